@@ -7,8 +7,7 @@ namespace {
 
 const QString kImportSection = QStringLiteral("Images Import");
 const QString kFromDiskSection = QStringLiteral("Image From Disk");
-const QString kLutsName = QStringLiteral("ImportFromDisk");
-const QString kSharpenName = QStringLiteral("ImportFromDisk");
+const QString kFromDiskName = QStringLiteral("ImportFromDisk");
 const QString kHotSection = QStringLiteral("Images From Hot");
 const QString kHotName = QStringLiteral("ImportFromHot");
 
@@ -97,11 +96,22 @@ void ForEachHotValue(Settings& s, const Visit& visit)
     ForEachTransform(s, visit);
 }
 
-// A quarter-turn count outside 0 to 3 is none.
-void BoundRotate(int& rotate)
+// What both sources keep beside their values, under the source's name: the tables and the
+// sharpening. A quarter-turn count read outside 0 to 3 is none.
+template <class Settings>
+void LoadPicture(Settings& s, const QString& name)
 {
-    if (unsigned(rotate) >= 4)
-        rotate = 0;
+    if (unsigned(s.Rotate) >= 4)
+        s.Rotate = 0;
+    LoadLutsFromProfile(name, s.Luts);
+    LoadSharpenValues(name, s.Sharpen);
+}
+
+template <class Settings>
+void SavePicture(const Settings& s, const QString& name)
+{
+    SaveLutsToProfile(name, s.Luts);
+    SaveSharpenValues(name, s.Sharpen);
 }
 
 } // namespace
@@ -133,16 +143,13 @@ std::atomic<bool>& ImportGo()
 void ImagesFromDiskSettings::Load()
 {
     ForEachDiskValue(*this, Reader{kFromDiskSection});
-    BoundRotate(Rotate);
-    LoadLutsFromProfile(kLutsName, Luts);
-    LoadSharpenValues(kSharpenName, Sharpen);
+    LoadPicture(*this, kFromDiskName);
 }
 
 void ImagesFromDiskSettings::Save() const
 {
     ForEachDiskValue(*this, Writer{kFromDiskSection});
-    SaveLutsToProfile(kLutsName, Luts);
-    SaveSharpenValues(kSharpenName, Sharpen);
+    SavePicture(*this, kFromDiskName);
 }
 
 ImagesFromDiskSettings& GetImagesFromDiskSettings()
@@ -154,16 +161,13 @@ ImagesFromDiskSettings& GetImagesFromDiskSettings()
 void CHotSourceSettings::Load()
 {
     ForEachHotValue(*this, Reader{kHotSection});
-    BoundRotate(Rotate);
-    LoadLutsFromProfile(kHotName, Luts);
-    LoadSharpenValues(kHotName, Sharpen);
+    LoadPicture(*this, kHotName);
 }
 
 void CHotSourceSettings::Save() const
 {
     ForEachHotValue(*this, Writer{kHotSection});
-    SaveLutsToProfile(kHotName, Luts);
-    SaveSharpenValues(kHotName, Sharpen);
+    SavePicture(*this, kHotName);
 }
 
 CHotSourceSettings& GetHotSourceSettings()
