@@ -17,56 +17,43 @@ const QString kPrefix = QStringLiteral("/%");
 // The prefix and the code letter come before the code's text.
 constexpr int kTextStart = 3;
 
+template <class Event>
+std::unique_ptr<BCEvent> Make(const CStringW& text)
+{
+    return std::make_unique<Event>(text);
+}
+
+// The code letters, upper case, with the event each starts. A letter's key code is the letter.
+struct CodeLetter {
+    char16_t letter;
+    std::unique_ptr<BCEvent> (*make)(const CStringW& text);
+};
+constexpr CodeLetter kCodeLetters[] = {
+    {u'S', Make<BCSubjectEvent>}, {u'I', Make<BCImageEvent>},  {u'O', Make<BCOrderEvent>},
+    {u'R', Make<BCRetouchEvent>}, {u'D', Make<BCDetailsEvent>}, {u'P', Make<BCPoseEvent>},
+    {u'C', Make<BCCommandEvent>}, {u'T', Make<BCTicketEvent>}, {u'K', Make<BCKeyEvent>},
+    {u'H', Make<BCHeightEvent>},  {u'.', Make<BCCustomerEvent>},
+};
+
+const CodeLetter* FindCodeLetter(char16_t letter)
+{
+    for (const CodeLetter& code : kCodeLetters)
+        if (code.letter == letter)
+            return &code;
+    return nullptr;
+}
+
 // Null for a character that is no code letter.
 std::unique_ptr<BCEvent> MakeBarcodeEvent(QChar letter, const CStringW& text)
 {
-    switch (letter.toUpper().unicode()) {
-    case u'S':
-        return std::make_unique<BCSubjectEvent>(text);
-    case u'I':
-        return std::make_unique<BCImageEvent>(text);
-    case u'O':
-        return std::make_unique<BCOrderEvent>(text);
-    case u'R':
-        return std::make_unique<BCRetouchEvent>(text);
-    case u'D':
-        return std::make_unique<BCDetailsEvent>(text);
-    case u'P':
-        return std::make_unique<BCPoseEvent>(text);
-    case u'C':
-        return std::make_unique<BCCommandEvent>(text);
-    case u'T':
-        return std::make_unique<BCTicketEvent>(text);
-    case u'K':
-        return std::make_unique<BCKeyEvent>(text);
-    case u'H':
-        return std::make_unique<BCHeightEvent>(text);
-    case u'.':
-        return std::make_unique<BCCustomerEvent>(text);
-    default:
-        return nullptr;
-    }
+    const CodeLetter* code = FindCodeLetter(letter.toUpper().unicode());
+    return code ? code->make(text) : nullptr;
 }
 
 // A letter has one key code in either case, so a lower-case letter starts a code too.
 bool IsCodeLetterKey(int key)
 {
-    switch (key) {
-    case Qt::Key_S:
-    case Qt::Key_I:
-    case Qt::Key_O:
-    case Qt::Key_R:
-    case Qt::Key_D:
-    case Qt::Key_P:
-    case Qt::Key_C:
-    case Qt::Key_T:
-    case Qt::Key_K:
-    case Qt::Key_H:
-    case Qt::Key_Period:
-        return true;
-    default:
-        return false;
-    }
+    return key > 0 && key < 0x80 && FindCodeLetter(char16_t(key));
 }
 
 std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent& key)

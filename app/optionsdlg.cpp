@@ -7,6 +7,7 @@
 #include "document/details/defaultdetailssetup.h"
 #include "document/orders/packages.h"
 #include "document/resources/aspectratios.h"
+#include "document/ui/propertysheet.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/myexception.h"
 #include "foundation/pathsettings.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,13 +40,6 @@ const QString kPathsHint = QStringLiteral("Use @+ to substitute job name, @<fiel
 // Opened read-only, without the job's colour spaces: only a list is taken from it.
 constexpr int kOpenToRead = 2 | 4;
 
-QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
-{
-    auto* box = new QGroupBox(title);
-    page->addWidget(box);
-    return new QVBoxLayout(box);
-}
-
 } // namespace
 
 // General
@@ -54,13 +47,11 @@ QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
 COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
 {
     auto* page = new QVBoxLayout(this);
-    QVBoxLayout* units = Group(page, tr("Units"));
     m_imperial = Named(new QRadioButton(tr("&Imperial (inch)")), IdImperial);
     m_metric = Named(new QRadioButton(tr("&Metric (mm)")), IdMetric);
-    units->addWidget(m_imperial);
-    units->addWidget(m_metric);
+    AddChoiceGroup(page, tr("Units"), {m_imperial, m_metric});
 
-    QVBoxLayout* view = Group(page, tr("View size"));
+    QVBoxLayout* view = AddPageGroup(page, tr("View size"));
     auto* sizes = new QGridLayout;
     m_width = Named(new QLineEdit, IdWidth);
     m_height = Named(new QLineEdit, IdHeight);
@@ -74,7 +65,7 @@ COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
     sizes->addWidget(m_height, 1, 1);
     view->addLayout(sizes);
 
-    QVBoxLayout* editor = Group(page, tr("Image &editing application (EXE filename)"));
+    QVBoxLayout* editor = AddPageGroup(page, tr("Image &editing application (EXE filename)"));
     auto* editorRow = new QHBoxLayout;
     m_editor = Named(new QLineEdit, IdEditor);
     auto* browse = Named(new QPushButton(QStringLiteral("...")), IdBrowse);
@@ -82,11 +73,9 @@ COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
     editorRow->addWidget(browse);
     editor->addLayout(editorRow);
 
-    QVBoxLayout* quality = Group(page, tr("Thumbnails"));
     m_resize = Named(new QRadioButton(tr("&Resize (faster)")), IdResize);
     m_resample = Named(new QRadioButton(tr("Re&sample (better quality)")), IdResample);
-    quality->addWidget(m_resize);
-    quality->addWidget(m_resample);
+    AddChoiceGroup(page, tr("Thumbnails"), {m_resize, m_resample});
     page->addStretch(1);
 
     const COptions& copy = sheet.Copy();
@@ -413,7 +402,7 @@ bool COptionsImageCorrectPpg::Store()
 COptionsDocumentTypesPpg::COptionsDocumentTypesPpg(COptionsDlg& sheet) : COptionsPage(sheet)
 {
     auto* page = new QVBoxLayout(this);
-    QVBoxLayout* group = Group(page, tr("SQL jobs and WKZ files"));
+    QVBoxLayout* group = AddPageGroup(page, tr("SQL jobs and WKZ files"));
     const std::pair<int, const char*> types[] = {{IdMainlySql, "I use both but mainly SQL jobs"},
                                                  {IdMainlyFiles, "I use both but mainly WKZ files"},
                                                  {IdOnlySql, "I only use SQL jobs"},
@@ -485,14 +474,11 @@ bool COptionsPortalPpg::Store()
 // The sheet
 
 COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
-    : QDialog(parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings())
+    : CPropertySheet(kTitle, parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings())
 {
-    setWindowTitle(kTitle);
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
+    // No page marks itself modified: Apply stays disabled and changes take effect through OK only.
     // Every page's tab in sight: the sheet grows to them rather than scrolling them.
     m_tabs->setUsesScrollButtons(false);
-    layout->addWidget(m_tabs, 1);
     const auto add = [&](int pageSelector, COptionsPage* page, const QString& caption) {
         if (selector == 0 || selector == pageSelector) {
             m_tabs->addTab(page, caption);
@@ -508,16 +494,6 @@ COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
     add(5, new COptionsImageCorrectPpg(*this), tr("Image Faces/Correct"));
     add(7, new COptionsDocumentTypesPpg(*this), tr("Job/file types"));
     add(8, new COptionsPortalPpg(*this), tr("Portal"));
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    // No page marks itself modified: changes take effect through OK only.
-    buttons->button(QDialogButtonBox::Apply)->setObjectName(QString::number(IdApply));
-    buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 }
 
 QWidget* COptionsDlg::Control(int id) const

@@ -6,6 +6,7 @@
 
 #include "foundation/event.h"
 #include "foundation/options.h"
+#include "document/ui/propertysheet.h"
 #include "foundation/optionsevents.h"
 #include "sql/portalsettings.h"
 
@@ -142,12 +143,10 @@ private:
     QLineEdit* m_password = nullptr;
 };
 
-class COptionsDlg : public QDialog {
+class COptionsDlg : public CPropertySheet {
     Q_OBJECT
 
 public:
-    enum : int { IdOk = 1, IdCancel = 2, IdApply = 12321 };
-
     // Selector 0 shows every page; 1 to 5, 7 and 8 one page alone.
     COptionsDlg(COptions& options, int selector, QWidget* parent = nullptr);
 
@@ -155,7 +154,6 @@ public:
     COptions& Copy() { return m_copy; }
     sql::PortalSettings& PortalCopy() { return m_portal; }
     COptions& Options() { return m_options; }
-    QTabWidget* Tabs() const { return m_tabs; }
     QWidget* Control(int id) const;
 
     void accept() override;
@@ -164,7 +162,6 @@ private:
     COptions& m_options;
     COptions m_copy;
     sql::PortalSettings m_portal;
-    QTabWidget* m_tabs = nullptr;
     std::vector<COptionsPage*> m_pages;
 };
 

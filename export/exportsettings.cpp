@@ -7,28 +7,53 @@ namespace {
 const char* const kSchoolKeys[kSchoolFieldCount] = {"HomeRoomField", "PeriodField",     "TeacherField",
                                                     "TrackField",    "DepartmentField", "TitleField"};
 
+// Reads a value in place; a missing one keeps the value in memory.
 struct Reader {
     const QString& section;
-    bool Flag(const char* name, bool value) const
+    void operator()(const QString& name, bool& value) const
     {
-        return GetProfileInt(section, QString::fromLatin1(name), value ? 1 : 0) != 0;
+        value = GetProfileInt(section, name, value ? 1 : 0) != 0;
     }
-    int Int(const char* name, int value) const { return GetProfileInt(section, QString::fromLatin1(name), value); }
-    QString Text(const char* name, const QString& value) const
-    {
-        return GetProfileString(section, QString::fromLatin1(name), value);
-    }
+    void operator()(const QString& name, int& value) const { value = GetProfileInt(section, name, value); }
+    void operator()(const QString& name, QString& value) const { value = GetProfileString(section, name, value); }
 };
 
 struct Writer {
     const QString& section;
-    void Flag(const char* name, bool value) const { WriteProfileInt(section, QString::fromLatin1(name), value ? 1 : 0); }
-    void Int(const char* name, int value) const { WriteProfileInt(section, QString::fromLatin1(name), value); }
-    void Text(const char* name, const QString& value) const
+    void operator()(const QString& name, bool value) const { WriteProfileInt(section, name, value ? 1 : 0); }
+    void operator()(const QString& name, int value) const { WriteProfileInt(section, name, value); }
+    void operator()(const QString& name, const QString& value) const
     {
-        WriteProfileString(section, QString::fromLatin1(name), value.isNull() ? QStringLiteral("") : value);
+        WriteProfileString(section, name, value.isNull() ? QStringLiteral("") : value);
     }
 };
+
+// The values kept as they are, each under its name: Load reads and Save writes this one list.
+template <class Settings, class Visit>
+void ForEachValue(Settings& s, const Visit& visit)
+{
+    visit(QStringLiteral("Path"), s.Path);
+    visit(QStringLiteral("TypeCategory"), s.TypeCategory);
+    visit(QStringLiteral("TypeIndex"), s.TypeIndex);
+    visit(QStringLiteral("Greyscale"), s.Greyscale);
+    visit(QStringLiteral("Larger"), s.Larger);
+    visit(QStringLiteral("DOSFilenames"), s.DOSFilenames);
+    visit(QStringLiteral("ImageView"), s.ImageView);
+    visit(QStringLiteral("TransparencyUse"), s.TransparencyUse);
+    visit(QStringLiteral("UseDrafts"), s.UseDrafts);
+    visit(QStringLiteral("Utf8TextFiles"), s.Utf8TextFiles);
+    visit(QStringLiteral("LabName"), s.LabName);
+    visit(QStringLiteral("LabLocation"), s.LabLocation);
+    visit(QStringLiteral("LabContactName"), s.LabContactName);
+    visit(QStringLiteral("LabContactEmail"), s.LabContactEmail);
+    visit(QStringLiteral("LabContactPhone"), s.LabContactPhone);
+    visit(QStringLiteral("LabComment"), s.LabComment);
+    for (int i = 0; i < kSchoolFieldCount; ++i) {
+        const QString key = QString::fromLatin1(kSchoolKeys[i]);
+        visit(key + QStringLiteral("_On"), s.SchoolFields[size_t(i)].on);
+        visit(key + QStringLiteral("_Name"), s.SchoolFields[size_t(i)].name);
+    }
+}
 
 } // namespace
 
@@ -54,61 +79,18 @@ void CExport::SetNameFields(const CObjectID& last, const CObjectID& first)
 
 void CExportSettings::Load(const QString& section)
 {
-    const Reader r{section};
-    Path = r.Text("Path", Path);
-    TypeCategory = r.Int("TypeCategory", TypeCategory);
-    TypeIndex = r.Int("TypeIndex", TypeIndex);
-    Greyscale = r.Flag("Greyscale", Greyscale);
-    Larger = r.Flag("Larger", Larger);
-    DOSFilenames = r.Flag("DOSFilenames", DOSFilenames);
-    const int poses = r.Int("Poses", 0);
-    WhatImages = r.Int("WhatImages", poses != 0 ? 1 : 0);
-    ImageView = r.Text("ImageView", ImageView);
-    TransparencyUse = r.Flag("TransparencyUse", TransparencyUse);
-    TransparencyColor = DWORD(r.Int("TransparencyColor", int(TransparencyColor)));
-    UseDrafts = r.Flag("UseDrafts", UseDrafts);
-    Utf8TextFiles = r.Flag("Utf8TextFiles", Utf8TextFiles);
-    LabName = r.Text("LabName", LabName);
-    LabLocation = r.Text("LabLocation", LabLocation);
-    LabContactName = r.Text("LabContactName", LabContactName);
-    LabContactEmail = r.Text("LabContactEmail", LabContactEmail);
-    LabContactPhone = r.Text("LabContactPhone", LabContactPhone);
-    LabComment = r.Text("LabComment", LabComment);
-    for (int i = 0; i < kSchoolFieldCount; ++i) {
-        const QString key = QString::fromLatin1(kSchoolKeys[i]);
-        SchoolFields[size_t(i)].on = GetProfileInt(section, key + QStringLiteral("_On"), SchoolFields[size_t(i)].on) != 0;
-        SchoolFields[size_t(i)].name = GetProfileString(section, key + QStringLiteral("_Name"), SchoolFields[size_t(i)].name);
-    }
+    ForEachValue(*this, Reader{section});
+    const int poses = GetProfileInt(section, QStringLiteral("Poses"), 0);
+    WhatImages = GetProfileInt(section, QStringLiteral("WhatImages"), poses != 0 ? 1 : 0);
+    TransparencyColor = DWORD(GetProfileInt(section, QStringLiteral("TransparencyColor"), int(TransparencyColor)));
 }
 
 void CExportSettings::Save(const QString& section) const
 {
-    const Writer w{section};
-    w.Text("Path", Path);
-    w.Int("TypeCategory", TypeCategory);
-    w.Int("TypeIndex", TypeIndex);
-    w.Flag("Greyscale", Greyscale);
-    w.Flag("Larger", Larger);
-    w.Flag("DOSFilenames", DOSFilenames);
+    ForEachValue(*this, Writer{section});
     DeleteProfileEntry(section, QStringLiteral("Poses"));
-    w.Int("WhatImages", WhatImages);
-    w.Text("ImageView", ImageView);
-    w.Flag("TransparencyUse", TransparencyUse);
-    w.Int("TransparencyColor", int(TransparencyColor));
-    w.Flag("UseDrafts", UseDrafts);
-    w.Flag("Utf8TextFiles", Utf8TextFiles);
-    w.Text("LabName", LabName);
-    w.Text("LabLocation", LabLocation);
-    w.Text("LabContactName", LabContactName);
-    w.Text("LabContactEmail", LabContactEmail);
-    w.Text("LabContactPhone", LabContactPhone);
-    w.Text("LabComment", LabComment);
-    for (int i = 0; i < kSchoolFieldCount; ++i) {
-        const QString key = QString::fromLatin1(kSchoolKeys[i]);
-        WriteProfileInt(section, key + QStringLiteral("_On"), SchoolFields[size_t(i)].on ? 1 : 0);
-        WriteProfileString(section, key + QStringLiteral("_Name"),
-                           SchoolFields[size_t(i)].name.isNull() ? QStringLiteral("") : SchoolFields[size_t(i)].name);
-    }
+    WriteProfileInt(section, QStringLiteral("WhatImages"), WhatImages);
+    WriteProfileInt(section, QStringLiteral("TransparencyColor"), int(TransparencyColor));
 }
 
 CExportSettings& GetExportSettings()

@@ -7,19 +7,111 @@ namespace {
 
 const QString kImportSection = QStringLiteral("Images Import");
 const QString kFromDiskSection = QStringLiteral("Image From Disk");
-const QString kLutsName = QStringLiteral("ImportFromDisk");
-const QString kSharpenName = QStringLiteral("ImportFromDisk");
+const QString kFromDiskName = QStringLiteral("ImportFromDisk");
 const QString kHotSection = QStringLiteral("Images From Hot");
 const QString kHotName = QStringLiteral("ImportFromHot");
 
-bool ReadFlag(const QString& section, const char* entry, bool defaultValue)
+// Reads a value in place, the fallback where none is stored.
+struct Reader {
+    const QString& section;
+    void operator()(const char* name, bool& value, bool fallback) const
+    {
+        value = GetProfileInt(section, QLatin1String(name), fallback ? 1 : 0) != 0;
+    }
+    void operator()(const char* name, int& value, int fallback) const
+    {
+        value = GetProfileInt(section, QLatin1String(name), fallback);
+    }
+    void operator()(const char* name, QString& value, const QString& fallback) const
+    {
+        value = GetProfileString(section, QLatin1String(name), fallback);
+    }
+    template <class T>
+    void operator()(const char* name, std::atomic<T>& value, T fallback) const
+    {
+        T read{};
+        (*this)(name, read, fallback);
+        value = read;
+    }
+};
+
+struct Writer {
+    const QString& section;
+    void operator()(const char* name, bool value, bool) const
+    {
+        WriteProfileInt(section, QLatin1String(name), value ? 1 : 0);
+    }
+    void operator()(const char* name, int value, int) const { WriteProfileInt(section, QLatin1String(name), value); }
+    void operator()(const char* name, const QString& value, const QString&) const
+    {
+        WriteProfileString(section, QLatin1String(name), value);
+    }
+};
+
+// Each struct's plain values with their fallbacks: Load reads and Save writes the one list.
+template <class Options, class Visit>
+void ForEachValue(Options& o, const Visit& visit, bool createSubject)
 {
-    return GetProfileInt(section, QLatin1String(entry), defaultValue ? 1 : 0) != 0;
+    visit("CreateSubject", o.CreateSubject, createSubject);
+    visit("MatchTessolux", o.MatchTessolux, false);
+    visit("UseExif", o.UseExif, true);
+    visit("UseMasks", o.UseMasks, false);
+    visit("UseBarcode", o.UseBarcode, false);
+    visit("BarcodeMode", o.BarcodeMode, int(ImagesImportOptions::LeadImageOnly));
+    visit("BarcodeLeadImport", o.BarcodeLeadImport, true);
+    visit("BarcodeLeadImportOff", o.BarcodeLeadImportOff, false);
+    visit("Reverse", o.Reverse, false);
+    visit("FollowImages", o.FollowImages, false);
 }
 
-void WriteFlag(const QString& section, const char* entry, bool value)
+// What both sources do to a picture as it arrives.
+template <class Settings, class Visit>
+void ForEachTransform(Settings& s, const Visit& visit)
 {
-    WriteProfileInt(section, QLatin1String(entry), value ? 1 : 0);
+    visit("Rotate", s.Rotate, 0);
+    visit("FlipVertical", s.FlipVertical, false);
+    visit("FlipHorizontal", s.FlipHorizontal, false);
+    visit("LUT", s.LUT, QString());
+}
+
+template <class Settings, class Visit>
+void ForEachDiskValue(Settings& s, const Visit& visit)
+{
+    visit("Path", s.Path, QString());
+    visit("FilenamePre", s.FilenamePre, QString());
+    visit("FilenameWidth", s.FilenameWidth, 1);
+    visit("FilenamePost", s.FilenamePost, QString());
+    visit("FilenameExt", s.FilenameExt, QString());
+    ForEachTransform(s, visit);
+    visit("Reference", s.Reference, true);
+    visit("KeepPath", s.KeepPath, true);
+    visit("Order", s.Order, 0);
+}
+
+template <class Settings, class Visit>
+void ForEachHotValue(Settings& s, const Visit& visit)
+{
+    visit("OnClipboard", s.OnClipboard, false);
+    visit("OnVantrel", s.OnVantrel, false);
+    ForEachTransform(s, visit);
+}
+
+// What both sources keep beside their values, under the source's name: the tables and the
+// sharpening. A quarter-turn count read outside 0 to 3 is none.
+template <class Settings>
+void LoadPicture(Settings& s, const QString& name)
+{
+    if (unsigned(s.Rotate) >= 4)
+        s.Rotate = 0;
+    LoadLutsFromProfile(name, s.Luts);
+    LoadSharpenValues(name, s.Sharpen);
+}
+
+template <class Settings>
+void SavePicture(const Settings& s, const QString& name)
+{
+    SaveLutsToProfile(name, s.Luts);
+    SaveSharpenValues(name, s.Sharpen);
 }
 
 } // namespace
@@ -27,31 +119,13 @@ void WriteFlag(const QString& section, const char* entry, bool value)
 void ImagesImportOptions::Load()
 {
     const bool firstRun = !ProfileEntryExists(QStringLiteral("Window State"), QStringLiteral("MainPlacement"));
-    CreateSubject = ReadFlag(kImportSection, "CreateSubject", firstRun);
-    MatchTessolux = ReadFlag(kImportSection, "MatchTessolux", false);
-    UseExif = ReadFlag(kImportSection, "UseExif", true);
-    UseMasks = ReadFlag(kImportSection, "UseMasks", false);
-    UseBarcode = ReadFlag(kImportSection, "UseBarcode", false);
-    BarcodeMode = GetProfileInt(kImportSection, QStringLiteral("BarcodeMode"), LeadImageOnly);
-    BarcodeLeadImport = ReadFlag(kImportSection, "BarcodeLeadImport", true);
-    BarcodeLeadImportOff = ReadFlag(kImportSection, "BarcodeLeadImportOff", false);
-    Reverse = ReadFlag(kImportSection, "Reverse", false);
-    FollowImages = ReadFlag(kImportSection, "FollowImages", false);
+    ForEachValue(*this, Reader{kImportSection}, firstRun);
     GetImageImportSettings().reverse = Reverse;
 }
 
 void ImagesImportOptions::Save() const
 {
-    WriteFlag(kImportSection, "CreateSubject", CreateSubject);
-    WriteFlag(kImportSection, "MatchTessolux", MatchTessolux);
-    WriteFlag(kImportSection, "UseExif", UseExif);
-    WriteFlag(kImportSection, "UseMasks", UseMasks);
-    WriteFlag(kImportSection, "UseBarcode", UseBarcode);
-    WriteProfileInt(kImportSection, QStringLiteral("BarcodeMode"), BarcodeMode);
-    WriteFlag(kImportSection, "BarcodeLeadImport", BarcodeLeadImport);
-    WriteFlag(kImportSection, "BarcodeLeadImportOff", BarcodeLeadImportOff);
-    WriteFlag(kImportSection, "Reverse", Reverse);
-    WriteFlag(kImportSection, "FollowImages", FollowImages);
+    ForEachValue(*this, Writer{kImportSection}, false);
 }
 
 ImagesImportOptions& GetImagesImportOptions()
@@ -68,40 +142,14 @@ std::atomic<bool>& ImportGo()
 
 void ImagesFromDiskSettings::Load()
 {
-    Path = GetProfileString(kFromDiskSection, QStringLiteral("Path"));
-    FilenamePre = GetProfileString(kFromDiskSection, QStringLiteral("FilenamePre"));
-    FilenameWidth = GetProfileInt(kFromDiskSection, QStringLiteral("FilenameWidth"), 1);
-    FilenamePost = GetProfileString(kFromDiskSection, QStringLiteral("FilenamePost"));
-    FilenameExt = GetProfileString(kFromDiskSection, QStringLiteral("FilenameExt"));
-    Rotate = GetProfileInt(kFromDiskSection, QStringLiteral("Rotate"), 0);
-    if (unsigned(Rotate) >= 4)
-        Rotate = 0;
-    FlipVertical = ReadFlag(kFromDiskSection, "FlipVertical", false);
-    FlipHorizontal = ReadFlag(kFromDiskSection, "FlipHorizontal", false);
-    LUT = GetProfileString(kFromDiskSection, QStringLiteral("LUT"));
-    Reference = ReadFlag(kFromDiskSection, "Reference", true);
-    KeepPath = ReadFlag(kFromDiskSection, "KeepPath", true);
-    Order = GetProfileInt(kFromDiskSection, QStringLiteral("Order"), 0);
-    LoadLutsFromProfile(kLutsName, Luts);
-    LoadSharpenValues(kSharpenName, Sharpen);
+    ForEachDiskValue(*this, Reader{kFromDiskSection});
+    LoadPicture(*this, kFromDiskName);
 }
 
 void ImagesFromDiskSettings::Save() const
 {
-    WriteProfileString(kFromDiskSection, QStringLiteral("Path"), Path);
-    WriteProfileString(kFromDiskSection, QStringLiteral("FilenamePre"), FilenamePre);
-    WriteProfileInt(kFromDiskSection, QStringLiteral("FilenameWidth"), FilenameWidth);
-    WriteProfileString(kFromDiskSection, QStringLiteral("FilenamePost"), FilenamePost);
-    WriteProfileString(kFromDiskSection, QStringLiteral("FilenameExt"), FilenameExt);
-    WriteProfileInt(kFromDiskSection, QStringLiteral("Rotate"), Rotate);
-    WriteFlag(kFromDiskSection, "FlipVertical", FlipVertical);
-    WriteFlag(kFromDiskSection, "FlipHorizontal", FlipHorizontal);
-    WriteProfileString(kFromDiskSection, QStringLiteral("LUT"), LUT);
-    WriteFlag(kFromDiskSection, "Reference", Reference);
-    WriteFlag(kFromDiskSection, "KeepPath", KeepPath);
-    WriteProfileInt(kFromDiskSection, QStringLiteral("Order"), Order);
-    SaveLutsToProfile(kLutsName, Luts);
-    SaveSharpenValues(kSharpenName, Sharpen);
+    ForEachDiskValue(*this, Writer{kFromDiskSection});
+    SavePicture(*this, kFromDiskName);
 }
 
 ImagesFromDiskSettings& GetImagesFromDiskSettings()
@@ -112,28 +160,14 @@ ImagesFromDiskSettings& GetImagesFromDiskSettings()
 
 void CHotSourceSettings::Load()
 {
-    OnClipboard = ReadFlag(kHotSection, "OnClipboard", false);
-    OnVantrel = ReadFlag(kHotSection, "OnVantrel", false);
-    Rotate = GetProfileInt(kHotSection, QStringLiteral("Rotate"), 0);
-    if (unsigned(Rotate) >= 4)
-        Rotate = 0;
-    FlipVertical = ReadFlag(kHotSection, "FlipVertical", false);
-    FlipHorizontal = ReadFlag(kHotSection, "FlipHorizontal", false);
-    LUT = GetProfileString(kHotSection, QStringLiteral("LUT"));
-    LoadLutsFromProfile(kHotName, Luts);
-    LoadSharpenValues(kHotName, Sharpen);
+    ForEachHotValue(*this, Reader{kHotSection});
+    LoadPicture(*this, kHotName);
 }
 
 void CHotSourceSettings::Save() const
 {
-    WriteFlag(kHotSection, "OnClipboard", OnClipboard);
-    WriteFlag(kHotSection, "OnVantrel", OnVantrel);
-    WriteProfileInt(kHotSection, QStringLiteral("Rotate"), Rotate);
-    WriteFlag(kHotSection, "FlipVertical", FlipVertical);
-    WriteFlag(kHotSection, "FlipHorizontal", FlipHorizontal);
-    WriteProfileString(kHotSection, QStringLiteral("LUT"), LUT);
-    SaveLutsToProfile(kHotName, Luts);
-    SaveSharpenValues(kHotName, Sharpen);
+    ForEachHotValue(*this, Writer{kHotSection});
+    SavePicture(*this, kHotName);
 }
 
 CHotSourceSettings& GetHotSourceSettings()

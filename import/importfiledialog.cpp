@@ -651,22 +651,23 @@ void ImportFileDialog::uniqueChange()
 
 void ImportFileDialog::toFieldChange()
 {
-    if (currentColumn != -1) {
-        const int type = M::processObjectType(m_preview->columnMapping(currentColumn).process());
-        if (QRadioButton* button = toFieldButtons.value(type))
-            button->setChecked(true);
-    }
+    CheckForColumn(toFieldButtons);
     mappingChange();
 }
 
 void ImportFileDialog::addFieldChange()
 {
-    if (currentColumn != -1) {
-        const int type = M::processObjectType(m_preview->columnMapping(currentColumn).process());
-        if (QRadioButton* button = addFieldButtons.value(type))
-            button->setChecked(true);
-    }
+    CheckForColumn(addFieldButtons);
     mappingChange();
+}
+
+void ImportFileDialog::CheckForColumn(const QHash<int, QRadioButton*>& buttons)
+{
+    if (currentColumn == -1)
+        return;
+    const int type = M::processObjectType(m_preview->columnMapping(currentColumn).process());
+    if (QRadioButton* button = buttons.value(type))
+        button->setChecked(true);
 }
 
 void ImportFileDialog::RuleColumnChange(int which)

@@ -92,6 +92,8 @@ private:
     void StoreColumn();
     void GuessDateOrder();
     void ColumnChanged(void (*check)(QRadioButton*));
+    // The button of the current column's object type, checked.
+    void CheckForColumn(const QHash<int, QRadioButton*>& buttons);
     RuleControls Rule(int which) const;
     void RuleColumnChange(int which);
     void RuleContainsChange(int which);

@@ -345,43 +345,35 @@ bool ModelConfigurations::restore(const QString& key, const FieldsByType& fields
             model.setUniqueColumn(entry.code, unique.value(name).toInt());
     }
 
-    using Rule = void (*)(ImportFileModel&, int condition, int column, const QString& text);
-    const QPair<const char*, Rule> rules[] = {
-        {"family-row",
-         [](ImportFileModel& m, int condition, int column, const QString& text) {
-             switch (condition) {
-             case ImportFileModel::Always: m.setFamilyRowAlways(); break;
-             case ImportFileModel::IsBlank: m.setFamilyRowIsBlank(column); break;
-             case ImportFileModel::IsNotBlank: m.setFamilyRowIsNotBlank(column); break;
-             case ImportFileModel::Contains: m.setFamilyRowContains(column, text); break;
-             }
-         }},
-        {"folder-row",
-         [](ImportFileModel& m, int condition, int column, const QString& text) {
-             switch (condition) {
-             case ImportFileModel::Always: m.setFolderRowAlways(); break;
-             case ImportFileModel::IsBlank: m.setFolderRowIsBlank(column); break;
-             case ImportFileModel::IsNotBlank: m.setFolderRowIsNotBlank(column); break;
-             case ImportFileModel::Contains: m.setFolderRowContains(column, text); break;
-             }
-         }},
-        {"job-row",
-         [](ImportFileModel& m, int condition, int column, const QString& text) {
-             switch (condition) {
-             case ImportFileModel::Always: m.setJobRowAlways(); break;
-             case ImportFileModel::IsBlank: m.setJobRowIsBlank(column); break;
-             case ImportFileModel::IsNotBlank: m.setJobRowIsNotBlank(column); break;
-             case ImportFileModel::Contains: m.setJobRowContains(column, text); break;
-             }
-         }},
+    // Each kind of row's rule through its model's setters.
+    const struct {
+        const char* key;
+        void (ImportFileModel::*always)();
+        void (ImportFileModel::*isBlank)(int column);
+        void (ImportFileModel::*isNotBlank)(int column);
+        void (ImportFileModel::*contains)(int column, const QString& text);
+    } rules[] = {
+        {"family-row", &ImportFileModel::setFamilyRowAlways, &ImportFileModel::setFamilyRowIsBlank,
+         &ImportFileModel::setFamilyRowIsNotBlank, &ImportFileModel::setFamilyRowContains},
+        {"folder-row", &ImportFileModel::setFolderRowAlways, &ImportFileModel::setFolderRowIsBlank,
+         &ImportFileModel::setFolderRowIsNotBlank, &ImportFileModel::setFolderRowContains},
+        {"job-row", &ImportFileModel::setJobRowAlways, &ImportFileModel::setJobRowIsBlank,
+         &ImportFileModel::setJobRowIsNotBlank, &ImportFileModel::setJobRowContains},
     };
     for (const auto& rule : rules) {
-        const QVariantMap saved = top.value(QLatin1String(rule.first)).toMap();
+        const QVariantMap saved = top.value(QLatin1String(rule.key)).toMap();
         if (saved.isEmpty())
             continue;
         const int condition = CodeOf(ConditionTexts, saved.value(QStringLiteral("condition")).toString(), 0);
-        rule.second(model, condition, saved.value(QStringLiteral("column")).toInt(),
-                    saved.value(QStringLiteral("contains")).toString());
+        const int column = saved.value(QStringLiteral("column")).toInt();
+        switch (condition) {
+        case ImportFileModel::Always: (model.*rule.always)(); break;
+        case ImportFileModel::IsBlank: (model.*rule.isBlank)(column); break;
+        case ImportFileModel::IsNotBlank: (model.*rule.isNotBlank)(column); break;
+        case ImportFileModel::Contains:
+            (model.*rule.contains)(column, saved.value(QStringLiteral("contains")).toString());
+            break;
+        }
     }
 
     const int order = CodeOf(DateOrderTexts, top.value(QStringLiteral("date-order")).toString(), NoDateOrder);

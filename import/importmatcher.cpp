@@ -49,6 +49,38 @@ CObjectID OnlyOne(const std::multimap<QString, CObjectID>& index, const QString&
     return first->second;
 }
 
+// The names of the objects, those that have one.
+template <class NameOf>
+void IndexNames(std::multimap<QString, CObjectID>& names, const QList<CObjectID>& objects, NameOf nameOf)
+{
+    names.clear();
+    for (const CObjectID& object : objects) {
+        const QString name = nameOf(object);
+        if (!name.isEmpty())
+            names.emplace(name, object);
+    }
+}
+
+// A family or folder for the key: one this run made for it, else the job's by key or, by name,
+// the one so named or, when none is, a new one. A name several share matches none: another
+// of that name would only add to the confusion.
+template <class FindByKey, class Add>
+CObjectID Resolve(std::map<QString, CObjectID>& made, std::multimap<QString, CObjectID>& names, const QString& key,
+                  bool byName, FindByKey findByKey, Add add)
+{
+    const auto cached = made.find(key);
+    if (cached != made.end())
+        return cached->second;
+    if (!byName)
+        return findByKey();
+    if (names.count(key) > 0)
+        return OnlyOne(names, key);
+    const CObjectID object = add();
+    names.emplace(key, object);
+    made.emplace(key, object);
+    return object;
+}
+
 } // namespace
 
 OrderCodeCount ParseOrderCodeCount(const QString& argument)
@@ -95,18 +127,10 @@ void ImportMatcher::Start()
     m_imageTagField = FieldNamed(fields, settings.UseImageTag, settings.ImageTagField);
     m_fileNameField = FieldNamed(fields, settings.UseImageFilename, settings.ImageFilenameField);
 
-    m_familyNames.clear();
-    for (const CObjectID& family : m_document.GetFamilies()) {
-        const QString name = AsQString(m_document.GetFamilyName(family));
-        if (!name.isEmpty())
-            m_familyNames.emplace(name, family);
-    }
-    m_folderNames.clear();
-    for (const CObjectID& folder : m_document.GetFolders()) {
-        const QString name = AsQString(m_document.GetFolderName(folder));
-        if (!name.isEmpty())
-            m_folderNames.emplace(name, folder);
-    }
+    IndexNames(m_familyNames, m_document.GetFamilies(),
+               [this](const CObjectID& family) { return AsQString(m_document.GetFamilyName(family)); });
+    IndexNames(m_folderNames, m_document.GetFolders(),
+               [this](const CObjectID& folder) { return AsQString(m_document.GetFolderName(folder)); });
 }
 
 void ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInput& input,
@@ -145,34 +169,16 @@ void ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInp
 
 CObjectID ImportMatcher::ResolveFamily(const QString& key, bool byName)
 {
-    const auto cached = m_familyKeys.find(key);
-    if (cached != m_familyKeys.end())
-        return cached->second;
-    if (!byName)
-        return m_document.FindFamilyByKey(AsCString(key));
-    // A name several families share matches none: another family of that name would only
-    // add to the confusion.
-    if (m_familyNames.count(key) > 0)
-        return OnlyOne(m_familyNames, key);
-    const CObjectID family = m_document.AddFamily(CObjectID(), CObjectID(), AsCString(key), CDetailsValues());
-    m_familyNames.emplace(key, family);
-    m_familyKeys.emplace(key, family);
-    return family;
+    return Resolve(
+        m_familyKeys, m_familyNames, key, byName, [&] { return m_document.FindFamilyByKey(AsCString(key)); },
+        [&] { return m_document.AddFamily(CObjectID(), CObjectID(), AsCString(key), CDetailsValues()); });
 }
 
 CObjectID ImportMatcher::ResolveFolder(const QString& key, bool byName)
 {
-    const auto cached = m_folderKeys.find(key);
-    if (cached != m_folderKeys.end())
-        return cached->second;
-    if (!byName)
-        return m_document.FindFolderByKey(AsCString(key));
-    if (m_folderNames.count(key) > 0)
-        return OnlyOne(m_folderNames, key);
-    const CObjectID folder = m_document.AddFolder(CObjectID(), AsCString(key), CDetailsValues());
-    m_folderNames.emplace(key, folder);
-    m_folderKeys.emplace(key, folder);
-    return folder;
+    return Resolve(
+        m_folderKeys, m_folderNames, key, byName, [&] { return m_document.FindFolderByKey(AsCString(key)); },
+        [&] { return m_document.AddFolder(CObjectID(), AsCString(key), CDetailsValues()); });
 }
 
 CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind, bool create)

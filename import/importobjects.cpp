@@ -27,15 +27,16 @@ std::set<CStringW> TagSet(const QStringList& tags)
     return set;
 }
 
-template <typename NameOf>
-const QList<CObjectID>& FindByName(QMap<QString, QList<CObjectID>>& answers, const QString& name,
-                                   const QList<CObjectID>& all, NameOf nameOf)
+// The answer kept for the name, else the objects of all() so named, kept; all() is asked only then.
+template <typename All, typename NameOf>
+const QList<CObjectID>& FindByName(QMap<QString, QList<CObjectID>>& answers, const QString& name, All all,
+                                   NameOf nameOf)
 {
     const QString key = name.toCaseFolded();
     auto it = answers.find(key);
     if (it == answers.end()) {
         QList<CObjectID> found;
-        for (const CObjectID& id : all) {
+        for (const CObjectID& id : all()) {
             if (nameOf(id).compare(name, Qt::CaseInsensitive) == 0)
                 found << id;
         }
@@ -108,19 +109,15 @@ QList<QPair<CObjectID, QVariant>> Job::GetSubjectValues(const CObjectID& field)
 QList<CObjectID> Job::FindFoldersByName(const QString& name)
 {
     CTheDocument& document = GetDocument();
-    if (!m_folderNames.contains(name.toCaseFolded()))
-        return FindByName(m_folderNames, name, document.GetFolders(),
-                          [&document](const CObjectID& id) { return AsQString(document.GetFolderName(id)); });
-    return m_folderNames.value(name.toCaseFolded());
+    return FindByName(m_folderNames, name, [&document] { return document.GetFolders(); },
+                      [&document](const CObjectID& id) { return AsQString(document.GetFolderName(id)); });
 }
 
 QList<CObjectID> Job::FindFamiliesByName(const QString& name)
 {
     CTheDocument& document = GetDocument();
-    if (!m_familyNames.contains(name.toCaseFolded()))
-        return FindByName(m_familyNames, name, document.GetFamilies(),
-                          [&document](const CObjectID& id) { return AsQString(document.GetFamilyName(id)); });
-    return m_familyNames.value(name.toCaseFolded());
+    return FindByName(m_familyNames, name, [&document] { return document.GetFamilies(); },
+                      [&document](const CObjectID& id) { return AsQString(document.GetFamilyName(id)); });
 }
 
 QStringList Job::GetTags() const

@@ -58,12 +58,24 @@ private:
     QMap<QString, QList<CObjectID>> m_folderNames, m_familyNames;
 };
 
-class Image : public ObjectWithDetails {
+// An object of the job of one kind, known by its id.
+template <class Base, int Kind>
+class ObjectOfKind : public Base {
 public:
-    Image(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
-        : ObjectWithDetails(manager, document), m_id(id) {}
-    int GetObjectType() const override { return KindImage; }
+    ObjectOfKind(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
+        : Base(manager, document), m_id(id)
+    {
+    }
+    int GetObjectType() const override { return Kind; }
     CObjectID GetObjectID() const override { return m_id; }
+
+protected:
+    CObjectID m_id;
+};
+
+class Image : public ObjectOfKind<ObjectWithDetails, ObjectWithDetails::KindImage> {
+public:
+    using ObjectOfKind::ObjectOfKind;
     // The file name without extension.
     QString GetName() const override;
     QString GetKey() const override;
@@ -72,51 +84,30 @@ public:
     // The pose among the images of the object the image is matched to.
     void SetPose(const QString& pose);
     void MakePrimary();
-
-private:
-    CObjectID m_id;
 };
 
-class Folder : public ObjectWithOrders {
+class Folder : public ObjectOfKind<ObjectWithOrders, ObjectWithDetails::KindFolder> {
 public:
-    Folder(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
-        : ObjectWithOrders(manager, document), m_id(id) {}
-    int GetObjectType() const override { return KindFolder; }
-    CObjectID GetObjectID() const override { return m_id; }
+    using ObjectOfKind::ObjectOfKind;
     QString GetKey() const override;
     QStringList GetTags() const;
     void SetTags(const QStringList& tags);
-
-private:
-    CObjectID m_id;
 };
 
-class Subject : public ObjectWithOrders {
+class Subject : public ObjectOfKind<ObjectWithOrders, ObjectWithDetails::KindSubject> {
 public:
-    Subject(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
-        : ObjectWithOrders(manager, document), m_id(id) {}
-    int GetObjectType() const override { return KindSubject; }
-    CObjectID GetObjectID() const override { return m_id; }
+    using ObjectOfKind::ObjectOfKind;
     QString GetKey() const override;
     // A further folder beside the home folder.
     void AddToFolder(const CObjectID& folder);
-
-private:
-    CObjectID m_id;
 };
 
-class Family : public ObjectWithOrders {
+class Family : public ObjectOfKind<ObjectWithOrders, ObjectWithDetails::KindFamily> {
 public:
-    Family(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
-        : ObjectWithOrders(manager, document), m_id(id) {}
-    int GetObjectType() const override { return KindFamily; }
-    CObjectID GetObjectID() const override { return m_id; }
+    using ObjectOfKind::ObjectOfKind;
     QString GetKey() const override;
     void AddToFolder(const CObjectID& folder);
     void AddSubject(const CObjectID& subject);
-
-private:
-    CObjectID m_id;
 };
 
 } // namespace marovane

@@ -340,23 +340,40 @@ void WriteImagesSections(Writer& w, Context& c)
     }
 }
 
+// An object's tag: its identifier, then its key where it has one.
+Tag ObjectTag(const char* name, const QString& gid, const CStringW& key)
+{
+    Tag tag(name);
+    tag.Attr("id", gid);
+    tag.AttrIfNotEmpty("key", AsQString(key));
+    return tag;
+}
+
+// The start every object's element shares: its name as a comment, the opened tag, its details
+// and, for an upload in place, the images matched to it (asked for only then).
+template <class MatchedImages>
+void OpenObject(Writer& w, Context& c, const CStringW& name, const Tag& tag, const CDetailsFields& fields,
+                const CDetailsValues& values, MatchedImages matched, int level)
+{
+    w.Comment(level, AsQString(name));
+    w.Line(level, tag.Open());
+    WriteDetailsElement(w, c, fields, values, level + 1);
+    if (c.inPlace) {
+        for (const CObjectID& image : matched())
+            WriteImage(w, c, image, level + 1, true);
+    }
+}
+
 void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& folder, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, AsQString(d.GetFolderDisplayName(folder)));
-    Tag tag("Folder");
-    tag.Attr("id", c.FolderGID(folder));
-    tag.AttrIfNotEmpty("key", AsQString(d.GetFolderKey(folder)));
+    Tag tag = ObjectTag("Folder", c.FolderGID(folder), d.GetFolderKey(folder));
     tag.Attr("name", AsQString(d.GetFolderName(folder)));
     const CObjectID parent = d.GetParentFolder(folder);
     if (!parent.IsEmpty())
         tag.Attr("parent", c.FolderGID(parent));
-    w.Line(level, tag.Open());
-    WriteDetailsElement(w, c, fields, d.GetFolderDetailValues(folder), level + 1);
-    if (c.inPlace) {
-        for (const CObjectID& image : d.GetFolderMatchedImages(folder))
-            WriteImage(w, c, image, level + 1, true);
-    }
+    OpenObject(w, c, d.GetFolderDisplayName(folder), tag, fields, d.GetFolderDetailValues(folder),
+               [&] { return d.GetFolderMatchedImages(folder); }, level);
     if (d.HasFolderImage(folder))
         w.Line(level + 1, Tag("Image").Attr("id", FromLatin1(d.GetImageGID(d.GetFolderImage(folder)))).Empty());
     WriteTags(w, d.GetFolderTags(folder), level + 1);
@@ -397,22 +414,15 @@ void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
 void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& subject, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, AsQString(d.GetItemDisplayName(subject)));
-    Tag tag("Subject");
-    tag.Attr("id", c.SubjectGID(subject));
-    tag.AttrIfNotEmpty("key", AsQString(d.GetItemKey(subject)));
+    Tag tag = ObjectTag("Subject", c.SubjectGID(subject), d.GetItemKey(subject));
     CObjectID home;
     if (d.HasItemFolder(subject))
         home = d.GetItemFolder(subject);
     if (!home.IsEmpty())
         tag.Attr("home", c.FolderGID(home));
     tag.AttrIfNotEmpty("label", AsQString(d.GetItemLabel(subject)));
-    w.Line(level, tag.Open());
-    WriteDetailsElement(w, c, fields, d.GetItemDetailValues(subject), level + 1);
-    if (c.inPlace) {
-        for (const CObjectID& image : d.GetItemMatchedImages(subject))
-            WriteImage(w, c, image, level + 1, true);
-    }
+    OpenObject(w, c, d.GetItemDisplayName(subject), tag, fields, d.GetItemDetailValues(subject),
+               [&] { return d.GetItemMatchedImages(subject); }, level);
     WritePreOrder(w, c, subject, level + 1);
     QList<CObjectID> further = d.GetItemFolderSet(subject);
     QList<CObjectID> related = d.GetItemRelationships(subject);
@@ -436,17 +446,10 @@ void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const COb
 void WriteFamily(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& family, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, AsQString(d.GetFamilyDisplayName(family)));
-    Tag tag("Family");
-    tag.Attr("id", c.FamilyGID(family));
-    tag.AttrIfNotEmpty("key", AsQString(d.GetFamilyKey(family)));
+    Tag tag = ObjectTag("Family", c.FamilyGID(family), d.GetFamilyKey(family));
     tag.Attr("name", AsQString(d.GetFamilyName(family)));
-    w.Line(level, tag.Open());
-    WriteDetailsElement(w, c, fields, d.GetFamilyDetailValues(family), level + 1);
-    if (c.inPlace) {
-        for (const CObjectID& image : d.GetFamilyMatchedImages(family))
-            WriteImage(w, c, image, level + 1, true);
-    }
+    OpenObject(w, c, d.GetFamilyDisplayName(family), tag, fields, d.GetFamilyDetailValues(family),
+               [&] { return d.GetFamilyMatchedImages(family); }, level);
     WriteTags(w, d.GetFamilyTags(family), level + 1);
     QList<CObjectID> members = d.GetFamilyItems(family);
     c.SortByGID(members, [&c](const CObjectID& id) { return c.SubjectGID(id); });
@@ -497,18 +500,25 @@ void WriteAddress(Writer& w, const QString& address, int level)
     w.End(level, "Address");
 }
 
+// The name and postal address a customer and an order's delivery both carry.
+template <class Record>
+void WriteNameAndAddress(Writer& w, const Record& r, int level)
+{
+    w.TextElementIf(level, "Lastname", AsQString(r.Lastname));
+    w.TextElementIf(level, "Firstname", AsQString(r.Firstname));
+    WriteAddress(w, AsQString(r.Address), level);
+    w.TextElementIf(level, "City", AsQString(r.City));
+    w.TextElementIf(level, "State", AsQString(r.State));
+    w.TextElementIf(level, "Postal", AsQString(r.Postal));
+    w.TextElementIf(level, "Country", AsQString(r.Country));
+    w.TextElementIf(level, "CountryCode", AsQString(r.CountryCode));
+}
+
 void WriteCustomer(Writer& w, const CCustomerRecord& customer, int level)
 {
     w.Comment(level, AsQString(customer.CustomerKey));
     w.Line(level, Tag("Customer").Attr("key", AsQString(customer.CustomerKey)).AttrIfNotEmpty("username", AsQString(customer.Username)).Open());
-    w.TextElementIf(level + 1, "Lastname", AsQString(customer.Lastname));
-    w.TextElementIf(level + 1, "Firstname", AsQString(customer.Firstname));
-    WriteAddress(w, AsQString(customer.Address), level + 1);
-    w.TextElementIf(level + 1, "City", AsQString(customer.City));
-    w.TextElementIf(level + 1, "State", AsQString(customer.State));
-    w.TextElementIf(level + 1, "Postal", AsQString(customer.Postal));
-    w.TextElementIf(level + 1, "Country", AsQString(customer.Country));
-    w.TextElementIf(level + 1, "CountryCode", AsQString(customer.CountryCode));
+    WriteNameAndAddress(w, customer, level + 1);
     w.TextElementIf(level + 1, "Email", AsQString(customer.Email));
     w.TextElementIf(level + 1, "Phone", AsQString(customer.Phone));
     w.End(level, "Customer");
@@ -575,14 +585,7 @@ void WriteOrder(Writer& w, const COrder& order, int level)
     tag.AttrIfNotEmpty("customer", AsQString(order.CustomerKey));
     w.Line(level, tag.Open());
     w.Open(level + 1, "Delivery");
-    w.TextElementIf(level + 2, "Lastname", AsQString(order.Lastname));
-    w.TextElementIf(level + 2, "Firstname", AsQString(order.Firstname));
-    WriteAddress(w, AsQString(order.Address), level + 2);
-    w.TextElementIf(level + 2, "City", AsQString(order.City));
-    w.TextElementIf(level + 2, "State", AsQString(order.State));
-    w.TextElementIf(level + 2, "Postal", AsQString(order.Postal));
-    w.TextElementIf(level + 2, "Country", AsQString(order.Country));
-    w.TextElementIf(level + 2, "CountryCode", AsQString(order.CountryCode));
+    WriteNameAndAddress(w, order, level + 2);
     w.End(level + 1, "Delivery");
     w.TextElementIf(level + 1, "Email", AsQString(order.Email));
     w.TextElementIf(level + 1, "Notes", AsQString(order.Notes));

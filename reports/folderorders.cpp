@@ -248,11 +248,11 @@ public:
     {
         SetTitle(ReportDocumentName(document, kCheckedDelivered));
         SetNote(GetReportSettings().GetExtraText(kind));
-        AddColumn(QStringLiteral("Name"), 5, VT_BSTR);
-        AddColumn(QStringLiteral("Ordered"), 3, VT_BSTR);
-        AddColumn(QStringLiteral("Paid"), 1, VT_BOOL);
-        AddColumn(QStringLiteral("Checked"), 1, VT_BOOL);
-        AddColumn(QStringLiteral("Delivered"), 1, VT_BOOL);
+        AddColumns({{QStringLiteral("Name"), 5, VT_BSTR},
+                    {QStringLiteral("Ordered"), 3, VT_BSTR},
+                    {QStringLiteral("Paid"), 1, VT_BOOL},
+                    {QStringLiteral("Checked"), 1, VT_BOOL},
+                    {QStringLiteral("Delivered"), 1, VT_BOOL}});
 
         std::map<CObjectID, std::vector<std::pair<QString, CObjectID>>> folders;
         for (const CObjectID& subject : document.GetItems()) {

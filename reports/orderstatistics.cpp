@@ -100,14 +100,13 @@ class CReportOrders : public StatisticsReport {
 public:
     CReportOrders(CTheDocument& document, const QString& folderField) : StatisticsReport(document, folderField)
     {
-        const QString package = QStringLiteral("Package/Folder");
-        AddColumn(package, 6, VT_BSTR);
-        AddColumn(QStringLiteral("Paper"), 1, VT_I4);
-        AddColumn(QStringLiteral("Online"), 1, VT_I4);
-        AddColumn(QStringLiteral("Ordered"), 1, VT_I4);
-        AddColumn(QStringLiteral("Paid"), 1, VT_I4);
-        AddColumn(QStringLiteral("Value"), 2, VT_CY);
-        AddColumn(QStringLiteral("Received"), 2, VT_CY);
+        AddColumns({{QStringLiteral("Package/Folder"), 6, VT_BSTR},
+                    {QStringLiteral("Paper"), 1, VT_I4},
+                    {QStringLiteral("Online"), 1, VT_I4},
+                    {QStringLiteral("Ordered"), 1, VT_I4},
+                    {QStringLiteral("Paid"), 1, VT_I4},
+                    {QStringLiteral("Value"), 2, VT_CY},
+                    {QStringLiteral("Received"), 2, VT_CY}});
         Gather();
         m_package = m_packages.begin();
     }
@@ -195,11 +194,11 @@ class CReportPreOrders : public StatisticsReport {
 public:
     CReportPreOrders(CTheDocument& document, const QString& folderField) : StatisticsReport(document, folderField)
     {
-        AddColumn(QStringLiteral("Package/Folder"), 6, VT_BSTR);
-        AddColumn(QStringLiteral("Ordered"), 2, VT_I4);
-        AddColumn(QStringLiteral("Paid"), 2, VT_I4);
-        AddColumn(QStringLiteral("Value"), 3, VT_CY);
-        AddColumn(QStringLiteral("Received"), 3, VT_CY);
+        AddColumns({{QStringLiteral("Package/Folder"), 6, VT_BSTR},
+                    {QStringLiteral("Ordered"), 2, VT_I4},
+                    {QStringLiteral("Paid"), 2, VT_I4},
+                    {QStringLiteral("Value"), 3, VT_CY},
+                    {QStringLiteral("Received"), 3, VT_CY}});
         Gather();
     }
 

@@ -89,6 +89,12 @@ void CReportGenerator::AddColumn(const QString& heading, int weight, VARTYPE typ
     m_columns.push_back(column);
 }
 
+void CReportGenerator::AddColumns(std::initializer_list<ColumnSpec> columns)
+{
+    for (const ColumnSpec& column : columns)
+        AddColumn(column.heading, column.weight, column.type);
+}
+
 bool CReportGenerator::NextGroup()
 {
     return false;

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -37,6 +38,13 @@ public:
     void SetNote(const QString& note) { m_note = note; }
     // Left to right; the weights must add up to more than 0.
     void AddColumn(const QString& heading, int weight, VARTYPE type);
+    // Each as AddColumn, in order.
+    struct ColumnSpec {
+        QString heading;
+        int weight;
+        VARTYPE type;
+    };
+    void AddColumns(std::initializer_list<ColumnSpec> columns);
 
     // Prints on the chosen printer under the document name (for the PDF file choice, into the
     // file the user names; a cancelled file dialog prints nothing). "Cannot open printer" is

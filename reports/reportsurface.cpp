@@ -318,24 +318,14 @@ void CRecordingReportSurface::FillRect(const QRect& rect, QColor colour)
     m_records.push_back(record);
 }
 
-std::vector<CRecordingReportSurface::Record> CRecordingReportSurface::Texts(int page) const
+std::vector<CRecordingReportSurface::Record> CRecordingReportSurface::RecordsOf(Op op, int page) const
 {
-    std::vector<Record> texts;
+    std::vector<Record> records;
     for (const Record& record : m_records) {
-        if (record.op == Op::Text && (page == 0 || record.page == page))
-            texts.push_back(record);
+        if (record.op == op && (page == 0 || record.page == page))
+            records.push_back(record);
     }
-    return texts;
-}
-
-std::vector<CRecordingReportSurface::Record> CRecordingReportSurface::Polylines(int page) const
-{
-    std::vector<Record> lines;
-    for (const Record& record : m_records) {
-        if (record.op == Op::Polyline && (page == 0 || record.page == page))
-            lines.push_back(record);
-    }
-    return lines;
+    return records;
 }
 
 // Opening

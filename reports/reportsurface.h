@@ -164,8 +164,8 @@ public:
 
     const std::vector<Record>& Records() const { return m_records; }
     // The texts drawn, in order (on one page when page > 0).
-    std::vector<Record> Texts(int page = 0) const;
-    std::vector<Record> Polylines(int page = 0) const;
+    std::vector<Record> Texts(int page = 0) const { return RecordsOf(Op::Text, page); }
+    std::vector<Record> Polylines(int page = 0) const { return RecordsOf(Op::Polyline, page); }
     int PagesStarted() const { return m_pages; }
     bool Ended() const { return m_ended; }
     bool Aborted() const { return m_aborted; }
@@ -173,6 +173,7 @@ public:
     QPoint Origin() const { return m_origin; }
 
 private:
+    std::vector<Record> RecordsOf(Op op, int page) const;
     int m_dpiX;
     int m_dpiY;
     QSize m_paper;

@@ -33,27 +33,22 @@ FolderTextOf FolderTexts(CTheDocument& document, const QString& folderFieldId)
 
 CCommentsUnpaidReport::CCommentsUnpaidReport(CTheDocument& document, const FolderTextOf& folderText,
                                              const QString& title, const QString& note)
-    : CReportGenerator(false, false, false, false), m_rows(GatherCommentsUnpaid(document, folderText))
+    : CListReport(false, false, false, false)
 {
+    SetRows(GatherCommentsUnpaid(document, folderText));
     SetTitle(title);
     SetNote(note);
-    AddColumn(kName, 5, VT_BSTR);
-    AddColumn(kId, 2, VT_BSTR);
-    AddColumn(kFolder, 2, VT_BSTR);
-    AddColumn(kOrdered, 3, VT_BSTR);
-    AddColumn(kValue, 2, VT_CY);
-    AddColumn(kPaid, 1, VT_BOOL);
-    AddColumn(kComments, 8, VT_BSTR);
+    AddColumns({{kName, 5, VT_BSTR},
+                {kId, 2, VT_BSTR},
+                {kFolder, 2, VT_BSTR},
+                {kOrdered, 3, VT_BSTR},
+                {kValue, 2, VT_CY},
+                {kPaid, 1, VT_BOOL},
+                {kComments, 8, VT_BSTR}});
 }
 
-bool CCommentsUnpaidReport::NextRow()
+void CCommentsUnpaidReport::FillRow(const CommentsRow& row, std::vector<VARIANT>& values) const
 {
-    return m_next < m_rows.size();
-}
-
-bool CCommentsUnpaidReport::GetRow(std::vector<VARIANT>& values)
-{
-    const CommentsRow& row = m_rows.at(m_next++);
     values[0] = VariantFromQString(row.name);
     values[1] = VariantFromQString(row.id);
     values[2] = VariantFromQString(row.folder);
@@ -61,97 +56,42 @@ bool CCommentsUnpaidReport::GetRow(std::vector<VARIANT>& values)
     values[4] = VariantFromCy(row.value.m_cur);
     values[5] = VariantFromBool(row.paid);
     values[6] = VariantFromQString(row.comment);
-    return true;
 }
-
-// Group count: a group each for composite and traditional photos, totalled.
 
 CGroupCountReport::CGroupCountReport(CTheDocument& document, const FolderTextOf& folderText, const QString& title)
-    : CReportGenerator(true, false, true, true), m_counts(GatherGroupCounts(document, folderText))
+    : CListReport(true, false, true, true)
 {
+    const GroupCounts counts = GatherGroupCounts(document, folderText);
+    if (counts.hasComposite)
+        AddGroup(kCompositeGroup, counts.composite);
+    if (counts.hasTraditional)
+        AddGroup(kTraditionalGroup, counts.traditional);
     SetTitle(title);
-    AddColumn(kFolder, 3, VT_BSTR);
-    AddColumn(kOrdered, 1, VT_I4);
-    AddColumn(kPaid, 1, VT_I4);
-    AddColumn(kExtra, 1, VT_I4);
-    AddColumn(kComments, 4, VT_BSTR);
+    AddColumns(
+        {{kFolder, 3, VT_BSTR}, {kOrdered, 1, VT_I4}, {kPaid, 1, VT_I4}, {kExtra, 1, VT_I4}, {kComments, 4, VT_BSTR}});
 }
 
-bool CGroupCountReport::NextGroup()
+void CGroupCountReport::FillRow(const GroupCountRow& row, std::vector<VARIANT>& values) const
 {
-    if (m_state == 0)
-        m_state = 1;
-    if (m_state == 1 && !m_counts.hasComposite)
-        m_state = 2;
-    if (m_state == 2 && !m_counts.hasTraditional)
-        m_state = 3;
-    return m_state < 3;
-}
-
-bool CGroupCountReport::GetGroupHeading(QString& heading)
-{
-    if (m_state == 1) {
-        heading = kCompositeGroup;
-        m_rows = m_counts.composite;
-    } else {
-        heading = kTraditionalGroup;
-        m_rows = m_counts.traditional;
-    }
-    ++m_state;
-    m_next = 0;
-    return true;
-}
-
-bool CGroupCountReport::NextRow()
-{
-    return m_next < m_rows.size();
-}
-
-bool CGroupCountReport::GetRow(std::vector<VARIANT>& values)
-{
-    const GroupCountRow& row = m_rows.at(m_next++);
     values[0] = VariantFromQString(row.folder);
     values[1] = VariantFromI4(row.ordered);
     values[2] = VariantFromI4(row.paid);
-    return true;
 }
-
-// Unphotographed subjects: a group per folder, no totals.
 
 CUnphotographedReport::CUnphotographedReport(CTheDocument& document, const FolderTextOf& folderText,
                                              const QString& title)
-    : CReportGenerator(true, false, false, false), m_groups(GatherUnphotographed(document, folderText))
+    : CListReport(true, false, false, false)
 {
+    for (const UnphotographedGroup& group : GatherUnphotographed(document, folderText))
+        AddGroup(group.heading, group.names);
     SetTitle(title);
-    AddColumn(kName, 4, VT_BSTR);
-    AddColumn(kComments, 8, VT_BSTR);
-    AddColumn(kChecked, 1, VT_BOOL);
+    AddColumns({{kName, 4, VT_BSTR}, {kComments, 8, VT_BSTR}, {kChecked, 1, VT_BOOL}});
 }
 
-bool CUnphotographedReport::NextGroup()
+void CUnphotographedReport::FillRow(const QString& name, std::vector<VARIANT>& values) const
 {
-    return m_group + 1 < m_groups.size();
-}
-
-bool CUnphotographedReport::GetGroupHeading(QString& heading)
-{
-    const UnphotographedGroup& group = m_groups.at(++m_group);
-    heading = group.heading;
-    m_rows = group.names;
-    m_next = 0;
-    return true;
-}
-
-bool CUnphotographedReport::NextRow()
-{
-    return m_next < m_rows.size();
-}
-
-bool CUnphotographedReport::GetRow(std::vector<VARIANT>& values)
-{
-    values[0] = VariantFromQString(m_rows.at(m_next++));
+    values[0] = VariantFromQString(name);
     values[2] = VariantFromBool(false);
-    return true;
 }
 
 void InstallSubjectReportCommands()

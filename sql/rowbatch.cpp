@@ -34,37 +34,6 @@ bool IsWordAt(const CStringA& text, std::size_t at, const char* word)
     return (at == 0 || boundary(at - 1)) && boundary(at + length);
 }
 
-// Walks the text from `from`, passing over quoted parts, and answers the first position at which
-// `stop` (given the position, its character and the parenthesis depth after it) says so; npos when
-// none.
-template <class Stop>
-std::size_t ScanOutsideQuotes(const CStringA& text, std::size_t from, Stop stop)
-{
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == '\\' && quote != '`' && i + 1 < text.size())
-                ++i;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`') {
-            quote = c;
-            continue;
-        }
-        if (c == '(')
-            ++depth;
-        else if (c == ')')
-            --depth;
-        if (stop(i, c, depth))
-            return i;
-    }
-    return CStringA::npos;
-}
-
 // Where the word first stands outside quotes and parentheses; npos when nowhere.
 std::size_t FindTopLevel(const CStringA& text, const char* word)
 {

@@ -30,23 +30,28 @@
 
 #include "sql/sql.h"
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace sql {
 
 class StatementCache;
 
-// The placeholders of a statement text, as Statement counts them.
-constexpr int CountPlaceholders(const char* text)
+// Walks the text from `from`, passing over quoted parts, and answers the first position at which
+// `stop` (given the position, its character and the parenthesis depth after it) says so; npos when
+// none.
+template <class Stop>
+constexpr std::size_t ScanOutsideQuotes(std::string_view text, std::size_t from, Stop stop)
 {
-    int count = 0;
+    int depth = 0;
     char quote = 0;
-    for (const char* p = text; *p; ++p) {
-        const char c = *p;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
         if (quote) {
-            if (c == '\\' && quote != '`' && p[1])
-                ++p;
+            if (c == '\\' && quote != '`' && i + 1 < text.size())
+                ++i;
             else if (c == quote)
                 quote = 0;
             continue;
@@ -55,19 +60,34 @@ constexpr int CountPlaceholders(const char* text)
             quote = c;
             continue;
         }
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        if (stop(i, c, depth))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The placeholders of a statement text, as Statement counts them: "?" one, "?:n" n.
+constexpr int CountPlaceholders(const char* text)
+{
+    const std::string_view t(text);
+    int count = 0;
+    ScanOutsideQuotes(t, 0, [&t, &count](std::size_t i, char c, int) {
         if (c != '?')
-            continue;
-        if (p[1] != ':') {
+            return false;
+        if (i + 1 >= t.size() || t[i + 1] != ':') {
             ++count;
-            continue;
+            return false;
         }
         int n = 0;
-        const char* digit = p + 2;
-        for (; *digit >= '0' && *digit <= '9'; ++digit)
-            n = n * 10 + (*digit - '0');
+        for (std::size_t digit = i + 2; digit < t.size() && t[digit] >= '0' && t[digit] <= '9'; ++digit)
+            n = n * 10 + (t[digit] - '0');
         count += n;
-        p = digit - 1;
-    }
+        return false;
+    });
     return count;
 }
 

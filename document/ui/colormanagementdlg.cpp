@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/store/colormanagement.h"
+#include "document/ui/propertysheet.h"
 #include "document/ui/storedcolorprofile.h"
 #include "foundation/icc.h"
 #include "imaging/colormanagementsettings.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -559,29 +559,20 @@ void CColorManagementBitmapsPpg::TakeSelection()
 // ---- the sheet --------------------------------------------------------------------------
 
 CColorManagementDlg::CColorManagementDlg(CTheDocument& document, QWidget* parent)
-    : QDialog(parent), m_document(document)
+    : CPropertySheet(kCaption, parent), m_document(document)
 {
-    setWindowTitle(kCaption);
-    m_tabs = new QTabWidget(this);
     m_basics = new CColorManagementBasicsPpg(m_tabs);
     m_bitmaps = new CColorManagementBitmapsPpg(m_tabs);
     m_tabs->addTab(m_basics, QStringLiteral("Basics"));
     m_tabs->addTab(m_bitmaps, QStringLiteral("Bitmaps"));
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
-    m_buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_buttons);
     resize(520, 440);
 
-    const auto modified = [this] { m_buttons->button(QDialogButtonBox::Apply)->setEnabled(true); };
+    const auto modified = [this] { m_apply->setEnabled(true); };
     connect(m_basics, &CColorManagementBasicsPpg::modified, this, modified);
     connect(m_bitmaps, &CColorManagementBitmapsPpg::modified, this, modified);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &CColorManagementDlg::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &CColorManagementDlg::reject);
-    connect(m_buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] {
+    connect(m_apply, &QPushButton::clicked, this, [this] {
         ApplyPages();
-        m_buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
+        m_apply->setEnabled(false);
     });
 
     const CColorManagementSettings& settings = GetColorManagementSettings();
@@ -593,7 +584,7 @@ CColorManagementDlg::CColorManagementDlg(CTheDocument& document, QWidget* parent
 
 QAbstractButton* CColorManagementDlg::ApplyButton() const
 {
-    return m_buttons->button(QDialogButtonBox::Apply);
+    return m_apply;
 }
 
 int CColorManagementDlg::DoModal()

@@ -5,6 +5,7 @@
 // individual images (none, a built-in space, an installed RGB profile, or a profile file
 // the job then stores) and can make a choice the default of new jobs.
 
+#include "document/ui/propertysheet.h"
 #include "imaging/icm/profiledescription.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@ class CTheDocument;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -138,7 +138,7 @@ private:
     bool m_modified = false;
 };
 
-class CColorManagementDlg : public QDialog {
+class CColorManagementDlg : public CPropertySheet {
     Q_OBJECT
 
 public:
@@ -152,7 +152,6 @@ public:
 
     CColorManagementBasicsPpg* Basics() const { return m_basics; }
     CColorManagementBitmapsPpg* Bitmaps() const { return m_bitmaps; }
-    QTabWidget* Tabs() const { return m_tabs; }
     QAbstractButton* ApplyButton() const;
 
 public slots:
@@ -164,10 +163,8 @@ private:
     bool WriteJobSpace(int kind, const QString& path);
 
     CTheDocument& m_document;
-    QTabWidget* m_tabs;
     CColorManagementBasicsPpg* m_basics;
     CColorManagementBitmapsPpg* m_bitmaps;
-    QDialogButtonBox* m_buttons;
 };
 
 // The command "Color management ...": true when the sheet ended with OK.

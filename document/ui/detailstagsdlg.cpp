@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
+#include "controls/okcancel.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -90,15 +91,7 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
     insert->setGeometry(units.rect(53, 215, 14, 13));
     connect(insert, &QToolButton::clicked, this, &CDetailsTagsDlg::OnInsertField);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    ok->setGeometry(units.rect(132, 215, 50, 14));
-    connect(ok, &QPushButton::clicked, this, &CDetailsTagsDlg::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setGeometry(units.rect(186, 215, 50, 14));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    PlaceOkCancel(this, units.rect(132, 215, 50, 14), units.rect(186, 215, 50, 14));
 
     m_edits[0]->setFocus();
 }

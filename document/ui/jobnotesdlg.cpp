@@ -1,6 +1,7 @@
 #include "document/ui/jobnotesdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/okcancel.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,14 +18,9 @@ CNotesDlg::CNotesDlg(const QString& text, bool editable, QWidget* parent)
     m_edit->setGeometry(units.rect(7, 7, 250, 148));
     m_edit->setTabChangesFocus(true);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setGeometry(units.rect(152, 162, 50, 14));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &CNotesDlg::accept);
-
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setGeometry(units.rect(207, 162, 50, 14));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(152, 162, 50, 14), units.rect(207, 162, 50, 14));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     OnInitDialog();
 }

@@ -2,13 +2,13 @@
 
 #include "controls/namedcontrol.h"
 #include "document/core/workspaces.h"
+#include "document/ui/propertysheet.h"
 #include "document/ui/workspacesdlg.h"
 
 #include "foundation/options.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,13 +28,6 @@ const QString kNoWorkspace = QStringLiteral("[default]");   // 1418
 // A size in KB whose count of bytes still fits the program's default size.
 constexpr int kLargestSize = INT_MAX / 1024;
 
-QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
-{
-    auto* box = new QGroupBox(title);
-    page->addWidget(box);
-    return new QVBoxLayout(box);
-}
-
 QLineEdit* SizeEdit(int id)
 {
     auto* edit = Named(new QLineEdit, id);
@@ -51,17 +44,13 @@ CPropertiesGeneralPpg::CPropertiesGeneralPpg(QWidget* parent) : QWidget(parent)
 {
     auto* page = new QVBoxLayout(this);
 
-    QVBoxLayout* numbering = Group(page, QStringLiteral("Images in file are"));
     m_sequential = Named(new QRadioButton(QStringLiteral("&Sequentially numbered")), IdSequential);
     m_indexed = Named(new QRadioButton(QStringLiteral("&Indexed")), IdIndexed);
-    numbering->addWidget(m_sequential);
-    numbering->addWidget(m_indexed);
+    AddChoiceGroup(page, QStringLiteral("Images in file are"), {m_sequential, m_indexed});
 
-    QVBoxLayout* primary = Group(page, QStringLiteral("Default primary image is"));
     m_lastImage = Named(new QRadioButton(QStringLiteral("the &last image")), IdLastImage);
     m_firstImage = Named(new QRadioButton(QStringLiteral("the &first image")), IdFirstImage);
-    primary->addWidget(m_lastImage);
-    primary->addWidget(m_firstImage);
+    AddChoiceGroup(page, QStringLiteral("Default primary image is"), {m_lastImage, m_firstImage});
 
     auto* workspaceBox = Named(new QGroupBox(QStringLiteral("Workspace")), 3537);
     page->addWidget(workspaceBox);
@@ -116,7 +105,7 @@ CPropertiesSizesPpg::CPropertiesSizesPpg(QWidget* parent) : QWidget(parent)
 {
     auto* page = new QVBoxLayout(this);
 
-    QVBoxLayout* imported = Group(page, QStringLiteral("For images imported and stored in file"));
+    QVBoxLayout* imported = AddPageGroup(page, QStringLiteral("For images imported and stored in file"));
     m_keepOriginal = Named(new QRadioButton(QStringLiteral("keep &original size")), IdKeepOriginal);
     imported->addWidget(m_keepOriginal);
     auto* adjustRow = new QHBoxLayout;
@@ -128,7 +117,7 @@ CPropertiesSizesPpg::CPropertiesSizesPpg(QWidget* parent) : QWidget(parent)
     adjustRow->addStretch(1);
     imported->addLayout(adjustRow);
 
-    QVBoxLayout* preview = Group(page, QStringLiteral("Stored size of bitmap used for previewing"));
+    QVBoxLayout* preview = AddPageGroup(page, QStringLiteral("Stored size of bitmap used for previewing"));
     auto* previewRow = new QHBoxLayout;
     auto* previewLabel = new QLabel(QStringLiteral("adjust &to:"));
     m_previewSize = SizeEdit(IdPreviewSize);
@@ -194,26 +183,13 @@ bool CPropertiesSizesPpg::Store(CJobFileProperties& properties)
 // The sheet
 
 CPropertiesDlg::CPropertiesDlg(const CJobFileProperties& properties, QWidget* parent)
-    : QDialog(parent), m_properties(properties)
+    : CPropertySheet(kTitle, parent), m_properties(properties)
 {
-    setWindowTitle(kTitle);
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
+    // No page marks itself modified, so Apply stays disabled.
     m_general = new CPropertiesGeneralPpg;
     m_sizes = new CPropertiesSizesPpg;
     m_tabs->addTab(m_general, QStringLiteral("General"));
     m_tabs->addTab(m_sizes, QStringLiteral("Bitmap sizes"));
-    layout->addWidget(m_tabs);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    // No page marks itself modified, so there is never anything to apply.
-    buttons->button(QDialogButtonBox::Apply)->setObjectName(QString::number(IdApply));
-    buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPropertiesDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 
     m_general->Fill(m_properties);
     m_sizes->Fill(m_properties);

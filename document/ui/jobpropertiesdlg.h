@@ -7,6 +7,7 @@
 // acts at once, on the program's default preview size.
 
 #include "document/store/documentdialogs.h"
+#include "document/ui/propertysheet.h"
 
 #include <QDialog>
 
@@ -75,25 +76,20 @@ private:
     QLineEdit* m_previewSize = nullptr;
 };
 
-class CPropertiesDlg : public QDialog {
+class CPropertiesDlg : public CPropertySheet {
     Q_OBJECT
 
 public:
-    enum : int { IdOk = 1, IdCancel = 2, IdApply = 12321 };
-
     CPropertiesDlg(const CJobFileProperties& properties, QWidget* parent = nullptr);
 
     // The values as given, or as edited once the sheet ended with OK.
     const CJobFileProperties& GetProperties() const { return m_properties; }
-
-    QTabWidget* Tabs() const { return m_tabs; }
 
 public slots:
     void accept() override;
 
 private:
     CJobFileProperties m_properties;
-    QTabWidget* m_tabs = nullptr;
     CPropertiesGeneralPpg* m_general = nullptr;
     CPropertiesSizesPpg* m_sizes = nullptr;
 };

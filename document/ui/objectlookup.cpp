@@ -9,6 +9,7 @@
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -236,20 +237,11 @@ void CFindFieldsPane::HidePopups()
         popup->Hide();
 }
 
-void CFindFieldsPane::moveEvent(QMoveEvent* event)
+bool CFindFieldsPane::event(QEvent* event)
 {
-    QWidget::moveEvent(event);
-    HidePopups();
-}
-
-void CFindFieldsPane::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    HidePopups();
-}
-
-void CFindFieldsPane::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    HidePopups();
+    const bool handled = QWidget::event(event);
+    // The popups stand where the pane stood: a move, resize or hide closes them.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide)
+        HidePopups();
+    return handled;
 }

@@ -142,9 +142,7 @@ protected:
     CObjectPickPopup* AddPopup();
     void HidePopups();
 
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::vector<CObjectPickPopup*> m_popups;

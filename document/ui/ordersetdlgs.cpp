@@ -17,13 +17,6 @@
 
 namespace {
 
-struct Radio {
-    int id;
-    const char* text;
-    int left;
-    int top;
-};
-
 QLineEdit* MakeEdit(QWidget* parent, int id, const QString& text, const QRect& where)
 {
     auto* edit = Named(new QLineEdit(text, parent), id);
@@ -45,6 +38,20 @@ void COrderSetChoiceDlg::AddButtons(int left, int top, int cancelLeft)
 {
     const DialogUnits units(font());
     m_ok = PlaceOkCancel(this, units.rect(left, top, 50, 14), units.rect(cancelLeft, top, 50, 14)).ok;
+}
+
+QGroupBox* COrderSetChoiceDlg::AddChoices(const QString& title, const QRect& box, std::initializer_list<Choice> choices)
+{
+    const DialogUnits units(font());
+    auto* group = new QGroupBox(title, this);
+    group->setGeometry(units.rect(box.x(), box.y(), box.width(), box.height()));
+    for (const Choice& choice : choices) {
+        auto* button = Named(new QRadioButton(QString::fromLatin1(choice.text), this), choice.id);
+        button->setGeometry(units.rect(13, choice.top, 51, 10));
+        connect(button, &QRadioButton::clicked, this, [this] { UpdateControls(); });
+        m_radios.append(button);
+    }
+    return group;
 }
 
 void COrderSetChoiceDlg::FitRadios(QGroupBox* box, const QList<QWidget*>& beside)
@@ -113,15 +120,9 @@ COrdersMoveSetDlg::COrdersMoveSetDlg(CTheDocument& document, const QString& newS
     setFixedSize(units.x(187), units.y(119));
     m_moveBox = Named(new QCheckBox(QStringLiteral("&Move filtered orders into selected set"), this), IDC_MOVE);
     m_moveBox->setGeometry(units.rect(7, 7, 173, 10));
-    auto* box = new QGroupBox(QStringLiteral("Select set"), this);
-    box->setGeometry(units.rect(7, 22, 173, 68));
-    for (const Radio& r : {Radio{IDC_CREATE, "&create new", 13, 35}, Radio{IDC_RENAME, "&rename to", 13, 52},
-                           Radio{IDC_EXISTING, "into &existing", 13, 69}}) {
-        auto* button = Named(new QRadioButton(QString::fromLatin1(r.text), this), r.id);
-        button->setGeometry(units.rect(r.left, r.top, 51, 10));
-        connect(button, &QRadioButton::clicked, this, [this] { UpdateControls(); });
-        m_radios.append(button);
-    }
+    QGroupBox* box = AddChoices(QStringLiteral("Select set"), QRect(7, 22, 173, 68),
+                                {{IDC_CREATE, "&create new", 35}, {IDC_RENAME, "&rename to", 52},
+                                 {IDC_EXISTING, "into &existing", 69}});
     m_newName = MakeEdit(this, IDC_NEW_NAME, newSetName, units.rect(66, 34, 106, 13));
     m_rename = MakeEdit(this, IDC_RENAME_TEXT, renameText, units.rect(65, 51, 106, 13));
     m_sets = Named(new QComboBox(this), IDC_SETS);
@@ -157,15 +158,9 @@ COrdersSetDlg::COrdersSetDlg(CTheDocument& document, const QString& newSetName, 
 {
     const DialogUnits units(font());
     setFixedSize(units.x(186), units.y(102));
-    auto* box = new QGroupBox(QStringLiteral("Put orders in"), this);
-    box->setGeometry(units.rect(7, 7, 172, 64));
-    for (const Radio& r : {Radio{IDC_NO_SET, "&no set", 13, 19}, Radio{IDC_NEW_SET, "new &set", 13, 34},
-                           Radio{IDC_EXISTING, "&existing set", 13, 49}}) {
-        auto* button = Named(new QRadioButton(QString::fromLatin1(r.text), this), r.id);
-        button->setGeometry(units.rect(r.left, r.top, 51, 10));
-        connect(button, &QRadioButton::clicked, this, [this] { UpdateControls(); });
-        m_radios.append(button);
-    }
+    QGroupBox* box = AddChoices(QStringLiteral("Put orders in"), QRect(7, 7, 172, 64),
+                                {{IDC_NO_SET, "&no set", 19}, {IDC_NEW_SET, "new &set", 34},
+                                 {IDC_EXISTING, "&existing set", 49}});
     m_newName = MakeEdit(this, IDC_NEW_NAME, newSetName, units.rect(66, 32, 106, 13));
     m_sets = Named(new QComboBox(this), IDC_SETS);
     m_sets->setGeometry(units.rect(66, 48, 106, 13));

@@ -15,7 +15,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QRect>
 #include <QVector>
+
+#include <initializer_list>
 
 class CTheDocument;
 class QCheckBox;
@@ -54,6 +57,13 @@ protected:
     virtual void ReadControls();
     virtual void UpdateControls() = 0;
     void AddButtons(int left, int top, int cancelLeft);
+    // The box of choices (in dialog units), a radio button for each choice, in order.
+    struct Choice {
+        int id;
+        const char* text;
+        int top;
+    };
+    QGroupBox* AddChoices(const QString& title, const QRect& box, std::initializer_list<Choice> choices);
     void FitRadios(QGroupBox* box, const QList<QWidget*>& beside);
 
     CTheDocument& m_document;

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/menulist.h"
+#include "controls/okcancel.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -30,13 +31,9 @@ CSelectFieldDlg::CSelectFieldDlg(const CDetailsFields& fields, const QString& ti
     m_type = new QLabel(this);
     m_type->setGeometry(units.rect(14, 31, 131, 9));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setGeometry(units.rect(48, 51, 50, 14));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &CSelectFieldDlg::accept);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setGeometry(units.rect(102, 51, 50, 14));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(48, 51, 50, 14), units.rect(102, 51, 50, 14));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     m_list->AddItem(CMenuList::IntValue(0), QString::fromLatin1(Undefined), true);
     for (int i = 0; i < m_fields.GetCount(); ++i) {

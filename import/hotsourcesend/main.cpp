@@ -36,6 +36,19 @@ int Send(QLocalSocket& socket, const QByteArray& message)
     return socket.getChar(&answer) ? int(uchar(answer)) : -1;
 }
 
+// Sends one message; the exit code it earns: 0 taken, 1 refused (saying what was), 2 no answer.
+int Deliver(QLocalSocket& socket, const QByteArray& message, const char* what)
+{
+    const int answer = Send(socket, message);
+    if (answer < 0)
+        return 2;
+    if (answer == 0) {
+        std::fprintf(stderr, "the hot source refused %s\n", what);
+        return 1;
+    }
+    return 0;
+}
+
 QByteArray BitmapOfFile(const QString& path)
 {
     QFile file(path);
@@ -88,20 +101,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (parser.isSet(number)) {
-        const int answer = Send(socket, hotsource::WriteBitmapNoMessage(imageNumber));
-        if (answer < 0)
-            return 2;
-        if (answer == 0) {
-            std::fprintf(stderr, "the hot source refused the image number\n");
-            return 1;
-        }
+        if (const int code = Deliver(socket, hotsource::WriteBitmapNoMessage(imageNumber), "the image number"))
+            return code;
     }
-    const int answer = Send(socket, hotsource::WriteBitmapMessage(bitmap));
-    if (answer < 0)
-        return 2;
-    if (answer == 0) {
-        std::fprintf(stderr, "the hot source refused the picture\n");
-        return 1;
-    }
-    return 0;
+    return Deliver(socket, hotsource::WriteBitmapMessage(bitmap), "the picture");
 }

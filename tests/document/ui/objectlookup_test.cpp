@@ -4,7 +4,11 @@
 #include "document/ui/objectlookup.h"
 
 #include "controls/menulist.h"
+#include "controls/picklist.h"
 #include "support/jobofstore.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,5 +95,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViaList,
                                            KeepCase{"ByNameRenamed", CObjectLookup::KeepField::ByName, true, false},
                                            KeepCase{"ByNameAddedAgain", CObjectLookup::KeepField::ByName, false, true}),
                          [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+
+// A pane with one find field and its pop-up.
+class OnePopupPane : public CFindFieldsPane {
+public:
+    OnePopupPane() : m_field(new QLineEdit(this)), m_popup(AddPopup()) { resize(300, 200); }
+    // The pop-up listing one name under the field, once its delay has passed.
+    bool ShowPopup()
+    {
+        m_popup->Fill(m_field, QStringLiteral("A"), {CObjectID(u"1")},
+                      [](const CObjectID&) { return QStringLiteral("Abbott"); });
+        return QTest::qWaitFor([this] { return m_popup->List()->isVisible(); });
+    }
+    bool PopupShown() const { return m_popup->List()->isVisible(); }
+
+private:
+    QLineEdit* m_field;
+    CObjectPickPopup* m_popup;
+};
+
+struct PaneChange {
+    const char* name;
+    void (*change)(QWidget& pane);
+};
+
+void PrintTo(const PaneChange& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PopupOfPane : public ::testing::TestWithParam<PaneChange> {};
+
+TEST_P(PopupOfPane, GoesWhenThePaneMovesResizesOrHides)
+{
+    OnePopupPane pane;
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(pane.ShowPopup());
+    GetParam().change(pane);
+    EXPECT_FALSE(pane.PopupShown());
+}
+
+TEST(PopupOfPane, StaysWhileThePaneIsLeftAlone)
+{
+    OnePopupPane pane;
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(pane.ShowPopup());
+    pane.setWindowTitle(QStringLiteral("Find"));
+    QTest::qWait(20);
+    EXPECT_TRUE(pane.PopupShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PopupOfPane,
+    ::testing::Values(PaneChange{"Move", [](QWidget& pane) { pane.move(pane.pos() + QPoint(15, 10)); }},
+                      PaneChange{"Resize", [](QWidget& pane) { pane.resize(pane.width() + 20, pane.height()); }},
+                      PaneChange{"Hide", [](QWidget& pane) { pane.hide(); }}),
+    [](const ::testing::TestParamInfo<PaneChange>& info) { return std::string(info.param.name); });
 
 } // namespace
