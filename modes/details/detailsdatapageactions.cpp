@@ -5,14 +5,17 @@
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
+#include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
 #include "document/store/ordercode.h"
 #include "document/store/peopletypes.h"
+#include "document/ui/detailschangecasedlg.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
+#include "document/ui/detailspopulatedlg.h"
 #include "document/ui/graphicdlg.h"
 #include "document/ui/ordercodedlg.h"
 #include "faces/detailsfromimages.h"
@@ -177,6 +180,43 @@ void CDetailsDataPage::WriteFieldValue(int, int, const CObjectID& id, const CObj
 
 // Commands
 // --------
+
+std::optional<bool> CDetailsDataPage::UpdateKindCommand(int id)
+{
+    const bool open = m_document.IsOpen();
+    if (id == m_ops.exportCommand || id == m_ops.populateCommand || id == m_ops.fieldCaseCommand)
+        return open;
+    if (id == m_ops.fromImagesCommand)
+        return open && !m_document.IsReadOnly();
+    return std::nullopt;
+}
+
+bool CDetailsDataPage::RunKindCommand(int id)
+{
+    if (id == m_ops.exportCommand) {
+        RunExport(m_kind, SortIds((m_document.*m_ops.all)(), nullptr));
+    } else if (id == m_ops.fromImagesCommand) {
+        RunCreateFromImages(m_kind);
+    } else if (id == m_ops.populateCommand) {
+        CDetailsPopulateDlg dialog(m_document, m_kind, GetScopeFolder(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        WaitCursor busy;
+        const PopulateSettings settings = GetPopulateSettings(m_kind);
+        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
+                                        : settings.FolderOnly ? (m_document.*m_ops.inFolder)(dialog.GetFolder())
+                                                              : (m_document.*m_ops.all)();
+        const CObjectsSort sort = GridSort();
+        (m_document.*m_ops.populateFields)(SortIds(chosen, &sort));
+    } else if (id == m_ops.fieldCaseCommand) {
+        CDetailsChangeCaseDlg dialog(m_document, m_kind, this);
+        if (dialog.exec() == QDialog::Accepted)
+            (m_document.*m_ops.changeFieldCase)(SortIds((m_document.*m_ops.all)(), nullptr));
+    } else {
+        return false;
+    }
+    return true;
+}
 
 std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
 {

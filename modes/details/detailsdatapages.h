@@ -34,6 +34,7 @@ protected:
     bool OnKindEvent(Event& event) override;
     std::optional<bool> UpdateKindCommand(int id) override;
     bool RunKindCommand(int id) override;
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
     // 1 home, 2 member, 3 related in scope 3; 0 otherwise.
@@ -64,8 +65,7 @@ protected:
     void FireSelection(const CObjectID& id) override;
     void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
-    std::optional<bool> UpdateKindCommand(int id) override;
-    bool RunKindCommand(int id) override;
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 };
 
 class CDetailsDataFoldersPage : public CDetailsDataPage {
@@ -90,8 +90,7 @@ protected:
     void FireSelection(const CObjectID& id) override;
     void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
-    std::optional<bool> UpdateKindCommand(int id) override;
-    bool RunKindCommand(int id) override;
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
     QList<CObjectID> Descendants(const CObjectID& folder);
