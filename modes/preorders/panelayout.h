@@ -12,6 +12,7 @@
 #include <QVector>
 
 class CSplitter;
+class QEvent;
 class QWidget;
 
 // Bit 0: pane 1 visible, bit 1: pane 2 visible. The widths (heights for panes one above the
@@ -62,6 +63,10 @@ public:
     void Relayout();
     // The owner's resize.
     void OnSize();
+    // The owner's events, before its own handling: true when the splitter took the event.
+    bool OnEvent(QEvent* event);
+    // The owner's painting: its background, the bar's two edges and the splitter's drag line.
+    void OnPaint();
     void OnSplitterMessage(quintptr wParam, qintptr lParam);
     void Save() const { m_settings.Save(m_section, ExtentName()); }
 

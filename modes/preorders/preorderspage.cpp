@@ -155,23 +155,12 @@ void CPreOrdersPage::SetActive(bool active)
 
 bool CPreOrdersPage::event(QEvent* event)
 {
-    if (m_layout.Splitter().OnMessage(this, event))
-        return true;
-    return QWidget::event(event);
+    return m_layout.OnEvent(event) || QWidget::event(event);
 }
 
 void CPreOrdersPage::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
-    const int x = m_layout.BarPosition();
-    if (x > 0 && x < width()) {
-        painter.fillRect(QRect(x - 3, 0, 7, height()), palette().button());
-        painter.setPen(palette().mid().color());
-        painter.drawLine(x - 3, 0, x - 3, height());
-        painter.drawLine(x + 3, 0, x + 3, height());
-    }
-    m_layout.Splitter().OnPaint(this, painter);
+    m_layout.OnPaint();
 }
 
 void CPreOrdersPage::resizeEvent(QResizeEvent* event)

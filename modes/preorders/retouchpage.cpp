@@ -180,22 +180,12 @@ void CRetouchPage::SetActive(bool active)
 
 bool CRetouchPage::event(QEvent* event)
 {
-    if (m_layout.Splitter().OnMessage(this, event))
-        return true;
-    return QWidget::event(event);
+    return m_layout.OnEvent(event) || QWidget::event(event);
 }
 
 void CRetouchPage::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
-    const int y = m_layout.BarPosition();
-    if (y > 0 && y < height()) {
-        painter.setPen(palette().mid().color());
-        painter.drawLine(0, y - 3, width(), y - 3);
-        painter.drawLine(0, y + 3, width(), y + 3);
-    }
-    m_layout.Splitter().OnPaint(this, painter);
+    m_layout.OnPaint();
 }
 
 void CRetouchPage::resizeEvent(QResizeEvent* event)
