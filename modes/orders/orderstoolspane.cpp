@@ -9,6 +9,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
+#include "modes/common/commandtable.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
@@ -330,37 +331,33 @@ std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
 
 bool COrdersToolsDlg::OnCommand(int id)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (!*enabled)
-        return true;
     const auto focusAndSearch = [this](Kind kind) {
         QLineEdit* edit = m_kinds[size_t(kind)].edit;
         edit->setFocus();
         Search(kind, edit->text());
     };
-    switch (id) {
-    case FindSubject: focusAndSearch(Subjects); break;
-    case FindFamily: focusAndSearch(Families); break;
-    case FindFolder: focusAndSearch(Folders); break;
-    case FindCustomer:
-        m_customerEdit->setFocus();
-        SearchCustomers(m_customerEdit->text());
-        break;
-    case FindOrder: m_orderEdit->setFocus(); break;
-    case FindNext:
-        if (m_actions.findNext)
-            m_actions.findNext();
-        break;
-    case FindPrevious:
-        if (m_actions.findPrevious)
-            m_actions.findPrevious();
-        break;
-    default: return false;
-    }
-    UpdateButtons();
-    return true;
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
+        switch (id) {
+        case FindSubject: focusAndSearch(Subjects); break;
+        case FindFamily: focusAndSearch(Families); break;
+        case FindFolder: focusAndSearch(Folders); break;
+        case FindCustomer:
+            m_customerEdit->setFocus();
+            SearchCustomers(m_customerEdit->text());
+            break;
+        case FindOrder: m_orderEdit->setFocus(); break;
+        case FindNext:
+            if (m_actions.findNext)
+                m_actions.findNext();
+            break;
+        case FindPrevious:
+            if (m_actions.findPrevious)
+                m_actions.findPrevious();
+            break;
+        default: break;
+        }
+        UpdateButtons();
+    });
 }
 
 // Keys and focus

@@ -25,6 +25,7 @@
 #include "foundation/systemhelpers.h"
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
+#include "modes/common/commandtable.h"
 #include "modes/preorders/orderlistgrid.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -633,10 +634,7 @@ std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
 
 bool CRetouchPage::OnCommand(int id)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (*enabled) {
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
         RunCommand([&] {
             switch (id) {
             case CmdRetouchingCompleted:
@@ -655,8 +653,7 @@ bool CRetouchPage::OnCommand(int id)
                 break;
             }
         });
-    }
-    return true;
+    });
 }
 
 void CRetouchPage::OnRetouchingCompleted()
