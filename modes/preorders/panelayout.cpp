@@ -222,3 +222,19 @@ void CPaneLayout::OnSplitterMessage(quintptr wParam, qintptr lParam)
     }
     Relayout();
 }
+
+bool CPanedPage::event(QEvent* event)
+{
+    return Layout().OnEvent(event) || QWidget::event(event);
+}
+
+void CPanedPage::paintEvent(QPaintEvent*)
+{
+    Layout().OnPaint();
+}
+
+void CPanedPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout().OnSize();
+}

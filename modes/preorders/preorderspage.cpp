@@ -70,7 +70,7 @@ QIcon SetIcon(bool isDefault)
 } // namespace
 
 CPreOrdersPage::CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
+    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
       m_bar(new QLabel(this)), m_grid(new CGridCtrl(this, IdGrid)),
       m_layout(*this, *m_tree, *m_bar, *m_grid, kSection)
 {
@@ -152,22 +152,6 @@ void CPreOrdersPage::SetActive(bool active)
         m_layout.Relayout();
     else if (m_document.HasStore())
         RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
-}
-
-bool CPreOrdersPage::event(QEvent* event)
-{
-    return m_layout.OnEvent(event) || QWidget::event(event);
-}
-
-void CPreOrdersPage::paintEvent(QPaintEvent*)
-{
-    m_layout.OnPaint();
-}
-
-void CPreOrdersPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_layout.OnSize();
 }
 
 // ---- the tree of sets --------------------------------------------------------------------

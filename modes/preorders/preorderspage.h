@@ -26,7 +26,7 @@ class QTreeWidgetItem;
 
 Q_DECLARE_METATYPE(COrderObject)
 
-class CPreOrdersPage : public QWidget, public EventSink {
+class CPreOrdersPage : public CPanedPage, public EventSink {
     Q_OBJECT
 
 public:
@@ -67,7 +67,7 @@ public:
 
     CGridCtrl& Grid() const { return *m_grid; }
     QTreeWidget& Tree() const { return *m_tree; }
-    CPaneLayout& Layout() { return m_layout; }
+    CPaneLayout& Layout() override { return m_layout; }
     const CObjectID& CurrentSet() const { return m_currentSet; }
     QTreeWidgetItem* DefaultItem() const { return m_defaultItem; }
     QTreeWidgetItem* SetItem(const CObjectID& set) const;
@@ -84,11 +84,6 @@ public:
 signals:
     // The grid's selection changed: the enabled commands may differ.
     void commandsChanged();
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateGrid();

@@ -128,7 +128,7 @@ bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) 
 }
 
 CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
+    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
       m_marker(new QWidget(this)),
       m_cells(new COwnerCellCtl(5, 1, COwnerCellCtl::OCS_MULTISELECT, this, appEvents)),
       m_layout(*this, *m_grid, *m_marker, *m_cells, kLayoutSection, Qt::Vertical)
@@ -177,22 +177,6 @@ void CRetouchPage::SetActive(bool active)
     m_layout.SetActive(active);
     if (active)
         m_layout.Relayout();
-}
-
-bool CRetouchPage::event(QEvent* event)
-{
-    return m_layout.OnEvent(event) || QWidget::event(event);
-}
-
-void CRetouchPage::paintEvent(QPaintEvent*)
-{
-    m_layout.OnPaint();
-}
-
-void CRetouchPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_layout.OnSize();
 }
 
 bool CRetouchPage::IsJobWritable()

@@ -27,7 +27,7 @@ class CGridCtrl;
 class CTheDocument;
 class QImage;
 
-class CRetouchPage : public QWidget, public EventSink, public COwnerCellCtlOwner {
+class CRetouchPage : public CPanedPage, public EventSink, public COwnerCellCtlOwner {
     Q_OBJECT
 
 public:
@@ -88,7 +88,7 @@ public:
 
     CGridCtrl& Grid() const { return *m_grid; }
     COwnerCellCtl& Cells() const { return *m_cells; }
-    CPaneLayout& Layout() { return m_layout; }
+    CPaneLayout& Layout() override { return m_layout; }
     const std::map<CStringW, COrderGroup>& Groups() const { return m_groups; }
     // The order key and the retouch id of a row; an order row has an empty id.
     std::pair<CStringW, CStringW> RowKey(int row) const;
@@ -112,11 +112,6 @@ public:
 signals:
     // The grid's or the strip's selection changed: the enabled commands may differ.
     void commandsChanged();
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Sizes in pixels, truncated as the cells' arithmetic wants.
