@@ -18,6 +18,7 @@
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
+#include "modes/common/commandtable.h"
 
 #include <QWidget>
 
@@ -272,6 +273,8 @@ private:
         bool m_previous;
     };
 
+    // The page's own commands with their enabling.
+    CommandHandlers PageCommands();
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
     // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one
@@ -327,4 +330,5 @@ private:
     bool m_filling = false;
     bool m_fillPending = false;
     CObjectID m_customer;
+    const CommandHandlers m_commands = PageCommands();
 };
