@@ -434,36 +434,31 @@ bool CDetailsDataItemsPage::OnKindEvent(Event& event)
     return true;
 }
 
+CommandHandlers CDetailsDataItemsPage::ItemCommands()
+{
+    return CommandHandlers({
+        {DetailsCommand::DoubleEntry, [this] { ToggleDoubleEntry(); }, [this] { return m_document.IsOpen(); }},
+        {DetailsCommand::SetResponsible, [this] { SetResponsible(); },
+         [this] { return GetScope() == ScopeFamily && GetSelectedIds().size() == 1; }},
+        {DetailsCommand::SetHomeFolder,
+         [this] {
+             if (IsActive() && GetScope() == ScopeFolder)
+                 SetHomeFolder();
+         },
+         [this] { return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty(); }},
+    });
+}
+
 std::optional<bool> CDetailsDataItemsPage::UpdateKindCommand(int id)
 {
-    switch (id) {
-    case DetailsCommand::DoubleEntry:
-        return m_document.IsOpen();
-    case DetailsCommand::SetResponsible:
-        return GetScope() == ScopeFamily && GetSelectedIds().size() == 1;
-    case DetailsCommand::SetHomeFolder:
-        return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty();
-    default:
-        return CDetailsDataPage::UpdateKindCommand(id);
-    }
+    if (std::optional<bool> own = m_itemCommands.Update(id))
+        return own;
+    return CDetailsDataPage::UpdateKindCommand(id);
 }
 
 bool CDetailsDataItemsPage::RunKindCommand(int id)
 {
-    switch (id) {
-    case DetailsCommand::DoubleEntry:
-        ToggleDoubleEntry();
-        return true;
-    case DetailsCommand::SetResponsible:
-        SetResponsible();
-        return true;
-    case DetailsCommand::SetHomeFolder:
-        if (IsActive() && GetScope() == ScopeFolder)
-            SetHomeFolder();
-        return true;
-    default:
-        return CDetailsDataPage::RunKindCommand(id);
-    }
+    return m_itemCommands.Run(id) || CDetailsDataPage::RunKindCommand(id);
 }
 
 QList<CObjectID> CDetailsDataItemsPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)

@@ -37,6 +37,8 @@ protected:
     QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
+    // The subjects' own commands with their enabling.
+    CommandHandlers ItemCommands();
     // 1 home, 2 member, 3 related in scope 3; 0 otherwise.
     int Relation(const CObjectID& id);
     void SetHomeFolder();
@@ -45,6 +47,7 @@ private:
 
     std::map<CObjectID, std::set<CObjectID>> m_reentered;
     int m_sortOrderWidth = 0;
+    const CommandHandlers m_itemCommands = ItemCommands();
 };
 
 class CDetailsDataFamiliesPage : public CDetailsDataPage {
