@@ -13,7 +13,6 @@
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,7 +58,7 @@ bool IsEnter(const QKeyEvent& key)
 } // namespace
 
 COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CFindFieldsPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
+    : CModeFindPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
 {
     setWindowTitle(QStringLiteral("Orders Tools"));
     const DialogUnits units(font());
@@ -116,20 +115,9 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
     m_orderEdit = edit(IDC_ORDER, 277);
     m_orderEdit->setValidator(new UpperCase(m_orderEdit));
 
-    m_previous = new QToolButton(this);
-    m_previous->setObjectName(QString::number(IDC_PREVIOUS));
-    m_previous->setArrowType(Qt::LeftArrow);
-    m_previous->setAutoRaise(true);
-    m_previous->setToolTip(QStringLiteral("Previous"));
-    place(m_previous, 68, 303, 13, 12);
-    m_next = new QToolButton(this);
-    m_next->setObjectName(QString::number(IDC_NEXT));
-    m_next->setArrowType(Qt::RightArrow);
-    m_next->setAutoRaise(true);
-    m_next->setToolTip(QStringLiteral("Next"));
-    place(m_next, 84, 303, 13, 12);
-    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindPrevious); }); });
-    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindNext); }); });
+    AddStepButtons(units.rect(68, 303, 13, 12), units.rect(84, 303, 13, 12), FindPrevious, FindNext);
+    PreviousButton()->setObjectName(QString::number(IDC_PREVIOUS));
+    NextButton()->setObjectName(QString::number(IDC_NEXT));
 
     if (m_appEvents)
         m_appEvents->Subscribe(this);
@@ -156,30 +144,10 @@ void COrdersToolsDlg::ClearActions()
     UpdateButtons();
 }
 
-void COrdersToolsDlg::SetActive(bool active)
-{
-    m_active = active;
-    if (!active)
-        HidePopups();
-    UpdateButtons();
-}
-
 void COrdersToolsDlg::UpdateButtons()
 {
-    m_next->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
-    m_previous->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
-}
-
-void COrdersToolsDlg::Beep()
-{
-    ++m_beeps;
-    QApplication::beep();
-}
-
-void COrdersToolsDlg::Focus(QLineEdit* edit)
-{
-    edit->selectAll();
-    edit->setFocus();
+    NextButton()->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
+    PreviousButton()->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
 }
 
 // The job
@@ -222,16 +190,14 @@ void COrdersToolsDlg::RefillSearchFields(Kind kind)
 void COrdersToolsDlg::OnSearchFieldChanged(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    state.lookup->MarkStale();
-    state.lookup->Build();
+    Rebuild(*state.lookup);
     state.edit->setEnabled(true);
 }
 
 void COrdersToolsDlg::Search(Kind kind, const QString& typed)
 {
     KindState& state = m_kinds[size_t(kind)];
-    CObjectLookup& lookup = *state.lookup;
-    state.picks->Fill(state.edit, typed, lookup.Find(typed), [&](const CObjectID& id) { return lookup.ListText(id); });
+    ShowCandidates(*state.picks, *state.lookup, state.edit, typed);
 }
 
 void COrdersToolsDlg::SearchCustomers(const QString& typed)
@@ -251,12 +217,9 @@ void COrdersToolsDlg::SearchCustomers(const QString& typed)
 void COrdersToolsDlg::Pick(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = state.picks->Current();
-    if (picked.IsEmpty()) {
-        Beep();
+    const CObjectID picked = TakePick(*state.picks);
+    if (picked.IsEmpty())
         return;
-    }
-    state.picks->Hide();
     switch (kind) {
     case Subjects: {
         SelectOrderItemEvent event(picked);
@@ -284,12 +247,9 @@ void COrdersToolsDlg::Pick(Kind kind)
 
 void COrdersToolsDlg::PickCustomer()
 {
-    const CObjectID picked = m_customerPicks->Current();
-    if (picked.IsEmpty()) {
-        Beep();
+    const CObjectID picked = TakePick(*m_customerPicks);
+    if (picked.IsEmpty())
         return;
-    }
-    m_customerPicks->Hide();
     if (m_hasActions && m_actions.findCustomer)
         m_actions.findCustomer(picked);
     Focus(m_customerEdit);
