@@ -1,18 +1,18 @@
 #pragma once
 
 // A mode's pane of find fields, shown beside its views: it acts only while its mode is current
-// and its job is open, beeps where nothing is found, and steps through its results with two
-// arrow buttons.
+// and its job is open, follows the job's detail fields and objects in its lookups, beeps where
+// nothing is found, and steps through its results with two arrow buttons.
 
 #include "document/ui/objectlookup.h"
 
 class QLineEdit;
-class QRect;
 class QToolButton;
 
 class CModeFindPane : public CFindFieldsPane {
 public:
-    using CFindFieldsPane::CFindFieldsPane;
+    // staleOnChanges: a changed folder or family makes its kind's lookup stale too.
+    explicit CModeFindPane(QWidget* parent, bool staleOnChanges = false);
 
     // Set by the frame while the pane's mode is current; leaving it hides the pop-ups.
     void SetActive(bool active);
@@ -27,9 +27,24 @@ public:
     // The step buttons follow the results.
     virtual void UpdateButtons() = 0;
 
+    // The job opened or closed, a kind's fields or objects changed, else OnOtherEvent.
+    long OnEvent(EventSource* source, Event& event) override;
+
 protected:
+    // The pane's title, and its size in dialog units of its font: a fixed width, a least height.
+    void SetUpPane(const QString& title, int width, int minimumHeight);
+    // A child put at its place in dialog units.
+    QWidget* Place(QWidget* child, int left, int top, int width, int height) const;
     // The two step buttons at their places; a click runs the command.
-    void AddStepButtons(const QRect& previous, const QRect& next, int previousCommand, int nextCommand);
+    void AddStepButtons(int previousLeft, int nextLeft, int top, int previousCommand, int nextCommand);
+
+    virtual void OnJobOpened() = 0;
+    virtual void OnJobClosed() = 0;
+    // A kind's detail fields changed: its list of fields is refilled.
+    virtual void OnFieldsChanged(Kind kind) = 0;
+    virtual CObjectLookup& LookupOf(Kind kind) = 0;
+    virtual void OnOtherEvent(Event& /*event*/) {}
+
     void Beep();
     // The edit's text selected and the focus in it, ready for the next search.
     static void Focus(QLineEdit* edit);
@@ -44,6 +59,7 @@ protected:
     bool m_jobOpen = false;
 
 private:
+    const bool m_staleOnChanges;
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     int m_beeps = 0;

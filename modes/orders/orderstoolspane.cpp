@@ -1,6 +1,5 @@
 #include "modes/orders/orderstoolspane.h"
 
-#include "controls/dialogunits.h"
 #include "controls/menulist.h"
 #include "controls/ownerctl.h"
 #include "controls/picklist.h"
@@ -60,22 +59,15 @@ bool IsEnter(const QKeyEvent& key)
 COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFindPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
 {
-    setWindowTitle(QStringLiteral("Orders Tools"));
-    const DialogUnits units(font());
-    setFixedWidth(units.x(104));
-    setMinimumHeight(units.y(322));
-    const auto place = [&](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(units.rect(left, top, width, height));
-        return widget;
-    };
+    SetUpPane(QStringLiteral("Orders Tools"), 104, 322);
     const auto label = [&](const char* text, int left, int top) {
         auto* shown = new QLabel(QString::fromLatin1(text), this);
-        place(shown, left, top, 80, 8);
+        Place(shown, left, top, 80, 8);
     };
     const auto edit = [&](int id, int top) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QString::number(id));
-        place(field, 11, top, 80, 12);
+        Place(field, 11, top, 80, 12);
         field->installEventFilter(this);
         return field;
     };
@@ -84,11 +76,11 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         const KindPlace& where = kPlaces[k];
         KindState& state = m_kinds[size_t(k)];
         const Kind kind = Kind(k);
-        place(new QGroupBox(QString::fromLatin1(where.box), this), 5, where.top, 93, 69);
+        Place(new QGroupBox(QString::fromLatin1(where.box), this), 5, where.top, 93, 69);
         label("via", 11, where.top + 12);
         auto* via = new CMenuList(this);
         via->setObjectName(QString::number(where.viaId));
-        place(via, 11, where.top + 22, 78, 12);
+        Place(via, 11, where.top + 22, 78, 12);
         state.lookup = std::make_unique<CObjectLookup>(m_document, kind, via);
         label(where.name, 11, where.top + 40);
         state.edit = edit(where.editId, where.top + 50);
@@ -105,17 +97,17 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         });
     }
 
-    place(new QGroupBox(QStringLiteral("Find customer"), this), 5, 226, 93, 33);
+    Place(new QGroupBox(QStringLiteral("Find customer"), this), 5, 226, 93, 33);
     m_customerEdit = edit(IDC_CUSTOMER, 240);
     m_customerPicks = AddPopup();
     connect(m_customerEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { RunCommand([&] { SearchCustomers(text); }); });
 
-    place(new QGroupBox(QStringLiteral("Find order"), this), 5, 263, 93, 33);
+    Place(new QGroupBox(QStringLiteral("Find order"), this), 5, 263, 93, 33);
     m_orderEdit = edit(IDC_ORDER, 277);
     m_orderEdit->setValidator(new UpperCase(m_orderEdit));
 
-    AddStepButtons(units.rect(68, 303, 13, 12), units.rect(84, 303, 13, 12), FindPrevious, FindNext);
+    AddStepButtons(68, 84, 303, FindPrevious, FindNext);
     PreviousButton()->setObjectName(QString::number(IDC_PREVIOUS));
     NextButton()->setObjectName(QString::number(IDC_NEXT));
 
@@ -356,21 +348,4 @@ bool COrdersToolsDlg::eventFilter(QObject* watched, QEvent* event)
         picks->Hide();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-long COrdersToolsDlg::OnEvent(EventSource*, Event& event)
-{
-    RunCommand([&] {
-        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-            OnJobOpened();
-        } else if (EventCast<FileCloseEvent>(event)) {
-            DisableAll();
-        } else if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(event)) {
-            RefillSearchFields(*fields);
-        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(event, false)) {
-            // Families too: without this a family added while the job is open could not be found.
-            m_kinds[size_t(*objects)].lookup->MarkStale();
-        }
-    });
-    return 0;
 }

@@ -99,14 +99,16 @@ public:
     void PickCustomer();
     void FindOrderByKey();
 
-    long OnEvent(EventSource* source, Event& event) override;
-
 public slots:
     // The step buttons follow the page's find results; the frame calls this when they change.
     void UpdateButtons() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnJobOpened() override;
+    void OnJobClosed() override { DisableAll(); }
+    void OnFieldsChanged(Kind kind) override { RefillSearchFields(kind); }
+    CObjectLookup& LookupOf(Kind kind) override { return *m_kinds[size_t(kind)].lookup; }
 
 private:
     struct KindState {
@@ -116,7 +118,6 @@ private:
     };
 
     void DisableAll();
-    void OnJobOpened();
     void RefillSearchFields(Kind kind);
     void OnSearchFieldChanged(Kind kind);
 
