@@ -2,6 +2,7 @@
 
 #include "controls/menulist.h"
 #include "controls/namedcontrol.h"
+#include "controls/okcancel.h"
 #include "controls/updownedit.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
@@ -63,9 +64,7 @@ CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
     alignRow->addStretch();
     form->addRow(new QLabel(tr("Alignment:"), this), alignRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

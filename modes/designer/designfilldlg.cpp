@@ -3,6 +3,7 @@
 #include "controls/lineeditexchange.h"
 #include "controls/menulist.h"
 #include "controls/namedcontrol.h"
+#include "controls/okcancel.h"
 #include "foundation/comerror.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
@@ -98,9 +99,7 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
     grid->setColumnStretch(3, 1);
     m_fountainOnly = {angleEdit, angleLabel, colorToButton, toLabel, orLabel, colorToField, endLabel};
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "modes/designer/designgriddlg.h"
 
+#include "controls/okcancel.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -40,10 +41,7 @@ CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : QDialog(parent)
     auto* downLabel = new QLabel(tr("Number &down:"), this);
     downLabel->setBuddy(downEdit);
     form->addRow(downLabel, downEdit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    okButton = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this, &okButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
