@@ -3,10 +3,10 @@
 #include "controls/lineeditexchange.h"
 #include "controls/menulist.h"
 #include "controls/namedcontrol.h"
-#include "controls/okcancel.h"
 #include "foundation/comerror.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
+#include "modes/common/dialogrows.h"
 #include "modes/designer/designcolorbutton.h"
 
 #include <QDialogButtonBox>
@@ -99,10 +99,7 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
     grid->setColumnStretch(3, 1);
     m_fountainOnly = {angleEdit, angleLabel, colorToButton, toLabel, orLabel, colorToField, endLabel};
 
-    auto* buttons = MakeOkCancel(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(buttons);
+    LayOutWithOkCancel(*this, grid);
     colorFromField->setMinimumWidth(140);
     connect(typeList, &CMenuList::picked, this, [this] { EnableFountain(); });
 }
