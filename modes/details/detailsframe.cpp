@@ -1,4 +1,5 @@
 #include "modes/details/detailsframe.h"
+#include "modes/common/editcommands.h"
 #include "modes/details/detailscommands.h"
 #include "modes/details/detailssettings.h"
 
@@ -31,10 +32,10 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{57635, "Cut\tCtrl+X"},
-          {57634, "Copy\tCtrl+C"},
-          {57637, "Paste\tCtrl+V"},
-          {57642, "Select &all\tCtrl+A"},
+         {{EditCommand::Cut, "Cut\tCtrl+X"},
+          {EditCommand::Copy, "Copy\tCtrl+C"},
+          {EditCommand::Paste, "Paste\tCtrl+V"},
+          {EditCommand::SelectAll, "Select &all\tCtrl+A"},
           {0, nullptr},
           {DetailsCommand::Delete, "&Delete\tDel"},
           {DetailsCommand::DeleteWithImages, "Delete along with image(s)\tAlt+Del"},

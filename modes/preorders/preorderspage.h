@@ -11,6 +11,7 @@
 
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
+#include "modes/common/editcommands.h"
 #include "modes/preorders/panelayout.h"
 
 #include <QWidget>
@@ -45,7 +46,7 @@ public:
         CmdMarkUnpaid = 34405,
         CmdComment = 34406,
         CmdProcess = 34407,
-        CmdSelectAll = 57642,
+        CmdSelectAll = EditCommand::SelectAll,
     };
 
     CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);

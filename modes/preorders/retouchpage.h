@@ -14,6 +14,7 @@
 #include "controls/ownercellctl.h"
 #include "document/orders/order.h"
 #include "foundation/event.h"
+#include "modes/common/editcommands.h"
 #include "modes/preorders/panelayout.h"
 
 #include <QWidget>
@@ -34,7 +35,7 @@ public:
     enum : int { IdGrid = 100, IdCells = 101, IdMarker = 3624 };
     enum : int {
         CmdRetouchingCompleted = 34923,
-        CmdSelectAll = 57642,
+        CmdSelectAll = EditCommand::SelectAll,
         CmdExportImages = 33002,
         CmdEditImage = 33003,
     };
