@@ -92,6 +92,18 @@ struct CommandHandler {
     std::function<bool()> enabled;
 };
 
+// Runs a command behind its enabling, as a window's OnCommand does: false when `enabled` is
+// none (the command is not the window's); a disabled command is taken without running.
+template <class Run>
+bool RunIfEnabled(const std::optional<bool>& enabled, Run&& run)
+{
+    if (!enabled)
+        return false;
+    if (*enabled)
+        run();
+    return true;
+}
+
 // The handlers of a window's own commands, by id.
 class CommandHandlers {
 public:

@@ -1,5 +1,6 @@
 #include "modes/designer/designattributedlg.h"
 
+#include "controls/okcancel.h"
 #include "controls/sepiahueswatch.h"
 #include "controls/updownedit.h"
 #include "foundation/colorcorrect.h"
@@ -125,10 +126,7 @@ CDesignEditAttributeDlg::CDesignEditAttributeDlg(QWidget* parent)
     layout->addWidget(filters);
     m_hueControls = {hueLabel, hueBox, hueEdit, hueSwatch};
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    okButton = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this, &okButton);
     layout->addWidget(buttons);
 
     for (QCheckBox* box : {blackWhite, sepia, crossProcess})

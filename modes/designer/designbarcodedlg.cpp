@@ -5,6 +5,7 @@
 #include "controls/updownedit.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "modes/common/dialogrows.h"
 #include "modes/designer/designcolorbutton.h"
 
 #include <QDialogButtonBox>
@@ -42,18 +43,10 @@ CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
     colorButton = Named(new CDesignColorButton(this), 3277);
 
     auto* form = new QFormLayout;
-    auto* typeLabel = new QLabel(tr("&Barcode type:"), this);
-    typeLabel->setBuddy(typeList);
-    form->addRow(typeLabel, typeList);
-    auto* textLabel = new QLabel(tr("&Text to encode:"), this);
-    textLabel->setBuddy(textEdit);
-    form->addRow(textLabel, textEdit);
-    auto* cpiLabel = new QLabel(tr("&Characters/inch:"), this);
-    cpiLabel->setBuddy(charsPerInchEdit);
-    form->addRow(cpiLabel, charsPerInchEdit);
-    auto* colorLabel = new QLabel(tr("Bar c&olor:"), this);
-    colorLabel->setBuddy(colorButton);
-    form->addRow(colorLabel, colorButton);
+    AddBuddyRow(*form, tr("&Barcode type:"), typeList);
+    AddBuddyRow(*form, tr("&Text to encode:"), textEdit);
+    AddBuddyRow(*form, tr("&Characters/inch:"), charsPerInchEdit);
+    AddBuddyRow(*form, tr("Bar c&olor:"), colorButton);
     auto* alignRow = new QHBoxLayout;
     const char* alignTexts[] = {"&left", "c&enter", "&right"};
     for (int i = 0; i < 3; ++i) {
@@ -63,12 +56,7 @@ CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
     alignRow->addStretch();
     form->addRow(new QLabel(tr("Alignment:"), this), alignRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutWithOkCancel(*this, form);
     textEdit->setMinimumWidth(220);
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/okcancel.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 
@@ -99,9 +100,7 @@ CDesignCutMarksDlg::CDesignCutMarksDlg(const CCutMarks& marks, QWidget* parent)
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
 
     (marks.horizontal ? horizontal : vertical)->setChecked(true);

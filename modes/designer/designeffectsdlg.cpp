@@ -2,6 +2,7 @@
 
 #include "controls/colourpicker.h"
 #include "controls/menulist.h"
+#include "controls/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -334,9 +335,7 @@ CDesignEffectsDlg::CDesignEffectsDlg(CDesignEffects& effects, QWidget* parent, s
     caption->setFont(bold);
     connect(m_stack, &QStackedWidget::currentChanged, this,
             [this, caption](int index) { caption->setText(m_pages.at(size_t(index))->Caption()); });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
 
     auto* right = new QVBoxLayout;
     right->addWidget(caption);

@@ -1,5 +1,6 @@
 #include "modes/designer/designerdialogs.h"
 
+#include "controls/okcancel.h"
 #include "designer/design.h"
 #include "modes/designer/designersettings.h"
 #include "platform/widetext.h"
@@ -92,9 +93,7 @@ CDesignPropertiesDlg::CDesignPropertiesDlg(CDesignTemplate& design, QWidget* par
     form->addRow(QStringLiteral("Default &item"), defaultItem);
     layout->addLayout(form);
     layout->addWidget(component);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
 }
 
@@ -179,9 +178,7 @@ CDesignOptionsDlg::CDesignOptionsDlg(QWidget* parent) : QDialog(parent)
     gridPage = new CDesignOptionsGridPpg(tabs);
     tabs->addTab(gridPage, QStringLiteral("Grid"));
     layout->addWidget(tabs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/comerror.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
+#include "modes/common/dialogrows.h"
 #include "modes/designer/designcolorbutton.h"
 
 #include <QDialogButtonBox>
@@ -98,12 +99,7 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
     grid->setColumnStretch(3, 1);
     m_fountainOnly = {angleEdit, angleLabel, colorToButton, toLabel, orLabel, colorToField, endLabel};
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(buttons);
+    LayOutWithOkCancel(*this, grid);
     colorFromField->setMinimumWidth(140);
     connect(typeList, &CMenuList::picked, this, [this] { EnableFountain(); });
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "modes/common/dialogrows.h"
 #include "platform/prompt.h"
 
 #include <QDialogButtonBox>
@@ -34,19 +35,9 @@ CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : QDialog(parent)
     downEdit = new QLineEdit(this);
     downEdit->setObjectName(QStringLiteral("3502"));
     auto* form = new QFormLayout;
-    auto* acrossLabel = new QLabel(tr("Number &across:"), this);
-    acrossLabel->setBuddy(acrossEdit);
-    form->addRow(acrossLabel, acrossEdit);
-    auto* downLabel = new QLabel(tr("Number &down:"), this);
-    downLabel->setBuddy(downEdit);
-    form->addRow(downLabel, downEdit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    okButton = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    AddBuddyRow(*form, tr("Number &across:"), acrossEdit);
+    AddBuddyRow(*form, tr("Number &down:"), downEdit);
+    LayOutWithOkCancel(*this, form, &okButton);
     connect(acrossEdit, &QLineEdit::textEdited, this, [this] { UpdateOk(); });
     connect(downEdit, &QLineEdit::textEdited, this, [this] { UpdateOk(); });
 }

@@ -12,6 +12,7 @@
 // does not handle), IsChecked its check mark, OnCommand runs it under the command guard.
 
 #include "designer/designuser.h"
+#include "modes/common/editcommands.h"
 #include "modes/designer/imagecompositectrl.h"
 
 #include <QWidget>
@@ -31,12 +32,12 @@ struct ImageCtlSelectionChange : Event {
 
 // The command ids of the view.
 enum DesignViewCommand : int {
-    ID_EDIT_UNDO = 57643,
-    ID_EDIT_REDO = 57644,
-    ID_EDIT_CUT = 57635,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_CLEAR = 57632,
+    ID_EDIT_UNDO = EditCommand::Undo,
+    ID_EDIT_REDO = EditCommand::Redo,
+    ID_EDIT_CUT = EditCommand::Cut,
+    ID_EDIT_COPY = EditCommand::Copy,
+    ID_EDIT_PASTE = EditCommand::Paste,
+    ID_EDIT_CLEAR = EditCommand::Clear,
     ID_OBJECT_UP = 33617,
     ID_OBJECT_DOWN = 33616,
     ID_OBJECT_TOP = 33615,

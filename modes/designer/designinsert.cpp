@@ -18,6 +18,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace ovuImage;
 
 namespace {
@@ -30,6 +33,24 @@ std::shared_ptr<I> Need(const ImageObjectPtr& object)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
     return wanted;
 }
+
+// The inserts that make an object of their kind and open its editor, if it has one, on it; an
+// image holder fits its image to its frame.
+struct PlainInsert {
+    int mode;
+    LONG kind;
+    bool fitToFrame;
+    bool (*edit)(QWidget* parent, const ImageObjectPtr& object);
+};
+
+const PlainInsert kPlainInserts[] = {
+    {INSERT_BARCODE, KIND_BARCODE, false, &EditBarcode},
+    {INSERT_BARCODE_2D, KIND_BARCODE_2D, false, &EditBarcode2D},
+    {INSERT_LABELED_IMAGE, KIND_LABELED_IMAGE, true, &EditLabeledImage},
+    {INSERT_GRID, KIND_GRID, false, &EditGrid},
+    {INSERT_FILL, KIND_FILL, false, &EditFill},
+    {INSERT_PAGE, KIND_PAGE_AREA, false, nullptr},
+};
 
 template <class I>
 bool Is(const ImageObjectPtr& object)
@@ -165,47 +186,28 @@ ImageObjectPtr CDesignImageView::InsertObject(int mode, const OvuFrame& frame)
         if (!EditCurvedText(this, object, 0))
             return nullptr;
         break;
-    case INSERT_BARCODE:
-        object = NewObject(KIND_BARCODE);
-        if (!EditBarcode(this, object))
-            return nullptr;
-        break;
-    case INSERT_BARCODE_2D:
-        object = NewObject(KIND_BARCODE_2D);
-        if (!EditBarcode2D(this, object))
-            return nullptr;
-        break;
     case INSERT_HOLE:
         object = NewObject(KIND_IMAGE_HOLDER);
         SetFitToFrame(object);
         ThrowIfFailed(object->SetValue(QStringLiteral("image"), VARIANT()));
-        break;
-    case INSERT_LABELED_IMAGE:
-        object = NewObject(KIND_LABELED_IMAGE);
-        SetFitToFrame(object);
-        if (!EditLabeledImage(this, object))
-            return nullptr;
-        break;
-    case INSERT_GRID:
-        object = NewObject(KIND_GRID);
-        if (!EditGrid(this, object))
-            return nullptr;
-        break;
-    case INSERT_FILL:
-        object = NewObject(KIND_FILL);
-        if (!EditFill(this, object))
-            return nullptr;
-        break;
-    case INSERT_PAGE:
-        object = NewObject(KIND_PAGE_AREA);
         break;
     case INSERT_GRAPHIC:
         object = ChooseGraphicFile(this);
         if (!object)
             return nullptr;
         break;
-    default:
-        return nullptr;
+    default: {
+        const auto plain = std::find_if(std::begin(kPlainInserts), std::end(kPlainInserts),
+                                        [mode](const PlainInsert& insert) { return insert.mode == mode; });
+        if (plain == std::end(kPlainInserts))
+            return nullptr;
+        object = NewObject(plain->kind);
+        if (plain->fitToFrame)
+            SetFitToFrame(object);
+        if (plain->edit && !plain->edit(this, object))
+            return nullptr;
+        break;
+    }
     }
     ThrowIfFailed(CurrentComposite()->Insert(VARIANT(), QString(), &frame, &attributes, object));
     return object;

@@ -1,5 +1,6 @@
 #include "modes/designer/designtextdlg.h"
 
+#include "controls/okcancel.h"
 #include "controls/textimagectrl.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
@@ -287,10 +288,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent)
     editor->m_backgroundColor = kEditorBackground;
     editor->setMinimumSize(360, 160);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    okButton = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this, &okButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 6);

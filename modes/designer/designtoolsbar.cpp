@@ -125,26 +125,28 @@ CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(4);
+    // A group of fields under its caption, each field after its icon.
+    struct IconField {
+        QString icon;
+        QString tip;
+        QLineEdit* field;
+    };
+    const auto addGroup = [&](const QString& caption, std::initializer_list<IconField> fields) {
+        row->addSpacing(8);
+        row->addWidget(new QLabel(caption, this));
+        for (const IconField& item : fields) {
+            row->addWidget(Icon(item.icon, item.tip, this));
+            row->addWidget(item.field);
+        }
+    };
     row->addWidget(m_unitsList);
-    row->addSpacing(8);
-    row->addWidget(new QLabel(QStringLiteral("Offset"), this));
-    row->addWidget(Icon(QStringLiteral("\u2194"), QStringLiteral("Left edge"), this));
-    row->addWidget(m_x);
-    row->addWidget(Icon(QStringLiteral("\u2195"), QStringLiteral("Top edge"), this));
-    row->addWidget(m_y);
-    row->addSpacing(8);
-    row->addWidget(new QLabel(QStringLiteral("Size"), this));
-    row->addWidget(Icon(QStringLiteral("\u21d4"), QStringLiteral("Width"), this));
-    row->addWidget(m_width);
-    row->addWidget(Icon(QStringLiteral("\u21d5"), QStringLiteral("Height"), this));
-    row->addWidget(m_height);
+    addGroup(QStringLiteral("Offset"), {{QStringLiteral("\u2194"), QStringLiteral("Left edge"), m_x},
+                                        {QStringLiteral("\u2195"), QStringLiteral("Top edge"), m_y}});
+    addGroup(QStringLiteral("Size"), {{QStringLiteral("\u21d4"), QStringLiteral("Width"), m_width},
+                                      {QStringLiteral("\u21d5"), QStringLiteral("Height"), m_height}});
     row->addWidget(m_applyButton);
-    row->addSpacing(8);
-    row->addWidget(new QLabel(QStringLiteral("Nudge"), this));
-    row->addWidget(Icon(QStringLiteral("\u21e5"), QStringLiteral("Horizontal nudge step"), this));
-    row->addWidget(m_nudgeX);
-    row->addWidget(Icon(QStringLiteral("\u2913"), QStringLiteral("Vertical nudge step"), this));
-    row->addWidget(m_nudgeY);
+    addGroup(QStringLiteral("Nudge"), {{QStringLiteral("\u21e5"), QStringLiteral("Horizontal nudge step"), m_nudgeX},
+                                       {QStringLiteral("\u2913"), QStringLiteral("Vertical nudge step"), m_nudgeY}});
     row->addStretch(1);
 
     connect(m_applyButton, &QPushButton::clicked, this, [this] { Apply(); });

@@ -1,5 +1,6 @@
 #include "modes/details/detailscolumns.h"
 
+#include "controls/okcancel.h"
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 
@@ -126,7 +127,7 @@ DetailsDataColumnsDlg::DetailsDataColumnsDlg(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addWidget(m_list);
     row->addLayout(buttons);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* box = MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(new QLabel(QStringLiteral("* special field, if defined"), this));
@@ -135,8 +136,6 @@ DetailsDataColumnsDlg::DetailsDataColumnsDlg(QWidget* parent)
     connect(m_list, &QListWidget::itemSelectionChanged, this, &DetailsDataColumnsDlg::reset);
     connect(m_up, &QPushButton::clicked, this, &DetailsDataColumnsDlg::moveUp);
     connect(m_down, &QPushButton::clicked, this, &DetailsDataColumnsDlg::moveDown);
-    connect(box, &QDialogButtonBox::accepted, this, &DetailsDataColumnsDlg::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &DetailsDataColumnsDlg::reject);
     reset();
 }
 

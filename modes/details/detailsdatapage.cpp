@@ -600,6 +600,14 @@ void CDetailsDataPage::ResortRows()
     m_indexValid = false;
 }
 
+void CDetailsDataPage::EndBulkChange()
+{
+    FillFieldCellsOfEveryRow();
+    FillColumnOfEveryRow(DetailsColumnKeys::Order);
+    ResortRows();
+    m_table->SetRedraw(true, true);
+}
+
 int CDetailsDataPage::AddRow(const CObjectID& id)
 {
     const int row = m_table->InsertRow(QString());

@@ -18,6 +18,7 @@
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
+#include "modes/common/commandtable.h"
 
 #include <QWidget>
 
@@ -29,8 +30,8 @@
 class CTheDocument;
 class QMimeData;
 
-// The document operations of one kind of object that the pages do alike; the kinds without
-// names or tags leave those empty.
+// The document operations of one kind of object that the pages do alike, and the ids of the
+// list commands every kind's page carries; the kinds without names or tags leave those empty.
 struct CDetailsKindOps {
     CDetailsFields (CTheDocument::*fields)();
     CDetailsValues (CTheDocument::*values)(const CObjectID&);
@@ -46,6 +47,15 @@ struct CDetailsKindOps {
     bool (CTheDocument::*isMatchedTo)(const CObjectID&);
     CObjectID (CTheDocument::*matchOf)(const CObjectID&);
     void (CTheDocument::*matchWith)(const CObjectID&, const CObjectID&);
+    QList<CObjectID> (CTheDocument::*all)();
+    // What the populate dialog's "folder only" means for the folder it chose.
+    QList<CObjectID> (CTheDocument::*inFolder)(const CObjectID&);
+    void (CTheDocument::*populateFields)(const QList<CObjectID>&);
+    void (CTheDocument::*changeFieldCase)(const QList<CObjectID>&);
+    int exportCommand;
+    int fromImagesCommand;
+    int populateCommand;
+    int fieldCaseCommand;
     CStringW (CTheDocument::*name)(const CObjectID&) = nullptr;
     void (CTheDocument::*rename)(const CObjectID&, const CStringW&) = nullptr;
     std::set<CStringW> (CTheDocument::*tags)(const CObjectID&) = nullptr;
@@ -176,8 +186,27 @@ protected:
     // The document's events of the kind; false for an event the page leaves to the shared handling.
     virtual bool OnKindEvent(Event& event) = 0;
     // The kind's commands (export, create from images, its own); none for another.
-    virtual std::optional<bool> UpdateKindCommand(int id) = 0;
-    virtual bool RunKindCommand(int id) = 0;
+    // The list commands of the kind's ops: export, from images, populate, field case.
+    virtual std::optional<bool> UpdateKindCommand(int id);
+    virtual bool RunKindCommand(int id);
+    // The ids in the kind's list order, or by the grid's sort keys where given (folders keep
+    // their own order).
+    virtual QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) = 0;
+    // The events a kind fires around a bulk change and when its fields change.
+    template <class BeginEvent, class EndEvent, class FieldsEvent>
+    bool OnBulkEvent(Event& event)
+    {
+        if (IsEvent<BeginEvent>(event))
+            Grid().SetRedraw(false);
+        else if (IsEvent<EndEvent>(event))
+            EndBulkChange();
+        else if (IsEvent<FieldsEvent>(event)) {
+            RebuildColumns();
+            Refresh();
+        } else
+            return false;
+        return true;
+    }
 
     // Helpers of the kinds.
     CTheDocument& Document() { return m_document; }
@@ -214,6 +243,8 @@ protected:
     const CDetailsFields& Fields() const { return m_fields; }
     COrderObject OrderObject(const CObjectID& id) const;
     void ResortRows();
+    // Fills and resorts every row after a bulk change, then redraws.
+    void EndBulkChange();
     // The grid's sort keys as a sort of the document's lists (at most four): the folder
     // column a folder key, the image and label columns and field columns keys by name, other
     // columns keys not in use.
@@ -242,6 +273,8 @@ private:
         bool m_previous;
     };
 
+    // The page's own commands with their enabling.
+    CommandHandlers PageCommands();
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
     // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one
@@ -297,4 +330,5 @@ private:
     bool m_filling = false;
     bool m_fillPending = false;
     CObjectID m_customer;
+    const CommandHandlers m_commands = PageCommands();
 };

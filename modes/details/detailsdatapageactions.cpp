@@ -5,14 +5,17 @@
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
+#include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
 #include "document/store/ordercode.h"
 #include "document/store/peopletypes.h"
+#include "document/ui/detailschangecasedlg.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
+#include "document/ui/detailspopulatedlg.h"
 #include "document/ui/graphicdlg.h"
 #include "document/ui/ordercodedlg.h"
 #include "faces/detailsfromimages.h"
@@ -178,125 +181,139 @@ void CDetailsDataPage::WriteFieldValue(int, int, const CObjectID& id, const CObj
 // Commands
 // --------
 
+std::optional<bool> CDetailsDataPage::UpdateKindCommand(int id)
+{
+    const bool open = m_document.IsOpen();
+    if (id == m_ops.exportCommand || id == m_ops.populateCommand || id == m_ops.fieldCaseCommand)
+        return open;
+    if (id == m_ops.fromImagesCommand)
+        return open && !m_document.IsReadOnly();
+    return std::nullopt;
+}
+
+bool CDetailsDataPage::RunKindCommand(int id)
+{
+    if (id == m_ops.exportCommand) {
+        RunExport(m_kind, SortIds((m_document.*m_ops.all)(), nullptr));
+    } else if (id == m_ops.fromImagesCommand) {
+        RunCreateFromImages(m_kind);
+    } else if (id == m_ops.populateCommand) {
+        CDetailsPopulateDlg dialog(m_document, m_kind, GetScopeFolder(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        WaitCursor busy;
+        const PopulateSettings settings = GetPopulateSettings(m_kind);
+        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
+                                        : settings.FolderOnly ? (m_document.*m_ops.inFolder)(dialog.GetFolder())
+                                                              : (m_document.*m_ops.all)();
+        const CObjectsSort sort = GridSort();
+        (m_document.*m_ops.populateFields)(SortIds(chosen, &sort));
+    } else if (id == m_ops.fieldCaseCommand) {
+        CDetailsChangeCaseDlg dialog(m_document, m_kind, this);
+        if (dialog.exec() == QDialog::Accepted)
+            (m_document.*m_ops.changeFieldCase)(SortIds((m_document.*m_ops.all)(), nullptr));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+CommandHandlers CDetailsDataPage::PageCommands()
+{
+    const auto selected = [this] { return !GetSelectedIds().isEmpty(); };
+    const auto orderable = [this] { return m_scope != ScopeNone && !GetSelectedIds().isEmpty(); };
+    const auto markPaid = [this](bool paid) {
+        const QList<CObjectID> selection = GetSelectedIds();
+        for (const CObjectID& object : selection)
+            m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
+        for (const CObjectID& object : selection)
+            RefillOrderCells(object);
+    };
+    return CommandHandlers({
+        {DetailsCommand::Columns,
+         [this] {
+             DetailsDataColumnsDlg dialog(this);
+             if (dialog.exec() == 1) {
+                 RebuildColumns();
+                 Refresh();
+             }
+         },
+         nullptr},
+        {kIdEditSelectAll,
+         [this] {
+             if (!IsActive() || m_scope == ScopeNone)
+                 return;
+             for (int row = 1; row < m_table->GetRowCount(false); ++row)
+                 m_table->SetRowSelected(row, true);
+             m_table->viewport()->update();
+         },
+         [this] { return m_scope != ScopeNone; }},
+        {DetailsCommand::Delete, [this] { Delete(); }, selected},
+        {DetailsCommand::DeleteWithImages, [this] { DeleteWithImages(); }, selected},
+        {DetailsCommand::Duplicate, [this] { Duplicate(false); }, selected},
+        {DetailsCommand::DuplicateWithImages, [this] { Duplicate(true); }, selected},
+        {DetailsCommand::CopyKey,
+         [this] {
+             const QList<CObjectID> ids = GetSelectedIds();
+             if (ids.size() == 1)
+                 QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
+         },
+         [this] { return GetSelectedIds().size() == 1; }},
+        {DetailsCommand::MarkRetouching, [this] { ToggleRetouch(); },
+         [this] { return m_document.IsOpen() && GetSelectedIds().size() == 1; }},
+        {DetailsCommand::SetKeys, [this] { SetKeys(); }, [this] { return m_document.IsOpen(); }},
+        {DetailsCommand::AddOrder, [this] { AddOrder(); }, orderable},
+        {DetailsCommand::RemoveOrder,
+         [this] {
+             for (const CObjectID& object : GetSelectedIds()) {
+                 m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
+                 RefillOrderCells(object);
+             }
+         },
+         orderable},
+        {DetailsCommand::MarkPaid, [markPaid] { markPaid(true); }, orderable},
+        {DetailsCommand::MarkUnpaid, [markPaid] { markPaid(false); }, orderable},
+        {DetailsCommand::EnterComment, [this] { EnterComment(); },
+         [this] {
+             const GridCellId focus = m_table->GetFocusCell();
+             return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1 &&
+                    focus.row < m_table->GetRowCount(false);
+         }},
+    });
+}
+
 std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
 {
     if (std::optional<bool> own = UpdateKindCommand(id))
         return own;
-    const bool open = m_document.IsOpen();
-    const bool selected = !GetSelectedIds().isEmpty();
     switch (id) {
-    case DetailsCommand::Columns: // columns
-        return true;
-    case kIdEditSelectAll:
-        if (!IsActive())
-            return std::nullopt;
-        return m_scope != ScopeNone;
     case kIdEditCopy:
     case kIdEditCut:
     case kIdEditPaste:
         return m_table->OnUpdateCommand(id);
-    case DetailsCommand::Delete: // delete
+    case kIdEditSelectAll:
+        // Another view's while the page is not the active one.
+        if (!IsActive())
+            return std::nullopt;
+        break;
+    case DetailsCommand::Delete:
+        // Del deletes rows only while the grid has the focus.
         if (!m_table->hasFocus() && !m_table->isAncestorOf(QApplication::focusWidget()))
             return std::nullopt;
-        return selected;
-    case DetailsCommand::DeleteWithImages: // delete along with images
-    case DetailsCommand::Duplicate: // duplicate
-    case DetailsCommand::DuplicateWithImages: // duplicate with images
-        return selected;
-    case DetailsCommand::CopyKey: // copy key
-        return GetSelectedIds().size() == 1;
-    case DetailsCommand::MarkRetouching: // retouch mark
-        return open && GetSelectedIds().size() == 1;
-    case DetailsCommand::SetKeys: // set keys
-        return open;
-    case DetailsCommand::AddOrder: // add order
-    case DetailsCommand::RemoveOrder: // remove order
-    case DetailsCommand::MarkPaid: // mark paid
-    case DetailsCommand::MarkUnpaid: // mark unpaid
-        return m_scope != ScopeNone && selected;
-    case DetailsCommand::EnterComment: { // enter comment
-        const GridCellId focus = m_table->GetFocusCell();
-        return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1
-               && focus.row < m_table->GetRowCount(false);
-    }
+        break;
     default:
-        return std::nullopt;
+        break;
     }
+    return m_commands.Update(id);
 }
 
 bool CDetailsDataPage::OnCommand(int id)
 {
     if (RunKindCommand(id))
         return true;
-    switch (id) {
-    case DetailsCommand::Columns: {
-        DetailsDataColumnsDlg dialog(this);
-        if (dialog.exec() == 1) {
-            RebuildColumns();
-            Refresh();
-        }
-        return true;
-    }
-    case kIdEditSelectAll:
-        if (IsActive() && m_scope != ScopeNone) {
-            for (int row = 1; row < m_table->GetRowCount(false); ++row)
-                m_table->SetRowSelected(row, true);
-            m_table->viewport()->update();
-        }
-        return true;
-    case kIdEditCopy:
-    case kIdEditCut:
-    case kIdEditPaste:
+    if (id == kIdEditCopy || id == kIdEditCut || id == kIdEditPaste)
         return m_table->OnCommand(id);
-    case DetailsCommand::Delete:
-        Delete();
-        return true;
-    case DetailsCommand::DeleteWithImages:
-        DeleteWithImages();
-        return true;
-    case DetailsCommand::Duplicate:
-        Duplicate(false);
-        return true;
-    case DetailsCommand::DuplicateWithImages:
-        Duplicate(true);
-        return true;
-    case DetailsCommand::CopyKey: {
-        const QList<CObjectID> ids = GetSelectedIds();
-        if (ids.size() == 1)
-            QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
-        return true;
-    }
-    case DetailsCommand::MarkRetouching:
-        ToggleRetouch();
-        return true;
-    case DetailsCommand::SetKeys:
-        SetKeys();
-        return true;
-    case DetailsCommand::AddOrder:
-        AddOrder();
-        return true;
-    case DetailsCommand::RemoveOrder:
-        for (const CObjectID& object : GetSelectedIds()) {
-            m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
-            RefillOrderCells(object);
-        }
-        return true;
-    case DetailsCommand::MarkPaid:
-    case DetailsCommand::MarkUnpaid: {
-        const bool paid = id == DetailsCommand::MarkPaid;
-        const QList<CObjectID> selected = GetSelectedIds();
-        for (const CObjectID& object : selected)
-            m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
-        for (const CObjectID& object : selected)
-            RefillOrderCells(object);
-        return true;
-    }
-    case DetailsCommand::EnterComment:
-        EnterComment();
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.Run(id);
 }
 
 void CDetailsDataPage::RefillOrderCells(const CObjectID& id)

@@ -4,16 +4,12 @@
 #include "document/core/document.h"
 #include "document/core/selectobject.h"
 #include "document/details/details.h"
-#include "document/details/detailsbulksettings.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
-#include "document/store/documentguards.h"
 #include "document/store/peopleevents.h"
-#include "document/ui/detailschangecasedlg.h"
-#include "document/ui/detailspopulatedlg.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
@@ -42,6 +38,14 @@ const CDetailsKindOps kItemOps{
     &CTheDocument::IsMatchedToItem,
     &CTheDocument::GetMatchItem,
     &CTheDocument::MatchWithItem,
+    &CTheDocument::GetItems,
+    &CTheDocument::GetFolderItems,
+    &CTheDocument::PopulateItemFields,
+    &CTheDocument::ChangeItemFieldCase,
+    DetailsCommand::ExportSubjects,
+    DetailsCommand::SubjectsFromImages,
+    DetailsCommand::PopulateSubjectsField,
+    DetailsCommand::SubjectsFieldCase,
 };
 const CDetailsKindOps kFamilyOps{
     &CTheDocument::GetFamilyDetailFields,
@@ -58,6 +62,14 @@ const CDetailsKindOps kFamilyOps{
     &CTheDocument::IsMatchedToFamily,
     &CTheDocument::GetMatchFamily,
     &CTheDocument::MatchWithFamily,
+    &CTheDocument::GetFamilies,
+    &CTheDocument::GetFamiliesWithFolder,
+    &CTheDocument::PopulateFamilyFields,
+    &CTheDocument::ChangeFamilyFieldCase,
+    DetailsCommand::ExportFamilies,
+    DetailsCommand::FamiliesFromImages,
+    DetailsCommand::PopulateFamiliesField,
+    DetailsCommand::FamiliesFieldCase,
     &CTheDocument::GetFamilyName,
     &CTheDocument::RenameFamily,
     &CTheDocument::GetFamilyTags,
@@ -78,6 +90,14 @@ const CDetailsKindOps kFolderOps{
     &CTheDocument::IsMatchedToFolder,
     &CTheDocument::GetMatchFolder,
     &CTheDocument::MatchWithFolder,
+    &CTheDocument::GetFolders,
+    &CTheDocument::GetChildFolders,
+    &CTheDocument::PopulateFolderFields,
+    &CTheDocument::ChangeFolderFieldCase,
+    DetailsCommand::ExportFolders,
+    DetailsCommand::FoldersFromImages,
+    DetailsCommand::PopulateFoldersField,
+    DetailsCommand::FoldersFieldCase,
     &CTheDocument::GetFolderName,
     &CTheDocument::RenameFolder,
     &CTheDocument::GetFolderTags,
@@ -392,16 +412,6 @@ bool CDetailsDataItemsPage::OnKindEvent(Event& event)
     } else if (auto* members = EventCast<FamilyItemsEvent>(event)) {
         if (!IsBusy() && GetScope() == ScopeFamily && members->id == GetScopeFamily())
             SyncFamilyMembers();
-    } else if (IsEvent<ItemMultipleBeginEvent>(event)) {
-        Grid().SetRedraw(false);
-    } else if (IsEvent<ItemMultipleEndEvent>(event)) {
-        FillFieldCellsOfEveryRow();
-        FillColumnOfEveryRow(DetailsColumnKeys::Order);
-        ResortRows();
-        Grid().SetRedraw(true, true);
-    } else if (IsEvent<DetailItemsFieldsChangedEvent>(event)) {
-        RebuildColumns();
-        Refresh();
     } else if (auto* height = EventCast<BCHeightEvent>(event)) {
         if (!ScansApply() || height->text.empty())
             return true;
@@ -419,77 +429,44 @@ bool CDetailsDataItemsPage::OnKindEvent(Event& event)
         else
             request->ids = ids;
     } else {
-        return false;
+        return OnBulkEvent<ItemMultipleBeginEvent, ItemMultipleEndEvent, DetailItemsFieldsChangedEvent>(event);
     }
     return true;
 }
 
+CommandHandlers CDetailsDataItemsPage::ItemCommands()
+{
+    return CommandHandlers({
+        {DetailsCommand::DoubleEntry, [this] { ToggleDoubleEntry(); }, [this] { return m_document.IsOpen(); }},
+        {DetailsCommand::SetResponsible, [this] { SetResponsible(); },
+         [this] { return GetScope() == ScopeFamily && GetSelectedIds().size() == 1; }},
+        {DetailsCommand::SetHomeFolder,
+         [this] {
+             if (IsActive() && GetScope() == ScopeFolder)
+                 SetHomeFolder();
+         },
+         [this] { return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty(); }},
+    });
+}
+
 std::optional<bool> CDetailsDataItemsPage::UpdateKindCommand(int id)
 {
-    const bool open = m_document.IsOpen();
-    switch (id) {
-    case DetailsCommand::ExportSubjects:
-    case DetailsCommand::PopulateSubjectsField:
-    case DetailsCommand::SubjectsFieldCase:
-        return open;
-    case DetailsCommand::SubjectsFromImages:
-        return open && !m_document.IsReadOnly();
-    case DetailsCommand::DoubleEntry:
-        return open;
-    case DetailsCommand::SetResponsible:
-        return GetScope() == ScopeFamily && GetSelectedIds().size() == 1;
-    case DetailsCommand::SetHomeFolder:
-        return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty();
-    default:
-        return std::nullopt;
-    }
+    if (std::optional<bool> own = m_itemCommands.Update(id))
+        return own;
+    return CDetailsDataPage::UpdateKindCommand(id);
 }
 
 bool CDetailsDataItemsPage::RunKindCommand(int id)
 {
-    switch (id) {
-    case DetailsCommand::ExportSubjects: {
-        CItemsSort sort;
-        const QList<CObjectID> ids = m_document.SortItems(CObjectIDSet(m_document.GetItems()), sort, nullptr);
-        RunExport(2, ids);
-        return true;
-    }
-    case DetailsCommand::SubjectsFromImages:
-        RunCreateFromImages(2);
-        return true;
-    case DetailsCommand::DoubleEntry:
-        ToggleDoubleEntry();
-        return true;
-    case DetailsCommand::SetResponsible:
-        SetResponsible();
-        return true;
-    case DetailsCommand::SetHomeFolder:
-        if (IsActive() && GetScope() == ScopeFolder)
-            SetHomeFolder();
-        return true;
-    case DetailsCommand::PopulateSubjectsField: {
-        CDetailsPopulateDlg dialog(m_document, 2, GetScopeFolder(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-        WaitCursor busy;
-        const PopulateSettings settings = GetPopulateSettings(2);
-        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
-                                        : settings.FolderOnly ? m_document.GetFolderItems(dialog.GetFolder())
-                                                              : m_document.GetItems();
-        CItemsSort sort;
-        static_cast<CObjectsSort&>(sort) = GridSort();
-        m_document.PopulateItemFields(m_document.SortItems(CObjectIDSet(chosen), sort, nullptr));
-        return true;
-    }
-    case DetailsCommand::SubjectsFieldCase: {
-        CDetailsChangeCaseDlg dialog(m_document, 2, this);
-        if (dialog.exec() == QDialog::Accepted)
-            m_document.ChangeItemFieldCase(m_document.SortItems(CObjectIDSet(m_document.GetItems()), CItemsSort(), nullptr));
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_itemCommands.Run(id) || CDetailsDataPage::RunKindCommand(id);
+}
+
+QList<CObjectID> CDetailsDataItemsPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
+{
+    CItemsSort sort;
+    if (gridSort)
+        static_cast<CObjectsSort&>(sort) = *gridSort;
+    return m_document.SortItems(CObjectIDSet(ids), sort, nullptr);
 }
 
 // Families
@@ -607,71 +584,18 @@ bool CDetailsDataFamiliesPage::OnKindEvent(Event& event)
     } else if (auto* folderGone = EventCast<RemoveFolderEvent>(event)) {
         if (GetScope() == ScopeFolder && folderGone->id == GetScopeFolder())
             ShowNone();
-    } else if (IsEvent<FamilyMultipleBeginEvent>(event)) {
-        Grid().SetRedraw(false);
-    } else if (IsEvent<FamilyMultipleEndEvent>(event)) {
-        FillFieldCellsOfEveryRow();
-        FillColumnOfEveryRow(DetailsColumnKeys::Order);
-        ResortRows();
-        Grid().SetRedraw(true, true);
-    } else if (IsEvent<DetailFamiliesFieldsChangedEvent>(event)) {
-        RebuildColumns();
-        Refresh();
     } else {
-        return false;
+        return OnBulkEvent<FamilyMultipleBeginEvent, FamilyMultipleEndEvent, DetailFamiliesFieldsChangedEvent>(event);
     }
     return true;
 }
 
-std::optional<bool> CDetailsDataFamiliesPage::UpdateKindCommand(int id)
+QList<CObjectID> CDetailsDataFamiliesPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
 {
-    const bool open = m_document.IsOpen();
-    switch (id) {
-    case DetailsCommand::ExportFamilies:
-    case DetailsCommand::PopulateFamiliesField:
-    case DetailsCommand::FamiliesFieldCase:
-        return open;
-    case DetailsCommand::FamiliesFromImages:
-        return open && !m_document.IsReadOnly();
-    default:
-        return std::nullopt;
-    }
-}
-
-bool CDetailsDataFamiliesPage::RunKindCommand(int id)
-{
-    switch (id) {
-    case DetailsCommand::ExportFamilies:
-        RunExport(4, m_document.SortFamilies(CObjectIDSet(m_document.GetFamilies()), CFamiliesSort(), nullptr));
-        return true;
-    case DetailsCommand::FamiliesFromImages:
-        RunCreateFromImages(4);
-        return true;
-    case DetailsCommand::PopulateFamiliesField: {
-        CDetailsPopulateDlg dialog(m_document, 4, GetScopeFolder(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-        WaitCursor busy;
-        const PopulateSettings settings = GetPopulateSettings(4);
-        // The dialog chooses a folder, so "this folder only" means the families filed in it.
-        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
-                                        : settings.FolderOnly ? m_document.GetFamiliesWithFolder(dialog.GetFolder())
-                                                              : m_document.GetFamilies();
-        CFamiliesSort sort;
-        static_cast<CObjectsSort&>(sort) = GridSort();
-        m_document.PopulateFamilyFields(m_document.SortFamilies(CObjectIDSet(chosen), sort, nullptr));
-        return true;
-    }
-    case DetailsCommand::FamiliesFieldCase: {
-        CDetailsChangeCaseDlg dialog(m_document, 4, this);
-        if (dialog.exec() == QDialog::Accepted)
-            m_document.ChangeFamilyFieldCase(
-                m_document.SortFamilies(CObjectIDSet(m_document.GetFamilies()), CFamiliesSort(), nullptr));
-        return true;
-    }
-    default:
-        return false;
-    }
+    CFamiliesSort sort;
+    if (gridSort)
+        static_cast<CObjectsSort&>(sort) = *gridSort;
+    return m_document.SortFamilies(CObjectIDSet(ids), sort, nullptr);
 }
 
 // Folders
@@ -779,65 +703,13 @@ bool CDetailsDataFoldersPage::OnKindEvent(Event& event)
             if (moved->next == GetScopeFolder())
                 AddRowIfAbsent(moved->id);
         }
-    } else if (IsEvent<FolderMultipleBeginEvent>(event)) {
-        Grid().SetRedraw(false);
-    } else if (IsEvent<FolderMultipleEndEvent>(event)) {
-        FillFieldCellsOfEveryRow();
-        FillColumnOfEveryRow(DetailsColumnKeys::Order);
-        ResortRows();
-        Grid().SetRedraw(true, true);
-    } else if (IsEvent<DetailFoldersFieldsChangedEvent>(event)) {
-        RebuildColumns();
-        Refresh();
     } else {
-        return false;
+        return OnBulkEvent<FolderMultipleBeginEvent, FolderMultipleEndEvent, DetailFoldersFieldsChangedEvent>(event);
     }
     return true;
 }
 
-std::optional<bool> CDetailsDataFoldersPage::UpdateKindCommand(int id)
+QList<CObjectID> CDetailsDataFoldersPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort*)
 {
-    const bool open = m_document.IsOpen();
-    switch (id) {
-    case DetailsCommand::ExportFolders:
-    case DetailsCommand::PopulateFoldersField:
-    case DetailsCommand::FoldersFieldCase:
-        return open;
-    case DetailsCommand::FoldersFromImages:
-        return open && !m_document.IsReadOnly();
-    default:
-        return std::nullopt;
-    }
-}
-
-bool CDetailsDataFoldersPage::RunKindCommand(int id)
-{
-    switch (id) {
-    case DetailsCommand::ExportFolders:
-        RunExport(1, m_document.SortFolders(CObjectIDSet(m_document.GetFolders())));
-        return true;
-    case DetailsCommand::FoldersFromImages:
-        RunCreateFromImages(1);
-        return true;
-    case DetailsCommand::PopulateFoldersField: {
-        CDetailsPopulateDlg dialog(m_document, 1, GetScopeFolder(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-        WaitCursor busy;
-        const PopulateSettings settings = GetPopulateSettings(1);
-        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
-                                        : settings.FolderOnly ? m_document.GetChildFolders(dialog.GetFolder())
-                                                              : m_document.GetFolders();
-        m_document.PopulateFolderFields(m_document.SortFolders(CObjectIDSet(chosen)));
-        return true;
-    }
-    case DetailsCommand::FoldersFieldCase: {
-        CDetailsChangeCaseDlg dialog(m_document, 1, this);
-        if (dialog.exec() == QDialog::Accepted)
-            m_document.ChangeFolderFieldCase(m_document.SortFolders(CObjectIDSet(m_document.GetFolders())));
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_document.SortFolders(CObjectIDSet(ids));
 }

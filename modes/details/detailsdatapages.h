@@ -34,8 +34,11 @@ protected:
     bool OnKindEvent(Event& event) override;
     std::optional<bool> UpdateKindCommand(int id) override;
     bool RunKindCommand(int id) override;
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
+    // The subjects' own commands with their enabling.
+    CommandHandlers ItemCommands();
     // 1 home, 2 member, 3 related in scope 3; 0 otherwise.
     int Relation(const CObjectID& id);
     void SetHomeFolder();
@@ -44,6 +47,7 @@ private:
 
     std::map<CObjectID, std::set<CObjectID>> m_reentered;
     int m_sortOrderWidth = 0;
+    const CommandHandlers m_itemCommands = ItemCommands();
 };
 
 class CDetailsDataFamiliesPage : public CDetailsDataPage {
@@ -64,8 +68,7 @@ protected:
     void FireSelection(const CObjectID& id) override;
     void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
-    std::optional<bool> UpdateKindCommand(int id) override;
-    bool RunKindCommand(int id) override;
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 };
 
 class CDetailsDataFoldersPage : public CDetailsDataPage {
@@ -90,8 +93,7 @@ protected:
     void FireSelection(const CObjectID& id) override;
     void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
-    std::optional<bool> UpdateKindCommand(int id) override;
-    bool RunKindCommand(int id) override;
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
     QList<CObjectID> Descendants(const CObjectID& folder);

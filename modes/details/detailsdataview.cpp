@@ -319,21 +319,7 @@ std::optional<bool> CDetailsDataView::OnUpdateCommand(int id)
         if (page != current)
             if (std::optional<bool> answer = page->OnUpdateCommand(id))
                 return answer;
-    const bool open = m_document.IsOpen();
-    switch (id) {
-    case DetailsCommand::NewCustomer:
-        return open;
-    case DetailsCommand::EditCustomer:
-    case DetailsCommand::ClearCustomer:
-        return open && !m_customer.IsEmpty();
-    case DetailsCommand::OpenCustomerEdit:
-        return true;
-    case DetailsCommand::ProcessRawOrders:
-    case DetailsCommand::UnprocessRawOrders:
-        return open && m_document.IsSqlJob();
-    default:
-        return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 bool CDetailsDataView::OnCommand(int id)
@@ -344,40 +330,50 @@ bool CDetailsDataView::OnCommand(int id)
     for (CPage* page : m_pages)
         if (page != current && page->OnCommand(id))
             return true;
-    switch (id) {
-    case DetailsCommand::NewCustomer:
-        AddNewCustomer(AsQString(MakeRandomKey()));
-        UpdateCustomerButtons();
-        return true;
-    case DetailsCommand::EditCustomer:
-        EditCustomer();
-        return true;
-    case DetailsCommand::ClearCustomer:
-        ClearCustomer();
-        return true;
-    case DetailsCommand::OpenCustomerEdit:
-        GetOptions().OrdersOrdersOpenCustomerEdit = !GetOptions().OrdersOrdersOpenCustomerEdit;
-        UpdateCustomerButtons();
-        return true;
-    case DetailsCommand::ProcessRawOrders:
-        if (m_document.IsOpen() && m_document.IsSqlJob())
-            m_document.ProcessPreOrders(CStringW());
-        return true;
-    case DetailsCommand::UnprocessRawOrders: {
-        if (!m_document.IsOpen() || !m_document.IsSqlJob())
-            return true;
-        if (AfxMessageBox(QStringLiteral("Are you really sure you want to unprocess raw orders?"), MB_YESNO) != IDYES)
-            return true;
-        const int mode = GetOptions().OrdersFilter;
-        if (mode == OrdersFilter::Every || mode == OrdersFilter::FromPreOrders)
-            m_document.UnprocessPreOrders(u"*");
-        else if (mode == OrdersFilter::FromChosenSet)
-            m_document.UnprocessPreOrders(OrdersFilter::GetChosenSet().text());
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_commands.Run(id);
+}
+
+CommandHandlers CDetailsDataView::ViewCommands()
+{
+    const auto open = [this] { return m_document.IsOpen(); };
+    const auto customerShown = [this] { return m_document.IsOpen() && !m_customer.IsEmpty(); };
+    const auto sqlJob = [this] { return m_document.IsOpen() && m_document.IsSqlJob(); };
+    return CommandHandlers({
+        {DetailsCommand::NewCustomer,
+         [this] {
+             AddNewCustomer(AsQString(MakeRandomKey()));
+             UpdateCustomerButtons();
+         },
+         open},
+        {DetailsCommand::EditCustomer, [this] { EditCustomer(); }, customerShown},
+        {DetailsCommand::ClearCustomer, [this] { ClearCustomer(); }, customerShown},
+        {DetailsCommand::OpenCustomerEdit,
+         [this] {
+             GetOptions().OrdersOrdersOpenCustomerEdit = !GetOptions().OrdersOrdersOpenCustomerEdit;
+             UpdateCustomerButtons();
+         },
+         nullptr},
+        {DetailsCommand::ProcessRawOrders,
+         [this] {
+             if (m_document.IsOpen() && m_document.IsSqlJob())
+                 m_document.ProcessPreOrders(CStringW());
+         },
+         sqlJob},
+        {DetailsCommand::UnprocessRawOrders, [this] { UnprocessRawOrders(); }, sqlJob},
+    });
+}
+
+void CDetailsDataView::UnprocessRawOrders()
+{
+    if (!m_document.IsOpen() || !m_document.IsSqlJob())
+        return;
+    if (AfxMessageBox(QStringLiteral("Are you really sure you want to unprocess raw orders?"), MB_YESNO) != IDYES)
+        return;
+    const int mode = GetOptions().OrdersFilter;
+    if (mode == OrdersFilter::Every || mode == OrdersFilter::FromPreOrders)
+        m_document.UnprocessPreOrders(u"*");
+    else if (mode == OrdersFilter::FromChosenSet)
+        m_document.UnprocessPreOrders(OrdersFilter::GetChosenSet().text());
 }
 
 // Customers

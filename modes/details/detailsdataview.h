@@ -89,6 +89,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The view's own commands (the customer's and the raw orders') with their enabling.
+    CommandHandlers ViewCommands();
+    void UnprocessRawOrders();
     void OnTabChanged();
     void EditCustomer();
     void SetCurrentCustomer(const CObjectID& customer, const QString& orderNumber, const CCustomerRecord& record);
@@ -110,4 +113,5 @@ private:
     QList<CPage*> m_pages;
     CObjectID m_customer;
     bool m_contentsHidden = true;
+    const CommandHandlers m_commands = ViewCommands();
 };

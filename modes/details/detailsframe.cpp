@@ -1,4 +1,5 @@
 #include "modes/details/detailsframe.h"
+#include "modes/common/editcommands.h"
 #include "modes/details/detailscommands.h"
 #include "modes/details/detailssettings.h"
 
@@ -31,10 +32,10 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{57635, "Cut\tCtrl+X"},
-          {57634, "Copy\tCtrl+C"},
-          {57637, "Paste\tCtrl+V"},
-          {57642, "Select &all\tCtrl+A"},
+         {{EditCommand::Cut, "Cut\tCtrl+X"},
+          {EditCommand::Copy, "Copy\tCtrl+C"},
+          {EditCommand::Paste, "Paste\tCtrl+V"},
+          {EditCommand::SelectAll, "Select &all\tCtrl+A"},
           {0, nullptr},
           {DetailsCommand::Delete, "&Delete\tDel"},
           {DetailsCommand::DeleteWithImages, "Delete along with image(s)\tAlt+Del"},
@@ -108,7 +109,9 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 } // namespace
 
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent), m_document(document)
+    : CModeFrame(parent),
+      m_document(document),
+      m_splitters(*this, DetailsSettings::OuterSplitSection(), DetailsSettings::InnerSplitSection())
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.
@@ -120,22 +123,16 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
         connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
         addAction(action);
     }
-    m_outer = new CMySplitterWnd(Qt::Horizontal, this);
-    m_inner = new CMySplitterWnd(Qt::Vertical, m_outer);
-    m_tree = new CDetailsFoldersView(document, this, appEvents, m_inner);
-    m_other = new COtherDetailsView(document, m_inner);
-    m_inner->addWidget(m_tree);
-    m_inner->addWidget(m_other);
-    m_dataView = new CDetailsDataView(document, appEvents, m_outer);
-    m_outer->addWidget(m_inner);
-    m_outer->addWidget(m_dataView);
-    m_outer->setStretchFactor(1, 1);
+    m_tree = new CDetailsFoldersView(document, this, appEvents, &m_splitters.Inner());
+    m_other = new COtherDetailsView(document, &m_splitters.Inner());
+    m_dataView = new CDetailsDataView(document, appEvents, &m_splitters.Outer());
+    m_splitters.SetPanes(m_tree, m_other, m_dataView);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
-    layout->addWidget(m_outer, 1);
+    layout->addWidget(&m_splitters.Outer(), 1);
 
     if (appEvents)
         appEvents->Subscribe(this);
@@ -144,28 +141,19 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
 
 CDetailsFrame::~CDetailsFrame()
 {
-    if (m_layoutRestored)
+    if (m_splitters.IsRestored())
         SaveLayout();
 }
 
 void CDetailsFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_layoutRestored && width() > 0 && height() > 0)
-        RestoreLayout();
-}
-
-void CDetailsFrame::RestoreLayout()
-{
-    m_layoutRestored = true;
-    layout()->activate();
-    RestoreFrameSplitters(*m_outer, *m_inner, DetailsSettings::OuterSplitSection(), DetailsSettings::InnerSplitSection());
+    m_splitters.OnFrameResized();
 }
 
 void CDetailsFrame::SaveLayout() const
 {
-    m_outer->SaveState(DetailsSettings::OuterSplitSection());
-    m_inner->SaveState(DetailsSettings::InnerSplitSection());
+    m_splitters.Save();
 }
 
 // Modes

@@ -6,6 +6,7 @@
 // tree's selection decides what the pages show, and subjects selected by scans or in other
 // modes are shown in the tree and the pages.
 
+#include "modes/common/framesplitters.h"
 #include "modes/common/modeframe.h"
 #include "foundation/event.h"
 #include "modes/details/detailsfoldersview.h"
@@ -41,8 +42,8 @@ public:
     CDetailsFoldersView& Tree() const { return *m_tree; }
     COtherDetailsView& OtherDetails() const { return *m_other; }
     CDetailsDataView& DataView() const { return *m_dataView; }
-    CMySplitterWnd& OuterSplitter() const { return *m_outer; }
-    CMySplitterWnd& InnerSplitter() const { return *m_inner; }
+    CMySplitterWnd& OuterSplitter() const { return m_splitters.Outer(); }
+    CMySplitterWnd& InnerSplitter() const { return m_splitters.Inner(); }
     const CObjectID& PendingSubject() const { return m_pendingSubject; }
 
     // Writes the splitter positions to the profile (also done when the frame goes).
@@ -65,18 +66,15 @@ protected:
     CommandTable Commands() const override;
 
 private:
-    void RestoreLayout();
     void SelectSubjectFromScan(const CObjectID& subject);
     static void NothingFound();
 
     CTheDocument& m_document;
     QToolBar* m_toolBar;
-    CMySplitterWnd* m_outer;
-    CMySplitterWnd* m_inner;
+    CFrameSplitters m_splitters;
     CDetailsFoldersView* m_tree;
     COtherDetailsView* m_other;
     CDetailsDataView* m_dataView;
     CObjectID m_pendingSubject;
     bool m_modeActive = false;
-    bool m_layoutRestored = false;
 };

@@ -1,6 +1,7 @@
 #include "modes/groupnames/exportgroupnamesdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/okcancel.h"
 #include "document/core/document.h"
 #include "modes/groupnames/groupnamessettings.h"
 
@@ -28,15 +29,12 @@ CExportGroupNamesDlg::CExportGroupNamesDlg(CTheDocument& document, QWidget* pare
     m_extra->setObjectName(QString::number(IdExtra));
     m_extra->setFixedHeight(du.y(50));
     extraLabel->setBuddy(m_extra);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     layout->addWidget(treeLabel);
     layout->addWidget(m_tree, 1);
     layout->addWidget(extraLabel);
     layout->addWidget(m_extra);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     m_extra->setPlainText(QString(GetGroupNamesExportState().Extra).replace(QLatin1Char('\t'), QLatin1Char('\n')));
 

@@ -6,6 +6,7 @@
 #include "controls/gridctrl.h"
 #include "document/core/document.h"
 #include "document/people/objectssort.h"
+#include "modes/common/commandtable.h"
 
 #include <set>
 
@@ -77,40 +78,36 @@ std::optional<bool> CGroupNamesDataView::OnUpdateCommand(int id)
 
 bool CGroupNamesDataView::OnCommand(int id)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (!*enabled)
-        return true;
-    switch (id) {
-    case CmdInsertPosition:
-        OnInsertPosition();
-        break;
-    case CmdDeletePositions:
-        OnDeletePositions();
-        break;
-    case CmdEmptyPositions:
-        OnEmptyPositions();
-        break;
-    case CmdRemoveRow:
-        OnRemoveRow();
-        break;
-    case CmdMoveNameUp:
-    case CmdMoveNameDown:
-        OnMoveName(id == CmdMoveNameUp);
-        break;
-    case CmdMoveRowUp:
-    case CmdMoveRowDown:
-        OnMoveRow(id == CmdMoveRowUp);
-        break;
-    case CmdFillRowWithMissing:
-        OnFillRowWithMissing();
-        break;
-    default:
-        break;
-    }
-    emit commandsChanged();
-    return true;
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
+        switch (id) {
+        case CmdInsertPosition:
+            OnInsertPosition();
+            break;
+        case CmdDeletePositions:
+            OnDeletePositions();
+            break;
+        case CmdEmptyPositions:
+            OnEmptyPositions();
+            break;
+        case CmdRemoveRow:
+            OnRemoveRow();
+            break;
+        case CmdMoveNameUp:
+        case CmdMoveNameDown:
+            OnMoveName(id == CmdMoveNameUp);
+            break;
+        case CmdMoveRowUp:
+        case CmdMoveRowDown:
+            OnMoveRow(id == CmdMoveRowUp);
+            break;
+        case CmdFillRowWithMissing:
+            OnFillRowWithMissing();
+            break;
+        default:
+            break;
+        }
+        emit commandsChanged();
+    });
 }
 
 void CGroupNamesDataView::OnInsertPosition()

@@ -9,6 +9,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
+#include "modes/common/editcommands.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/orders/ordersview.h"
 #include "platform/prompt.h"
@@ -37,7 +38,7 @@ const CommandTable& Menus()
           {35408, "Rena&me order set"},
           {35409, "Remo&ve order set"}}},
         {"&Orders",
-         {{57642, "Select &all\tCtrl+A"},
+         {{EditCommand::SelectAll, "Select &all\tCtrl+A"},
           {0, nullptr},
           {35285, "&Add order ...\tF3"},
           {34006, "&Remove order\tShift+Ctrl+F3"},

@@ -10,6 +10,7 @@
 #include "document/orders/offer.h"
 #include "document/orders/packages.h"
 #include "document/store/ordercode.h"
+#include "modes/common/editcommands.h"
 #include "modes/orders/ordersgridpage.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
         CmdIdentify = 35420,
         CmdUnprocess = 34408,
         CmdReprocess = 34409,
-        CmdSelectAll = 57642,
+        CmdSelectAll = EditCommand::SelectAll,
     };
 
     // The order-code dialog as the page opens it for F3: the job's offer for an SQL job, none

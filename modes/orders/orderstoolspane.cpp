@@ -1,6 +1,5 @@
 #include "modes/orders/orderstoolspane.h"
 
-#include "controls/dialogunits.h"
 #include "controls/menulist.h"
 #include "controls/ownerctl.h"
 #include "controls/picklist.h"
@@ -9,10 +8,10 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
+#include "modes/common/commandtable.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,24 +57,17 @@ bool IsEnter(const QKeyEvent& key)
 } // namespace
 
 COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CFindFieldsPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
+    : CModeFindPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
 {
-    setWindowTitle(QStringLiteral("Orders Tools"));
-    const DialogUnits units(font());
-    setFixedWidth(units.x(104));
-    setMinimumHeight(units.y(322));
-    const auto place = [&](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(units.rect(left, top, width, height));
-        return widget;
-    };
+    SetUpPane(QStringLiteral("Orders Tools"), 104, 322);
     const auto label = [&](const char* text, int left, int top) {
         auto* shown = new QLabel(QString::fromLatin1(text), this);
-        place(shown, left, top, 80, 8);
+        Place(shown, left, top, 80, 8);
     };
     const auto edit = [&](int id, int top) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QString::number(id));
-        place(field, 11, top, 80, 12);
+        Place(field, 11, top, 80, 12);
         field->installEventFilter(this);
         return field;
     };
@@ -84,11 +76,11 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         const KindPlace& where = kPlaces[k];
         KindState& state = m_kinds[size_t(k)];
         const Kind kind = Kind(k);
-        place(new QGroupBox(QString::fromLatin1(where.box), this), 5, where.top, 93, 69);
+        Place(new QGroupBox(QString::fromLatin1(where.box), this), 5, where.top, 93, 69);
         label("via", 11, where.top + 12);
         auto* via = new CMenuList(this);
         via->setObjectName(QString::number(where.viaId));
-        place(via, 11, where.top + 22, 78, 12);
+        Place(via, 11, where.top + 22, 78, 12);
         state.lookup = std::make_unique<CObjectLookup>(m_document, kind, via);
         label(where.name, 11, where.top + 40);
         state.edit = edit(where.editId, where.top + 50);
@@ -105,30 +97,19 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         });
     }
 
-    place(new QGroupBox(QStringLiteral("Find customer"), this), 5, 226, 93, 33);
+    Place(new QGroupBox(QStringLiteral("Find customer"), this), 5, 226, 93, 33);
     m_customerEdit = edit(IDC_CUSTOMER, 240);
     m_customerPicks = AddPopup();
     connect(m_customerEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { RunCommand([&] { SearchCustomers(text); }); });
 
-    place(new QGroupBox(QStringLiteral("Find order"), this), 5, 263, 93, 33);
+    Place(new QGroupBox(QStringLiteral("Find order"), this), 5, 263, 93, 33);
     m_orderEdit = edit(IDC_ORDER, 277);
     m_orderEdit->setValidator(new UpperCase(m_orderEdit));
 
-    m_previous = new QToolButton(this);
-    m_previous->setObjectName(QString::number(IDC_PREVIOUS));
-    m_previous->setArrowType(Qt::LeftArrow);
-    m_previous->setAutoRaise(true);
-    m_previous->setToolTip(QStringLiteral("Previous"));
-    place(m_previous, 68, 303, 13, 12);
-    m_next = new QToolButton(this);
-    m_next->setObjectName(QString::number(IDC_NEXT));
-    m_next->setArrowType(Qt::RightArrow);
-    m_next->setAutoRaise(true);
-    m_next->setToolTip(QStringLiteral("Next"));
-    place(m_next, 84, 303, 13, 12);
-    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindPrevious); }); });
-    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindNext); }); });
+    AddStepButtons(68, 84, 303, FindPrevious, FindNext);
+    PreviousButton()->setObjectName(QString::number(IDC_PREVIOUS));
+    NextButton()->setObjectName(QString::number(IDC_NEXT));
 
     if (m_appEvents)
         m_appEvents->Subscribe(this);
@@ -155,30 +136,10 @@ void COrdersToolsDlg::ClearActions()
     UpdateButtons();
 }
 
-void COrdersToolsDlg::SetActive(bool active)
-{
-    m_active = active;
-    if (!active)
-        HidePopups();
-    UpdateButtons();
-}
-
 void COrdersToolsDlg::UpdateButtons()
 {
-    m_next->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
-    m_previous->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
-}
-
-void COrdersToolsDlg::Beep()
-{
-    ++m_beeps;
-    QApplication::beep();
-}
-
-void COrdersToolsDlg::Focus(QLineEdit* edit)
-{
-    edit->selectAll();
-    edit->setFocus();
+    NextButton()->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
+    PreviousButton()->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
 }
 
 // The job
@@ -221,16 +182,14 @@ void COrdersToolsDlg::RefillSearchFields(Kind kind)
 void COrdersToolsDlg::OnSearchFieldChanged(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    state.lookup->MarkStale();
-    state.lookup->Build();
+    Rebuild(*state.lookup);
     state.edit->setEnabled(true);
 }
 
 void COrdersToolsDlg::Search(Kind kind, const QString& typed)
 {
     KindState& state = m_kinds[size_t(kind)];
-    CObjectLookup& lookup = *state.lookup;
-    state.picks->Fill(state.edit, typed, lookup.Find(typed), [&](const CObjectID& id) { return lookup.ListText(id); });
+    ShowCandidates(*state.picks, *state.lookup, state.edit, typed);
 }
 
 void COrdersToolsDlg::SearchCustomers(const QString& typed)
@@ -250,12 +209,9 @@ void COrdersToolsDlg::SearchCustomers(const QString& typed)
 void COrdersToolsDlg::Pick(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = state.picks->Current();
-    if (picked.IsEmpty()) {
-        Beep();
+    const CObjectID picked = TakePick(*state.picks);
+    if (picked.IsEmpty())
         return;
-    }
-    state.picks->Hide();
     switch (kind) {
     case Subjects: {
         SelectOrderItemEvent event(picked);
@@ -283,12 +239,9 @@ void COrdersToolsDlg::Pick(Kind kind)
 
 void COrdersToolsDlg::PickCustomer()
 {
-    const CObjectID picked = m_customerPicks->Current();
-    if (picked.IsEmpty()) {
-        Beep();
+    const CObjectID picked = TakePick(*m_customerPicks);
+    if (picked.IsEmpty())
         return;
-    }
-    m_customerPicks->Hide();
     if (m_hasActions && m_actions.findCustomer)
         m_actions.findCustomer(picked);
     Focus(m_customerEdit);
@@ -330,37 +283,33 @@ std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
 
 bool COrdersToolsDlg::OnCommand(int id)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (!*enabled)
-        return true;
     const auto focusAndSearch = [this](Kind kind) {
         QLineEdit* edit = m_kinds[size_t(kind)].edit;
         edit->setFocus();
         Search(kind, edit->text());
     };
-    switch (id) {
-    case FindSubject: focusAndSearch(Subjects); break;
-    case FindFamily: focusAndSearch(Families); break;
-    case FindFolder: focusAndSearch(Folders); break;
-    case FindCustomer:
-        m_customerEdit->setFocus();
-        SearchCustomers(m_customerEdit->text());
-        break;
-    case FindOrder: m_orderEdit->setFocus(); break;
-    case FindNext:
-        if (m_actions.findNext)
-            m_actions.findNext();
-        break;
-    case FindPrevious:
-        if (m_actions.findPrevious)
-            m_actions.findPrevious();
-        break;
-    default: return false;
-    }
-    UpdateButtons();
-    return true;
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
+        switch (id) {
+        case FindSubject: focusAndSearch(Subjects); break;
+        case FindFamily: focusAndSearch(Families); break;
+        case FindFolder: focusAndSearch(Folders); break;
+        case FindCustomer:
+            m_customerEdit->setFocus();
+            SearchCustomers(m_customerEdit->text());
+            break;
+        case FindOrder: m_orderEdit->setFocus(); break;
+        case FindNext:
+            if (m_actions.findNext)
+                m_actions.findNext();
+            break;
+        case FindPrevious:
+            if (m_actions.findPrevious)
+                m_actions.findPrevious();
+            break;
+        default: break;
+        }
+        UpdateButtons();
+    });
 }
 
 // Keys and focus
@@ -399,21 +348,4 @@ bool COrdersToolsDlg::eventFilter(QObject* watched, QEvent* event)
         picks->Hide();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-long COrdersToolsDlg::OnEvent(EventSource*, Event& event)
-{
-    RunCommand([&] {
-        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-            OnJobOpened();
-        } else if (EventCast<FileCloseEvent>(event)) {
-            DisableAll();
-        } else if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(event)) {
-            RefillSearchFields(*fields);
-        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(event, false)) {
-            // Families too: without this a family added while the job is open could not be found.
-            m_kinds[size_t(*objects)].lookup->MarkStale();
-        }
-    });
-    return 0;
 }

@@ -13,6 +13,7 @@
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/findpane.h"
 #include "modes/orders/ordersevents.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ class CTheDocument;
 class QLineEdit;
 class QToolButton;
 
-class COrdersToolsDlg : public CFindFieldsPane {
+class COrdersToolsDlg : public CModeFindPane {
     Q_OBJECT
 
 public:
@@ -78,14 +79,10 @@ public:
     void ClearActions();
     bool HasActions() const { return m_hasActions; }
 
-    // Set by the frame while the Orders mode is current; the commands act only then.
-    void SetActive(bool active);
-    bool IsActive() const { return m_active; }
-    bool IsJobOpen() const { return m_jobOpen; }
-
-    // Update: enabled or not, or nothing when the pane leaves the command to others.
+    // Update: enabled or not, or nothing when the pane leaves the command to others. The
+    // commands act only while the Orders mode is current.
     std::optional<bool> OnUpdateCommand(int id);
-    bool OnCommand(int id);
+    bool OnCommand(int id) override;
 
     QLineEdit* Edit(Kind kind) const { return m_kinds[kind].edit; }
     QLineEdit* CustomerEdit() const { return m_customerEdit; }
@@ -93,10 +90,6 @@ public:
     CMenuList* ViaList(Kind kind) const { return m_kinds[kind].lookup->Via(); }
     CPickList* PickList(Kind kind) const { return m_kinds[kind].picks->List(); }
     CPickList* CustomerPickList() const { return m_customerPicks->List(); }
-    QToolButton* NextButton() const { return m_next; }
-    QToolButton* PreviousButton() const { return m_previous; }
-    // How many times the pane beeped.
-    int GetBeeps() const { return m_beeps; }
 
     // Typing into a field: the candidates of the text.
     void Search(Kind kind, const QString& text);
@@ -106,14 +99,16 @@ public:
     void PickCustomer();
     void FindOrderByKey();
 
-    long OnEvent(EventSource* source, Event& event) override;
-
 public slots:
     // The step buttons follow the page's find results; the frame calls this when they change.
-    void UpdateButtons();
+    void UpdateButtons() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnJobOpened() override;
+    void OnJobClosed() override { DisableAll(); }
+    void OnFieldsChanged(Kind kind) override { RefillSearchFields(kind); }
+    CObjectLookup& LookupOf(Kind kind) override { return *m_kinds[size_t(kind)].lookup; }
 
 private:
     struct KindState {
@@ -122,24 +117,16 @@ private:
         CObjectPickPopup* picks = nullptr;
     };
 
-    void Beep();
-    void Focus(QLineEdit* edit);
     void DisableAll();
-    void OnJobOpened();
     void RefillSearchFields(Kind kind);
     void OnSearchFieldChanged(Kind kind);
 
     CTheDocument& m_document;
     EventSource* m_appEvents = nullptr;
-    bool m_active = false;
-    bool m_jobOpen = false;
     Actions m_actions;
     bool m_hasActions = false;
     std::array<KindState, KindCount> m_kinds;
     QLineEdit* m_customerEdit = nullptr;
     QLineEdit* m_orderEdit = nullptr;
     CObjectPickPopup* m_customerPicks = nullptr;
-    QToolButton* m_previous = nullptr;
-    QToolButton* m_next = nullptr;
-    int m_beeps = 0;
 };

@@ -5,6 +5,7 @@
 #include "controls/splitters.h"
 #include "platform/profile.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -93,6 +94,29 @@ CPaneLayout::CPaneLayout(QWidget& owner, QWidget& pane1, QWidget& bar, QWidget& 
 }
 
 CPaneLayout::~CPaneLayout() = default;
+
+bool CPaneLayout::OnEvent(QEvent* event)
+{
+    return m_splitter->OnMessage(&m_owner, event);
+}
+
+void CPaneLayout::OnPaint()
+{
+    QPainter painter(&m_owner);
+    painter.fillRect(m_owner.rect(), m_owner.palette().button());
+    const int bar = BarPosition();
+    if (bar > 0 && bar < Along()) {
+        painter.setPen(m_owner.palette().mid().color());
+        if (m_orientation == Qt::Vertical) {
+            painter.drawLine(0, bar - 3, m_owner.width(), bar - 3);
+            painter.drawLine(0, bar + 3, m_owner.width(), bar + 3);
+        } else {
+            painter.drawLine(bar - 3, 0, bar - 3, m_owner.height());
+            painter.drawLine(bar + 3, 0, bar + 3, m_owner.height());
+        }
+    }
+    m_splitter->OnPaint(&m_owner, painter);
+}
 
 int CPaneLayout::Along() const
 {
@@ -197,4 +221,20 @@ void CPaneLayout::OnSplitterMessage(quintptr wParam, qintptr lParam)
         return;
     }
     Relayout();
+}
+
+bool CPanedPage::event(QEvent* event)
+{
+    return Layout().OnEvent(event) || QWidget::event(event);
+}
+
+void CPanedPage::paintEvent(QPaintEvent*)
+{
+    Layout().OnPaint();
+}
+
+void CPanedPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout().OnSize();
 }

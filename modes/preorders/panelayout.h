@@ -10,9 +10,10 @@
 #include <Qt>
 #include <QString>
 #include <QVector>
+#include <QWidget>
 
 class CSplitter;
-class QWidget;
+class QEvent;
 
 // Bit 0: pane 1 visible, bit 1: pane 2 visible. The widths (heights for panes one above the
 // other) are proportions in pixels of the initial layout, not current sizes.
@@ -62,6 +63,10 @@ public:
     void Relayout();
     // The owner's resize.
     void OnSize();
+    // The owner's events, before its own handling: true when the splitter took the event.
+    bool OnEvent(QEvent* event);
+    // The owner's painting: its background, the bar's two edges and the splitter's drag line.
+    void OnPaint();
     void OnSplitterMessage(quintptr wParam, qintptr lParam);
     void Save() const { m_settings.Save(m_section, ExtentName()); }
 
@@ -90,4 +95,18 @@ private:
     CPaneGeometry m_geometry;
     CSplitter* m_splitter;
     bool m_active = false;
+};
+
+// A page laid out by a pane layout, which takes the page's events, paints its bar and follows
+// its size.
+class CPanedPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    virtual CPaneLayout& Layout() = 0;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "modes/preorders/preorderspage.h"
 
+#include "modes/common/commandtable.h"
 #include "modes/preorders/ordercodecustomer.h"
 #include "platform/widetext.h"
 
@@ -69,7 +70,7 @@ QIcon SetIcon(bool isDefault)
 } // namespace
 
 CPreOrdersPage::CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
+    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
       m_bar(new QLabel(this)), m_grid(new CGridCtrl(this, IdGrid)),
       m_layout(*this, *m_tree, *m_bar, *m_grid, kSection)
 {
@@ -151,33 +152,6 @@ void CPreOrdersPage::SetActive(bool active)
         m_layout.Relayout();
     else if (m_document.HasStore())
         RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
-}
-
-bool CPreOrdersPage::event(QEvent* event)
-{
-    if (m_layout.Splitter().OnMessage(this, event))
-        return true;
-    return QWidget::event(event);
-}
-
-void CPreOrdersPage::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
-    const int x = m_layout.BarPosition();
-    if (x > 0 && x < width()) {
-        painter.fillRect(QRect(x - 3, 0, 7, height()), palette().button());
-        painter.setPen(palette().mid().color());
-        painter.drawLine(x - 3, 0, x - 3, height());
-        painter.drawLine(x + 3, 0, x + 3, height());
-    }
-    m_layout.Splitter().OnPaint(this, painter);
-}
-
-void CPreOrdersPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_layout.OnSize();
 }
 
 // ---- the tree of sets --------------------------------------------------------------------
@@ -569,69 +543,65 @@ std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
 
 bool CPreOrdersPage::OnCommand(int id)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (!*enabled)
-        return true;
-    RunCommand([&] {
-        switch (id) {
-        case CmdAddOrder:
-            OnAddOrder();
-            break;
-        case CmdRemoveOrder:
-        case CmdDelete:
-            for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-                const COrderObject object = RowObject(row);
-                if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
-                    continue;
-                m_document.RemovePreOrders(object, m_currentSet);
-                RefreshOrder(row);
-                RefreshCostPaid(row);
-            }
-            break;
-        case CmdNewSet:
-            m_creatingSet = true;
-            try {
-                m_document.AddOrderSet(CStringW());
-            } catch (...) {
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
+        RunCommand([&] {
+            switch (id) {
+            case CmdAddOrder:
+                OnAddOrder();
+                break;
+            case CmdRemoveOrder:
+            case CmdDelete:
+                for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+                    const COrderObject object = RowObject(row);
+                    if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
+                        continue;
+                    m_document.RemovePreOrders(object, m_currentSet);
+                    RefreshOrder(row);
+                    RefreshCostPaid(row);
+                }
+                break;
+            case CmdNewSet:
+                m_creatingSet = true;
+                try {
+                    m_document.AddOrderSet(CStringW());
+                } catch (...) {
+                    m_creatingSet = false;
+                    throw;
+                }
                 m_creatingSet = false;
-                throw;
+                break;
+            case CmdRenameSet:
+                EditLabel(m_tree->currentItem());
+                break;
+            case CmdRemoveSet:
+                ConfirmRemoveSet(m_tree->currentItem());
+                break;
+            case CmdAssumePaid:
+            case CmdAssumeUnpaid:
+                if (m_document.IsPaymentAssumed() != (id == CmdAssumePaid))
+                    m_document.SetPaymentAssumed(id == CmdAssumePaid);
+                break;
+            case CmdMarkPaid:
+            case CmdMarkUnpaid:
+                MarkPaid(id == CmdMarkPaid);
+                break;
+            case CmdComment: {
+                const int row = m_grid->GetFocusCell().row;
+                m_grid->SetRowSelected(row, true);
+                m_grid->SetFocusCell(row, ColumnComment);
+                m_grid->EditFocusCell();
+                break;
             }
-            m_creatingSet = false;
-            break;
-        case CmdRenameSet:
-            EditLabel(m_tree->currentItem());
-            break;
-        case CmdRemoveSet:
-            ConfirmRemoveSet(m_tree->currentItem());
-            break;
-        case CmdAssumePaid:
-        case CmdAssumeUnpaid:
-            if (m_document.IsPaymentAssumed() != (id == CmdAssumePaid))
-                m_document.SetPaymentAssumed(id == CmdAssumePaid);
-            break;
-        case CmdMarkPaid:
-        case CmdMarkUnpaid:
-            MarkPaid(id == CmdMarkPaid);
-            break;
-        case CmdComment: {
-            const int row = m_grid->GetFocusCell().row;
-            m_grid->SetRowSelected(row, true);
-            m_grid->SetFocusCell(row, ColumnComment);
-            m_grid->EditFocusCell();
-            break;
-        }
-        case CmdProcess:
-            m_document.ProcessPreOrders(m_currentSet.text());
-            break;
-        case CmdSelectAll:
-            m_grid->SelectAll(true);
-            m_grid->viewport()->update();
-            break;
-        }
+            case CmdProcess:
+                m_document.ProcessPreOrders(m_currentSet.text());
+                break;
+            case CmdSelectAll:
+                m_grid->SelectAll(true);
+                m_grid->viewport()->update();
+                break;
+            }
+        });
     });
-    return true;
 }
 
 void CPreOrdersPage::OnAddOrder()

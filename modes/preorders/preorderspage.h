@@ -11,6 +11,7 @@
 
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
+#include "modes/common/editcommands.h"
 #include "modes/preorders/panelayout.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class QTreeWidgetItem;
 
 Q_DECLARE_METATYPE(COrderObject)
 
-class CPreOrdersPage : public QWidget, public EventSink {
+class CPreOrdersPage : public CPanedPage, public EventSink {
     Q_OBJECT
 
 public:
@@ -45,7 +46,7 @@ public:
         CmdMarkUnpaid = 34405,
         CmdComment = 34406,
         CmdProcess = 34407,
-        CmdSelectAll = 57642,
+        CmdSelectAll = EditCommand::SelectAll,
     };
 
     CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
@@ -67,7 +68,7 @@ public:
 
     CGridCtrl& Grid() const { return *m_grid; }
     QTreeWidget& Tree() const { return *m_tree; }
-    CPaneLayout& Layout() { return m_layout; }
+    CPaneLayout& Layout() override { return m_layout; }
     const CObjectID& CurrentSet() const { return m_currentSet; }
     QTreeWidgetItem* DefaultItem() const { return m_defaultItem; }
     QTreeWidgetItem* SetItem(const CObjectID& set) const;
@@ -84,11 +85,6 @@ public:
 signals:
     // The grid's selection changed: the enabled commands may differ.
     void commandsChanged();
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateGrid();

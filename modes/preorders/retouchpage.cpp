@@ -25,6 +25,7 @@
 #include "foundation/systemhelpers.h"
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
+#include "modes/common/commandtable.h"
 #include "modes/preorders/orderlistgrid.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -127,7 +128,7 @@ bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) 
 }
 
 CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
+    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
       m_marker(new QWidget(this)),
       m_cells(new COwnerCellCtl(5, 1, COwnerCellCtl::OCS_MULTISELECT, this, appEvents)),
       m_layout(*this, *m_grid, *m_marker, *m_cells, kLayoutSection, Qt::Vertical)
@@ -176,32 +177,6 @@ void CRetouchPage::SetActive(bool active)
     m_layout.SetActive(active);
     if (active)
         m_layout.Relayout();
-}
-
-bool CRetouchPage::event(QEvent* event)
-{
-    if (m_layout.Splitter().OnMessage(this, event))
-        return true;
-    return QWidget::event(event);
-}
-
-void CRetouchPage::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
-    const int y = m_layout.BarPosition();
-    if (y > 0 && y < height()) {
-        painter.setPen(palette().mid().color());
-        painter.drawLine(0, y - 3, width(), y - 3);
-        painter.drawLine(0, y + 3, width(), y + 3);
-    }
-    m_layout.Splitter().OnPaint(this, painter);
-}
-
-void CRetouchPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_layout.OnSize();
 }
 
 bool CRetouchPage::IsJobWritable()
@@ -643,10 +618,7 @@ std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
 
 bool CRetouchPage::OnCommand(int id)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (*enabled) {
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
         RunCommand([&] {
             switch (id) {
             case CmdRetouchingCompleted:
@@ -665,8 +637,7 @@ bool CRetouchPage::OnCommand(int id)
                 break;
             }
         });
-    }
-    return true;
+    });
 }
 
 void CRetouchPage::OnRetouchingCompleted()

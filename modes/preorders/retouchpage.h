@@ -14,6 +14,7 @@
 #include "controls/ownercellctl.h"
 #include "document/orders/order.h"
 #include "foundation/event.h"
+#include "modes/common/editcommands.h"
 #include "modes/preorders/panelayout.h"
 
 #include <QWidget>
@@ -27,14 +28,14 @@ class CGridCtrl;
 class CTheDocument;
 class QImage;
 
-class CRetouchPage : public QWidget, public EventSink, public COwnerCellCtlOwner {
+class CRetouchPage : public CPanedPage, public EventSink, public COwnerCellCtlOwner {
     Q_OBJECT
 
 public:
     enum : int { IdGrid = 100, IdCells = 101, IdMarker = 3624 };
     enum : int {
         CmdRetouchingCompleted = 34923,
-        CmdSelectAll = 57642,
+        CmdSelectAll = EditCommand::SelectAll,
         CmdExportImages = 33002,
         CmdEditImage = 33003,
     };
@@ -88,7 +89,7 @@ public:
 
     CGridCtrl& Grid() const { return *m_grid; }
     COwnerCellCtl& Cells() const { return *m_cells; }
-    CPaneLayout& Layout() { return m_layout; }
+    CPaneLayout& Layout() override { return m_layout; }
     const std::map<CStringW, COrderGroup>& Groups() const { return m_groups; }
     // The order key and the retouch id of a row; an order row has an empty id.
     std::pair<CStringW, CStringW> RowKey(int row) const;
@@ -112,11 +113,6 @@ public:
 signals:
     // The grid's or the strip's selection changed: the enabled commands may differ.
     void commandsChanged();
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Sizes in pixels, truncated as the cells' arithmetic wants.

@@ -1,0 +1,17 @@
+#pragma once
+
+// The standard Edit commands by name, which the modes' views and pages answer alike.
+
+#include "controls/gridctrl.h"
+
+namespace EditCommand {
+enum : int {
+    Clear = 57632,
+    Copy = kIdEditCopy,
+    Cut = kIdEditCut,
+    Paste = kIdEditPaste,
+    SelectAll = kIdEditSelectAll,
+    Undo = 57643,
+    Redo = 57644,
+};
+} // namespace EditCommand

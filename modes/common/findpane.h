@@ -1,0 +1,66 @@
+#pragma once
+
+// A mode's pane of find fields, shown beside its views: it acts only while its mode is current
+// and its job is open, follows the job's detail fields and objects in its lookups, beeps where
+// nothing is found, and steps through its results with two arrow buttons.
+
+#include "document/ui/objectlookup.h"
+
+class QLineEdit;
+class QToolButton;
+
+class CModeFindPane : public CFindFieldsPane {
+public:
+    // staleOnChanges: a changed folder or family makes its kind's lookup stale too.
+    explicit CModeFindPane(QWidget* parent, bool staleOnChanges = false);
+
+    // Set by the frame while the pane's mode is current; leaving it hides the pop-ups.
+    void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+    bool IsJobOpen() const { return m_jobOpen; }
+    QToolButton* NextButton() const { return m_next; }
+    QToolButton* PreviousButton() const { return m_previous; }
+    // How many times the pane beeped.
+    int GetBeeps() const { return m_beeps; }
+
+    virtual bool OnCommand(int id) = 0;
+    // The step buttons follow the results.
+    virtual void UpdateButtons() = 0;
+
+    // The job opened or closed, a kind's fields or objects changed, else OnOtherEvent.
+    long OnEvent(EventSource* source, Event& event) override;
+
+protected:
+    // The pane's title, and its size in dialog units of its font: a fixed width, a least height.
+    void SetUpPane(const QString& title, int width, int minimumHeight);
+    // A child put at its place in dialog units.
+    QWidget* Place(QWidget* child, int left, int top, int width, int height) const;
+    // The two step buttons at their places; a click runs the command.
+    void AddStepButtons(int previousLeft, int nextLeft, int top, int previousCommand, int nextCommand);
+
+    virtual void OnJobOpened() = 0;
+    virtual void OnJobClosed() = 0;
+    // A kind's detail fields changed: its list of fields is refilled.
+    virtual void OnFieldsChanged(Kind kind) = 0;
+    virtual CObjectLookup& LookupOf(Kind kind) = 0;
+    virtual void OnOtherEvent(Event& /*event*/) {}
+
+    void Beep();
+    // The edit's text selected and the focus in it, ready for the next search.
+    static void Focus(QLineEdit* edit);
+    // The candidate chosen in the pop-up, which closes; none, with a beep, when none is.
+    CObjectID TakePick(CObjectPickPopup& popup);
+    // The lookup's candidates for the text, in the pop-up under the edit.
+    static void ShowCandidates(CObjectPickPopup& popup, CObjectLookup& lookup, QLineEdit* under, const QString& text);
+    // The lookup built afresh for the field chosen in its list.
+    static void Rebuild(CObjectLookup& lookup);
+
+    bool m_active = false;
+    bool m_jobOpen = false;
+
+private:
+    const bool m_staleOnChanges;
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    int m_beeps = 0;
+};

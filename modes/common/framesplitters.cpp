@@ -1,0 +1,40 @@
+#include "modes/common/framesplitters.h"
+
+#include "controls/splitters.h"
+
+#include <QLayout>
+
+CFrameSplitters::CFrameSplitters(QWidget& frame, const QString& outerSection, const QString& innerSection)
+    : m_frame(frame),
+      m_outerSection(outerSection),
+      m_innerSection(innerSection),
+      m_outer(new CMySplitterWnd(Qt::Horizontal, &frame)),
+      m_inner(new CMySplitterWnd(Qt::Vertical, m_outer))
+{
+}
+
+void CFrameSplitters::SetPanes(QWidget* top, QWidget* bottom, QWidget* view)
+{
+    m_inner->addWidget(top);
+    m_inner->addWidget(bottom);
+    m_outer->addWidget(m_inner);
+    m_outer->addWidget(view);
+    m_outer->setStretchFactor(1, 1);
+}
+
+void CFrameSplitters::OnFrameResized(QWidget* laidOutToo)
+{
+    if (m_restored || m_frame.width() <= 0 || m_frame.height() <= 0)
+        return;
+    m_restored = true;
+    m_frame.layout()->activate();
+    if (laidOutToo)
+        laidOutToo->layout()->activate();
+    RestoreFrameSplitters(*m_outer, *m_inner, m_outerSection, m_innerSection);
+}
+
+void CFrameSplitters::Save() const
+{
+    m_outer->SaveState(m_outerSection);
+    m_inner->SaveState(m_innerSection);
+}
