@@ -11,8 +11,10 @@
 
 #include <QList>
 
+#include <cstddef>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class Archive;
@@ -83,7 +85,7 @@ public:
     int GetCount() const { return int(m_entries.size()); }
     const Entries& GetEntries() const { return m_entries; }
 
-    bool Contains(const CObjectID& key) const { return m_keys.count(key) != 0; }
+    bool Contains(const CObjectID& key) const { return m_keys.count(KeyRef{&key}) != 0; }
     // Raises E_INVALIDARG for a key that is not in the table. Only the text, flags and poses
     // may be changed through it: the indexed fields go through Assign.
     MatchEntry& GetEntry(const CObjectID& key);
@@ -97,6 +99,9 @@ public:
     QList<CObjectID> GetObjectKeys(const MatchObjectRef& object) const;
 
     Position Append(const MatchEntry& entry);
+    Position Append(MatchEntry&& entry);
+    // Room for this many more keys, so that reading a table of known length rehashes none.
+    void Reserve(int count);
     // Raises E_INVALIDARG for End or a position of no entry of this table.
     Position InsertBefore(Position p, const MatchEntry& entry);
     void Assign(const CObjectID& key, const MatchEntry& entry);
@@ -118,8 +123,21 @@ private:
     void UnindexObject(Position p);
     void UnindexNumber(Position p);
 
+    // Keys are only looked up, never walked in order: hashed, by a reference to the key of the
+    // entry they index (which changes only through Assign, after it is unindexed), so that a
+    // large table costs neither a tree level per lookup nor a copy of each key.
+    struct KeyRef {
+        const CObjectID* key;
+    };
+    struct KeyHash {
+        std::size_t operator()(KeyRef ref) const;
+    };
+    struct KeyEquivalent {
+        bool operator()(KeyRef a, KeyRef b) const;
+    };
+
     Entries m_entries;
-    std::map<CObjectID, Position> m_keys;
+    std::unordered_map<KeyRef, Position, KeyHash, KeyEquivalent> m_keys;
     std::multimap<MatchObjectRef, Position> m_objects;
     std::map<LONG, Position> m_numbers;
     bool m_locked = false;
