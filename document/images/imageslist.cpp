@@ -91,6 +91,19 @@ struct IdEquivalent {
     bool operator()(IdRef a, IdRef b) const { return !(*a.id < *b.id) && !(*b.id < *a.id); }
 };
 
+// Keys likewise refer to the record's own key, which an indexed record never changes.
+struct KeyRef {
+    const CStringW* key;
+};
+
+struct KeyHash {
+    std::size_t operator()(KeyRef ref) const { return std::hash<CStringW>()(*ref.key); }
+};
+
+struct KeyEqual {
+    bool operator()(KeyRef a, KeyRef b) const { return *a.key == *b.key; }
+};
+
 struct NumberHash {
     std::size_t operator()(const std::pair<int, LONG>& key) const noexcept
     {
@@ -116,7 +129,7 @@ const CStringA& GetObjectGid(CImageRecord& record)
 // record an index points at is held by the positions of the same data.
 struct CImagesList::DATA {
     DATA() = default;
-    DATA(const DATA& other)
+    DATA(const DATA& other) : records(other.records)
     {
         byPosition = other.byPosition;
         byNumber = other.byNumber;
@@ -129,6 +142,11 @@ struct CImagesList::DATA {
     }
     DATA& operator=(const DATA&) = delete;
 
+    // The records themselves, shared by every copy of the data that holds them: a large list
+    // lies in a few blocks, walked in order and freed at once on closing, instead of a heap
+    // block per record freed one by one among their texts'. First, so it goes last.
+    std::shared_ptr<std::pmr::unsynchronized_pool_resource> records =
+        std::make_shared<std::pmr::unsynchronized_pool_resource>();
     std::pmr::unsynchronized_pool_resource pool;
     std::map<int, std::vector<RecordPtr>> byPosition;
     // Numbers and ids are only looked up, never walked in order: hashed, since a tree of
@@ -144,11 +162,16 @@ struct CImagesList::DATA {
     std::vector<std::pair<int, RecordRef>> unnamed;
     // Keys and global ids are only looked up, never listed: hashed, since a sorted map of
     // them costs opening a large job a dozen text comparisons per image.
-    std::unordered_map<CStringW, RecordRef> byKey;
+    std::pmr::unordered_map<KeyRef, RecordRef, KeyHash, KeyEqual> byKey{&pool};
     std::pmr::unordered_map<std::pmr::string, RecordRef> byGid{&pool};
 };
 
 namespace {
+
+std::pmr::polymorphic_allocator<CImageRecord> RecordAllocator(CImagesList::DATA& data)
+{
+    return std::pmr::polymorphic_allocator<CImageRecord>(data.records.get());
+}
 
 void IndexNames(CImagesList::DATA& data)
 {
@@ -220,7 +243,7 @@ bool CImagesList::HasGid(const CStringA& gid) const
 
 bool CImagesList::HasKey(const CStringW& key) const
 {
-    return Read().byKey.count(key) != 0;
+    return Read().byKey.count(KeyRef{&key}) != 0;
 }
 
 CImageRecord& CImagesList::FindByNumber(LONG number, int typeKey) const
@@ -247,7 +270,7 @@ CImageRecord* CImagesList::FindIfById(const CObjectID& id) const
 CImageRecord& CImagesList::FindByKey(const CStringW& key) const
 {
     const DATA& data = Read();
-    const auto it = data.byKey.find(key);
+    const auto it = data.byKey.find(KeyRef{&key});
     return it == data.byKey.end() ? NotFound(98) : *it->second;
 }
 
@@ -282,7 +305,7 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
 {
     RecordPtr copy;
     try {
-        copy = std::make_shared<CImageRecord>(record);
+        copy = std::allocate_shared<CImageRecord>(RecordAllocator(Write()), record);
     } catch (const std::bad_alloc&) {
         throw CMyException(E_OUTOFMEMORY, "E_OUTOFMEMORY", "imageslist", 267);
     }
@@ -293,7 +316,7 @@ void CImagesList::Add(CImageRecord&& record, int typeKey)
 {
     RecordPtr moved;
     try {
-        moved = std::make_shared<CImageRecord>(std::move(record));
+        moved = std::allocate_shared<CImageRecord>(RecordAllocator(Write()), std::move(record));
     } catch (const std::bad_alloc&) {
         throw CMyException(E_OUTOFMEMORY, "E_OUTOFMEMORY", "imageslist", 267);
     }
@@ -331,7 +354,7 @@ void CImagesList::AddRecord(RecordPtr copy, int typeKey)
     data.byId.emplace(IdRef{&ref->Id}, std::make_pair(typeKey, ref));
     data.unnamed.emplace_back(typeKey, ref);
     if (!ref->Key.empty())
-        data.byKey.emplace(ref->Key, ref);
+        data.byKey.emplace(KeyRef{&ref->Key}, ref);
     CStringA gid = DeriveObjectGid(ref->Gid, ref->Id);
     if (!gid.empty())
         data.byGid.emplace(gid, ref);
@@ -360,7 +383,7 @@ void CImagesList::RemoveAt(int position, int typeKey)
     EraseName(data.byFileName[typeKey], FileNameKey(*record), record->Id);
     EraseName(data.byTitle[typeKey], TitleKey(*record), record->Id);
     if (!record->Key.empty()) {
-        const auto key = data.byKey.find(record->Key);
+        const auto key = data.byKey.find(KeyRef{&record->Key});
         if (key != data.byKey.end() && key->second == record.get())
             data.byKey.erase(key);
     }
