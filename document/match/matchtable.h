@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct MatchObjectRef {
 
 class CMatchTable {
 public:
-    using Entries = std::list<MatchEntry>;
+    using Entries = std::pmr::list<MatchEntry>;
     // Positions stay valid while other entries are inserted or erased.
     using Position = Entries::iterator;
 
@@ -136,10 +137,14 @@ private:
         bool operator()(KeyRef a, KeyRef b) const;
     };
 
-    Entries m_entries;
-    std::unordered_map<KeyRef, Position, KeyHash, KeyEquivalent> m_keys;
+    // The entries and their key and number indexes lie in blocks of one pool, in the order
+    // read: walking or emptying a large table goes through memory in order, not a heap block
+    // per entry. First, so it goes last.
+    std::pmr::unsynchronized_pool_resource m_pool;
+    Entries m_entries{&m_pool};
+    std::pmr::unordered_map<KeyRef, Position, KeyHash, KeyEquivalent> m_keys{&m_pool};
     std::multimap<MatchObjectRef, Position> m_objects;
-    std::map<LONG, Position> m_numbers;
+    std::pmr::map<LONG, Position> m_numbers{&m_pool};
     bool m_locked = false;
 };
 
