@@ -136,7 +136,7 @@ struct CImagesList::DATA {
         byId = other.byId;
         byFileName = other.byFileName;
         byTitle = other.byTitle;
-        unnamed = other.unnamed;
+        unindexed = other.unindexed;
         byKey = other.byKey;
         byGid = other.byGid;
     }
@@ -156,12 +156,12 @@ struct CImagesList::DATA {
     std::pmr::unordered_map<IdRef, std::pair<int, RecordRef>, IdHash, IdEquivalent> byId{&pool};
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
-    // Records added but not yet in the name indexes, with their type keys, in the order
-    // added: the name indexes are built at the first need, since opening a job never looks
-    // an image up by name.
-    std::vector<std::pair<int, RecordRef>> unnamed;
+    // Records added but not yet in the name, key and global id indexes, with their type keys,
+    // in the order added: those indexes are built at the first need, since opening and
+    // listing a job looks no image up by them, and a global id derived costs a digest.
+    std::vector<std::pair<int, RecordRef>> unindexed;
     // Keys and global ids are only looked up, never listed: hashed, since a sorted map of
-    // them costs opening a large job a dozen text comparisons per image.
+    // them costs a dozen text comparisons per image.
     std::pmr::unordered_map<KeyRef, RecordRef, KeyHash, KeyEqual> byKey{&pool};
     std::pmr::unordered_map<std::pmr::string, RecordRef> byGid{&pool};
 };
@@ -173,13 +173,25 @@ std::pmr::polymorphic_allocator<CImageRecord> RecordAllocator(CImagesList::DATA&
     return std::pmr::polymorphic_allocator<CImageRecord>(data.records.get());
 }
 
-void IndexNames(CImagesList::DATA& data)
+// In the order added, so that of two records with one name, key or global id the first
+// added is found, as when each was indexed on adding.
+void IndexPending(CImagesList::DATA& data)
 {
-    for (const auto& [typeKey, record] : data.unnamed) {
+    if (data.unindexed.empty())
+        return;
+    data.byKey.reserve(data.byKey.size() + data.unindexed.size());
+    data.byGid.reserve(data.byGid.size() + data.unindexed.size());
+    for (const auto& [typeKey, record] : data.unindexed) {
         data.byFileName[typeKey].emplace(FileNameKey(*record), record->Id);
         data.byTitle[typeKey].emplace(TitleKey(*record), record->Id);
+        if (!record->Key.empty())
+            data.byKey.emplace(KeyRef{&record->Key}, record);
+        const CStringA gid = DeriveObjectGid(record->Gid, record->Id);
+        if (!gid.empty())
+            data.byGid.emplace(gid, record);
     }
-    data.unnamed.clear();
+    data.unindexed.clear();
+    data.unindexed.shrink_to_fit();
 }
 
 } // namespace
@@ -193,6 +205,14 @@ CImagesList& CImagesList::operator=(const CImagesList& other)
     return *this;
 }
 CImagesList::~CImagesList() = default;
+
+const CImagesList::DATA& CImagesList::Indexed() const
+{
+    Read();
+    // Every copy sharing the data holds the same records, so the indexes built serve them all.
+    IndexPending(*m_data);
+    return *m_data;
+}
 
 const CImagesList::DATA& CImagesList::Read() const
 {
@@ -238,12 +258,12 @@ bool CImagesList::HasId(const CObjectID& id) const
 
 bool CImagesList::HasGid(const CStringA& gid) const
 {
-    return Read().byGid.count(std::pmr::string(gid)) != 0;
+    return Indexed().byGid.count(std::pmr::string(gid)) != 0;
 }
 
 bool CImagesList::HasKey(const CStringW& key) const
 {
-    return Read().byKey.count(KeyRef{&key}) != 0;
+    return Indexed().byKey.count(KeyRef{&key}) != 0;
 }
 
 CImageRecord& CImagesList::FindByNumber(LONG number, int typeKey) const
@@ -269,24 +289,21 @@ CImageRecord* CImagesList::FindIfById(const CObjectID& id) const
 
 CImageRecord& CImagesList::FindByKey(const CStringW& key) const
 {
-    const DATA& data = Read();
+    const DATA& data = Indexed();
     const auto it = data.byKey.find(KeyRef{&key});
     return it == data.byKey.end() ? NotFound(98) : *it->second;
 }
 
 CImageRecord& CImagesList::FindByGid(const CStringA& gid) const
 {
-    const DATA& data = Read();
+    const DATA& data = Indexed();
     const auto it = data.byGid.find(std::pmr::string(gid));
     return it == data.byGid.end() ? NotFound(113) : *it->second;
 }
 
 QList<CObjectID> CImagesList::FindByFileName(const CStringW& name, int typeKey) const
 {
-    Read();
-    // Every copy sharing the data holds the same records, so the indexes built serve them all.
-    DATA& data = *m_data;
-    IndexNames(data);
+    const DATA& data = Indexed();
     QList<CObjectID> ids;
     for (const auto* indexes : {&data.byFileName, &data.byTitle}) {
         const auto index = indexes->find(typeKey);
@@ -333,9 +350,7 @@ void CImagesList::Reserve(int count, int typeKey)
     records.reserve(records.size() + more);
     data.byNumber.reserve(data.byNumber.size() + more);
     data.byId.reserve(data.byId.size() + more);
-    data.unnamed.reserve(data.unnamed.size() + more);
-    data.byKey.reserve(data.byKey.size() + more);
-    data.byGid.reserve(data.byGid.size() + more);
+    data.unindexed.reserve(data.unindexed.size() + more);
 }
 
 void CImagesList::AddRecord(RecordPtr copy, int typeKey)
@@ -352,12 +367,7 @@ void CImagesList::AddRecord(RecordPtr copy, int typeKey)
     const RecordRef ref = copy.get();
     data.byNumber.emplace(std::make_pair(typeKey, ref->Number), ref);
     data.byId.emplace(IdRef{&ref->Id}, std::make_pair(typeKey, ref));
-    data.unnamed.emplace_back(typeKey, ref);
-    if (!ref->Key.empty())
-        data.byKey.emplace(KeyRef{&ref->Key}, ref);
-    CStringA gid = DeriveObjectGid(ref->Gid, ref->Id);
-    if (!gid.empty())
-        data.byGid.emplace(gid, ref);
+    data.unindexed.emplace_back(typeKey, ref);
     m_changed = true;
 }
 
@@ -379,7 +389,7 @@ void CImagesList::RemoveAt(int position, int typeKey)
     const auto id = data.byId.find(IdRef{&record->Id});
     if (id != data.byId.end() && id->second.second == record.get())
         data.byId.erase(id);
-    IndexNames(data);
+    IndexPending(data);
     EraseName(data.byFileName[typeKey], FileNameKey(*record), record->Id);
     EraseName(data.byTitle[typeKey], TitleKey(*record), record->Id);
     if (!record->Key.empty()) {

@@ -136,6 +136,28 @@ TEST(ImagesList, KeysAndGlobalIdsIndexTheRecords)
     EXPECT_EQ(list.FindByGid(gid).Number, 2);
 }
 
+// Keys and global ids are indexed at the first look-up too: the first record added with a
+// key keeps it, one removed before is not found, and a copy taken before an add does not see it.
+TEST(ImagesList, KeysAndGlobalIdsChangedBeforeTheFirstLookUpAreFoundInTheOrderAdded)
+{
+    CImagesList list;
+    list.Add(Record(u"late", 5, u"", 0, u"SAMEKEY"), 0);
+    list.Add(Record(u"early", 1, u"", 0, u"SAMEKEY"), 0);
+    list.Add(Record(u"gone", 2, u"", 0, u"GONEKEY"), 0);
+    list.RemoveById(CObjectID(CStringW(u"gone")));
+    const CImagesList copy = list;
+    list.Add(Record(u"ABCDEFGHIJKLMNOPQRSTUV", 3, u"", 0, u"NEWKEY"), 0);
+    EXPECT_EQ(list.FindByKey(u"SAMEKEY").Id, CObjectID(CStringW(u"late")));
+    EXPECT_FALSE(list.HasKey(u"GONEKEY"));
+    EXPECT_EQ(list.FindByGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")).Number, 3);
+    EXPECT_FALSE(copy.HasKey(u"NEWKEY"));
+    EXPECT_FALSE(copy.HasGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")));
+    EXPECT_EQ(copy.FindByKey(u"SAMEKEY").Id, CObjectID(CStringW(u"late")));
+    // Removing the record that holds a key leaves the key to none, as when it was indexed on adding.
+    list.RemoveById(CObjectID(CStringW(u"late")));
+    EXPECT_FALSE(list.HasKey(u"SAMEKEY"));
+}
+
 TEST(ImagesList, ACopySharesRecordsButChangesItsOwnIndexes)
 {
     CImagesList list;
