@@ -91,6 +91,104 @@ struct IdEquivalent {
     bool operator()(IdRef a, IdRef b) const { return !(*a.id < *b.id) && !(*b.id < *a.id); }
 };
 
+// The records by id, in one array of slots probed in order from the slot of the id's hash:
+// an insert or look-up reads one place of the array (and the record it finds), where a
+// table of linked nodes reads a bucket and a node or two scattered over the heap, each a
+// cache miss once a large list no longer fits in the cache. The slot keeps the hash, so a
+// probe passing other ids reads no record. At most half the slots are used.
+class IdIndex {
+public:
+    struct Entry {
+        RecordRef record = nullptr; // null: a free slot
+        int typeKey = 0;
+    };
+
+    std::size_t size() const { return m_count; }
+
+    void reserve(std::size_t count)
+    {
+        if (count * 2 > m_slots.size())
+            Rehash(count * 2);
+    }
+
+    const Entry* find(const CObjectID& id) const
+    {
+        if (m_count == 0)
+            return nullptr;
+        const std::size_t hash = IdHash()(IdRef{&id});
+        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+            const Slot& slot = m_slots[i];
+            if (!slot.entry.record)
+                return nullptr;
+            if (slot.hash == hash && IdEquivalent()(IdRef{&slot.entry.record->Id}, IdRef{&id}))
+                return &slot.entry;
+        }
+    }
+
+    // Keyed by the record's own id; an id already indexed keeps its record.
+    void emplace(int typeKey, RecordRef record)
+    {
+        reserve(m_count + 1);
+        const std::size_t hash = IdHash()(IdRef{&record->Id});
+        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+            Slot& slot = m_slots[i];
+            if (!slot.entry.record) {
+                slot = Slot{Entry{record, typeKey}, hash};
+                ++m_count;
+                return;
+            }
+            if (slot.hash == hash && IdEquivalent()(IdRef{&slot.entry.record->Id}, IdRef{&record->Id}))
+                return;
+        }
+    }
+
+    // Removes the entry found; the entries after it move back so that no probe stops short.
+    void erase(const Entry* entry)
+    {
+        std::size_t hole = std::size_t(reinterpret_cast<const Slot*>(entry) - m_slots.data());
+        for (std::size_t i = (hole + 1) & Mask(); m_slots[i].entry.record; i = (i + 1) & Mask()) {
+            const std::size_t home = m_slots[i].hash & Mask();
+            // Moves back when its home is not in the cyclic range (hole, i].
+            const bool between = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+            if (!between) {
+                m_slots[hole] = m_slots[i];
+                hole = i;
+            }
+        }
+        m_slots[hole] = Slot();
+        --m_count;
+    }
+
+private:
+    // The entry first: a found entry's address is its slot's.
+    struct Slot {
+        Entry entry;
+        std::size_t hash = 0;
+    };
+
+    std::size_t Mask() const { return m_slots.size() - 1; }
+
+    void Rehash(std::size_t atLeast)
+    {
+        std::size_t size = 16;
+        while (size < atLeast)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (!slot.entry.record)
+                continue;
+            std::size_t i = slot.hash & Mask();
+            while (m_slots[i].entry.record)
+                i = (i + 1) & Mask();
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
 // Keys likewise refer to the record's own key, which an indexed record never changes.
 struct KeyRef {
     const CStringW* key;
@@ -153,7 +251,7 @@ struct CImagesList::DATA {
     // tens of thousands of nodes costs each lookup a cache miss per level, and closing the job
     // a walk of them all.
     std::pmr::unordered_map<std::pair<int, LONG>, RecordRef, NumberHash> byNumber{&pool};
-    std::pmr::unordered_map<IdRef, std::pair<int, RecordRef>, IdHash, IdEquivalent> byId{&pool};
+    IdIndex byId;
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
     // Records added but not yet in the name, key and global id indexes, with their type keys,
@@ -253,7 +351,7 @@ bool CImagesList::HasNumber(LONG number, int typeKey) const
 
 bool CImagesList::HasId(const CObjectID& id) const
 {
-    return Read().byId.count(IdRef{&id}) != 0;
+    return Read().byId.find(id) != nullptr;
 }
 
 bool CImagesList::HasGid(const CStringA& gid) const
@@ -276,15 +374,15 @@ CImageRecord& CImagesList::FindByNumber(LONG number, int typeKey) const
 CImageRecord& CImagesList::FindById(const CObjectID& id) const
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(IdRef{&id});
-    return it == data.byId.end() ? NotFound(83) : *it->second.second;
+    const IdIndex::Entry* entry = data.byId.find(id);
+    return entry ? *entry->record : NotFound(83);
 }
 
 CImageRecord* CImagesList::FindIfById(const CObjectID& id) const
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(IdRef{&id});
-    return it == data.byId.end() ? nullptr : it->second.second;
+    const IdIndex::Entry* entry = data.byId.find(id);
+    return entry ? entry->record : nullptr;
 }
 
 CImageRecord& CImagesList::FindByKey(const CStringW& key) const
@@ -366,7 +464,7 @@ void CImagesList::AddRecord(RecordPtr copy, int typeKey)
     records.insert(before, copy);
     const RecordRef ref = copy.get();
     data.byNumber.emplace(std::make_pair(typeKey, ref->Number), ref);
-    data.byId.emplace(IdRef{&ref->Id}, std::make_pair(typeKey, ref));
+    data.byId.emplace(typeKey, ref);
     data.unindexed.emplace_back(typeKey, ref);
     m_changed = true;
 }
@@ -386,8 +484,8 @@ void CImagesList::RemoveAt(int position, int typeKey)
     const auto number = data.byNumber.find({typeKey, record->Number});
     if (number != data.byNumber.end() && number->second == record.get())
         data.byNumber.erase(number);
-    const auto id = data.byId.find(IdRef{&record->Id});
-    if (id != data.byId.end() && id->second.second == record.get())
+    const IdIndex::Entry* id = data.byId.find(record->Id);
+    if (id && id->record == record.get())
         data.byId.erase(id);
     IndexPending(data);
     EraseName(data.byFileName[typeKey], FileNameKey(*record), record->Id);
@@ -422,11 +520,10 @@ void CImagesList::Remove(const CImageRecord& record, int typeKey)
 void CImagesList::RemoveById(const CObjectID& id)
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(IdRef{&id});
-    if (it == data.byId.end())
+    const IdIndex::Entry* entry = data.byId.find(id);
+    if (!entry)
         NotFound(405);
-    const int typeKey = it->second.first;
-    Remove(*it->second.second, typeKey);
+    Remove(*entry->record, entry->typeKey);
 }
 
 void CImagesList::ReplaceAt(int position, const CImageRecord& record, int typeKey)
