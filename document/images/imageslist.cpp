@@ -7,10 +7,12 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory_resource>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -210,6 +212,78 @@ struct NumberHash {
     }
 };
 
+// Blocks of one size, the records' (each with its count), cut from chunks of a few hundred in
+// the order asked for; a freed block is given again before a new one is cut. A general pool
+// rounds a record up to its next size class, a third more memory for a large list. Any other
+// size goes to the heap.
+class RecordArena : public std::pmr::memory_resource {
+public:
+    RecordArena() = default;
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+    ~RecordArena() override
+    {
+        for (void* chunk : m_chunks)
+            ::operator delete(chunk);
+    }
+
+private:
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    static constexpr std::size_t kBlocksPerChunk = 256;
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    bool IsBlock(std::size_t bytes, std::size_t alignment) const
+    {
+        return bytes == m_requested && alignment <= kAlign;
+    }
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        if (m_requested == 0 && bytes >= sizeof(FreeBlock) && alignment <= kAlign) {
+            m_requested = bytes;
+            m_block = (bytes + kAlign - 1) / kAlign * kAlign;
+        }
+        if (!IsBlock(bytes, alignment))
+            return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+        if (m_free) {
+            FreeBlock* block = m_free;
+            m_free = block->next;
+            return block;
+        }
+        if (m_left == 0) {
+            m_chunks.reserve(m_chunks.size() + 1);
+            m_next = static_cast<char*>(::operator new(m_block * kBlocksPerChunk));
+            m_chunks.push_back(m_next);
+            m_left = kBlocksPerChunk;
+        }
+        void* block = m_next;
+        m_next += m_block;
+        --m_left;
+        return block;
+    }
+
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override
+    {
+        if (!IsBlock(bytes, alignment)) {
+            std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+            return;
+        }
+        m_free = new (p) FreeBlock{m_free};
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::size_t m_requested = 0;
+    std::size_t m_block = 0;
+    std::vector<void*> m_chunks;
+    char* m_next = nullptr;
+    std::size_t m_left = 0;
+    FreeBlock* m_free = nullptr;
+};
+
 CImageRecord& NotFound(int line)
 {
     throw CMyException(E_INVALIDARG, "E_INVALIDARG", "imageslist", line);
@@ -243,8 +317,7 @@ struct CImagesList::DATA {
     // The records themselves, shared by every copy of the data that holds them: a large list
     // lies in a few blocks, walked in order and freed at once on closing, instead of a heap
     // block per record freed one by one among their texts'. First, so it goes last.
-    std::shared_ptr<std::pmr::unsynchronized_pool_resource> records =
-        std::make_shared<std::pmr::unsynchronized_pool_resource>();
+    std::shared_ptr<RecordArena> records = std::make_shared<RecordArena>();
     std::pmr::unsynchronized_pool_resource pool;
     std::map<int, std::vector<RecordPtr>> byPosition;
     // Numbers and ids are only looked up, never walked in order: hashed, since a tree of
