@@ -73,10 +73,8 @@ void EraseName(NameIndex& index, const CStringW& key, const CObjectID& id)
 }
 
 // Ids are hashed as the id order makes them equivalent: numeric ids by value ("7" and "07"
-// are one id), all others by text. Not noexcept on purpose: the table then keeps each
-// node's hash instead of hashing its text again at every step of a bucket walk.
-// The key points at the record's own id (or the id looked up), which an indexed record never
-// changes: no copy of the text per record.
+// are one id), all others by text. The key points at the record's own id (or the id looked
+// up), which an indexed record never changes: no copy of the text per record.
 struct IdRef {
     const CObjectID* id;
 };
@@ -191,7 +189,8 @@ private:
     std::size_t m_count = 0;
 };
 
-// Keys likewise refer to the record's own key, which an indexed record never changes.
+// Keys likewise refer to the record's own key. Not noexcept on purpose: the table then keeps
+// each node's hash instead of hashing its text again at every step of a bucket walk.
 struct KeyRef {
     const CStringW* key;
 };
@@ -316,7 +315,7 @@ struct CImagesList::DATA {
 
     // The records themselves, shared by every copy of the data that holds them: a large list
     // lies in a few blocks, walked in order and freed at once on closing, instead of a heap
-    // block per record freed one by one among their texts'. First, so it goes last.
+    // block per record among the blocks of its texts. First, so it goes last.
     std::shared_ptr<RecordArena> records = std::make_shared<RecordArena>();
     std::pmr::unsynchronized_pool_resource pool;
     std::map<int, std::vector<RecordPtr>> byPosition;
