@@ -314,9 +314,17 @@ void ReadImagesList(Archive& ar, CImagesList& list, bool group, int typeKey)
     ar >> reserved >> reserved >> count;
     // A damaged count must not claim memory the file cannot fill.
     list.Reserve(int(std::min<LONG>(count, kMostReserved)), typeKey);
+    // The images of a job are mostly made by one user: a creator like the one before shares
+    // its text, so a large list holds one copy instead of one per record.
+    QString creator;
     for (LONG i = 0; i < count; ++i) {
         CImageRecord record;
         ReadFreshImageRecord(ar, record, group);
+        QString& by = record.Created.CreatedBy;
+        if (!by.isEmpty() && by == creator)
+            by = creator;
+        else if (!by.isEmpty())
+            creator = by;
         list.Add(std::move(record), typeKey);
     }
 }

@@ -77,6 +77,8 @@ public:
 private:
     void AddRecord(std::shared_ptr<CImageRecord> record, int typeKey);
     const DATA& Read() const;
+    // The data with every index built.
+    const DATA& Indexed() const;
     DATA& Write();
 
     bool m_changed = false;

@@ -4,9 +4,14 @@
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr WORD kSchema = 0x0100;
+constexpr LONG kMostReserved = 1 << 18;
 
 void ReadSchemaMajor1(Archive& ar)
 {
@@ -21,6 +26,19 @@ bool StoresObjectId(MatchType type)
 }
 
 } // namespace
+
+// Keys are equivalent as the id order makes them: numeric ids by value ("7" and "07" are one
+// key), all others by text.
+std::size_t CMatchTable::KeyHash::operator()(KeyRef ref) const
+{
+    const CObjectID& key = *ref.key;
+    return key.IsNumeric() ? std::hash<DWORD>()(key.NumericValue()) : std::hash<CObjectID>()(key);
+}
+
+bool CMatchTable::KeyEquivalent::operator()(KeyRef a, KeyRef b) const
+{
+    return !(*a.key < *b.key) && !(*b.key < *a.key);
+}
 
 bool MatchEntry::operator==(const MatchEntry& other) const
 {
@@ -41,7 +59,7 @@ CMatchTable::Position CMatchTable::Prev(Position p)
 
 MatchEntry& CMatchTable::GetEntry(const CObjectID& key)
 {
-    const auto it = m_keys.find(key);
+    const auto it = m_keys.find(KeyRef{&key});
     if (it == m_keys.end())
         THROW_HR(E_INVALIDARG);
     return *it->second;
@@ -49,7 +67,7 @@ MatchEntry& CMatchTable::GetEntry(const CObjectID& key)
 
 const MatchEntry& CMatchTable::GetEntry(const CObjectID& key) const
 {
-    const auto it = m_keys.find(key);
+    const auto it = m_keys.find(KeyRef{&key});
     if (it == m_keys.end())
         THROW_HR(E_INVALIDARG);
     return *it->second;
@@ -57,7 +75,7 @@ const MatchEntry& CMatchTable::GetEntry(const CObjectID& key) const
 
 CMatchTable::Position CMatchTable::Find(const CObjectID& key)
 {
-    const auto it = m_keys.find(key);
+    const auto it = m_keys.find(KeyRef{&key});
     return it == m_keys.end() ? m_entries.end() : it->second;
 }
 
@@ -94,6 +112,19 @@ CMatchTable::Position CMatchTable::Append(const MatchEntry& entry)
     return p;
 }
 
+CMatchTable::Position CMatchTable::Append(MatchEntry&& entry)
+{
+    const Position p = m_entries.insert(m_entries.end(), std::move(entry));
+    IndexEntry(p);
+    return p;
+}
+
+void CMatchTable::Reserve(int count)
+{
+    if (count > 0)
+        m_keys.reserve(m_keys.size() + std::size_t(count));
+}
+
 CMatchTable::Position CMatchTable::InsertBefore(Position p, const MatchEntry& entry)
 {
     if (!IsPositionOf(p))
@@ -105,7 +136,7 @@ CMatchTable::Position CMatchTable::InsertBefore(Position p, const MatchEntry& en
 
 void CMatchTable::Assign(const CObjectID& key, const MatchEntry& entry)
 {
-    const auto it = m_keys.find(key);
+    const auto it = m_keys.find(KeyRef{&key});
     if (it == m_keys.end())
         THROW_HR(E_INVALIDARG);
     Assign(it->second, entry);
@@ -126,7 +157,7 @@ void CMatchTable::Assign(Position p, const MatchEntry& entry)
     if (numberChanged)
         UnindexNumber(p);
     *p = entry;
-    m_keys.emplace(p->key, p);
+    m_keys.emplace(KeyRef{&p->key}, p);
     if (objectChanged && !p->objectId.IsEmpty())
         m_objects.emplace(MatchObjectRef{p->type, p->objectId}, p);
     if (numberChanged && p->imageNumber != 0)
@@ -135,7 +166,7 @@ void CMatchTable::Assign(Position p, const MatchEntry& entry)
 
 void CMatchTable::Erase(const CObjectID& key)
 {
-    const auto it = m_keys.find(key);
+    const auto it = m_keys.find(KeyRef{&key});
     if (it == m_keys.end())
         THROW_HR(E_INVALIDARG);
     Erase(it->second);
@@ -172,7 +203,7 @@ bool CMatchTable::IsPositionOf(Position p) const
 {
     if (p == m_entries.end())
         return false;
-    const auto it = m_keys.find(p->key);
+    const auto it = m_keys.find(KeyRef{&p->key});
     if (it != m_keys.end() && it->second == p)
         return true;
     // An entry whose key another entry holds first is not in the key index.
@@ -185,16 +216,17 @@ bool CMatchTable::IsPositionOf(Position p) const
 // A key or number that another entry holds already stays with that entry.
 void CMatchTable::IndexEntry(Position p)
 {
-    m_keys.emplace(p->key, p);
+    m_keys.emplace(KeyRef{&p->key}, p);
     if (!p->objectId.IsEmpty())
         m_objects.emplace(MatchObjectRef{p->type, p->objectId}, p);
+    // A table read in number order adds each number after the last: no search down the tree.
     if (p->imageNumber != 0)
-        m_numbers.emplace(p->imageNumber, p);
+        m_numbers.emplace_hint(m_numbers.end(), p->imageNumber, p);
 }
 
 void CMatchTable::UnindexKey(Position p)
 {
-    const auto it = m_keys.find(p->key);
+    const auto it = m_keys.find(KeyRef{&p->key});
     if (it != m_keys.end() && it->second == p)
         m_keys.erase(it);
 }
@@ -256,6 +288,8 @@ Archive& operator>>(Archive& ar, CMatchTable& table)
     LONG count = 0;
     ar >> locked >> count;
     table.SetLocked(locked != 0);
+    // A damaged count must not claim memory the data cannot fill.
+    table.Reserve(int(std::min<LONG>(count, kMostReserved)));
     for (LONG i = 0; i < count; ++i) {
         MatchEntry entry;
         ReadSchemaMajor1(ar);
@@ -270,7 +304,7 @@ Archive& operator>>(Archive& ar, CMatchTable& table)
         ar >> entry.text;
         ar >> entry.flags;
         ar >> entry.poses;
-        table.Append(entry);
+        table.Append(std::move(entry));
     }
     return ar;
 }

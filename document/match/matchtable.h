@@ -11,8 +11,11 @@
 
 #include <QList>
 
+#include <cstddef>
 #include <list>
 #include <map>
+#include <memory_resource>
+#include <unordered_map>
 #include <vector>
 
 class Archive;
@@ -66,7 +69,7 @@ struct MatchObjectRef {
 
 class CMatchTable {
 public:
-    using Entries = std::list<MatchEntry>;
+    using Entries = std::pmr::list<MatchEntry>;
     // Positions stay valid while other entries are inserted or erased.
     using Position = Entries::iterator;
 
@@ -83,7 +86,7 @@ public:
     int GetCount() const { return int(m_entries.size()); }
     const Entries& GetEntries() const { return m_entries; }
 
-    bool Contains(const CObjectID& key) const { return m_keys.count(key) != 0; }
+    bool Contains(const CObjectID& key) const { return m_keys.count(KeyRef{&key}) != 0; }
     // Raises E_INVALIDARG for a key that is not in the table. Only the text, flags and poses
     // may be changed through it: the indexed fields go through Assign.
     MatchEntry& GetEntry(const CObjectID& key);
@@ -97,6 +100,9 @@ public:
     QList<CObjectID> GetObjectKeys(const MatchObjectRef& object) const;
 
     Position Append(const MatchEntry& entry);
+    Position Append(MatchEntry&& entry);
+    // Room for this many more keys, so that reading a table of known length rehashes none.
+    void Reserve(int count);
     // Raises E_INVALIDARG for End or a position of no entry of this table.
     Position InsertBefore(Position p, const MatchEntry& entry);
     void Assign(const CObjectID& key, const MatchEntry& entry);
@@ -118,10 +124,27 @@ private:
     void UnindexObject(Position p);
     void UnindexNumber(Position p);
 
-    Entries m_entries;
-    std::map<CObjectID, Position> m_keys;
+    // Keys are only looked up, never walked in order: hashed, by a reference to the key of the
+    // entry they index (which changes only through Assign, after it is unindexed), so that a
+    // large table costs neither a tree level per lookup nor a copy of each key.
+    struct KeyRef {
+        const CObjectID* key;
+    };
+    struct KeyHash {
+        std::size_t operator()(KeyRef ref) const;
+    };
+    struct KeyEquivalent {
+        bool operator()(KeyRef a, KeyRef b) const;
+    };
+
+    // The entries and their key and number indexes lie in blocks of one pool, in the order
+    // read: walking or emptying a large table goes through memory in order, not a heap block
+    // per entry. First, so it goes last.
+    std::pmr::unsynchronized_pool_resource m_pool;
+    Entries m_entries{&m_pool};
+    std::pmr::unordered_map<KeyRef, Position, KeyHash, KeyEquivalent> m_keys{&m_pool};
     std::multimap<MatchObjectRef, Position> m_objects;
-    std::map<LONG, Position> m_numbers;
+    std::pmr::map<LONG, Position> m_numbers{&m_pool};
     bool m_locked = false;
 };
 

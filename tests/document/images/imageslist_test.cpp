@@ -136,6 +136,28 @@ TEST(ImagesList, KeysAndGlobalIdsIndexTheRecords)
     EXPECT_EQ(list.FindByGid(gid).Number, 2);
 }
 
+// Keys and global ids are indexed at the first look-up too: the first record added with a
+// key keeps it, one removed before is not found, and a copy taken before an add does not see it.
+TEST(ImagesList, KeysAndGlobalIdsChangedBeforeTheFirstLookUpAreFoundInTheOrderAdded)
+{
+    CImagesList list;
+    list.Add(Record(u"late", 5, u"", 0, u"SAMEKEY"), 0);
+    list.Add(Record(u"early", 1, u"", 0, u"SAMEKEY"), 0);
+    list.Add(Record(u"gone", 2, u"", 0, u"GONEKEY"), 0);
+    list.RemoveById(CObjectID(CStringW(u"gone")));
+    const CImagesList copy = list;
+    list.Add(Record(u"ABCDEFGHIJKLMNOPQRSTUV", 3, u"", 0, u"NEWKEY"), 0);
+    EXPECT_EQ(list.FindByKey(u"SAMEKEY").Id, CObjectID(CStringW(u"late")));
+    EXPECT_FALSE(list.HasKey(u"GONEKEY"));
+    EXPECT_EQ(list.FindByGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")).Number, 3);
+    EXPECT_FALSE(copy.HasKey(u"NEWKEY"));
+    EXPECT_FALSE(copy.HasGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")));
+    EXPECT_EQ(copy.FindByKey(u"SAMEKEY").Id, CObjectID(CStringW(u"late")));
+    // Removing the record that holds a key leaves the key to none, as when it was indexed on adding.
+    list.RemoveById(CObjectID(CStringW(u"late")));
+    EXPECT_FALSE(list.HasKey(u"SAMEKEY"));
+}
+
 TEST(ImagesList, ACopySharesRecordsButChangesItsOwnIndexes)
 {
     CImagesList list;
@@ -230,6 +252,43 @@ TEST(ImagesList, TypeKeysKeepTheirRecordsApart)
 
 // Ids are found as the id order compares them: one number however it is written; any other
 // text only as itself.
+// Ids removed in any order, among many that share places in the id index, leave every other
+// id found and none of theirs, whether the records are numbered or named.
+TEST(ImagesList, RemovingIdsAmongManyLeavesTheOthersFound)
+{
+    CImagesList list;
+    const int count = 3000;
+    auto idOf = [](int i) { return CObjectID(i % 2 ? QString::number(i * 7919) : QStringLiteral("IMG-%1").arg(i)); };
+    for (int i = 0; i < count; ++i)
+        list.Add(Record(idOf(i).text().c_str(), i + 1), 0);
+    auto removed = [](int i) { return i % 3 == 0 || i % 7 == 5; };
+    for (int i = count - 1; i >= 0; --i)
+        if (removed(i) && i % 2 == 0)
+            list.RemoveById(idOf(i));
+    for (int i = 0; i < count; ++i)
+        if (removed(i) && i % 2 == 1)
+            list.RemoveById(idOf(i));
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(list.HasId(idOf(i)), !removed(i)) << i;
+        if (!removed(i)) {
+            EXPECT_EQ(list.FindById(idOf(i)).Number, i + 1);
+            ++left;
+        }
+    }
+    EXPECT_EQ(list.GetCountOfType(0), left);
+
+    // Numbered ids are placed by their value: in a small list 15 and 31 take the last place and
+    // the first, and 0 the next; removing 15 must leave 0 found where its search starts.
+    CImagesList small;
+    for (const char16_t* id : {u"15", u"0", u"31"})
+        small.Add(Record(id, small.GetCountOfType(0) + 1), 0);
+    small.RemoveById(CObjectID(u"15"));
+    EXPECT_TRUE(small.HasId(CObjectID(u"0")));
+    EXPECT_TRUE(small.HasId(CObjectID(u"31")));
+    EXPECT_FALSE(small.HasId(CObjectID(u"15")));
+}
+
 TEST(ImagesList, AnIdIsFoundByEveryTextOfTheSameNumber)
 {
     CImagesList list;

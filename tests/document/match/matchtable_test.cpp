@@ -270,6 +270,20 @@ TEST(MatchTableStored, ANegativeCountReadsNoEntries)
     EXPECT_TRUE(table.IsLocked());
 }
 
+// A damaged count far beyond the data's bytes ends at the end of the data, not in a claim for
+// the memory of the entries it names.
+TEST(MatchTableStored, AHugeCountEndsAtTheEndOfTheData)
+{
+    CMatchTable written;
+    written.Append(Entry(u"k", 1));
+    QByteArray bytes = BytesOf(written);
+    bytes.replace(3, 4, hex("FF FF FF 7F")); // the count after the schema and the lock
+    CMatchTable table;
+    EXPECT_THROW(ReadInto(bytes, table), Archive::EndOfFile);
+    ASSERT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(table.FindByNumber(1)->key, CObjectID(u"k"));
+}
+
 TEST(MatchTableStored, LoadedEntriesAreIndexedInTableOrder)
 {
     CMatchTable written;
