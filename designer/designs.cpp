@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringView>
 #include <QTimer>
 
@@ -167,7 +166,6 @@ struct CDesigns::ScanContext {
     QStringList visited;          // full paths, case-sensitive
     std::set<QString> canonical;  // where they lead, so no folder is entered twice
     CDesignListing listing;
-    QSet<QString> met;   // files met by this scan
     QStringList watched; // the roots to watch
 };
 
@@ -259,6 +257,7 @@ bool CDesigns::Rescan(bool full)
             ClearSet(set);
         m_headers.clear();
     }
+    ++m_scan;
     ScanContext context;
     bool changed = false;
     if (!m_mainFolder.isEmpty())
@@ -271,9 +270,18 @@ bool CDesigns::Rescan(bool full)
             changed |= ScanRoot(folder, context);
     }
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
-    for (auto it = m_headers.begin(); it != m_headers.end();)
-        it = context.met.contains(it.key()) ? std::next(it) : m_headers.erase(it);
-    changed |= Prune();
+    bool gone = false;
+    for (auto it = m_headers.begin(); it != m_headers.end();) {
+        if (it->scan == m_scan) {
+            ++it;
+            continue;
+        }
+        it = m_headers.erase(it);
+        gone = true;
+    }
+    // Every design of the sets has its file's header kept, unless the file has just gone.
+    if (gone)
+        changed |= Prune();
     SortIndexes();
     m_listing = std::move(context.listing);
     // A watch that goes on over the same folders misses nothing; a restarted one would miss
@@ -326,11 +334,11 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
 {
     // The files of the folder being listed go to its own slot.
     auto& listed = context.listing.files[slot];
-    context.met.insert(path);
     // A file met for the first time is stamped by the read of its header.
     FileStamp stamp;
-    const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd()) {
+    const auto cached = m_headers.find(path);
+    if (cached != m_headers.end()) {
+        cached->scan = m_scan; // met again: kept
         stamp = StampOf(path);
         if (cached->modified == stamp.modified && cached->size == stamp.size) {
             listed.push_back({path, cached->header});
@@ -352,7 +360,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {stamp.modified, stamp.size, header});
+    m_headers.insert(path, {stamp.modified, stamp.size, header, m_scan});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))

@@ -76,6 +76,7 @@ struct CDesignListing {
     struct File {
         QString path;
         CDesignHeader header;
+        quint64 scan = 0; // the last rescan that met the file
     };
     std::vector<std::vector<File>> files; // per folder index
 };
@@ -173,6 +174,7 @@ private:
         qint64 modified = 0; // nanoseconds since the epoch
         qint64 size = 0;
         CDesignHeader header;
+        quint64 scan = 0; // the last rescan that met the file
     };
 
     std::array<CDesignSet, SetCount> m_sets;
@@ -182,6 +184,7 @@ private:
     QString m_workspaceFolders;
     QString m_mainFolder;
     QHash<QString, CachedHeader> m_headers; // by full path
+    quint64 m_scan = 0;                     // rescans so far
     CDesignListing m_listing;
     std::unique_ptr<CFolderWatcher> m_watcher;
     QStringList m_watchedFolders;
