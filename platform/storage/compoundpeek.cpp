@@ -43,21 +43,44 @@ struct NameKey {
     {
         return length == other.length && std::equal(units.begin(), units.begin() + length, other.units.begin());
     }
-    void append(char16_t unit) { units[size_t(length++)] = QChar(unit).toUpper().unicode(); }
+    void append(char16_t unit)
+    {
+        // QChar's upper case, its ASCII part spelt out: names are mostly ASCII.
+        const char16_t upper = unit < 0x80 ? (unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit)
+                                           : char16_t(QChar(unit).toUpper().unicode());
+        units[size_t(length++)] = upper;
+    }
+};
+
+// The working lists of one read, kept by the thread from file to file: a listing reads
+// thousands in a row, and their allocations would cost more than the reading.
+struct Scratch {
+    std::vector<quint32> fatSectors, dirSectors, miniStreamSectors, miniFatSectors;
+    std::vector<char> seen;
+    std::vector<quint32> pending, met;
+    std::vector<NameKey> keys;
+    std::vector<std::pair<quint32, int>> storages; // id, depth
+    std::vector<std::pair<quint64, quint64>> pieces; // offset, length
 };
 
 class Peek {
 public:
-    explicit Peek(const QByteArray& file)
-        : m_bytes(reinterpret_cast<const unsigned char*>(file.constData())), m_fileSize(quint64(file.size()))
+    Peek(const QByteArray& file, Scratch& scratch)
+        : m_bytes(reinterpret_cast<const unsigned char*>(file.constData())), m_fileSize(quint64(file.size())),
+          m_fatSectors(scratch.fatSectors), m_dirSectors(scratch.dirSectors),
+          m_miniStreamSectors(scratch.miniStreamSectors), m_miniFatSectors(scratch.miniFatSectors), m_scratch(scratch)
     {
+        m_fatSectors.clear();
+        m_dirSectors.clear();
+        m_miniStreamSectors.clear();
+        m_miniFatSectors.clear();
     }
 
     // The header and tables, taken as an open takes them; false where it would fail.
     bool load();
     // The directory tree checked as an open builds it; `name`'s entry below the root, if any.
     bool checkTree(const NameKey& name, quint32* found);
-    bool readStream(quint32 id, QByteArray* out) const;
+    bool readStream(quint32 id, QByteArray* out);
 
 private:
     quint64 sectorOffset(quint32 sector) const { return (quint64(sector) + 1) << m_sectorShift; }
@@ -92,10 +115,11 @@ private:
     quint64 m_miniFatSize = 0;
     quint64 m_miniStreamSize = 0;
     quint64 m_entryCount = 0;
-    std::vector<quint32> m_fatSectors;
-    std::vector<quint32> m_dirSectors;
-    std::vector<quint32> m_miniStreamSectors;
-    std::vector<quint32> m_miniFatSectors;
+    std::vector<quint32>& m_fatSectors;
+    std::vector<quint32>& m_dirSectors;
+    std::vector<quint32>& m_miniStreamSectors;
+    std::vector<quint32>& m_miniFatSectors;
+    Scratch& m_scratch;
 };
 
 bool Peek::chain(quint32 start, quint64 count, std::vector<quint32>* sectors) const
@@ -204,22 +228,20 @@ bool Peek::checkTree(const NameKey& name, quint32* found)
     *found = NoStream;
     // Every entry in one tree once, of a known type, no two siblings named alike, storages
     // nested no deeper than an open takes.
-    std::vector<char> seen(size_t(m_entryCount), 0);
+    std::vector<char>& seen = m_scratch.seen;
+    seen.assign(size_t(m_entryCount), 0);
     seen[0] = 1;
-    struct Storage {
-        quint32 id;
-        int depth;
-    };
-    std::vector<Storage> storages{{0, 1}};
-    std::vector<quint32> pending;
-    std::vector<NameKey> keys;
+    auto& storages = m_scratch.storages;
+    storages.assign(1, {0, 1});
+    std::vector<quint32>& pending = m_scratch.pending;
+    std::vector<NameKey>& keys = m_scratch.keys;
     while (!storages.empty()) {
-        const Storage storage = storages.back();
+        const auto [storage, depth] = storages.back();
         storages.pop_back();
-        if (storage.depth > MaxDepth)
+        if (depth > MaxDepth)
             return false;
         keys.clear();
-        pending.assign(1, u32(entry(storage.id) + DeChild));
+        pending.assign(1, u32(entry(storage) + DeChild));
         while (!pending.empty()) {
             const quint32 id = pending.back();
             pending.pop_back();
@@ -232,10 +254,10 @@ bool Peek::checkTree(const NameKey& name, quint32* found)
             if (e[DeType] != TypeStorage && e[DeType] != TypeStream)
                 return false;
             keys.push_back(keyOf(e));
-            if (storage.id == 0 && keys.back() == name)
+            if (storage == 0 && keys.back() == name)
                 *found = id;
             if (e[DeType] == TypeStorage)
-                storages.push_back({id, storage.depth + 1});
+                storages.emplace_back(id, depth + 1);
             pending.push_back(u32(e + DeLeft));
             pending.push_back(u32(e + DeRight));
         }
@@ -246,7 +268,7 @@ bool Peek::checkTree(const NameKey& name, quint32* found)
     return true;
 }
 
-bool Peek::readStream(quint32 id, QByteArray* out) const
+bool Peek::readStream(quint32 id, QByteArray* out)
 {
     const unsigned char* e = entry(id);
     if (e[DeType] != TypeStream)
@@ -254,8 +276,10 @@ bool Peek::readStream(quint32 id, QByteArray* out) const
     const quint64 size = entrySize(e);
     quint32 sector = u32(e + DeStart);
     // Pieces of the stream in the file, in order; a chain that meets itself is corrupt.
-    std::vector<quint32> met;
-    std::vector<std::pair<quint64, quint64>> pieces; // offset, length
+    std::vector<quint32>& met = m_scratch.met;
+    auto& pieces = m_scratch.pieces; // offset, length
+    met.clear();
+    pieces.clear();
     if (size == 0) {
         out->clear();
         return true;
@@ -313,11 +337,14 @@ HRESULT StgReadRootStream(const QByteArray& file, const QString& name, QByteArra
     cfb::NameKey key;
     for (const QChar c : name)
         key.append(c.unicode());
-    cfb::Peek peek(file);
+    thread_local cfb::Scratch scratch;
+    cfb::Peek peek(file, scratch);
     quint32 id = cfb::NoStream;
-    if (!peek.load() || !peek.checkTree(key, &id) || id == cfb::NoStream)
-        return S_FALSE;
-    if (!peek.readStream(id, stream)) {
+    const bool read = peek.load() && peek.checkTree(key, &id) && id != cfb::NoStream && peek.readStream(id, stream);
+    // What a large file made the lists take is not kept for the next one.
+    if (scratch.seen.capacity() > 65536 || scratch.fatSectors.capacity() > 65536)
+        scratch = cfb::Scratch();
+    if (!read) {
         stream->clear();
         return S_FALSE;
     }

@@ -184,6 +184,24 @@ TEST(DamagedFile, OneStreamIsReadFromTheBytesOnlyWhereAnOpenReadsIt)
     QByteArray got;
     EXPECT_EQ(StgReadRootStream(sample, QStringLiteral("A"), &got), S_OK);
     EXPECT_EQ(got, pattern(2, 300));
+
+    // Letters beyond ASCII are told apart without case as an open tells them.
+    QByteArray other;
+    {
+        StoragePtr root;
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(std::make_shared<CBytes_ILockBytes>(&other), CreateRW, &root), S_OK);
+        ASSERT_EQ(writeStream(root.get(), QString::fromUtf8("Äpfel"), "apples"), S_OK);
+    }
+    for (const char* name : {"äPFEL", "Äpfel", "Apfel", "ÄpfelX"}) {
+        SCOPED_TRACE(name);
+        QByteArray expected;
+        const HRESULT full = openAndRead(other, QString::fromUtf8(name), &expected);
+        EXPECT_EQ(StgReadRootStream(other, QString::fromUtf8(name), &got), SUCCEEDED(full) ? S_OK : S_FALSE);
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(got, QByteArray());
+    EXPECT_EQ(StgReadRootStream(other, QString::fromUtf8("äpfel"), &got), S_OK);
+    EXPECT_EQ(got, QByteArray("apples"));
 }
 
 TEST(DamagedFile, NestingIsBoundedWhenMadeSoThatWhatIsMadeCanBeRead)
