@@ -395,22 +395,22 @@ bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, con
 
 void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry)
 {
-    const DesignSortKey name(entry.name);
-    const auto found = set.byName.find(name.folded);
-    if (found == set.byName.end()) {
-        const CDesignSet::Position position = set.entries.insert(set.entries.end(), entry);
-        set.byName.insert(name.folded, position);
-        set.byFolder.emplace_back(entry.folder, position);
-        set.byTitle.emplace_back(entry.title, position);
+    // One look-up: a name met for the first time gets its slot filled here.
+    const int known = set.byName.size();
+    CDesignSet::Position& slot = set.byName[DesignSortKey(entry.name).folded];
+    if (set.byName.size() != known) {
+        slot = set.entries.insert(set.entries.end(), entry);
+        set.byFolder.emplace_back(entry.folder, slot);
+        set.byTitle.emplace_back(entry.title, slot);
         set.folders.try_emplace(entry.folder, true);
         return;
     }
-    CDesignSetEntry& existing = **found;
+    const CDesignSet::Position position = slot;
+    CDesignSetEntry& existing = *position;
     if ((existing.source.kind == CDesignSource::None) != (entry.source.kind == CDesignSource::None))
         return;
     if (existing.title != entry.title) {
         // Last among its new title's designs, once the rescan sorts the index.
-        const CDesignSet::Position position = *found;
         set.byTitle.erase(std::find_if(set.byTitle.begin(), set.byTitle.end(),
                                        [&](const auto& row) { return row.second == position; }));
         set.byTitle.emplace_back(entry.title, position);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace cfb {
@@ -338,9 +339,14 @@ HRESULT StgReadRootStream(const QByteArray& file, const QString& name, QByteArra
     for (const QChar c : name)
         key.append(c.unicode());
     thread_local cfb::Scratch scratch;
-    cfb::Peek peek(file, scratch);
-    quint32 id = cfb::NoStream;
-    const bool read = peek.load() && peek.checkTree(key, &id) && id != cfb::NoStream && peek.readStream(id, stream);
+    bool read = false;
+    try {
+        cfb::Peek peek(file, scratch);
+        quint32 id = cfb::NoStream;
+        read = peek.load() && peek.checkTree(key, &id) && id != cfb::NoStream && peek.readStream(id, stream);
+    } catch (const std::bad_alloc&) {
+        // Left to the full open, which says so.
+    }
     // What a large file made the lists take is not kept for the next one.
     if (scratch.seen.capacity() > 65536 || scratch.fatSectors.capacity() > 65536)
         scratch = cfb::Scratch();
