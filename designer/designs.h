@@ -76,7 +76,6 @@ struct CDesignListing {
     struct File {
         QString path;
         CDesignHeader header;
-        quint64 scan = 0; // the last rescan that met the file
     };
     std::vector<std::vector<File>> files; // per folder index
 };
