@@ -208,30 +208,30 @@ CDesignHeader ReadDesignHeader(IStorage* storage, bool strict)
 }
 
 // Listing a template folder reads thousands of headers: a small file is read in one go, under
-// the same sharing as an open for reading, and parsed from memory.
+// the same sharing as an open for reading, and its header stream is taken from memory.
 constexpr quint64 kHeaderReadLimit = 256 * 1024;
-
-StoragePtr OpenSmallFileOnBytes(const QString& path, StgFileStamp* stamp)
-{
-    QByteArray bytes;
-    StgFileStamp seen;
-    if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes, &seen) != S_OK)
-        return nullptr;
-    if (stamp)
-        *stamp = seen;
-    StoragePtr storage;
-    if (FAILED(OpenOnBytes(std::move(bytes), &storage)))
-        return nullptr;
-    return storage;
-}
 
 CDesignHeader ReadDesignFileHeader(const QString& path, StgFileStamp* stamp)
 {
+    QByteArray bytes;
+    StgFileStamp seen;
+    if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes, &seen) == S_OK) {
+        if (stamp)
+            *stamp = seen;
+        // An intact file gives up its header stream without its element tree being built.
+        QByteArray header;
+        if (StgReadRootStream(bytes, designfile::kHeader, &header) == S_OK) {
+            const ULONGLONG size = ULONGLONG(header.size());
+            ArchiveStream archive(std::make_shared<CBytes_IStream>(&header));
+            return ReadDesignHeaderFrom(archive, size, false);
+        }
+        StoragePtr storage;
+        if (SUCCEEDED(OpenOnBytes(std::move(bytes), &storage)))
+            return ReadDesignHeader(storage.get(), false);
+    }
     // Anything the fast read cannot take (a large, damaged, foreign or held file) is opened as
-    // before, so that it fails or passes just as it always did.
-    if (const StoragePtr small = OpenSmallFileOnBytes(path, stamp))
-        return ReadDesignHeader(small.get(), false);
-    // Stamped before the open, so that a file replaced meanwhile is never stamped newer than read.
+    // before, so that it fails or passes just as it always did. Stamped before the open, so
+    // that a file replaced meanwhile is never stamped newer than read.
     struct stat status;
     if (stamp && ::stat(QFile::encodeName(path).constData(), &status) == 0)
         *stamp = {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};

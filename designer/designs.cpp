@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringView>
 #include <QTimer>
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -146,11 +146,19 @@ FileStamp StampOf(const QString& path)
 
 CDesignSet::Position Find(const CDesignSet& set, const QString& name)
 {
-    const auto found = set.byName.find(name);
-    if (found == set.byName.end())
+    const auto found = set.byName.constFind(DesignSortKey(name).folded);
+    if (found == set.byName.constEnd())
         THROW_HR(E_INVALIDARG);
-    return found->second;
+    return *found;
 }
+
+// Orders an index's rows by their keys, and finds a key among them.
+struct IndexLess {
+    using Row = CDesignSet::Index::value_type;
+    bool operator()(const Row& a, const Row& b) const { return a.first < b.first; }
+    bool operator()(const Row& a, const DesignSortKey& b) const { return a.first < b; }
+    bool operator()(const DesignSortKey& a, const Row& b) const { return a < b.first; }
+};
 
 } // namespace
 
@@ -158,7 +166,6 @@ struct CDesigns::ScanContext {
     QStringList visited;          // full paths, case-sensitive
     std::set<QString> canonical;  // where they lead, so no folder is entered twice
     CDesignListing listing;
-    QSet<QString> met;   // files met by this scan
     QStringList watched; // the roots to watch
 };
 
@@ -250,6 +257,7 @@ bool CDesigns::Rescan(bool full)
             ClearSet(set);
         m_headers.clear();
     }
+    ++m_scan;
     ScanContext context;
     bool changed = false;
     if (!m_mainFolder.isEmpty())
@@ -262,9 +270,19 @@ bool CDesigns::Rescan(bool full)
             changed |= ScanRoot(folder, context);
     }
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
-    for (auto it = m_headers.begin(); it != m_headers.end();)
-        it = context.met.contains(it.key()) ? std::next(it) : m_headers.erase(it);
-    changed |= Prune();
+    bool gone = false;
+    for (auto it = m_headers.begin(); it != m_headers.end();) {
+        if (it->scan == m_scan) {
+            ++it;
+            continue;
+        }
+        it = m_headers.erase(it);
+        gone = true;
+    }
+    // Every design of the sets has its file's header kept, unless the file has just gone.
+    if (gone)
+        changed |= Prune();
+    SortIndexes();
     m_listing = std::move(context.listing);
     // A watch that goes on over the same folders misses nothing; a restarted one would miss
     // the changes made while it sets up.
@@ -316,11 +334,11 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
 {
     // The files of the folder being listed go to its own slot.
     auto& listed = context.listing.files[slot];
-    context.met.insert(path);
     // A file met for the first time is stamped by the read of its header.
     FileStamp stamp;
-    const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd()) {
+    const auto cached = m_headers.find(path);
+    if (cached != m_headers.end()) {
+        cached->scan = m_scan; // met again: kept
         stamp = StampOf(path);
         if (cached->modified == stamp.modified && cached->size == stamp.size) {
             listed.push_back({path, cached->header});
@@ -342,7 +360,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {stamp.modified, stamp.size, header});
+    m_headers.insert(path, {stamp.modified, stamp.size, header, m_scan});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
@@ -377,26 +395,25 @@ bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, con
 
 void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry)
 {
-    const auto found = set.byName.find(entry.name);
-    if (found == set.byName.end()) {
-        const CDesignSet::Position position = set.entries.insert(set.entries.end(), entry);
-        set.byName.emplace(entry.name, position);
-        set.byFolder.emplace(entry.folder, position);
-        set.byTitle.emplace(entry.title, position);
-        set.folders.emplace(entry.folder, true);
+    // One look-up: a name met for the first time gets its slot filled here.
+    const int known = set.byName.size();
+    CDesignSet::Position& slot = set.byName[DesignSortKey(entry.name).folded];
+    if (set.byName.size() != known) {
+        slot = set.entries.insert(set.entries.end(), entry);
+        set.byFolder.emplace_back(entry.folder, slot);
+        set.byTitle.emplace_back(entry.title, slot);
+        set.folders.try_emplace(entry.folder, true);
         return;
     }
-    CDesignSetEntry& existing = *found->second;
+    const CDesignSet::Position position = slot;
+    CDesignSetEntry& existing = *position;
     if ((existing.source.kind == CDesignSource::None) != (entry.source.kind == CDesignSource::None))
         return;
     if (existing.title != entry.title) {
-        for (auto node = set.byTitle.begin(); node != set.byTitle.end(); ++node) {
-            if (node->second == found->second) {
-                set.byTitle.erase(node);
-                break;
-            }
-        }
-        set.byTitle.emplace(entry.title, found->second);
+        // Last among its new title's designs, once the rescan sorts the index.
+        set.byTitle.erase(std::find_if(set.byTitle.begin(), set.byTitle.end(),
+                                       [&](const auto& row) { return row.second == position; }));
+        set.byTitle.emplace_back(entry.title, position);
     }
     existing.title = entry.title;
     existing.key = entry.key;
@@ -417,12 +434,25 @@ void CDesigns::ClearSet(CDesignSet& set)
     set.entries.clear();
 }
 
+void CDesigns::SortIndexes()
+{
+    for (CDesignSet& set : m_sets) {
+        for (CDesignSet::Index* index : {&set.byFolder, &set.byTitle}) {
+            // Stable: designs of one key stay in the order they came.
+            if (!std::is_sorted(index->begin(), index->end(), IndexLess()))
+                std::stable_sort(index->begin(), index->end(), IndexLess());
+        }
+    }
+}
+
 bool CDesigns::Prune()
 {
     bool removed = false;
     for (CDesignSet& set : m_sets) {
-        for (auto it = set.entries.begin(); it != set.entries.end();) {
-            const CDesignSource& source = it->source;
+        // The indexes drop every gone design in one pass, before their entries go.
+        std::unordered_set<const CDesignSetEntry*> gone;
+        for (const CDesignSetEntry& entry : set.entries) {
+            const CDesignSource& source = entry.source;
             QString key;
             if (source.kind == CDesignSource::File)
                 key = source.path;
@@ -430,22 +460,24 @@ bool CDesigns::Prune()
                 key = source.table + QLatin1Char(':') + source.condition + QLatin1Char(':') + source.column;
             else if (source.kind == CDesignSource::Resource)
                 key = QStringLiteral("rc/") + source.resourceName;
-            if (m_headers.contains(key)) {
+            if (!m_headers.contains(key))
+                gone.insert(&entry);
+        }
+        if (gone.empty())
+            continue;
+        for (CDesignSet::Index* index : {&set.byFolder, &set.byTitle})
+            index->erase(std::remove_if(index->begin(), index->end(),
+                                        [&](const auto& row) { return gone.count(&*row.second) != 0; }),
+                         index->end());
+        for (auto it = set.entries.begin(); it != set.entries.end();) {
+            if (!gone.count(&*it)) {
                 ++it;
                 continue;
             }
-            set.byName.erase(it->name);
-            for (auto* index : {&set.byFolder, &set.byTitle}) {
-                for (auto node = index->begin(); node != index->end();) {
-                    if (node->second == it)
-                        node = index->erase(node);
-                    else
-                        ++node;
-                }
-            }
+            set.byName.remove(DesignSortKey(it->name).folded);
             it = set.entries.erase(it);
-            removed = true;
         }
+        removed = true;
     }
     return removed;
 }
@@ -471,7 +503,10 @@ CDesignHeader CDesigns::GetDesignHeader(int folderIndex, int position) const
     return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].header;
 }
 
-bool CDesigns::HasDesign(const CDesignSet& set, const QString& name) { return set.byName.count(name) != 0; }
+bool CDesigns::HasDesign(const CDesignSet& set, const QString& name)
+{
+    return set.byName.contains(DesignSortKey(name).folded);
+}
 
 DesignPtr CDesigns::GetDesign(CDesignSet& set, const QString& name)
 {
@@ -539,7 +574,8 @@ DesignKeyNameMap CDesigns::GetKeyMap(const CDesignSet& set, const QString& path)
     QString level;
     for (int depth = 0;; ++depth) {
         std::set<QString, DesignNameLess> keysHere;
-        const auto range = set.byFolder.equal_range(level);
+        const auto range =
+            std::equal_range(set.byFolder.begin(), set.byFolder.end(), DesignSortKey(level), IndexLess());
         for (auto node = range.first; node != range.second; ++node) {
             const QString& name = node->second->name;
             if (!metNames.insert(name).second)
@@ -604,7 +640,9 @@ CDesigns::Iterator CDesigns::Next(const CDesignSet& set, Iterator iterator)
         break;
     case 2:
         ++iterator.node;
-        iterator.valid = iterator.node != set.byFolder.end() && iterator.node != set.byFolder.upper_bound(iterator.folder);
+        iterator.valid = iterator.node != set.byFolder.end() &&
+                         iterator.node != std::upper_bound(set.byFolder.begin(), set.byFolder.end(),
+                                                           DesignSortKey(iterator.folder), IndexLess());
         break;
     default: THROW_HR(E_INVALIDARG);
     }

@@ -23,6 +23,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CFolderWatcher;
 class QFileInfo;
@@ -60,10 +61,13 @@ struct CDesignSetEntry {
 struct CDesignSet {
     using Entries = std::list<CDesignSetEntry>;
     using Position = Entries::iterator;
+    // Designs by a key, in the key's order; designs of one key in the order they came. A
+    // rescan appends and sorts once at its end, instead of keeping a tree node per design.
+    using Index = std::vector<std::pair<DesignSortKey, Position>>;
     Entries entries;
-    std::map<DesignSortKey, Position> byName;
-    std::multimap<DesignSortKey, Position> byFolder;
-    std::multimap<DesignSortKey, Position> byTitle;
+    QHash<QString, Position> byName; // by the name's folded key (DesignSortKey::folded)
+    Index byFolder;
+    Index byTitle;
     std::map<DesignSortKey, bool> folders;
 };
 
@@ -126,7 +130,7 @@ public:
         bool valid = false;
         int order = 0; // 0 insertion, 1 by title, 2 within one folder
         CDesignSet::Entries::const_iterator entry;
-        std::multimap<DesignSortKey, CDesignSet::Position>::const_iterator node;
+        CDesignSet::Index::const_iterator node;
         QString folder;
         QString GetName() const;
     };
@@ -158,6 +162,8 @@ private:
                    const CDesignHeader& header, const QString& title);
     static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry);
     static void ClearSet(CDesignSet& set);
+    // Puts the indexes of every set in their keys' order after a rescan added to them.
+    void SortIndexes();
     bool Prune();
     void RescanAndAnnounce();
     // Where the designs are looked for: the mode and its workspace and folder.
@@ -167,6 +173,7 @@ private:
         qint64 modified = 0; // nanoseconds since the epoch
         qint64 size = 0;
         CDesignHeader header;
+        quint64 scan = 0; // the last rescan that met the file
     };
 
     std::array<CDesignSet, SetCount> m_sets;
@@ -176,6 +183,7 @@ private:
     QString m_workspaceFolders;
     QString m_mainFolder;
     QHash<QString, CachedHeader> m_headers; // by full path
+    quint64 m_scan = 0;                     // rescans so far
     CDesignListing m_listing;
     std::unique_ptr<CFolderWatcher> m_watcher;
     QStringList m_watchedFolders;

@@ -140,6 +140,13 @@ struct StgFileStamp {
 };
 HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes,
                           StgFileStamp* stamp = nullptr);
+// The bytes of the stream `name` directly below the root of the compound file whose bytes
+// are `file`, read without building its element tree. S_OK only where
+// StgOpenStorageOnILockBytes would open the bytes and OpenStream and Read give these bytes:
+// the header, every table, the directory's whole tree and the stream's chain are checked as
+// those check them. S_FALSE, with `stream` empty, for anything it does not vouch for (a
+// damaged file, no such stream): the caller opens the bytes in full to learn why.
+HRESULT StgReadRootStream(const QByteArray& file, const QString& name, QByteArray* stream);
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 // S_OK for a compound file, S_FALSE for another file, an error when it cannot be read.

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +377,126 @@ TEST_P(HeaderPatchTest, OpenRefusesHeadersThatDoNotFit)
     }
     if (GetParam().lenientGivesNull) {
         EXPECT_FALSE(OpenDesign(CDesignSource::FromFile(file), false, false));
+    }
+}
+
+// Where the parts of a small saved design lie (version 3, one allocation table sector).
+quint32 U32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+void Put32(QByteArray& b, int at, quint32 value) { qToLittleEndian<quint32>(value, b.data() + at); }
+int SectorAt(quint32 sector) { return int(sector + 1) * 512; }
+int FatEntryAt(const QByteArray& b, quint32 sector) { return SectorAt(U32(b, 76)) + 4 * int(sector); }
+int MiniFatEntryAt(const QByteArray& b, quint32 mini) { return SectorAt(U32(b, 60)) + 4 * int(mini); }
+// Directory entries by id, through the directory's chain.
+int EntryAt(const QByteArray& b, quint32 id)
+{
+    quint32 sector = U32(b, 48);
+    for (quint32 skip = id / 4; skip > 0; --skip)
+        sector = U32(b, FatEntryAt(b, sector));
+    return SectorAt(sector) + 128 * int(id % 4);
+}
+quint32 EntryId(const QByteArray& b, const QString& name)
+{
+    for (quint32 id = 0; id < 256; ++id) {
+        const int at = EntryAt(b, id);
+        const int units = qFromLittleEndian<quint16>(b.constData() + at + 64) / 2 - 1;
+        if (units == name.size() &&
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + at), units) == name)
+            return id;
+    }
+    ADD_FAILURE() << "no entry " << name.toStdString();
+    return 0;
+}
+constexpr int kLeft = 68, kChild = 76, kStart = 116, kSize = 120, kType = 66;
+
+// What reading a header came to: its fields, or the text of what it raised.
+std::string HeaderOutcome(const std::function<CDesignHeader()>& read)
+{
+    try {
+        const CDesignHeader header = read();
+        return "type " + std::to_string(header.type) + ", revision " + std::to_string(header.revision) + ", " +
+               QString::fromStdU16String(header.key + u"/" + header.description).toStdString();
+    } catch (const CMyException& error) {
+        return "raised " + std::to_string(error.code) + " " + error.what();
+    } catch (const std::exception& error) {
+        return std::string("raised ") + error.what();
+    }
+}
+
+// A damaged design is listed or refused as the full open of its file lists or refuses it,
+// whatever part of the file the damage is in.
+TEST_F(DesignFileTest, DamagedDesignsReadAsAFullOpenReadsThem)
+{
+    const QString saved = Path("saved.pit");
+    {
+        auto design = SavedDesign(saved);
+        // Long enough for the header to take several sectors of the mini stream.
+        design->m_key = u"KEY";
+        design->m_description = std::u16string(150, u'd');
+        ASSERT_TRUE(design->Save());
+    }
+    QFile in(saved);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray intact = in.readAll();
+    in.close();
+    ASSERT_EQ(U32(intact, 44), 1u);
+    const int header = EntryAt(intact, EntryId(intact, designfile::kHeader));
+    const quint32 headerStart = U32(intact, header + kStart);
+    ASSERT_GT(U32(intact, header + kSize), 3u * 64);
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        bool headerRead; // the full open reads the header stream whole
+    };
+    const Case cases[] = {
+        {"intact", [](QByteArray&) {}, true},
+        {"truncated to half", [](QByteArray& b) { b.truncate(b.size() / 2); }, false},
+        {"truncated inside the header", [](QByteArray& b) { b.truncate(200); }, false},
+        {"last sector cut short", [](QByteArray& b) { b.chop(100); }, false},
+        {"directory chain loops", [](QByteArray& b) { Put32(b, FatEntryAt(b, U32(b, 48)), U32(b, 48)); }, false},
+        {"header chain loops",
+         [&](QByteArray& b) { Put32(b, MiniFatEntryAt(b, U32(b, MiniFatEntryAt(b, headerStart))), headerStart); }, false},
+        {"header chain ends early", [&](QByteArray& b) { Put32(b, MiniFatEntryAt(b, headerStart), 0xFFFFFFFE); }, false},
+        {"header larger than its chain", [&](QByteArray& b) { Put32(b, header + kSize, 4000); }, false},
+        {"header larger than the file", [&](QByteArray& b) { Put32(b, header + kSize, 0x7FFFFFFF); }, false},
+        {"header cut short", [&](QByteArray& b) { Put32(b, header + kSize, 40); }, true},
+        {"header empty", [&](QByteArray& b) { Put32(b, header + kSize, 0); }, true},
+        {"header is a storage", [&](QByteArray& b) { b[header + kType] = 1; }, false},
+        {"no header", [&](QByteArray& b) { b[header + 2] = 'X'; }, false},
+        {"directory cycle through the root's elements",
+         [&](QByteArray& b) { Put32(b, header + kLeft, U32(b, EntryAt(b, 0) + kChild)); }, false},
+        {"storage its own child",
+         [&](QByteArray& b) {
+             const quint32 images = EntryId(b, designfile::kImages);
+             Put32(b, EntryAt(b, images) + kChild, images);
+         },
+         false},
+        {"unknown element below the images",
+         [&](QByteArray& b) { b[EntryAt(b, U32(b, EntryAt(b, EntryId(b, designfile::kImages)) + kChild)) + kType] = 7; },
+         false},
+        {"root of another type", [](QByteArray& b) { b[EntryAt(b, 0) + kType] = 1; }, false},
+        {"mini stream larger than the file", [](QByteArray& b) { Put32(b, EntryAt(b, 0) + kSize, 0x7FFFFFF); }, false},
+        {"allocation table past the end", [](QByteArray& b) { Put32(b, 76, 0x00FFFFFF); }, false},
+        {"wrong sector size", [](QByteArray& b) { b[30] = 12; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = intact;
+        c.damage(bytes);
+        const QString file = Path(QStringLiteral("damaged.pit"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+        out.close();
+        const std::string full = HeaderOutcome([&] {
+            const StoragePtr storage = OpenDesignStorage(CDesignSource::FromFile(file), false, false);
+            return storage ? ReadDesignHeader(storage.get(), false) : CDesignHeader();
+        });
+        EXPECT_EQ(HeaderOutcome([&] { return ReadDesignFileHeader(file); }), full);
+        // Only what the full open reads is read from the bytes.
+        QByteArray stream;
+        const bool direct = StgReadRootStream(bytes, designfile::kHeader, &stream) == S_OK;
+        EXPECT_EQ(direct, c.headerRead) << full;
     }
 }
 

@@ -175,6 +175,30 @@ TEST_F(DesignsTest, TheFirstFileOfANameKeepsTheEntryAndLaterOnesUpdateIt)
     EXPECT_EQ(Names(3, 1), QStringList{"Same"});
 }
 
+// By title without case; designs of one title in the order they came, a retitled one last
+// among its new title's, however many rescans they came over.
+TEST_F(DesignsTest, TitleOrderKeepsDesignsOfOneTitleInTheOrderTheyCame)
+{
+    Put("A.pit", DESIGN_PACK_PLATE_SIZED, {}, u"Same");
+    m_designs->SetFolder(Root());
+    Put("B.pit", DESIGN_PACK_PLATE_SIZED, {}, u"same");
+    Put("sub/C.pit", DESIGN_PACK_PLATE_SIZED, {}, u"Alpha");
+    m_designs->Rescan(false);
+    Put("D.pit", DESIGN_PACK_PLATE_SIZED, {}, u"SAME");
+    m_designs->Rescan(false);
+    EXPECT_EQ(Names(3, 1), QStringList({"C", "A", "B", "D"}));
+    Put("A.pit", DESIGN_PACK_PLATE_SIZED, {}, u"alpha");
+    m_designs->Rescan(false);
+    EXPECT_EQ(Names(3, 1), QStringList({"C", "A", "B", "D"}));
+    Put("B.pit", DESIGN_PACK_PLATE_SIZED, {}, u"Alpha");
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("sub/C.pit")));
+    m_designs->Rescan(false);
+    EXPECT_EQ(Names(3, 1), QStringList({"A", "B", "D"}));
+    EXPECT_EQ(Names(1, 1), QStringList({"A", "B", "D"}));
+    EXPECT_TRUE(CDesigns::HasDesign(m_designs->GetSet(3), "b"));
+    EXPECT_FALSE(CDesigns::HasDesign(m_designs->GetSet(3), "C"));
+}
+
 TEST_F(DesignsTest, RemovedFilesLeaveBothSetsAtTheNextRescan)
 {
     Put("Plate.pit", DESIGN_PACK_PLATE_SIZED);

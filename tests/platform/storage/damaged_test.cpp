@@ -26,7 +26,8 @@ std::pair<HRESULT, HRESULT> openAndWalk(QByteArray bytes)
     return {opened, contentsOf(root.get(), &contents)};
 }
 
-// A file with "A" (mini stream), "Big" (18 sectors from sector 0) and "Sub/Inner".
+// A file with "A" (300 bytes in mini sectors 0 to 4), "Big" (18 sectors from sector 0) and
+// "Sub/Inner".
 // Directory ids in name order: 0 root, 1 A, 2 Big, 3 Sub, 4 Inner; Big is the top of the
 // root's tree.
 QByteArray sampleFile()
@@ -34,7 +35,7 @@ QByteArray sampleFile()
     QByteArray bytes;
     StoragePtr root;
     EXPECT_EQ(StgCreateDocfileOnILockBytes(std::make_shared<CBytes_ILockBytes>(&bytes), CreateRW, &root), S_OK);
-    EXPECT_EQ(writeStream(root.get(), "A", "alpha"), S_OK);
+    EXPECT_EQ(writeStream(root.get(), "A", pattern(2, 300)), S_OK);
     EXPECT_EQ(writeStream(root.get(), "Big", pattern(1, 9000)), S_OK);
     StoragePtr sub;
     EXPECT_EQ(root->CreateStorage("Sub", CreateRW, &sub), S_OK);
@@ -51,22 +52,20 @@ void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.dat
 int sectorAt(quint32 sector) { return int(sector + 1) * 512; }
 int entryAt(const QByteArray& b, int id) { return sectorAt(u32(b, 48)) + 128 * id; }
 int fatEntryAt(const QByteArray& b, quint32 sector) { return sectorAt(u32(b, 76)) + 4 * int(sector); }
+int miniFatEntryAt(const QByteArray& b, quint32 mini) { return sectorAt(u32(b, 60)) + 4 * int(mini); }
 
-} // namespace
+// A damage to the sample file, and the codes of its open and of the walk of its streams.
+struct Case {
+    const char* what;
+    std::function<void(QByteArray&)> damage;
+    HRESULT open;
+    HRESULT walk;
+};
 
-TEST(DamagedFile, IsRefusedWithACode)
+std::vector<Case> damages()
 {
-    const QByteArray sample = sampleFile();
-    ASSERT_EQ(openAndWalk(sample), std::make_pair(S_OK, S_OK));
     constexpr int Left = 68, Right = 72, Child = 76, Start = 116, Size = 120, Type = 66;
-
-    struct Case {
-        const char* what;
-        std::function<void(QByteArray&)> damage;
-        HRESULT open;
-        HRESULT walk;
-    };
-    const Case cases[] = {
+    return {
         {"empty", [](QByteArray& b) { b.clear(); }, STG_E_FILEALREADYEXISTS, S_OK},
         {"signature", [](QByteArray& b) { b[0] = 'X'; }, STG_E_INVALIDHEADER, S_OK},
         {"cut inside the header", [](QByteArray& b) { b.truncate(300); }, STG_E_INVALIDHEADER, S_OK},
@@ -108,12 +107,101 @@ TEST(DamagedFile, IsRefusedWithACode)
          STG_E_DOCFILECORRUPT},
         {"mini stream sector past the mini stream", [](QByteArray& b) { put32(b, entryAt(b, 1) + Start, 5000); },
          S_OK, STG_E_DOCFILECORRUPT},
+        {"mini chain loops", [](QByteArray& b) { put32(b, miniFatEntryAt(b, 2), 1); }, S_OK, STG_E_DOCFILECORRUPT},
+        {"mini chain ends early", [](QByteArray& b) { put32(b, miniFatEntryAt(b, 1), 0xFFFFFFFE); }, S_OK,
+         STG_E_DOCFILECORRUPT},
+        {"mini stream size past its chain", [](QByteArray& b) { put32(b, entryAt(b, 1) + Size, 400); }, S_OK,
+         STG_E_DOCFILECORRUPT},
+        {"mini stream size cut", [](QByteArray& b) { put32(b, entryAt(b, 1) + Size, 100); }, S_OK, S_OK},
+        {"mini stream larger than the file", [](QByteArray& b) { put32(b, entryAt(b, 0) + Size, 0x7FFFFFFF); },
+         STG_E_DOCFILECORRUPT, S_OK},
+        {"mini table past the end", [](QByteArray& b) { put32(b, 60, 100000); }, STG_E_DOCFILECORRUPT, S_OK},
+        {"no mini table", [](QByteArray& b) { put32(b, 60, 0xFFFFFFFE); }, S_OK, STG_E_DOCFILECORRUPT},
+        {"second allocation table sector missing", [](QByteArray& b) { put32(b, 44, 2); }, STG_E_DOCFILECORRUPT,
+         S_OK},
     };
-    for (const Case& c : cases) {
+}
+
+} // namespace
+
+TEST(DamagedFile, IsRefusedWithACode)
+{
+    const QByteArray sample = sampleFile();
+    ASSERT_EQ(openAndWalk(sample), std::make_pair(S_OK, S_OK));
+    for (const Case& c : damages()) {
         QByteArray bytes = sample;
         c.damage(bytes);
         EXPECT_EQ(openAndWalk(bytes), std::make_pair(c.open, c.walk)) << c.what;
     }
+}
+
+// The bytes of a stream below the root through a full open, or why they cannot be had.
+HRESULT openAndRead(QByteArray bytes, const QString& name, QByteArray* stream)
+{
+    stream->clear();
+    StoragePtr root;
+    HRESULT hr = StgOpenStorageOnILockBytes(std::make_shared<CBytes_ILockBytes>(&bytes),
+                                            STGM_READ | STGM_SHARE_DENY_WRITE, &root);
+    StreamPtr opened;
+    if (SUCCEEDED(hr))
+        hr = root->OpenStream(name, OpenR, &opened);
+    STATSTG stat;
+    if (SUCCEEDED(hr))
+        hr = opened->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr))
+        return hr;
+    stream->resize(int(stat.size));
+    ULONG read = 0;
+    hr = opened->Read(stream->data(), ULONG(stream->size()), &read);
+    if (SUCCEEDED(hr) && read != ULONG(stream->size()))
+        hr = STG_E_READFAULT;
+    return hr;
+}
+
+// A stream read straight from the bytes is had exactly where a full open and read have it,
+// with the same bytes; wherever they fail, it gives nothing.
+TEST(DamagedFile, OneStreamIsReadFromTheBytesOnlyWhereAnOpenReadsIt)
+{
+    const QByteArray sample = sampleFile();
+    std::vector<Case> cases = damages();
+    cases.push_back({"intact", [](QByteArray&) {}, S_OK, S_OK});
+    int read = 0;
+    for (const Case& c : cases) {
+        QByteArray bytes = sample;
+        c.damage(bytes);
+        for (const QString name : {"A", "a", "Big", "Sub", "Missing"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name.toStdString());
+            QByteArray expected, got;
+            const HRESULT full = openAndRead(bytes, name, &expected);
+            const HRESULT direct = StgReadRootStream(bytes, name, &got);
+            EXPECT_EQ(direct, SUCCEEDED(full) ? S_OK : S_FALSE) << std::hex << full;
+            EXPECT_EQ(got, SUCCEEDED(full) ? expected : QByteArray());
+            read += direct == S_OK;
+        }
+    }
+    // Damage elsewhere in a file leaves its other streams to be read.
+    EXPECT_GT(read, 2 * 3);
+    QByteArray got;
+    EXPECT_EQ(StgReadRootStream(sample, QStringLiteral("A"), &got), S_OK);
+    EXPECT_EQ(got, pattern(2, 300));
+
+    // Letters beyond ASCII are told apart without case as an open tells them.
+    QByteArray other;
+    {
+        StoragePtr root;
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(std::make_shared<CBytes_ILockBytes>(&other), CreateRW, &root), S_OK);
+        ASSERT_EQ(writeStream(root.get(), QString::fromUtf8("Äpfel"), "apples"), S_OK);
+    }
+    for (const char* name : {"äPFEL", "Äpfel", "Apfel", "ÄpfelX"}) {
+        SCOPED_TRACE(name);
+        QByteArray expected;
+        const HRESULT full = openAndRead(other, QString::fromUtf8(name), &expected);
+        EXPECT_EQ(StgReadRootStream(other, QString::fromUtf8(name), &got), SUCCEEDED(full) ? S_OK : S_FALSE);
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(got, QByteArray());
+    EXPECT_EQ(StgReadRootStream(other, QString::fromUtf8("äpfel"), &got), S_OK);
+    EXPECT_EQ(got, QByteArray("apples"));
 }
 
 TEST(DamagedFile, NestingIsBoundedWhenMadeSoThatWhatIsMadeCanBeRead)
