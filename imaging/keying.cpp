@@ -197,7 +197,13 @@ struct RowKey {
     double spillFloor, spillFactor;
     double replacement[3];
     int algorithm, strongest, spillMode;
+    // Squared distances, worked out in floats, below which a pixel is surely background and
+    // above which surely foreground: a float distance is off by far less than the margin.
+    float sureBackground, sureForeground;
 };
+
+// The most a squared distance in floats differs from the one in doubles is about 2e-6.
+constexpr double kFloatMargin = 1e-4;
 
 // A profile made ready for many pixels. Pictures are keyed by the fast form (the tables,
 // distances compared squared); single colours by the plain formulas, which the fast form
@@ -298,7 +304,8 @@ struct PreparedKey {
         return {tables, bgChroma.cb, bgChroma.cr, bgLuma, bgR, bgG, p.inner, inner2, outer2, ramp,
                 spillFloor, p.spillAmount,
                 {double(replacementChannel[0]), double(replacementChannel[1]), double(replacementChannel[2])},
-                p.algorithm, strongest, p.spillMode};
+                p.algorithm, strongest, p.spillMode, float(inner2 - kFloatMargin),
+                float(std::max(inner2, outer2) + kFloatMargin)};
     }
 
     double Ramp(double d) const { return Clamp((d - p.inner) / ramp, 0, 1); }
@@ -369,11 +376,9 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
     const ChromaTables& t = *key.tables;
     const double bgCb = key.bgCb, bgCr = key.bgCr, bgLuma = key.bgLuma, bgR = key.bgR, bgG = key.bgG;
     const double inner = key.inner, inner2 = key.inner2, outer2 = key.outer2, ramp = key.ramp;
-    // The matte first, a pixel at a time: its look-ups do not go into vector registers here,
-    // and most pixels lie off the soft ramp, those on it together at the edges. With no ramp
+    // The exact matte of one pixel, from the tables, as PreparedKey::Key has it. With no ramp
     // (outer <= inner) every distance past inner is past outer too.
-    for (int x = 0; x < n; ++x) {
-        const QRgb p = in[x];
+    const auto exact = [&](QRgb p) {
         const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
         double d2;
         if (Algorithm == KeyChromaticity) {
@@ -391,7 +396,48 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
         }
         const double alpha =
             d2 <= inner2 ? 0.0 : d2 >= outer2 ? 1.0 : Least(1.0, Most(0.0, (std::sqrt(d2) - inner) / ramp));
-        matte[x] = uchar(int(alpha * 255 + 0.5));
+        return uchar(int(alpha * 255 + 0.5));
+    };
+    // The matte first. Most pixels lie far inside or far outside the key: their distance in
+    // floats, eight pixels to a register, settles them. The few near a threshold (the soft
+    // edge) are worked out again exactly.
+    const float sureBackground = key.sureBackground, sureForeground = key.sureForeground;
+    const float fCb = float(bgCb), fCr = float(bgCr), fLuma = float(bgLuma), fR = float(bgR), fG = float(bgG);
+    constexpr int kBlock = 256;
+    uchar unsure[kBlock];
+    for (int start = 0; start < n; start += kBlock) {
+        const int count = Least(kBlock, n - start);
+        const QRgb* __restrict from = in + start;
+        uchar* __restrict to = matte + start;
+        int anyUnsure = 0;
+        for (int x = 0; x < count; ++x) {
+            const QRgb p = from[x];
+            const float r = float(int((p >> 16) & 0xFF)), g = float(int((p >> 8) & 0xFF)), b = float(int(p & 0xFF));
+            float d2;
+            if (Algorithm == KeyChromaticity) {
+                const float sum = Most(1.0f, r + g + b);
+                const float dr = r / sum - fR, dg = g / sum - fG;
+                d2 = dr * dr + dg * dg;
+            } else {
+                const float dcb = r * float(-0.168736 / 255) - g * float(0.331264 / 255) + b * float(0.5 / 255) - fCb;
+                const float dcr = r * float(0.5 / 255) - g * float(0.418688 / 255) - b * float(0.081312 / 255) - fCr;
+                d2 = dcb * dcb + dcr * dcr;
+                if (Algorithm == KeyChromaLuma) {
+                    const float dy =
+                        (r * float(0.299 / 255) + g * float(0.587 / 255) + b * float(0.114 / 255) - fLuma) * 0.25f;
+                    d2 += dy * dy;
+                }
+            }
+            const int background = d2 < sureBackground, foreground = d2 > sureForeground;
+            const int neither = 1 - (background | foreground);
+            to[x] = uchar(foreground * 255);
+            unsure[x] = uchar(neither);
+            anyUnsure |= neither;
+        }
+        if (anyUnsure)
+            for (int x = 0; x < count; ++x)
+                if (unsure[x])
+                    to[x] = exact(from[x]);
     }
     // Then the spill, without branches, several pixels at once: every value worked out and
     // the right one picked.
