@@ -369,7 +369,12 @@ Q_ALWAYS_INLINE T Most(T a, T b)
     return a < b ? b : a;
 }
 
-template <int Algorithm, int K, bool Spill, bool Complement>
+// How a row's spill is removed: not at all; as the default profile does (amount 1, no minimum,
+// complement), which lowers the strongest channel to the mean of the other two, in integers;
+// by another amount or minimum, to the complement; with a replacement colour.
+enum RowSpill { NoSpill, SpillToMean, SpillAmount, SpillReplaced };
+
+template <int Algorithm, int K, int Spill>
 Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
                               uchar* __restrict matte, int n)
 {
@@ -441,19 +446,32 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
     }
     // Then the spill, without branches, several pixels at once: every value worked out and
     // the right one picked.
+    if (Spill == SpillToMean) {
+        // strong - (strong - others / 2) + 0.5, truncated, is (others + 1) / 2 exactly.
+        for (int x = 0; x < n; ++x) {
+            const QRgb p = in[x];
+            const int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
+            const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
+            const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
+            const int kept = 2 * strong > others ? (others + 1) >> 1 : strong;
+            const int shift = K == 0 ? 16 : K == 1 ? 8 : 0;
+            out[x] = (p & ~(0xFFu << shift)) | QRgb(kept) << shift;
+        }
+        return;
+    }
     const double spillFloor = key.spillFloor, factor = Least(key.spillFactor, 2.0);
     const double rep0 = key.replacement[0], rep1 = key.replacement[1], rep2 = key.replacement[2];
     for (int x = 0; x < n; ++x) {
         const QRgb p = in[x];
         int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
-        if (Spill) {
+        if (Spill != NoSpill) {
             const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
             const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
             const double excess = strong - (others / 2.0 + spillFloor);
             const double removed = Least(double(strong), excess * factor);
             const int lowered = int(strong - removed + 0.5);
             int n0 = K == 0 ? lowered : c0, n1 = K == 1 ? lowered : c1, n2 = K == 2 ? lowered : c2;
-            if (!Complement) {
+            if (Spill == SpillReplaced) {
                 const double share = removed / 255;
                 n0 = Least(255, int(n0 + share * rep0 + 0.5));
                 n1 = Least(255, int(n1 + share * rep1 + 0.5));
@@ -472,11 +490,13 @@ template <int Algorithm, int K>
 Q_ALWAYS_INLINE void KeyRowSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     if (key.spillFactor <= 0)
-        KeyRowAs<Algorithm, K, false, true>(key, in, out, matte, n);
-    else if (key.spillMode == SpillComplement)
-        KeyRowAs<Algorithm, K, true, true>(key, in, out, matte, n);
+        KeyRowAs<Algorithm, K, NoSpill>(key, in, out, matte, n);
+    else if (key.spillMode != SpillComplement)
+        KeyRowAs<Algorithm, K, SpillReplaced>(key, in, out, matte, n);
+    else if (key.spillFactor == 1 && key.spillFloor == 0)
+        KeyRowAs<Algorithm, K, SpillToMean>(key, in, out, matte, n);
     else
-        KeyRowAs<Algorithm, K, true, false>(key, in, out, matte, n);
+        KeyRowAs<Algorithm, K, SpillAmount>(key, in, out, matte, n);
 }
 
 template <int Algorithm>
@@ -489,15 +509,24 @@ Q_ALWAYS_INLINE void KeyRowStrong(const RowKey& key, const QRgb* in, QRgb* out, 
     }
 }
 
-// Machines with AVX2 key four pixels to a register; the others two.
-__attribute__((target_clones("avx2", "default"))) void
-KeyRow(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+Q_ALWAYS_INLINE void KeyRowAny(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     switch (key.algorithm) {
     case KeyChromaLuma: KeyRowStrong<KeyChromaLuma>(key, in, out, matte, n); break;
     case KeyChromaticity: KeyRowStrong<KeyChromaticity>(key, in, out, matte, n); break;
     default: KeyRowStrong<KeyChroma>(key, in, out, matte, n); break;
     }
+}
+
+// Machines with AVX2 settle eight pixels to a register; every other one four.
+__attribute__((target("avx2"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    KeyRowAny(key, in, out, matte, n);
+}
+
+void KeyRowPlain(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    KeyRowAny(key, in, out, matte, n);
 }
 
 #pragma GCC pop_options
@@ -639,7 +668,7 @@ QByteArray FormatKeyProfile(const KeyProfile& profile)
     return text;
 }
 
-QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
+QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels kernels)
 {
     if (pixels.isNull())
         return NewMatte(pixels);
@@ -663,6 +692,8 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
         from[std::size_t(y)] = source.constScanLine(y);
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
+    const auto keyRow =
+        kernels == KeyKernels::Widest && __builtin_cpu_supports("avx2") ? &KeyRowAvx2 : &KeyRowPlain;
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
@@ -684,7 +715,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
             const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
             if (key.tunes.empty()) {
-                KeyRow(rowKey, in, line, m, rowLength);
+                keyRow(rowKey, in, line, m, rowLength);
                 continue;
             }
             for (int x = 0; x < rowLength; ++x) {
