@@ -101,7 +101,7 @@ void Key(benchmark::State& state)
 // so that the floor is as fast as this compiler makes a pass over every pixel.
 #pragma GCC push_options
 #pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
-__attribute__((target_clones("avx2", "default"), noinline)) void
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline)) void
 FloorRow(const QRgb* __restrict in, QRgb* __restrict line, uchar* __restrict grey, int width)
 {
     for (int x = 0; x < width; ++x) {

@@ -409,11 +409,11 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
     const float sureBackground = key.sureBackground, sureForeground = key.sureForeground;
     const float fCb = float(bgCb), fCr = float(bgCr), fLuma = float(bgLuma), fR = float(bgR), fG = float(bgG);
     constexpr int kBlock = 256;
-    uchar unsure[kBlock];
     for (int start = 0; start < n; start += kBlock) {
         const int count = Least(kBlock, n - start);
         const QRgb* __restrict from = in + start;
         uchar* __restrict to = matte + start;
+        QRgb* __restrict spilled = out + start;
         int anyUnsure = 0;
         for (int x = 0; x < count; ++x) {
             const QRgb p = from[x];
@@ -435,53 +435,52 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
             }
             const int background = d2 < sureBackground, foreground = d2 > sureForeground;
             const int neither = 1 - (background | foreground);
-            to[x] = uchar(foreground * 255);
-            unsure[x] = uchar(neither);
+            // 1 marks a pixel still to be worked out: no settled one is written so.
+            to[x] = uchar(foreground * 255 + neither);
             anyUnsure |= neither;
+            // The spill in integers while the pixel is at hand:
+            // strong - (strong - others / 2) + 0.5, truncated, is (others + 1) / 2 exactly.
+            if (Spill == SpillToMean) {
+                const int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
+                const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
+                const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
+                const int kept = 2 * strong > others ? (others + 1) >> 1 : strong;
+                const int shift = K == 0 ? 16 : K == 1 ? 8 : 0;
+                spilled[x] = (p & ~(0xFFu << shift)) | QRgb(kept) << shift;
+            } else if (Spill == NoSpill) {
+                spilled[x] = p;
+            }
         }
         if (anyUnsure)
             for (int x = 0; x < count; ++x)
-                if (unsure[x])
+                if (to[x] == 1)
                     to[x] = exact(from[x]);
     }
-    // Then the spill, without branches, several pixels at once: every value worked out and
-    // the right one picked.
-    if (Spill == SpillToMean) {
-        // strong - (strong - others / 2) + 0.5, truncated, is (others + 1) / 2 exactly.
-        for (int x = 0; x < n; ++x) {
-            const QRgb p = in[x];
-            const int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
-            const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
-            const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
-            const int kept = 2 * strong > others ? (others + 1) >> 1 : strong;
-            const int shift = K == 0 ? 16 : K == 1 ? 8 : 0;
-            out[x] = (p & ~(0xFFu << shift)) | QRgb(kept) << shift;
-        }
+    if (Spill == SpillToMean || Spill == NoSpill)
         return;
-    }
+    // Then any other spill, in doubles, without branches, several pixels at once: every value
+    // worked out and the right one picked.
     const double spillFloor = key.spillFloor, factor = Least(key.spillFactor, 2.0);
     const double rep0 = key.replacement[0], rep1 = key.replacement[1], rep2 = key.replacement[2];
     for (int x = 0; x < n; ++x) {
         const QRgb p = in[x];
         int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
-        if (Spill != NoSpill) {
-            const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
-            const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
-            const double excess = strong - (others / 2.0 + spillFloor);
-            const double removed = Least(double(strong), excess * factor);
-            const int lowered = int(strong - removed + 0.5);
-            int n0 = K == 0 ? lowered : c0, n1 = K == 1 ? lowered : c1, n2 = K == 2 ? lowered : c2;
-            if (Spill == SpillReplaced) {
-                const double share = removed / 255;
-                n0 = Least(255, int(n0 + share * rep0 + 0.5));
-                n1 = Least(255, int(n1 + share * rep1 + 0.5));
-                n2 = Least(255, int(n2 + share * rep2 + 0.5));
-            }
-            const bool apply = excess > 0;
-            c0 = apply ? n0 : c0;
-            c1 = apply ? n1 : c1;
-            c2 = apply ? n2 : c2;
+        const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
+        const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
+        const double excess = strong - (others / 2.0 + spillFloor);
+        const double removed = Least(double(strong), excess * factor);
+        const int lowered = int(strong - removed + 0.5);
+        int n0 = K == 0 ? lowered : c0, n1 = K == 1 ? lowered : c1, n2 = K == 2 ? lowered : c2;
+        if (Spill == SpillReplaced) {
+            const double share = removed / 255;
+            n0 = Least(255, int(n0 + share * rep0 + 0.5));
+            n1 = Least(255, int(n1 + share * rep1 + 0.5));
+            n2 = Least(255, int(n2 + share * rep2 + 0.5));
         }
+        const bool apply = excess > 0;
+        c0 = apply ? n0 : c0;
+        c1 = apply ? n1 : c1;
+        c2 = apply ? n2 : c2;
         out[x] = (p & 0xFF000000u) | QRgb(c0) << 16 | QRgb(c1) << 8 | QRgb(c2);
     }
 }
@@ -518,8 +517,21 @@ Q_ALWAYS_INLINE void KeyRowAny(const RowKey& key, const QRgb* in, QRgb* out, uch
     }
 }
 
-// Machines with AVX2 settle eight pixels to a register; every other one four.
+// Machines with AVX-512 settle sixteen pixels to a register, with AVX2 eight, every other one
+// four.
+bool HasAvx512()
+{
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+}
+
 __attribute__((target("avx2"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    KeyRowAny(key, in, out, matte, n);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void
+KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     KeyRowAny(key, in, out, matte, n);
 }
@@ -692,8 +704,9 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
         from[std::size_t(y)] = source.constScanLine(y);
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
-    const auto keyRow =
-        kernels == KeyKernels::Widest && __builtin_cpu_supports("avx2") ? &KeyRowAvx2 : &KeyRowPlain;
+    const auto keyRow = kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
+                        : kernels != KeyKernels::Plain && __builtin_cpu_supports("avx2") ? &KeyRowAvx2
+                                                                                          : &KeyRowPlain;
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.

@@ -256,14 +256,17 @@ class ProfileSweepTest : public ::testing::TestWithParam<SweepCase> {};
 } // namespace
 
 // The picture's matte and keyed colours are, pixel for pixel, what the profile makes of each
-// colour alone, by the widest row kernels this processor runs and by the plain ones.
+// colour alone, by each set of row kernels (those this processor lacks fall back to narrower
+// ones).
 TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
 {
     KeyProfile profile;
     ASSERT_TRUE(ParseKeyProfile(GetParam().profile, &profile));
     const QImage source = ColourSweep();
-    for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Plain}) {
-        SCOPED_TRACE(kernels == KeyKernels::Widest ? "widest kernels" : "plain kernels");
+    for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Avx2, KeyKernels::Plain}) {
+        SCOPED_TRACE(kernels == KeyKernels::Widest ? "widest kernels"
+                     : kernels == KeyKernels::Avx2 ? "kernels up to AVX2"
+                                                   : "plain kernels");
         QImage keyed = source;
         const QImage matte = ApplyProfileKey(keyed, profile, kernels);
         ASSERT_EQ(matte.size(), source.size());
