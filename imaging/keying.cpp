@@ -202,7 +202,8 @@ struct RowKey {
     float sureBackground, sureForeground;
 };
 
-// The most a squared distance in floats differs from the one in doubles is about 2e-6.
+// A squared distance in floats lies within 1e-6 of the one in doubles (3.3e-7 at most over
+// every colour and many backgrounds): the margin leaves a hundredfold to spare.
 constexpr double kFloatMargin = 1e-4;
 
 // A profile made ready for many pixels. Pictures are keyed by the fast form (the tables,
@@ -403,9 +404,9 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
             d2 <= inner2 ? 0.0 : d2 >= outer2 ? 1.0 : Least(1.0, Most(0.0, (std::sqrt(d2) - inner) / ramp));
         return uchar(int(alpha * 255 + 0.5));
     };
-    // The matte first. Most pixels lie far inside or far outside the key: their distance in
-    // floats, eight pixels to a register, settles them. The few near a threshold (the soft
-    // edge) are worked out again exactly.
+    // Most pixels lie far inside or far outside the key: their distance in floats, several
+    // pixels to a register, settles them. The few near a threshold (the soft edge) are worked
+    // out again exactly, block by block.
     const float sureBackground = key.sureBackground, sureForeground = key.sureForeground;
     const float fCb = float(bgCb), fCr = float(bgCr), fLuma = float(bgLuma), fR = float(bgR), fG = float(bgG);
     constexpr int kBlock = 256;
