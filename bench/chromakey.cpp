@@ -97,6 +97,21 @@ void Key(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
+// One row of the floor, built with the keyer's own vectorising options and processor versions,
+// so that the floor is as fast as this compiler makes a pass over every pixel.
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline)) void
+FloorRow(const QRgb* __restrict in, QRgb* __restrict line, uchar* __restrict grey, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        grey[x] = uchar((qRed(p) * 77 + qGreen(p) * 150 + qBlue(p) * 29) >> 8);
+        line[x] = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
+    }
+}
+#pragma GCC pop_options
+
 // A new picture and a grey plane made from every pixel of the picture, in bands of rows on
 // all cores: what any keyer that hands out a new keyed picture and its matte pays at least.
 void Floor(benchmark::State& state)
@@ -125,11 +140,7 @@ void Floor(benchmark::State& state)
                     const QRgb* in = from[std::size_t(y)];
                     QRgb* line = rows[std::size_t(y)];
                     uchar* g = greyRows[std::size_t(y)];
-                    for (int x = 0; x < width; ++x) {
-                        const QRgb p = in[x];
-                        g[x] = uchar((qRed(p) * 77 + qGreen(p) * 150 + qBlue(p) * 29) >> 8);
-                        line[x] = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
-                    }
+                    FloorRow(in, line, g, width);
                 }
             });
         }

@@ -197,7 +197,14 @@ struct RowKey {
     double spillFloor, spillFactor;
     double replacement[3];
     int algorithm, strongest, spillMode;
+    // Squared distances, worked out in floats, below which a pixel is surely background and
+    // above which surely foreground: a float distance is off by far less than the margin.
+    float sureBackground, sureForeground;
 };
+
+// A squared distance in floats lies within 1e-6 of the one in doubles (3.3e-7 at most over
+// every colour and many backgrounds): the margin leaves a hundredfold to spare.
+constexpr double kFloatMargin = 1e-4;
 
 // A profile made ready for many pixels. Pictures are keyed by the fast form (the tables,
 // distances compared squared); single colours by the plain formulas, which the fast form
@@ -298,7 +305,8 @@ struct PreparedKey {
         return {tables, bgChroma.cb, bgChroma.cr, bgLuma, bgR, bgG, p.inner, inner2, outer2, ramp,
                 spillFloor, p.spillAmount,
                 {double(replacementChannel[0]), double(replacementChannel[1]), double(replacementChannel[2])},
-                p.algorithm, strongest, p.spillMode};
+                p.algorithm, strongest, p.spillMode, float(inner2 - kFloatMargin),
+                float(std::max(inner2, outer2) + kFloatMargin)};
     }
 
     double Ramp(double d) const { return Clamp((d - p.inner) / ramp, 0, 1); }
@@ -362,18 +370,21 @@ Q_ALWAYS_INLINE T Most(T a, T b)
     return a < b ? b : a;
 }
 
-template <int Algorithm, int K, bool Spill, bool Complement>
+// How a row's spill is removed: not at all; as the default profile does (amount 1, no minimum,
+// complement), which lowers the strongest channel to the mean of the other two, in integers;
+// by another amount or minimum, to the complement; with a replacement colour.
+enum RowSpill { NoSpill, SpillToMean, SpillAmount, SpillReplaced };
+
+template <int Algorithm, int K, int Spill>
 Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
                               uchar* __restrict matte, int n)
 {
     const ChromaTables& t = *key.tables;
     const double bgCb = key.bgCb, bgCr = key.bgCr, bgLuma = key.bgLuma, bgR = key.bgR, bgG = key.bgG;
     const double inner = key.inner, inner2 = key.inner2, outer2 = key.outer2, ramp = key.ramp;
-    // The matte first, a pixel at a time: its look-ups do not go into vector registers here,
-    // and most pixels lie off the soft ramp, those on it together at the edges. With no ramp
+    // The exact matte of one pixel, from the tables, as PreparedKey::Key has it. With no ramp
     // (outer <= inner) every distance past inner is past outer too.
-    for (int x = 0; x < n; ++x) {
-        const QRgb p = in[x];
+    const auto exact = [&](QRgb p) {
         const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
         double d2;
         if (Algorithm == KeyChromaticity) {
@@ -391,33 +402,86 @@ Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb
         }
         const double alpha =
             d2 <= inner2 ? 0.0 : d2 >= outer2 ? 1.0 : Least(1.0, Most(0.0, (std::sqrt(d2) - inner) / ramp));
-        matte[x] = uchar(int(alpha * 255 + 0.5));
+        return uchar(int(alpha * 255 + 0.5));
+    };
+    // Most pixels lie far inside or far outside the key: their distance in floats, several
+    // pixels to a register, settles them. The few near a threshold (the soft edge) are worked
+    // out again exactly, block by block.
+    const float sureBackground = key.sureBackground, sureForeground = key.sureForeground;
+    const float fCb = float(bgCb), fCr = float(bgCr), fLuma = float(bgLuma), fR = float(bgR), fG = float(bgG);
+    constexpr int kBlock = 256;
+    for (int start = 0; start < n; start += kBlock) {
+        const int count = Least(kBlock, n - start);
+        const QRgb* __restrict from = in + start;
+        uchar* __restrict to = matte + start;
+        QRgb* __restrict spilled = out + start;
+        int anyUnsure = 0;
+        for (int x = 0; x < count; ++x) {
+            const QRgb p = from[x];
+            const float r = float(int((p >> 16) & 0xFF)), g = float(int((p >> 8) & 0xFF)), b = float(int(p & 0xFF));
+            float d2;
+            if (Algorithm == KeyChromaticity) {
+                const float sum = Most(1.0f, r + g + b);
+                const float dr = r / sum - fR, dg = g / sum - fG;
+                d2 = dr * dr + dg * dg;
+            } else {
+                const float dcb = r * float(-0.168736 / 255) - g * float(0.331264 / 255) + b * float(0.5 / 255) - fCb;
+                const float dcr = r * float(0.5 / 255) - g * float(0.418688 / 255) - b * float(0.081312 / 255) - fCr;
+                d2 = dcb * dcb + dcr * dcr;
+                if (Algorithm == KeyChromaLuma) {
+                    const float dy =
+                        (r * float(0.299 / 255) + g * float(0.587 / 255) + b * float(0.114 / 255) - fLuma) * 0.25f;
+                    d2 += dy * dy;
+                }
+            }
+            const int background = d2 < sureBackground, foreground = d2 > sureForeground;
+            const int neither = 1 - (background | foreground);
+            // 1 marks a pixel still to be worked out: no settled one is written so.
+            to[x] = uchar(foreground * 255 + neither);
+            anyUnsure |= neither;
+            // The spill in integers while the pixel is at hand:
+            // strong - (strong - others / 2) + 0.5, truncated, is (others + 1) / 2 exactly.
+            if (Spill == SpillToMean) {
+                const int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
+                const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
+                const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
+                const int kept = 2 * strong > others ? (others + 1) >> 1 : strong;
+                const int shift = K == 0 ? 16 : K == 1 ? 8 : 0;
+                spilled[x] = (p & ~(0xFFu << shift)) | QRgb(kept) << shift;
+            } else if (Spill == NoSpill) {
+                spilled[x] = p;
+            }
+        }
+        if (anyUnsure)
+            for (int x = 0; x < count; ++x)
+                if (to[x] == 1)
+                    to[x] = exact(from[x]);
     }
-    // Then the spill, without branches, several pixels at once: every value worked out and
-    // the right one picked.
+    if (Spill == SpillToMean || Spill == NoSpill)
+        return;
+    // Then any other spill, in doubles, without branches, several pixels at once: every value
+    // worked out and the right one picked.
     const double spillFloor = key.spillFloor, factor = Least(key.spillFactor, 2.0);
     const double rep0 = key.replacement[0], rep1 = key.replacement[1], rep2 = key.replacement[2];
     for (int x = 0; x < n; ++x) {
         const QRgb p = in[x];
         int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
-        if (Spill) {
-            const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
-            const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
-            const double excess = strong - (others / 2.0 + spillFloor);
-            const double removed = Least(double(strong), excess * factor);
-            const int lowered = int(strong - removed + 0.5);
-            int n0 = K == 0 ? lowered : c0, n1 = K == 1 ? lowered : c1, n2 = K == 2 ? lowered : c2;
-            if (!Complement) {
-                const double share = removed / 255;
-                n0 = Least(255, int(n0 + share * rep0 + 0.5));
-                n1 = Least(255, int(n1 + share * rep1 + 0.5));
-                n2 = Least(255, int(n2 + share * rep2 + 0.5));
-            }
-            const bool apply = excess > 0;
-            c0 = apply ? n0 : c0;
-            c1 = apply ? n1 : c1;
-            c2 = apply ? n2 : c2;
+        const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
+        const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
+        const double excess = strong - (others / 2.0 + spillFloor);
+        const double removed = Least(double(strong), excess * factor);
+        const int lowered = int(strong - removed + 0.5);
+        int n0 = K == 0 ? lowered : c0, n1 = K == 1 ? lowered : c1, n2 = K == 2 ? lowered : c2;
+        if (Spill == SpillReplaced) {
+            const double share = removed / 255;
+            n0 = Least(255, int(n0 + share * rep0 + 0.5));
+            n1 = Least(255, int(n1 + share * rep1 + 0.5));
+            n2 = Least(255, int(n2 + share * rep2 + 0.5));
         }
+        const bool apply = excess > 0;
+        c0 = apply ? n0 : c0;
+        c1 = apply ? n1 : c1;
+        c2 = apply ? n2 : c2;
         out[x] = (p & 0xFF000000u) | QRgb(c0) << 16 | QRgb(c1) << 8 | QRgb(c2);
     }
 }
@@ -426,11 +490,13 @@ template <int Algorithm, int K>
 Q_ALWAYS_INLINE void KeyRowSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     if (key.spillFactor <= 0)
-        KeyRowAs<Algorithm, K, false, true>(key, in, out, matte, n);
-    else if (key.spillMode == SpillComplement)
-        KeyRowAs<Algorithm, K, true, true>(key, in, out, matte, n);
+        KeyRowAs<Algorithm, K, NoSpill>(key, in, out, matte, n);
+    else if (key.spillMode != SpillComplement)
+        KeyRowAs<Algorithm, K, SpillReplaced>(key, in, out, matte, n);
+    else if (key.spillFactor == 1 && key.spillFloor == 0)
+        KeyRowAs<Algorithm, K, SpillToMean>(key, in, out, matte, n);
     else
-        KeyRowAs<Algorithm, K, true, false>(key, in, out, matte, n);
+        KeyRowAs<Algorithm, K, SpillAmount>(key, in, out, matte, n);
 }
 
 template <int Algorithm>
@@ -443,15 +509,37 @@ Q_ALWAYS_INLINE void KeyRowStrong(const RowKey& key, const QRgb* in, QRgb* out, 
     }
 }
 
-// Machines with AVX2 key four pixels to a register; the others two.
-__attribute__((target_clones("avx2", "default"))) void
-KeyRow(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+Q_ALWAYS_INLINE void KeyRowAny(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     switch (key.algorithm) {
     case KeyChromaLuma: KeyRowStrong<KeyChromaLuma>(key, in, out, matte, n); break;
     case KeyChromaticity: KeyRowStrong<KeyChromaticity>(key, in, out, matte, n); break;
     default: KeyRowStrong<KeyChroma>(key, in, out, matte, n); break;
     }
+}
+
+// Machines with AVX-512 settle sixteen pixels to a register, with AVX2 eight, every other one
+// four.
+bool HasAvx512()
+{
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+}
+
+__attribute__((target("avx2"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    KeyRowAny(key, in, out, matte, n);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void
+KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    KeyRowAny(key, in, out, matte, n);
+}
+
+void KeyRowPlain(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    KeyRowAny(key, in, out, matte, n);
 }
 
 #pragma GCC pop_options
@@ -593,7 +681,7 @@ QByteArray FormatKeyProfile(const KeyProfile& profile)
     return text;
 }
 
-QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
+QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels kernels)
 {
     if (pixels.isNull())
         return NewMatte(pixels);
@@ -617,6 +705,9 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
         from[std::size_t(y)] = source.constScanLine(y);
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
+    const auto keyRow = kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
+                        : kernels != KeyKernels::Plain && __builtin_cpu_supports("avx2") ? &KeyRowAvx2
+                                                                                          : &KeyRowPlain;
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
@@ -638,7 +729,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
             const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
             if (key.tunes.empty()) {
-                KeyRow(rowKey, in, line, m, rowLength);
+                keyRow(rowKey, in, line, m, rowLength);
                 continue;
             }
             for (int x = 0; x < rowLength; ++x) {

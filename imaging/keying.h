@@ -80,10 +80,14 @@ std::vector<KeyRegion> ParseKeyRegions(const QByteArray& text);
 // The matte of a hue key (see IImage::SetHueKey for the arguments).
 QImage HueKeyMatte(const QImage& pixels, float keyHue, float hueWidth, float hueSoftness, float saturationLow,
                    float saturationHigh);
+// The row kernels a picture is keyed by: the widest the processor runs, those no wider than
+// AVX2, or the plain ones every x86-64 processor runs. All make the same bytes; tests check
+// each on any machine.
+enum class KeyKernels { Widest, Avx2, Plain };
 // Keys colour pixels (Format_RGB32 or Format_ARGB32) by the profile: answers the matte and
 // removes the spill from the pixels in place. Grey pixels get a matte and keep their values.
 // Runs on all cores.
-QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile);
+QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels kernels = KeyKernels::Widest);
 // Paints garbage regions as background, then opaque regions as foreground, into the matte.
 // The regions were drawn on the picture before it was turned by `turns`.
 void ApplyKeyRegions(QImage& matte, const std::vector<KeyRegion>& opaque, const std::vector<KeyRegion>& garbage,

@@ -256,28 +256,34 @@ class ProfileSweepTest : public ::testing::TestWithParam<SweepCase> {};
 } // namespace
 
 // The picture's matte and keyed colours are, pixel for pixel, what the profile makes of each
-// colour alone.
+// colour alone, by each set of row kernels (those this processor lacks fall back to narrower
+// ones).
 TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
 {
     KeyProfile profile;
     ASSERT_TRUE(ParseKeyProfile(GetParam().profile, &profile));
     const QImage source = ColourSweep();
-    QImage keyed = source;
-    const QImage matte = ApplyProfileKey(keyed, profile);
-    ASSERT_EQ(matte.size(), source.size());
-    ASSERT_EQ(keyed.format(), source.format());
-    int wrong = 0;
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) {
-            const KeyedColour alone = KeyColour(profile, source.pixel(x, y));
-            const int alpha = int(alone.alpha * 255 + 0.5);
-            const int got = matte.constScanLine(y)[x];
-            if ((got != alpha || keyed.pixel(x, y) != alone.colour) && ++wrong <= 3)
-                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << source.pixel(x, y) << " keyed "
-                              << keyed.pixel(x, y) << " alpha " << std::dec << got << ", alone " << std::hex
-                              << alone.colour << " alpha " << std::dec << alpha;
-        }
-    EXPECT_EQ(wrong, 0);
+    for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Avx2, KeyKernels::Plain}) {
+        SCOPED_TRACE(kernels == KeyKernels::Widest ? "widest kernels"
+                     : kernels == KeyKernels::Avx2 ? "kernels up to AVX2"
+                                                   : "plain kernels");
+        QImage keyed = source;
+        const QImage matte = ApplyProfileKey(keyed, profile, kernels);
+        ASSERT_EQ(matte.size(), source.size());
+        ASSERT_EQ(keyed.format(), source.format());
+        int wrong = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const KeyedColour alone = KeyColour(profile, source.pixel(x, y));
+                const int alpha = int(alone.alpha * 255 + 0.5);
+                const int got = matte.constScanLine(y)[x];
+                if ((got != alpha || keyed.pixel(x, y) != alone.colour) && ++wrong <= 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << source.pixel(x, y) << " keyed "
+                                  << keyed.pixel(x, y) << " alpha " << std::dec << got << ", alone " << std::hex
+                                  << alone.colour << " alpha " << std::dec << alpha;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"bg=1EAA3C inner=0.02 outer=0.1 alg=2"},
                       SweepCase{"bg=2040D0 inner=0.1 outer=0.25 spill=1 spillcolor=C89678 spillamt=1.5"},
                       SweepCase{"bg=D03020 inner=0.1 outer=0.1 spillmin=0.1 spillamt=0"},
+                      SweepCase{"bg=1EAA3C inner=0.3 outer=0.9 alg=2 spillamt=0.7 spillmin=0.05"},
                       SweepCase{"bg=1EAA3C inner=0.08 outer=0.2 spillamt=2 tune=C89678,0.5,-0.25,1 "
                                 "tune=50A050,-1,0.75,-0.5 alg=1"}),
     testsupport::PrintedName());
