@@ -25,13 +25,8 @@
 
 namespace {
 
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/images/imagessql.statements.def"
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
-#undef STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/images/imagessql.statements.def"
+#include "document/store/statementtable.h"
 
 // The renditions' statements for the auxiliary database at hand.
 struct RenditionStatements {

@@ -19,13 +19,8 @@
 
 namespace {
 
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/resources/backgroundssql.statements.def"
-#undef STATEMENT
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/resources/backgroundssql.statements.def"
+#include "document/store/statementtable.h"
 
 // Rows carry a preview of at most this many bytes of 24-bit pixels, at JPEG quality level
 // 10; the auxiliary copy is lossless.

@@ -19,13 +19,8 @@
 
 namespace {
 
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/resources/maskssql.statements.def"
-#undef STATEMENT
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/resources/maskssql.statements.def"
+#include "document/store/statementtable.h"
 
 // About 362 x 362 pixels at one byte each.
 constexpr DWORD kDraftBudget = 0x20000;
