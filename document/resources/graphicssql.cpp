@@ -132,7 +132,6 @@ void ApplyTransparency(const ovuImage::ImagePtr& bitmap, const CGraphicValue& st
 
 } // namespace
 
-CGraphicsSql::CGraphicsSql(CSqlStoreContext& context) : m_context(context) {}
 CGraphicsSql::~CGraphicsSql() = default;
 
 void CGraphicsSql::Reset()

@@ -53,7 +53,6 @@ bool HasDriveRelativePrefix(const QString& path)
 // Adds the non-empty texts of the Graphic fields of the values.
 } // namespace
 
-CGraphicsWkz::CGraphicsWkz(CWkzStoreContext& context) : m_context(context) {}
 CGraphicsWkz::~CGraphicsWkz() = default;
 
 // Storage
