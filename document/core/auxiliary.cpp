@@ -30,13 +30,8 @@ const char* const kAuxiliaryFileSchema =
 
 namespace {
 
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/core/auxiliary.statements.def"
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
-#undef STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/core/auxiliary.statements.def"
+#include "document/store/statementtable.h"
 
 // The tables of the auxiliary schema, the longer name first where one begins another.
 constexpr const char* kAuxiliaryTables[] = {"ImageSizes", "Images", "Backgrounds", "Masks", "Graphics"};

@@ -31,11 +31,8 @@
 
 namespace {
 
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/core/documentsqljob.statements.def"
-#undef STATEMENT
-#undef COMPANION_STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/core/documentsqljob.statements.def"
+#include "document/store/statementtable.h"
 
 constexpr const char* kMonitorMismatchedKey = "MonitorMismatched";
 

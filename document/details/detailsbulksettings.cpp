@@ -3,6 +3,8 @@
 #include "document/details/detailsfields.h"
 #include "platform/profile.h"
 
+#include <variant>
+
 const char* const DetailsImportSection = "Details Import";
 
 namespace {
@@ -10,24 +12,6 @@ namespace {
 const QString kChangeCaseSection = QStringLiteral("Details Change Case");
 const QString kPopulateSection = QStringLiteral("Details Populate");
 const int kLoadOrder[] = {DetailsKindSubjects, DetailsKindFamilies, DetailsKindFolders};
-
-std::map<int, ChangeCaseSettings>& ChangeCaseTable()
-{
-    static std::map<int, ChangeCaseSettings> table;
-    return table;
-}
-
-std::map<int, PopulateSettings>& PopulateTable()
-{
-    static std::map<int, PopulateSettings> table;
-    return table;
-}
-
-std::map<int, DetailsFromImagesSettings>& FromImagesTable()
-{
-    static std::map<int, DetailsFromImagesSettings> table;
-    return table;
-}
 
 QString KindSection(const QString& base, int kind)
 {
@@ -49,14 +33,203 @@ int InRange(int value, unsigned last)
     return unsigned(value) <= last ? value : 0;
 }
 
-bool ReadBool(const QString& section, const char* name, bool value)
+// One value of a settings record in a profile section, read over the record's own value
+// and written back. Texts are written empty rather than null (a null text would delete
+// the value), flags as 1 or 0.
+void ReadValue(const QString& section, const QString& name, QString& value, unsigned)
 {
-    return GetProfileInt(section, QLatin1String(name), value ? 1 : 0) != 0;
+    value = GetProfileString(section, name, value);
 }
 
-void WriteBool(const QString& section, const char* name, bool value)
+void ReadValue(const QString& section, const QString& name, bool& value, unsigned)
 {
-    WriteProfileInt(section, QLatin1String(name), value ? 1 : 0);
+    value = GetProfileInt(section, name, value ? 1 : 0) != 0;
+}
+
+void ReadValue(const QString& section, const QString& name, int& value, unsigned last)
+{
+    value = InRange(GetProfileInt(section, name, value), last);
+}
+
+void ReadValue(const QString& section, const QString& name, QChar& value, unsigned)
+{
+    value = QChar(ushort(GetProfileInt(section, name, value.unicode())));
+}
+
+void ReadValue(const QString& section, const QString& name, ImportColumn& value, unsigned)
+{
+    value = ReadImportColumn(section, name);
+}
+
+void WriteValue(const QString& section, const QString& name, const QString& value)
+{
+    WriteProfileString(section, name, value.isNull() ? QStringLiteral("") : value);
+}
+
+void WriteValue(const QString& section, const QString& name, bool value)
+{
+    WriteProfileInt(section, name, value ? 1 : 0);
+}
+
+void WriteValue(const QString& section, const QString& name, int value)
+{
+    WriteProfileInt(section, name, value);
+}
+
+void WriteValue(const QString& section, const QString& name, QChar value)
+{
+    WriteProfileInt(section, name, value.unicode());
+}
+
+void WriteValue(const QString& section, const QString& name, const ImportColumn& value)
+{
+    WriteImportColumn(section, name, value);
+}
+
+// A value of the record S under its profile name.
+template <class S>
+struct ProfileField {
+    const char* name;
+    std::variant<QString S::*, bool S::*, int S::*, QChar S::*, ImportColumn S::*> member;
+    unsigned last = ~0u; // a number above this, compared unsigned, reads as 0
+    bool written = true; // false: read, never written
+};
+
+template <class S, std::size_t N>
+void ReadFields(const QString& section, S& record, const ProfileField<S> (&fields)[N])
+{
+    for (const ProfileField<S>& field : fields)
+        std::visit([&](auto member) { ReadValue(section, QLatin1String(field.name), record.*member, field.last); },
+                   field.member);
+}
+
+template <class S, std::size_t N>
+void WriteFields(const QString& section, const S& record, const ProfileField<S> (&fields)[N])
+{
+    for (const ProfileField<S>& field : fields) {
+        if (field.written)
+            std::visit([&](auto member) { WriteValue(section, QLatin1String(field.name), record.*member); },
+                       field.member);
+    }
+}
+
+using CC = ChangeCaseSettings;
+const ProfileField<CC> kChangeCaseFields[] = {{"Field", &CC::Field}, {"Type", &CC::Type, 2}};
+
+using PS = PopulateSettings;
+const ProfileField<PS> kPopulateFields[] = {
+    {"Field", &PS::Field},
+    {"Type", &PS::Type, 2},
+    {"Random", &PS::Random, 2},
+    {"LeadingZeros", &PS::LeadingZeros},
+    {"MixedCase", &PS::MixedCase},
+    {"StartNumber", &PS::StartNumber},
+    {"Length", &PS::Length},
+    {"Prefix", &PS::Prefix},
+    {"Fixed", &PS::Fixed},
+    {"Overwrite", &PS::Overwrite},
+    {"FolderOnly", &PS::FolderOnly},
+    {"SelectedOnly", &PS::SelectedOnly},
+};
+
+using FI = DetailsFromImagesSettings;
+const ProfileField<FI> kFromImagesFields[] = {
+    {"UseImageNo", &FI::UseImageNo},
+    {"ImageNoField", &FI::ImageNoField},
+    {"UseImageTag", &FI::UseImageTag},
+    {"ImageTagField", &FI::ImageTagField},
+    {"UseImageFilename", &FI::UseImageFilename},
+    {"ImageFilenameField", &FI::ImageFilenameField},
+    {"MatchFaces", &FI::MatchFaces},
+    {"MatchFacesExisting", &FI::MatchFacesExisting},
+};
+
+// The field maps are read and written apart from these.
+using DI = DetailsImportSettings;
+const ProfileField<DI> kImportFields[] = {
+    {"Path", &DI::Path},
+    {"FileType", &DI::FileType, 1},
+    {"FieldDelimitedTab", &DI::FieldDelimitedTab},
+    {"FieldDelimiter", &DI::FieldDelimiter},
+    {"FieldLineBreak", &DI::FieldLineBreak, ~0u, false},
+    {"SkipFirstLine", &DI::SkipFirstLine},
+    {"FieldKey", &DI::FieldKey},
+    {"FieldImage", &DI::FieldImage},
+    {"MatchBy", &DI::MatchBy, 1},
+    {"MatchImage", &DI::MatchImage, 3},
+    {"Different", &DI::Different, 3},
+    {"FieldItem", &DI::FieldItem},
+    {"FieldFolder", &DI::FieldFolder},
+    {"FieldFolder2", &DI::FieldFolder2},
+    {"FieldFamily", &DI::FieldFamily},
+    {"FieldLabel", &DI::FieldLabel},
+    {"ImportPose", &DI::ImportPose},
+    {"FieldPose", &DI::FieldPose},
+    {"ImportPrimary", &DI::ImportPrimary},
+    {"FieldPrimary", &DI::FieldPrimary},
+    {"ImportCropping", &DI::ImportCropping},
+    {"FieldCropping", &DI::FieldCropping},
+    {"ImportCorrections", &DI::ImportCorrections},
+    {"FieldCorrections", &DI::FieldCorrections},
+    {"ImportMask", &DI::ImportMask},
+    {"FieldMask", &DI::FieldMask},
+    {"ImportBackground", &DI::ImportBackground},
+    {"FieldBackground", &DI::FieldBackground},
+    {"ImportChromakey", &DI::ImportChromakey},
+    {"FieldChromakey", &DI::FieldChromakey},
+    {"ImportChromaProtect", &DI::ImportChromaProtect},
+    {"FieldChromaProtect", &DI::FieldChromaProtect},
+    {"ImportOrder", &DI::ImportOrder},
+    {"FieldOrder", &DI::FieldOrder},
+    {"ImportRetouch", &DI::ImportRetouch},
+    {"FieldRetouch", &DI::FieldRetouch},
+    {"ItemMatchImage", &DI::ItemMatchImage},
+    {"ItemUniqueField", &DI::ItemUniqueField},
+    {"FormGroup", &DI::FormGroup, 2},
+    {"FormGroupNamed", &DI::FormGroupNamed},
+    {"FormGroupRowNames", &DI::FormGroupRowNames},
+    {"FieldGroupRowAndPosition", &DI::FieldGroupRowAndPosition},
+    {"FieldGroupRow", &DI::FieldGroupRow},
+    {"FieldGroupRowPosition", &DI::FieldGroupRowPosition},
+    {"FieldGroupNamed", &DI::FieldGroupNamed},
+    {"FieldGroupRowName", &DI::FieldGroupRowName},
+};
+
+// The settings of each kind (DetailsKind...), one table for each record type.
+template <class S>
+std::map<int, S>& KindTable()
+{
+    static std::map<int, S> table;
+    return table;
+}
+
+template <class S>
+S GetKindSettings(int kind)
+{
+    const auto found = KindTable<S>().find(kind);
+    return found == KindTable<S>().end() ? S() : found->second;
+}
+
+// Kinds 2, 4, 1 in this order, each over the defaults.
+template <class S, std::size_t N>
+void LoadKindSettings(QString (*section)(int), const ProfileField<S> (&fields)[N])
+{
+    for (int kind : kLoadOrder) {
+        S settings;
+        ReadFields(section(kind), settings, fields);
+        KindTable<S>()[kind] = settings;
+    }
+}
+
+// Every kind of the table in ascending order; a kind without a section is left out.
+template <class S, std::size_t N>
+void SaveKindSettings(QString (*section)(int), const ProfileField<S> (&fields)[N])
+{
+    for (const auto& entry : KindTable<S>()) {
+        const QString name = section(entry.first);
+        if (!name.isEmpty())
+            WriteFields(name, entry.second, fields);
+    }
 }
 
 QString ImportSection()
@@ -119,36 +292,22 @@ QString ChangeCaseSection(int kind)
 
 ChangeCaseSettings GetChangeCaseSettings(int kind)
 {
-    const auto found = ChangeCaseTable().find(kind);
-    return found == ChangeCaseTable().end() ? ChangeCaseSettings() : found->second;
+    return GetKindSettings<ChangeCaseSettings>(kind);
 }
 
 void SetChangeCaseSettings(int kind, const ChangeCaseSettings& settings)
 {
-    ChangeCaseTable()[kind] = settings;
+    KindTable<ChangeCaseSettings>()[kind] = settings;
 }
 
 void LoadChangeCaseSettings()
 {
-    for (int kind : kLoadOrder) {
-        const QString section = ChangeCaseSection(kind);
-        ChangeCaseSettings settings;
-        settings.Field = GetProfileString(section, QStringLiteral("Field"));
-        settings.Type = InRange(GetProfileInt(section, QStringLiteral("Type"), 0), 2);
-        ChangeCaseTable()[kind] = settings;
-    }
+    LoadKindSettings(ChangeCaseSection, kChangeCaseFields);
 }
 
 void SaveChangeCaseSettings()
 {
-    for (const auto& entry : ChangeCaseTable()) {
-        const QString section = ChangeCaseSection(entry.first);
-        if (section.isEmpty())
-            continue;
-        WriteProfileString(section, QStringLiteral("Field"), entry.second.Field.isNull() ? QStringLiteral("")
-                                                                                         : entry.second.Field);
-        WriteProfileInt(section, QStringLiteral("Type"), entry.second.Type);
-    }
+    SaveKindSettings(ChangeCaseSection, kChangeCaseFields);
 }
 
 // Populate
@@ -160,114 +319,56 @@ QString PopulateSection(int kind)
 
 PopulateSettings GetPopulateSettings(int kind)
 {
-    const auto found = PopulateTable().find(kind);
-    return found == PopulateTable().end() ? PopulateSettings() : found->second;
+    return GetKindSettings<PopulateSettings>(kind);
 }
 
 void SetPopulateSettings(int kind, const PopulateSettings& settings)
 {
-    PopulateTable()[kind] = settings;
+    KindTable<PopulateSettings>()[kind] = settings;
 }
 
 PopulateSettings ReadPopulateSettings(const QString& section)
 {
-    PopulateSettings s;
-    s.Field = GetProfileString(section, QStringLiteral("Field"), s.Field);
-    s.Type = InRange(GetProfileInt(section, QStringLiteral("Type"), s.Type), 2);
-    s.Random = InRange(GetProfileInt(section, QStringLiteral("Random"), s.Random), 2);
-    s.LeadingZeros = ReadBool(section, "LeadingZeros", s.LeadingZeros);
-    s.MixedCase = ReadBool(section, "MixedCase", s.MixedCase);
-    s.StartNumber = GetProfileInt(section, QStringLiteral("StartNumber"), s.StartNumber);
-    s.Length = GetProfileInt(section, QStringLiteral("Length"), s.Length);
-    s.Prefix = GetProfileString(section, QStringLiteral("Prefix"), s.Prefix);
-    s.Fixed = GetProfileString(section, QStringLiteral("Fixed"), s.Fixed);
-    s.Overwrite = ReadBool(section, "Overwrite", s.Overwrite);
-    s.FolderOnly = ReadBool(section, "FolderOnly", s.FolderOnly);
-    s.SelectedOnly = ReadBool(section, "SelectedOnly", s.SelectedOnly);
-    return s;
+    PopulateSettings settings;
+    ReadFields(section, settings, kPopulateFields);
+    return settings;
 }
 
-void WritePopulateSettings(const QString& section, const PopulateSettings& s)
+void WritePopulateSettings(const QString& section, const PopulateSettings& settings)
 {
-    // A null text would delete the value; an empty one is a value.
-    const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    WriteProfileString(section, QStringLiteral("Field"), text(s.Field));
-    WriteProfileInt(section, QStringLiteral("Type"), s.Type);
-    WriteProfileInt(section, QStringLiteral("Random"), s.Random);
-    WriteBool(section, "LeadingZeros", s.LeadingZeros);
-    WriteBool(section, "MixedCase", s.MixedCase);
-    WriteProfileInt(section, QStringLiteral("StartNumber"), s.StartNumber);
-    WriteProfileInt(section, QStringLiteral("Length"), s.Length);
-    WriteProfileString(section, QStringLiteral("Prefix"), text(s.Prefix));
-    WriteProfileString(section, QStringLiteral("Fixed"), text(s.Fixed));
-    WriteBool(section, "Overwrite", s.Overwrite);
-    WriteBool(section, "FolderOnly", s.FolderOnly);
-    WriteBool(section, "SelectedOnly", s.SelectedOnly);
+    WriteFields(section, settings, kPopulateFields);
 }
 
 void LoadPopulateSettings()
 {
-    for (int kind : kLoadOrder)
-        PopulateTable()[kind] = ReadPopulateSettings(PopulateSection(kind));
+    LoadKindSettings(PopulateSection, kPopulateFields);
 }
 
 void SavePopulateSettings()
 {
-    for (const auto& entry : PopulateTable()) {
-        const QString section = PopulateSection(entry.first);
-        if (!section.isEmpty())
-            WritePopulateSettings(section, entry.second);
-    }
+    SaveKindSettings(PopulateSection, kPopulateFields);
 }
 
 // Details from images
 
 DetailsFromImagesSettings GetDetailsFromImagesSettings(int kind)
 {
-    const auto found = FromImagesTable().find(kind);
-    return found == FromImagesTable().end() ? DetailsFromImagesSettings() : found->second;
+    return GetKindSettings<DetailsFromImagesSettings>(kind);
 }
 
 void SetDetailsFromImagesSettings(int kind, const DetailsFromImagesSettings& settings)
 {
-    FromImagesTable()[kind] = settings;
+    KindTable<DetailsFromImagesSettings>()[kind] = settings;
 }
 
 void LoadDetailsFromImagesSettings()
 {
-    for (int kind : kLoadOrder) {
-        const QString section = PopulateSection(kind);
-        DetailsFromImagesSettings s;
-        s.UseImageNo = ReadBool(section, "UseImageNo", s.UseImageNo);
-        s.ImageNoField = GetProfileString(section, QStringLiteral("ImageNoField"), s.ImageNoField);
-        s.UseImageTag = ReadBool(section, "UseImageTag", s.UseImageTag);
-        s.ImageTagField = GetProfileString(section, QStringLiteral("ImageTagField"), s.ImageTagField);
-        s.UseImageFilename = ReadBool(section, "UseImageFilename", s.UseImageFilename);
-        s.ImageFilenameField = GetProfileString(section, QStringLiteral("ImageFilenameField"), s.ImageFilenameField);
-        s.MatchFaces = ReadBool(section, "MatchFaces", s.MatchFaces);
-        s.MatchFacesExisting = ReadBool(section, "MatchFacesExisting", s.MatchFacesExisting);
-        FromImagesTable()[kind] = s;
-    }
+    LoadKindSettings(PopulateSection, kFromImagesFields);
 }
 
 void SaveDetailsFromImagesSettings()
 {
-    // A null text would delete the value; an empty one is a value.
-    const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    for (const auto& entry : FromImagesTable()) {
-        const QString section = PopulateSection(entry.first);
-        if (section.isEmpty())
-            continue;
-        const DetailsFromImagesSettings& s = entry.second;
-        WriteBool(section, "UseImageNo", s.UseImageNo);
-        WriteProfileString(section, QStringLiteral("ImageNoField"), text(s.ImageNoField));
-        WriteBool(section, "UseImageTag", s.UseImageTag);
-        WriteProfileString(section, QStringLiteral("ImageTagField"), text(s.ImageTagField));
-        WriteBool(section, "UseImageFilename", s.UseImageFilename);
-        WriteProfileString(section, QStringLiteral("ImageFilenameField"), text(s.ImageFilenameField));
-        WriteBool(section, "MatchFaces", s.MatchFaces);
-        WriteBool(section, "MatchFacesExisting", s.MatchFacesExisting);
-    }
+    SaveKindSettings(PopulateSection, kFromImagesFields);
 }
 
 // Details import
@@ -325,119 +426,17 @@ void SaveDetailsImportSettings()
     SaveDetailsImportSettings(GetDetailsImportSettings());
 }
 
-void LoadDetailsImportSettings(DetailsImportSettings& s)
+void LoadDetailsImportSettings(DetailsImportSettings& settings)
 {
-    const QString section = ImportSection();
-    const auto readInt = [&](const char* name, int value) { return GetProfileInt(section, QLatin1String(name), value); };
-    const auto readBool = [&](const char* name, bool value) { return ReadBool(section, name, value); };
-    const auto readColumn = [&](const char* name) { return ReadImportColumn(section, QLatin1String(name)); };
-
-    s.Path = GetProfileString(section, QStringLiteral("Path"), s.Path);
-    s.FileType = InRange(readInt("FileType", s.FileType), 1);
-    s.FieldDelimitedTab = readBool("FieldDelimitedTab", s.FieldDelimitedTab);
-    s.FieldDelimiter = QChar(ushort(readInt("FieldDelimiter", s.FieldDelimiter.unicode())));
-    s.FieldLineBreak = QChar(ushort(readInt("FieldLineBreak", s.FieldLineBreak.unicode())));
-    s.SkipFirstLine = readBool("SkipFirstLine", s.SkipFirstLine);
-    s.FieldKey = readColumn("FieldKey");
-    s.FieldImage = readColumn("FieldImage");
-    LoadFieldMap(FieldMapSection("IDs"), s.FieldMapItem.byId, [](const QString& key) { return CObjectID(key); });
-    LoadFieldMap(FieldMapSection("Names"), s.FieldMapItem.byName,
+    ReadFields(ImportSection(), settings, kImportFields);
+    LoadFieldMap(FieldMapSection("IDs"), settings.FieldMapItem.byId, [](const QString& key) { return CObjectID(key); });
+    LoadFieldMap(FieldMapSection("Names"), settings.FieldMapItem.byName,
                  [](const QString& key) { return CDetailsFields::NameKey(key); });
-    s.MatchBy = InRange(readInt("MatchBy", s.MatchBy), 1);
-    s.MatchImage = InRange(readInt("MatchImage", s.MatchImage), 3);
-    s.Different = InRange(readInt("Different", s.Different), 3);
-    s.FieldItem = readColumn("FieldItem");
-    s.FieldFolder = readColumn("FieldFolder");
-    s.FieldFolder2 = readColumn("FieldFolder2");
-    s.FieldFamily = readColumn("FieldFamily");
-    s.FieldLabel = readColumn("FieldLabel");
-    s.ImportPose = readBool("ImportPose", s.ImportPose);
-    s.FieldPose = readColumn("FieldPose");
-    s.ImportPrimary = readBool("ImportPrimary", s.ImportPrimary);
-    s.FieldPrimary = readColumn("FieldPrimary");
-    s.ImportCropping = readBool("ImportCropping", s.ImportCropping);
-    s.FieldCropping = readColumn("FieldCropping");
-    s.ImportCorrections = readBool("ImportCorrections", s.ImportCorrections);
-    s.FieldCorrections = readColumn("FieldCorrections");
-    s.ImportMask = readBool("ImportMask", s.ImportMask);
-    s.FieldMask = readColumn("FieldMask");
-    s.ImportBackground = readBool("ImportBackground", s.ImportBackground);
-    s.FieldBackground = readColumn("FieldBackground");
-    s.ImportChromakey = readBool("ImportChromakey", s.ImportChromakey);
-    s.FieldChromakey = readColumn("FieldChromakey");
-    s.ImportChromaProtect = readBool("ImportChromaProtect", s.ImportChromaProtect);
-    s.FieldChromaProtect = readColumn("FieldChromaProtect");
-    s.ImportOrder = readInt("ImportOrder", s.ImportOrder);
-    s.FieldOrder = readColumn("FieldOrder");
-    s.ImportRetouch = readBool("ImportRetouch", s.ImportRetouch);
-    s.FieldRetouch = readColumn("FieldRetouch");
-    s.ItemMatchImage = readBool("ItemMatchImage", s.ItemMatchImage);
-    s.ItemUniqueField = GetProfileString(section, QStringLiteral("ItemUniqueField"), s.ItemUniqueField);
-    s.FormGroup = InRange(readInt("FormGroup", s.FormGroup), 2);
-    s.FormGroupNamed = readBool("FormGroupNamed", s.FormGroupNamed);
-    s.FormGroupRowNames = readBool("FormGroupRowNames", s.FormGroupRowNames);
-    s.FieldGroupRowAndPosition = readColumn("FieldGroupRowAndPosition");
-    s.FieldGroupRow = readColumn("FieldGroupRow");
-    s.FieldGroupRowPosition = readColumn("FieldGroupRowPosition");
-    s.FieldGroupNamed = readColumn("FieldGroupNamed");
-    s.FieldGroupRowName = readColumn("FieldGroupRowName");
 }
 
-void SaveDetailsImportSettings(const DetailsImportSettings& s)
+void SaveDetailsImportSettings(const DetailsImportSettings& settings)
 {
-    const QString section = ImportSection();
-    const auto writeInt = [&](const char* name, int value) { WriteProfileInt(section, QLatin1String(name), value); };
-    const auto writeBool = [&](const char* name, bool value) { WriteBool(section, name, value); };
-    const auto writeColumn = [&](const char* name, const ImportColumn& column) {
-        WriteImportColumn(section, QLatin1String(name), column);
-    };
-    const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-
-    WriteProfileString(section, QStringLiteral("Path"), text(s.Path));
-    writeInt("FileType", s.FileType);
-    writeBool("FieldDelimitedTab", s.FieldDelimitedTab);
-    writeInt("FieldDelimiter", s.FieldDelimiter.unicode());
-    writeBool("SkipFirstLine", s.SkipFirstLine);
-    writeColumn("FieldKey", s.FieldKey);
-    writeColumn("FieldImage", s.FieldImage);
-    SaveFieldMap(FieldMapSection("IDs"), s.FieldMapItem.byId, [](const CObjectID& id) { return id.toQString(); });
-    SaveFieldMap(FieldMapSection("Names"), s.FieldMapItem.byName, [](const QString& key) { return key; });
-    writeInt("MatchBy", s.MatchBy);
-    writeInt("MatchImage", s.MatchImage);
-    writeInt("Different", s.Different);
-    writeColumn("FieldItem", s.FieldItem);
-    writeColumn("FieldFolder", s.FieldFolder);
-    writeColumn("FieldFolder2", s.FieldFolder2);
-    writeColumn("FieldFamily", s.FieldFamily);
-    writeColumn("FieldLabel", s.FieldLabel);
-    writeBool("ImportPose", s.ImportPose);
-    writeColumn("FieldPose", s.FieldPose);
-    writeBool("ImportPrimary", s.ImportPrimary);
-    writeColumn("FieldPrimary", s.FieldPrimary);
-    writeBool("ImportCropping", s.ImportCropping);
-    writeColumn("FieldCropping", s.FieldCropping);
-    writeBool("ImportCorrections", s.ImportCorrections);
-    writeColumn("FieldCorrections", s.FieldCorrections);
-    writeBool("ImportMask", s.ImportMask);
-    writeColumn("FieldMask", s.FieldMask);
-    writeBool("ImportBackground", s.ImportBackground);
-    writeColumn("FieldBackground", s.FieldBackground);
-    writeBool("ImportChromakey", s.ImportChromakey);
-    writeColumn("FieldChromakey", s.FieldChromakey);
-    writeBool("ImportChromaProtect", s.ImportChromaProtect);
-    writeColumn("FieldChromaProtect", s.FieldChromaProtect);
-    writeInt("ImportOrder", s.ImportOrder);
-    writeColumn("FieldOrder", s.FieldOrder);
-    writeBool("ImportRetouch", s.ImportRetouch);
-    writeColumn("FieldRetouch", s.FieldRetouch);
-    writeBool("ItemMatchImage", s.ItemMatchImage);
-    WriteProfileString(section, QStringLiteral("ItemUniqueField"), text(s.ItemUniqueField));
-    writeInt("FormGroup", s.FormGroup);
-    writeBool("FormGroupNamed", s.FormGroupNamed);
-    writeBool("FormGroupRowNames", s.FormGroupRowNames);
-    writeColumn("FieldGroupRowAndPosition", s.FieldGroupRowAndPosition);
-    writeColumn("FieldGroupRow", s.FieldGroupRow);
-    writeColumn("FieldGroupRowPosition", s.FieldGroupRowPosition);
-    writeColumn("FieldGroupNamed", s.FieldGroupNamed);
-    writeColumn("FieldGroupRowName", s.FieldGroupRowName);
+    WriteFields(ImportSection(), settings, kImportFields);
+    SaveFieldMap(FieldMapSection("IDs"), settings.FieldMapItem.byId, [](const CObjectID& id) { return id.toQString(); });
+    SaveFieldMap(FieldMapSection("Names"), settings.FieldMapItem.byName, [](const QString& key) { return key; });
 }

@@ -121,8 +121,8 @@ struct CDetailsSql::Cache {
     std::map<CObjectID, sql::HeldStatement> columnInserts;
 };
 
-CDetailsSql::CDetailsSql(CSqlStoreContext& context) : m_context(context) {}
 
+CDetailsSql::CDetailsSql(CSqlStoreContext& context) : CStorePartOn(context) {}
 CDetailsSql::~CDetailsSql() = default;
 
 CDetailsSql::Cache& CDetailsSql::Cached()

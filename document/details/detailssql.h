@@ -26,7 +26,7 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CDetailsSql : CStorePart {
+class CDetailsSql : CStorePartOn<CSqlStoreContext> {
 public:
     // The field sets of `Fields` and `AsTags`.
     enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
@@ -88,6 +88,5 @@ private:
     // The store's field sets: its own answer, which a store may give its own way.
     const CDetailsSetup& StoreFieldSets();
 
-    CSqlStoreContext& m_context;
     std::unique_ptr<Cache> m_cache;
 };

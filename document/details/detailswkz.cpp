@@ -72,7 +72,6 @@ std::set<CStringW> SplitTags(const CStringW& text)
     return tags;
 }
 
-CDetailsWkz::CDetailsWkz(CWkzStoreContext& context) : m_context(context) {}
 
 void CDetailsWkz::Reset()
 {

@@ -49,9 +49,9 @@ inline QString Table() { return QStringLiteral("@Table"); }
 CStringW JoinTags(const std::set<CStringW>& tags);
 std::set<CStringW> SplitTags(const CStringW& text);
 
-class CDetailsWkz : CStorePart {
+class CDetailsWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CDetailsWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
 
     // Empties everything (a closed or new job).
     void Reset();
@@ -86,7 +86,4 @@ public:
     CDetailsValues jobValues;
     CDetailsFieldsValues fileFieldsValues; // carried through unchanged
     CStringW jobTags;                      // tags joined by tabs
-
-private:
-    CWkzStoreContext& m_context;
 };

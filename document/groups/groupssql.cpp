@@ -228,7 +228,6 @@ void CGroupsSql::ImageLinks::Clear()
 
 // The store part
 
-CGroupsSql::CGroupsSql(CSqlStoreContext& context) : m_context(context) {}
 CGroupsSql::~CGroupsSql() = default;
 
 void CGroupsSql::Reset()

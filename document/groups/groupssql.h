@@ -20,9 +20,9 @@
 
 class CSqlStoreContext;
 
-class CGroupsSql : CStorePart {
+class CGroupsSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CGroupsSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CGroupsSql();
 
     // Forgets everything read: the next use reads again.
@@ -79,7 +79,6 @@ private:
     const std::vector<CObjectID>& GetGroupIdList();
     QList<CObjectID> QueryItemGroups(const CObjectID& item, const CStringW* subType);
 
-    CSqlStoreContext& m_context;
     std::vector<CObjectID> m_ids;
     bool m_idsStale = true;
     bool m_idsSorted = false;

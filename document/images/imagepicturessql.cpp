@@ -29,13 +29,8 @@
 #include <cmath>
 
 namespace {
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/images/imagepicturessql.statements.def"
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
-#undef STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/images/imagepicturessql.statements.def"
+#include "document/store/statementtable.h"
 
 // The source the store's picture failures are raised under.
 constexpr const char* kSource = "documentimagessql";

@@ -8,6 +8,7 @@
 #include "document/images/imagessql.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
+#include "document/store/searchfolders.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/pathhelpers.h"
 #include "imaging/ovuimage.h"
@@ -30,11 +31,6 @@ namespace {
 // case, then in upper case.
 const char* const kPictureExtensions[] = {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"};
 
-bool IsSeparator(QChar c)
-{
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
-
 // A stored text as the file system names it: both separators count.
 QString FileSystemPath(QString text)
 {
@@ -44,20 +40,6 @@ QString FileSystemPath(QString text)
 bool IsFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-// Two separators not followed by a server name, one separator and a share name.
-bool IsIncompleteNetworkPath(const QString& path)
-{
-    if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1]))
-        return false;
-    int i = 2;
-    while (i < path.size() && !IsSeparator(path[i]))
-        ++i;
-    if (i == 2 || i >= path.size())
-        return true; // no server name, or a server name alone
-    ++i;
-    return i >= path.size() || IsSeparator(path[i]);
 }
 
 } // namespace

@@ -25,13 +25,8 @@
 
 namespace {
 
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/images/imagessql.statements.def"
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
-#undef STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/images/imagessql.statements.def"
+#include "document/store/statementtable.h"
 
 // The renditions' statements for the auxiliary database at hand.
 struct RenditionStatements {
@@ -371,16 +366,37 @@ bool CImagesSql::Follow() const
     return m_job.followImportedImages && m_job.followImportedImages();
 }
 
+struct CImagesSql::NewPicture {
+    CImageProcessing settings;
+    ovuImage::ImagePtr source;
+    bool linked = false;
+    ovuImage::ImagePtr draft;
+    CreatedStamp stamp;
+    PathParts parts;
+    QByteArray draftBytes;
+    QByteArray finalBytes; // empty for a linked picture
+};
+
+CImagesSql::NewPicture CImagesSql::PrepareNewPicture(int imageType, const CNewImageInfo& info, int addFlags,
+                                                     const CImageProcessing* processing)
+{
+    NewPicture picture;
+    picture.settings = processing ? *processing : CImageProcessing();
+    picture.source = info.Bitmap;
+    picture.linked = (addFlags & kAddLinked) != 0;
+    picture.draft = PrepareDraftBitmap(imageType, picture.source, addFlags, picture.settings);
+    picture.stamp = StampOf(info);
+    picture.parts = SplitPath(info.Path);
+    picture.draftBytes = EncodeOrThrow(picture.draft);
+    if (!picture.linked)
+        picture.finalBytes = EncodeOrThrow(picture.source);
+    return picture;
+}
+
 CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
                                const CImageProcessing* processing)
 {
     imageType = NormalType(imageType);
-    const CImageProcessing settings = processing ? *processing : CImageProcessing();
-    const ovuImage::ImagePtr source = info.Bitmap;
-    const bool linked = (addFlags & kAddLinked) != 0;
-    const ovuImage::ImagePtr draft = PrepareDraftBitmap(imageType, source, addFlags, settings);
-    const CreatedStamp stamp = StampOf(info);
-    const PathParts parts = SplitPath(info.Path);
     ImageTypeList& list = m_records.GetImageTypeList(imageType);
     const int count = int(list.ids.size());
     const bool append = position == -1 || count == 0;
@@ -389,8 +405,7 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
     const CObjectID atPosition = append ? CObjectID() : list.ids[std::size_t(position)];
     if (append)
         position = count;
-    const QByteArray draftBytes = EncodeOrThrow(draft);
-    const QByteArray finalBytes = linked ? QByteArray() : EncodeOrThrow(source);
+    const NewPicture picture = PrepareNewPicture(imageType, info, addFlags, processing);
     const CStringW key = info.Key.empty() ? MakeRandomKey() : info.Key;
     const CStringA gid = GidFromGuid(QUuid::createUuid());
 
@@ -406,28 +421,30 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
             sql::Run(statements, kMakeRoomAtUseNumber, {job, Int16(imageType)});
         }
         sql::Run(statements, kInsertImage,
-                 {job, sql::Value(gid), sql::Value(key), Int16(imageType), StampTime(stamp), StampCreator(stamp),
-                  TextOrNull(parts.folder), TextOrNull(parts.file), TextOrNull(parts.title), Int16(settings.Rotate),
-                  Int16(settings.FlipVertical), Int16(settings.FlipHorizontal), Int16(settings.Sharpen.On),
-                  Int16(settings.Sharpen.Kernel), Int16(settings.Sharpen.Strength)});
+                 {job, sql::Value(gid), sql::Value(key), Int16(imageType), StampTime(picture.stamp),
+                  StampCreator(picture.stamp), TextOrNull(picture.parts.folder), TextOrNull(picture.parts.file),
+                  TextOrNull(picture.parts.title), Int16(picture.settings.Rotate), Int16(picture.settings.FlipVertical),
+                  Int16(picture.settings.FlipHorizontal), Int16(picture.settings.Sharpen.On),
+                  Int16(picture.settings.Sharpen.Kernel), Int16(picture.settings.Sharpen.Strength)});
         sql::Run(statements, kInsertBitmaps,
-                 {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, source && !linked)});
+                 {BlobOrNull(picture.draftBytes, picture.draft != nullptr),
+                  BlobOrNull(picture.finalBytes, picture.source && !picture.linked)});
         if (!info.MaskPath.empty())
             sql::Run(statements, kInsertMask, {TextOrNull(SplitPath(info.MaskPath).file)});
-        record = InsertedRecord(statements, "AddImage", imageType, gid, stamp);
+        record = InsertedRecord(statements, "AddImage", imageType, gid, picture.stamp);
     });
     const CObjectID id = record.Id;
 
-    if (source)
-        WriteRenditions(id, imageType, parts.file, source);
+    if (picture.source)
+        WriteRenditions(id, imageType, picture.parts.file, picture.source);
 
     record.File = info.Path;
     record.MaskFile = info.MaskPath;
     // Blank as the record read finds it: no draft and no file name.
-    const bool blank = !draft && parts.file.empty();
-    record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
+    const bool blank = !picture.draft && picture.parts.file.empty();
+    record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (picture.linked ? DWORD(ImageFlagLinked) : 0);
     // The row holds the processing of a kept picture too, and the record read back has it.
-    settings.CopyToImageRecord(record);
+    picture.settings.CopyToImageRecord(record);
     m_records.GetImageTypeList(imageType).InsertAt(position, id);
     m_records.PutRecord(record);
     AnnounceAdded(id, CObjectID(), position + 1, Follow());
@@ -482,30 +499,25 @@ CObjectID CImagesSql::ReplaceImage(int imageType, int position, const CNewImageI
                                    const CImageProcessing* processing)
 {
     imageType = NormalType(imageType);
-    const CImageProcessing settings = processing ? *processing : CImageProcessing();
-    const ovuImage::ImagePtr source = info.Bitmap;
-    const bool linked = (addFlags & kAddLinked) != 0;
-    const ovuImage::ImagePtr draft = PrepareDraftBitmap(imageType, source, addFlags, settings);
     const ImageTypeList& list = m_records.GetImageTypeList(imageType);
     if (position < 0 || position >= int(list.ids.size()))
         ThrowOutOfRange();
     const CObjectID id = list.ids[std::size_t(position)];
-    const CreatedStamp stamp = StampOf(info);
-    const PathParts parts = SplitPath(info.Path);
-    const QByteArray draftBytes = EncodeOrThrow(draft);
-    const QByteArray finalBytes = linked ? QByteArray() : EncodeOrThrow(source);
+    const NewPicture picture = PrepareNewPicture(imageType, info, addFlags, processing);
 
     sql::StatementCache& statements = m_context.Statements();
     const sql::Value image = sql::IdValue(id);
     // The row, its pictures and its mask change together or not at all.
     sql::InTransaction(m_context.Connection(), [&] {
         sql::Run(statements, kReplaceImageRow,
-                 {TextOrNull(parts.folder), TextOrNull(parts.file), TextOrNull(parts.title), StampTime(stamp),
-                  StampCreator(stamp), Int16(settings.Rotate), Int16(settings.FlipVertical),
-                  Int16(settings.FlipHorizontal), Int16(settings.Sharpen.On), Int16(settings.Sharpen.Kernel),
-                  Int16(settings.Sharpen.Strength), image});
+                 {TextOrNull(picture.parts.folder), TextOrNull(picture.parts.file), TextOrNull(picture.parts.title),
+                  StampTime(picture.stamp), StampCreator(picture.stamp), Int16(picture.settings.Rotate),
+                  Int16(picture.settings.FlipVertical), Int16(picture.settings.FlipHorizontal),
+                  Int16(picture.settings.Sharpen.On), Int16(picture.settings.Sharpen.Kernel),
+                  Int16(picture.settings.Sharpen.Strength), image});
         sql::Run(statements, kUpsertBitmaps,
-                 {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, source && !linked), image});
+                 {BlobOrNull(picture.draftBytes, picture.draft != nullptr),
+                  BlobOrNull(picture.finalBytes, picture.source && !picture.linked), image});
         if (info.MaskPath.empty())
             sql::Run(statements, kDeleteMask, {image});
         else
@@ -514,7 +526,7 @@ CObjectID CImagesSql::ReplaceImage(int imageType, int position, const CNewImageI
 
     m_cache.Remove(id);
     m_records.DropRecord(id);
-    WriteRenditions(id, imageType, parts.file, source);
+    WriteRenditions(id, imageType, picture.parts.file, picture.source);
     m_context.FireEvent(ImageReplacedEvent(id, position + 1));
     m_context.FireEvent(MatchChangedEvent(id));
     return id;

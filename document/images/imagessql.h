@@ -95,6 +95,11 @@ private:
     bool Follow() const;
     // EncodeImage that raises when a picture does not encode; nothing for no picture.
     QByteArray EncodeOrThrow(const ovuImage::ImagePtr& bitmap);
+    // What adding and replacing a picture both write: the processing, the picture and its
+    // draft with their encoded bytes, the stamp and the parts of the path.
+    struct NewPicture;
+    NewPicture PrepareNewPicture(int imageType, const CNewImageInfo& info, int addFlags,
+                                 const CImageProcessing* processing);
     void WriteRenditions(const CObjectID& image, int imageType, const CStringW& fileName,
                          const ovuImage::ImagePtr& bitmap);
     void RemoveImageRow(const CObjectID& image);

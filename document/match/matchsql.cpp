@@ -118,8 +118,8 @@ void CMatchSql::Cache::Reindex(const CObjectID& image, const MatchEntry& before,
     }
 }
 
-CMatchSql::CMatchSql(CSqlStoreContext& context) : m_context(context) {}
 
+CMatchSql::CMatchSql(CSqlStoreContext& context) : CStorePartOn(context) {}
 CMatchSql::~CMatchSql() = default;
 
 void CMatchSql::Reset()

@@ -30,7 +30,7 @@
 
 class CSqlStoreContext;
 
-class CMatchSql : public CMatchAnswerSource, CStorePart {
+class CMatchSql : public CMatchAnswerSource, CStorePartOn<CSqlStoreContext> {
 public:
     // Adds a blank individual image (no picture) at a 0-based position among the
     // individual images, -1 for the end, through the image part, which announces it; answers
@@ -185,7 +185,6 @@ private:
     int SlideRightStart(const QList<CObjectID>& entries, const CObjectID& key);
     int SlideLeftStart(const QList<CObjectID>& entries, const CObjectID& key);
 
-    CSqlStoreContext& m_context;
     std::unique_ptr<Cache> m_cache;
     BlankImageAdder m_addBlankImage;
 };

@@ -34,7 +34,6 @@ const CStringW kPercent = u"%";
 
 } // namespace
 
-CCustomersSql::CCustomersSql(CSqlStoreContext& context) : m_context(context) {}
 CCustomersSql::~CCustomersSql() = default;
 
 void CCustomersSql::Reset()

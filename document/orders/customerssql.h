@@ -16,9 +16,9 @@
 
 class CSqlStoreContext;
 
-class CCustomersSql : CStorePart {
+class CCustomersSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CCustomersSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CCustomersSql();
 
     // Forgets everything read: the next use reads again.
@@ -46,7 +46,6 @@ public:
 private:
     const CCustomerRecord& LoadCustomer(const CObjectID& customer);
 
-    CSqlStoreContext& m_context;
     std::function<void()> m_removed;
     // key -> id; the empty id records that no customer has the key.
     std::map<CStringW, CObjectID, NoCaseLess> m_keys;

@@ -15,7 +15,6 @@ constexpr WORD kStoreSchema = 0x0100;
 
 } // namespace
 
-CCustomersWkz::CCustomersWkz(CWkzStoreContext& context) : m_context(context) {}
 CCustomersWkz::~CCustomersWkz() = default;
 
 // "@Customers2/@List": u16 store schema 0x0100 | the list

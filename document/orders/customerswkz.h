@@ -11,9 +11,9 @@
 
 class CWkzStoreContext;
 
-class CCustomersWkz : CStorePart {
+class CCustomersWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CCustomersWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CCustomersWkz();
 
     // The topic's streams of the job file, in the container's order; reset empties it.
@@ -36,6 +36,5 @@ public:
     const CCustomersList& List() const { return m_list; }
 
 private:
-    CWkzStoreContext& m_context;
     CCustomersList m_list;
 };

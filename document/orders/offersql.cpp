@@ -65,7 +65,6 @@ CProduct ReadProduct(sql::Result& row, unsigned first)
 
 } // namespace
 
-COfferSql::COfferSql(CSqlStoreContext& context) : m_context(context) {}
 COfferSql::~COfferSql() = default;
 
 void COfferSql::Reset()

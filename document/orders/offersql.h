@@ -13,9 +13,9 @@
 
 class CSqlStoreContext;
 
-class COfferSql : CStorePart {
+class COfferSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit COfferSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~COfferSql();
 
     // Forgets everything read: the next use reads again.
@@ -33,7 +33,6 @@ public:
 private:
     const CPackageInfo& PackageInfo(const CStringW& packageKey);
 
-    CSqlStoreContext& m_context;
     COffer m_offer;
     bool m_offerStale = true;
     // Every answer is kept, the empty ones too, until the reset; keys compare exactly.

@@ -18,7 +18,6 @@ CStringW Title(const CStringW& code, const CStringW& name)
 
 } // namespace
 
-COfferWkz::COfferWkz(CWkzStoreContext& context) : m_context(context) {}
 COfferWkz::~COfferWkz() = default;
 
 void COfferWkz::LoadProducts()

@@ -13,9 +13,9 @@
 
 class CWkzStoreContext;
 
-class COfferWkz : CStorePart {
+class COfferWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit COfferWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~COfferWkz();
 
     // "@Products" and "@Offer", in the container's order: each read only when the file
@@ -37,7 +37,6 @@ public:
 private:
     const CPackageInfo& PackageInfo(const CStringW& packageKey);
 
-    CWkzStoreContext& m_context;
     QList<CProduct> m_products;
     COffer m_offer;
     // Built from the offer on the first look-up; keys compare exactly.

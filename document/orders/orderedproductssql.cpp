@@ -29,7 +29,6 @@ std::unique_ptr<sql::Result> RunForObject(CSqlStoreContext& context, const sql::
 
 } // namespace
 
-COrderedProductsSql::COrderedProductsSql(CSqlStoreContext& context) : m_context(context) {}
 COrderedProductsSql::~COrderedProductsSql() = default;
 
 void COrderedProductsSql::Reset()

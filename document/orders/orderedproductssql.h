@@ -14,9 +14,9 @@
 
 class CSqlStoreContext;
 
-class COrderedProductsSql : CStorePart {
+class COrderedProductsSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit COrderedProductsSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~COrderedProductsSql();
 
     // Forgets everything read: the next use reads again.
@@ -34,7 +34,6 @@ public:
 private:
     using Key = std::pair<COrderObject, int>;
 
-    CSqlStoreContext& m_context;
     std::map<Key, COrderedTemplates> m_templates;
     std::map<Key, COrderedProductOptions> m_options;
 };

@@ -40,7 +40,6 @@ COleCurrency ReadPrice(sql::Result& row, unsigned column)
 
 } // namespace
 
-CPackagesSql::CPackagesSql(CSqlStoreContext& context) : m_context(context) {}
 CPackagesSql::~CPackagesSql() = default;
 
 void CPackagesSql::Reset()

@@ -11,9 +11,9 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CPackagesSql : CStorePart {
+class CPackagesSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CPackagesSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CPackagesSql();
 
     // Forgets everything read: the next use reads again.
@@ -37,7 +37,6 @@ public:
     void SavePackages(const CPackages& packages, int jobId);
 
 private:
-    CSqlStoreContext& m_context;
     CPackages m_packages;
     bool m_stale = true;
 };

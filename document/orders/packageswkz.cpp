@@ -15,7 +15,6 @@ QString TableStream() { return QStringLiteral("@Table"); }
 
 } // namespace
 
-CPackagesWkz::CPackagesWkz(CWkzStoreContext& context) : m_context(context) {}
 CPackagesWkz::~CPackagesWkz() = default;
 
 // "@Packages/@Table": u16 schema 0x0100 | the price list (with its own schema word)

@@ -10,9 +10,9 @@
 class CWkzStoreContext;
 class QWidget;
 
-class CPackagesWkz : CStorePart {
+class CPackagesWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CPackagesWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CPackagesWkz();
 
     // The topic's streams of the job file, in the container's order; reset empties it. A
@@ -31,6 +31,5 @@ public:
 #include "document/store/ops/packages.def"
 
 private:
-    CWkzStoreContext& m_context;
     CPackages m_packages;
 };

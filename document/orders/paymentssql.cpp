@@ -32,7 +32,6 @@ std::unique_ptr<sql::Result> RunSetLoader(CSqlStoreContext& context, const sql::
 
 } // namespace
 
-CPaymentsSql::CPaymentsSql(CSqlStoreContext& context) : m_context(context) {}
 CPaymentsSql::~CPaymentsSql() = default;
 
 void CPaymentsSql::Reset()

@@ -19,9 +19,9 @@ class Statement;
 class Value;
 } // namespace sql
 
-class CPaymentsSql : CStorePart {
+class CPaymentsSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CPaymentsSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CPaymentsSql();
 
     // Forgets everything read: the next use reads again.
@@ -52,7 +52,6 @@ private:
     void WriteObjectValue(const COrderObject& object, const CStringW& set, const sql::Statement& update,
                           const sql::Statement& insert, const sql::Value& value, bool insertMissing);
 
-    CSqlStoreContext& m_context;
     bool m_assumed = false;
     std::map<CStringW, SetCache<Mark>> m_marks;
     std::map<CStringW, SetCache<CStringW>> m_comments;

@@ -25,7 +25,6 @@ void WritePaymentsTable(Archive& ar, const CPayments& payments)
     ar << payments;
 }
 
-CPaymentsWkz::CPaymentsWkz(CWkzStoreContext& context) : m_context(context) {}
 CPaymentsWkz::~CPaymentsWkz() = default;
 
 // A job file without "@Payments/@Table" keeps the cleared record.

@@ -17,9 +17,9 @@ class CWkzStoreContext;
 void ReadPaymentsTable(Archive& ar, CPayments& payments);
 void WritePaymentsTable(Archive& ar, const CPayments& payments);
 
-class CPaymentsWkz : CStorePart {
+class CPaymentsWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CPaymentsWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CPaymentsWkz();
 
     // The topic's streams of the job file, in the container's order; reset empties it.
@@ -35,6 +35,5 @@ public:
     const CPayments& GetPayments() const { return m_payments; }
 
 private:
-    CWkzStoreContext& m_context;
     CPayments m_payments;
 };

@@ -10,6 +10,7 @@
 #include "document/store/ordercode.h"
 #include "document/store/sharedids.h"
 #include "foundation/options.h"
+#include "foundation/texthelpers.h"
 
 #include <QString>
 
@@ -40,21 +41,6 @@ void ReplacePercents(CStringW& text)
 {
     for (std::size_t at = text.find(u'%'); at != CStringW::npos; at = text.find(u'%', at + kBullet.size()))
         text.replace(at, 1, kBullet);
-}
-
-// The leading number of a text as C's wtoi reads it: blanks, a sign, digits; 0 when none.
-int LeadingNumber(const CStringW& text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r')))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
-        negative = text[at++] == u'-';
-    long long value = 0;
-    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at)
-        value = std::min<long long>(value * 10 + (text[at] - u'0'), INT_MAX);
-    return int(negative ? -value : value);
 }
 
 // The text up to the next space; the entry and that space leave the list.
@@ -127,7 +113,7 @@ void AddPreOrdersFromLists(CTheDocumentImpl& store, bool& preOrdersPending, cons
     if (packageCodes.empty())
         return;
     const bool strict = UsesStrictOrderCodes(store);
-    const int defaultCopies = std::clamp(LeadingNumber(copies), 1, kMaxCopies);
+    const int defaultCopies = std::clamp(ReadLeadingInteger(copies), 1, kMaxCopies);
     CStringW codesLeft = packageCodes;
     CStringW posesLeft = poses;
     CStringW viewsLeft = views;
@@ -136,7 +122,7 @@ void AddPreOrdersFromLists(CTheDocumentImpl& store, bool& preOrdersPending, cons
         const CStringW package = TakeEntry(codesLeft);
         CStringW pose = TakeEntry(posesLeft);
         CStringW view = TakeEntry(viewsLeft);
-        int count = LeadingNumber(TakeEntry(copiesLeft));
+        int count = ReadLeadingInteger(TakeEntry(copiesLeft));
         // A list shorter than the codes gives its whole text to the codes past its end.
         if (pose.empty())
             pose = poses;

@@ -102,7 +102,6 @@ CStringA ListConditions(int flags, int& jobParams)
 
 } // namespace
 
-CRetouchesSql::CRetouchesSql(CSqlStoreContext& context) : m_context(context) {}
 CRetouchesSql::~CRetouchesSql() = default;
 
 void CRetouchesSql::Reset() { m_pending.clear(); }

@@ -29,9 +29,9 @@ enum RetouchListFlags : int {
     RetouchListAllJobs = 0x80,
 };
 
-class CRetouchesSql : CStorePart {
+class CRetouchesSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CRetouchesSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CRetouchesSql();
 
     // Forgets everything read: the next use reads again.
@@ -50,6 +50,5 @@ public:
 #include "document/store/ops/end.def"
 
 private:
-    CSqlStoreContext& m_context;
     std::map<COrderObject, bool> m_pending;
 };

@@ -41,6 +41,14 @@ void SettleReadStamp(CreatedStamp& stamp);
 // of the id's 8-bit text.
 CStringA DeriveObjectGid(const CStringA& storedGid, const CObjectID& id);
 
+// The record's GID by the GID rule; a derived GID is kept in the record.
+template <class Record>
+const CStringA& GetObjectGid(Record& record)
+{
+    record.Gid = DeriveObjectGid(record.Gid, record.Id);
+    return record.Gid;
+}
+
 // The head that folder and family records share in a job file: id, name, values, fields
 // and values, then, from the keyed schema on, the key and tags. Reading a record older than
 // that clears its key and tags.

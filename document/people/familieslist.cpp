@@ -22,12 +22,6 @@ bool majorIs(WORD schema, WORD expected)
 
 } // namespace
 
-const CStringA& GetObjectGid(CFamilyRecord& record)
-{
-    record.Gid = DeriveObjectGid(record.Gid, record.Id);
-    return record.Gid;
-}
-
 // schema | id | Name | values | fields and values | 0x200+: Key, Tags | 0x300+: Label,
 // u8 flag | 0x400: stamp
 Archive& operator<<(Archive& ar, const CFamilyRecord& record)

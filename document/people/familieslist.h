@@ -40,8 +40,6 @@ public:
     bool Flag = false;
 };
 
-const CStringA& GetObjectGid(CFamilyRecord& record);
-
 // schema 0x100..0x400 | id | Name | values | fields and values | 0x200+: Key, Tags |
 // 0x300+: Label, u8 flag | 0x400: the stamp. Writes 0x400 when stamped, else 0x300 with a
 // label or the flag, else 0x200 with a key or tags, else 0x100.

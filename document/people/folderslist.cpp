@@ -12,12 +12,6 @@ const WORD kRecordStamped = 0x0300; // + the creation stamp
 
 } // namespace
 
-const CStringA& GetObjectGid(CFolderRecord& record)
-{
-    record.Gid = DeriveObjectGid(record.Gid, record.Id);
-    return record.Gid;
-}
-
 // schema | id | Name | values | fields and values | 0x200+: Key, Tags | 0x300: stamp
 Archive& operator<<(Archive& ar, const CFolderRecord& record)
 {

@@ -52,8 +52,6 @@ public:
     DWORD PresentOnline = 0;
 };
 
-const CStringA& GetObjectGid(CFolderRecord& record);
-
 // schema 0x100..0x300 | id | Name | values | fields and values | 0x200+: Key, Tags |
 // 0x300: the stamp. Writes 0x300 when stamped, else 0x200 with a key or tags, else 0x100.
 Archive& operator<<(Archive& ar, const CFolderRecord& record);

@@ -13,12 +13,6 @@ const WORD kRetouchBit = 0x0001;
 
 } // namespace
 
-const CStringA& GetObjectGid(CSubjectRecord& record)
-{
-    record.Gid = DeriveObjectGid(record.Gid, record.Id);
-    return record.Gid;
-}
-
 // schema (major << 8 | retouch) | id | label | values | fields and values
 // | 2+: key, u32 flags | 3+: text (ignored) | 4: stamp
 Archive& operator<<(Archive& ar, const CSubjectRecord& record)

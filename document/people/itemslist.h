@@ -38,9 +38,6 @@ struct NewItem {
     CDetailsValues Values;
 };
 
-// The record's GID by the GID rule; a derived GID is kept in the record.
-const CStringA& GetObjectGid(CSubjectRecord& record);
-
 // Schema word: major 1 to 4, bit 0 of the low byte RetouchPending | Id | Label | Values |
 // FieldsValues | major 2+: Key, u32 Flags (bit 0) | major 3+: a text, ignored |
 // major 4: the stamp (WriteCreatedStamp). Writes the lowest major that holds the record

@@ -12,7 +12,6 @@
 
 using namespace peoplesql;
 
-CPeopleSql::CPeopleSql(CSqlStoreContext& context) : m_context(context) {}
 
 CPeopleSql::~CPeopleSql() = default;
 

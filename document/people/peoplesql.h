@@ -36,9 +36,9 @@ template <class Record>
 struct KindView;
 } // namespace peoplesql
 
-class CPeopleSql : CStorePart {
+class CPeopleSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CPeopleSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CPeopleSql();
 
     // Forgets every subject, family and folder read: the next use reads them again.
@@ -124,7 +124,6 @@ private:
     int JobId() const;
     void Fire(Event&& event);
 
-    CSqlStoreContext& m_context;
     // Shared pointers, made where their type is complete: each cache is defined in its file.
     std::shared_ptr<SubjectCache> m_subjects;
     std::shared_ptr<FamilyCache> m_families;

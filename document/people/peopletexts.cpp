@@ -8,6 +8,7 @@
 #include "document/people/objectinfosource.h"
 #include "document/people/objectssort.h"
 #include "document/store/documentimpl.h"
+#include "document/store/peopletypes.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
@@ -22,29 +23,6 @@ namespace {
 // display text of every field's value, joined by ", ".
 const QString kDefaultDisplayTemplate = QStringLiteral("@<>[, ]");
 const int kMaxFamilyNameLength = 255;
-
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-// The whole number the text begins with, as the C library reads one: blanks, a sign and
-// the digits; 0 when there are none.
-long long LeadingNumber(const CStringW& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (value < 0x100000000LL)
-            value = value * 10 + (text[i] - u'0');
-    }
-    return negative ? -value : value;
-}
 
 // Reads name "%" value. The name is a field of the list (without regard to case) or its
 // 1-based position; with allowHeight, the name "height" that no field has names the height.

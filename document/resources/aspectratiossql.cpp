@@ -67,7 +67,6 @@ float Fraction(sql::Result& row, unsigned column)
 
 } // namespace
 
-CAspectRatiosSql::CAspectRatiosSql(CSqlStoreContext& context) : m_context(context) {}
 CAspectRatiosSql::~CAspectRatiosSql() = default;
 
 void CAspectRatiosSql::Reset()

@@ -14,9 +14,9 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CAspectRatiosSql : CStorePart {
+class CAspectRatiosSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CAspectRatiosSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CAspectRatiosSql();
 
     // Forgets everything read: the next use reads again.
@@ -51,6 +51,5 @@ private:
 
     Cached& Entry(int imageType);
 
-    CSqlStoreContext& m_context;
     std::map<int, Cached> m_cache; // nodes stay put, so handed-out lists stay valid
 };

@@ -5,10 +5,6 @@
 
 #include "document/resources/pickedfilesettings.h"
 
-struct BackgroundSettings : PickedFromFieldSettings {
-    // The settings the program runs with.
-    static BackgroundSettings& Current();
-    static void Load() { Current().LoadPicked(Section()); }
-    static void Save() { Current().SavePicked(Section()); }
+struct BackgroundSettings : PickedKindSettings<BackgroundSettings, PickedFromFieldSettings> {
     static QString Section() { return QStringLiteral("Backgrounds"); }
 };

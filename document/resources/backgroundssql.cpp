@@ -19,13 +19,8 @@
 
 namespace {
 
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/resources/backgroundssql.statements.def"
-#undef STATEMENT
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/resources/backgroundssql.statements.def"
+#include "document/store/statementtable.h"
 
 // Rows carry a preview of at most this many bytes of 24-bit pixels, at JPEG quality level
 // 10; the auxiliary copy is lossless.
@@ -57,20 +52,13 @@ void CheckPicture(HRESULT hr)
 
 } // namespace
 
+// Each record's picture is its preview, the reduced picture.
 CBackgroundsSql::CBackgroundsSql(CSqlStoreContext& context)
-    : m_context(context), m_records(kSelectRecord, kSelectRecordWithoutImage)
+    : CPictureKindSql(context, kSelectRecord, kSelectRecordWithoutImage, kSelectKeys)
 {
 }
 
 CBackgroundsSql::~CBackgroundsSql() = default;
-
-void CBackgroundsSql::Reset()
-{
-    m_keyMapStale = true;
-    m_records.Clear();
-    m_previews.Clear();
-    m_pictures.Clear();
-}
 
 CObjectID CBackgroundsSql::LastInsertId()
 {
@@ -96,7 +84,7 @@ CObjectID CBackgroundsSql::AddBackground(const ovuImage::ImagePtr& picture, cons
     if (backgroundKey.empty())
         ThrowComError(E_FAIL, ovuImage::IID_IImage);
 
-    const std::map<CStringW, CObjectID>& keys = GetBackgroundKeyMap();
+    const std::map<CStringW, CObjectID>& keys = KeyMap();
     const auto known = keys.find(backgroundKey);
     if (known != keys.end())
         return known->second;
@@ -106,7 +94,7 @@ CObjectID CBackgroundsSql::AddBackground(const ovuImage::ImagePtr& picture, cons
              {sql::Value(backgroundKey), sql::JobValue(m_context.GetJobId()),
               BlobOrNull(EncodedBytes(preview, kPreviewQuality)), sql::Value(code)});
     const CObjectID id = LastInsertId();
-    m_keyMap[backgroundKey] = id;
+    m_keys[backgroundKey] = id;
     m_records.Put(id, PictureRecord{preview, code, backgroundKey});
 
     // A failure here leaves the row written: the background is there, only its copy is not.
@@ -117,45 +105,35 @@ CObjectID CBackgroundsSql::AddBackground(const ovuImage::ImagePtr& picture, cons
     return id;
 }
 
-const std::map<CStringW, CObjectID>& CBackgroundsSql::GetBackgroundKeyMap()
-{
-    if (m_keyMapStale) {
-        // Stale until read: a failed read is tried again next time.
-        m_keyMap = ReadKeyMap(m_context, kSelectKeys);
-        m_keyMapStale = false;
-    }
-    return m_keyMap;
-}
-
 ovuImage::ImagePtr CBackgroundsSql::GetBackgroundBitmap(const CObjectID& background, int kind)
 {
-    if (!m_previews.Contains(background)) {
+    if (!m_reduced.Contains(background)) {
         try {
             const PictureRecord record = m_records.Get(m_context, background, false);
             if (record.picture)
-                m_previews.Put(background, record.picture);
+                m_reduced.Put(background, record.picture);
         } catch (...) {
             // A preview that cannot be read is no preview: the caller draws without it.
         }
     }
-    if (!m_previews.Contains(background))
+    if (!m_reduced.Contains(background))
         return nullptr;
-    return m_previews.GetOfKind(background, kind);
+    return m_reduced.GetOfKind(background, kind);
 }
 
 ovuImage::ImagePtr CBackgroundsSql::GetCachedBackgroundBitmap(const CObjectID& background)
 {
-    if (!m_pictures.Contains(background)) {
+    if (!m_full.Contains(background)) {
         ovuImage::ImagePtr picture = LoadBackgroundFromAuxiliary(background);
         if (!picture)
             picture = LoadBackgroundFromSource(background);
         if (picture) {
             CheckPicture(picture->SetOption(0));
             CheckPicture(picture->SetStreamOptions(0, 0));
-            m_pictures.Put(background, picture);
+            m_full.Put(background, picture);
         }
     }
-    return m_pictures.GetImage(background);
+    return m_full.GetImage(background);
 }
 
 ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromAuxiliary(const CObjectID& background)

@@ -19,13 +19,12 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CBackgroundsSql : CStorePart {
+class CBackgroundsSql : CPictureKindSql<CBackgroundImageCache> {
 public:
     explicit CBackgroundsSql(CSqlStoreContext& context);
     ~CBackgroundsSql();
 
-    // Forgets everything read: the next use reads again.
-    void Reset();
+    using CPictureKindSql::Reset;
 
     // The operations of the store interface that the part answers, as their tables list
     // them.
@@ -33,17 +32,7 @@ public:
 #include "document/store/ops/backgrounds.def"
 
 private:
-    // The job's keys, read once after each reset and then kept up to date by the adds.
-    const std::map<CStringW, CObjectID>& GetBackgroundKeyMap();
     ovuImage::ImagePtr LoadBackgroundFromAuxiliary(const CObjectID& background);
     ovuImage::ImagePtr LoadBackgroundFromSource(const CObjectID& background);
     CObjectID LastInsertId();
-
-    CSqlStoreContext& m_context;
-    std::map<CStringW, CObjectID> m_keyMap;
-    bool m_keyMapStale = true;
-    // Each record's picture is its preview.
-    CPictureRecords m_records;
-    CBackgroundImageCache m_previews;
-    CBackgroundImageCache m_pictures;
 };

@@ -25,7 +25,6 @@ void CheckStoreSchema(Archive& ar, int line)
 
 } // namespace
 
-CBackgroundsWkz::CBackgroundsWkz(CWkzStoreContext& context) : m_context(context) {}
 CBackgroundsWkz::~CBackgroundsWkz() = default;
 
 // The links are image -> background.

@@ -18,9 +18,9 @@
 class CWkzStoreContext;
 class QWidget;
 
-class CBackgroundsWkz : CStorePart {
+class CBackgroundsWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CBackgroundsWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CBackgroundsWkz();
 
     // The topic's storage of the job file, in the container's order; reset empties the
@@ -45,7 +45,6 @@ private:
     // Raises CMyException E_CANNOT_FIND_IMAGE_FILE when the job file has no stream for it.
     ovuImage::ImagePtr LoadBackgroundBitmap(const CObjectID& id, bool full);
 
-    CWkzStoreContext& m_context;
     CBackgroundList m_list;
     CBackgroundImageCache m_previews;
     CBackgroundImageCache m_pictures;

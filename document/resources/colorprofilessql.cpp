@@ -44,7 +44,6 @@ sql::Value ImageTypeValue(int imageType)
 
 } // namespace
 
-CColorProfilesSql::CColorProfilesSql(CSqlStoreContext& context) : m_context(context) {}
 CColorProfilesSql::~CColorProfilesSql() = default;
 
 void CColorProfilesSql::Reset()

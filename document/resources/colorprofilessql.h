@@ -14,9 +14,9 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CColorProfilesSql : CStorePart {
+class CColorProfilesSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CColorProfilesSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CColorProfilesSql();
 
     // Forgets everything read: the next use reads again.
@@ -38,6 +38,5 @@ private:
     const Setting& LoadColorProfile(int imageType);
     void StoreColorProfile(const Setting& setting, int imageType);
 
-    CSqlStoreContext& m_context;
     std::map<int, Setting> m_cache;
 };

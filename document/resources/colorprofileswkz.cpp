@@ -133,7 +133,7 @@ bool PassFile(QFile& file, ColorProfileStreamOut& sink)
 
 } // namespace
 
-CColorProfilesWkz::CColorProfilesWkz(CWkzStoreContext& context) : m_context(context) {}
+CColorProfilesWkz::CColorProfilesWkz(CWkzStoreContext& context) : CStorePartOn(context) {}
 CColorProfilesWkz::~CColorProfilesWkz() = default;
 
 CColorProfilesWkz::Record& CColorProfilesWkz::RecordOf(int imageType)

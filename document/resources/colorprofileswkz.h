@@ -14,7 +14,7 @@ class CWkzStoreContext;
 class QTemporaryFile;
 class QWidget;
 
-class CColorProfilesWkz : CStorePart {
+class CColorProfilesWkz : CStorePartOn<CWkzStoreContext> {
 public:
     explicit CColorProfilesWkz(CWkzStoreContext& context);
     ~CColorProfilesWkz();
@@ -50,6 +50,5 @@ private:
     bool SetID(int profileId, bool modified, int imageType);
     bool SetFromFile(const CStringW& path, bool modified, int imageType);
 
-    CWkzStoreContext& m_context;
     std::map<int, Record> m_records;
 };

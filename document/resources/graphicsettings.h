@@ -5,10 +5,6 @@
 
 #include "document/resources/pickedfilesettings.h"
 
-struct GraphicSettings : PickedFileSettings {
-    // The settings the program runs with.
-    static GraphicSettings& Current();
-    static void Load() { Current().LoadPicked(Section()); }
-    static void Save() { Current().SavePicked(Section()); }
+struct GraphicSettings : PickedKindSettings<GraphicSettings, PickedFileSettings> {
     static QString Section() { return QStringLiteral("Graphics"); }
 };

@@ -22,13 +22,8 @@
 
 namespace {
 
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/resources/graphicssql.statements.def"
-#undef STATEMENT
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/resources/graphicssql.statements.def"
+#include "document/store/statementtable.h"
 
 // The server keeps reduced bitmaps of at most this many bytes of 24-bit pixels.
 constexpr DWORD kServerBitmapBudget = 0x80000;
@@ -137,7 +132,6 @@ void ApplyTransparency(const ovuImage::ImagePtr& bitmap, const CGraphicValue& st
 
 } // namespace
 
-CGraphicsSql::CGraphicsSql(CSqlStoreContext& context) : m_context(context) {}
 CGraphicsSql::~CGraphicsSql() = default;
 
 void CGraphicsSql::Reset()

@@ -15,9 +15,9 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CGraphicsSql : CStorePart {
+class CGraphicsSql : CStorePartOn<CSqlStoreContext> {
 public:
-    explicit CGraphicsSql(CSqlStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CGraphicsSql();
 
     // Forgets everything read: the next use reads again.
@@ -41,7 +41,6 @@ private:
     CGraphicValue LoadGraphicFromAuxiliary(const CObjectID& key);
     CGraphicValue LoadGraphicFromSource(const CObjectID& key);
 
-    CSqlStoreContext& m_context;
     // The job's keys in CObjectID order, and each key's GraphicID; loaded on first use.
     std::vector<CObjectID> m_keys;
     bool m_keysLoaded = false;

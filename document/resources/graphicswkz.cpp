@@ -7,6 +7,7 @@
 #include "document/resources/graphicrecord.h"
 #include "document/resources/resourcestreams.h"
 #include "document/store/documentimpl.h"
+#include "document/store/searchfolders.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
@@ -29,20 +30,6 @@ bool IsSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-// Two separators not followed by a server name, one separator and a share name.
-bool IsIncompleteUncPath(const QString& path)
-{
-    if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1]))
-        return false;
-    int i = 2;
-    while (i < path.size() && !IsSeparator(path[i]))
-        ++i;
-    if (i == 2 || i >= path.size())
-        return true;
-    ++i;
-    return i >= path.size() || IsSeparator(path[i]);
-}
-
 // "C:folder": a drive without a separator after it.
 bool HasDriveRelativePrefix(const QString& path)
 {
@@ -53,7 +40,6 @@ bool HasDriveRelativePrefix(const QString& path)
 // Adds the non-empty texts of the Graphic fields of the values.
 } // namespace
 
-CGraphicsWkz::CGraphicsWkz(CWkzStoreContext& context) : m_context(context) {}
 CGraphicsWkz::~CGraphicsWkz() = default;
 
 // Storage
@@ -295,7 +281,7 @@ CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
 
     for (const QString& candidate : candidates) {
         for (QString entry : entries) {
-            if (IsIncompleteUncPath(entry))
+            if (IsIncompleteNetworkPath(entry))
                 continue;
             if (entry.contains(QLatin1String("@+"))) {
                 if (untitled)

@@ -17,9 +17,9 @@
 class CWkzStoreContext;
 class QWidget;
 
-class CGraphicsWkz : CStorePart {
+class CGraphicsWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CGraphicsWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CGraphicsWkz();
 
     // The topic's storage of the job file, in the container's order; reset empties it.
@@ -52,7 +52,6 @@ private:
     std::set<CObjectID> HeldGraphics() const;
     DWORD PreviewBudget() const;
 
-    CWkzStoreContext& m_context;
     CGraphicList m_list;
     CObjectLinksOneMany m_links; // written back as read
     std::set<CObjectID> m_referenced;

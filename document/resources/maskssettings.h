@@ -5,10 +5,6 @@
 
 #include "document/resources/pickedfilesettings.h"
 
-struct MasksSettings : PickedFromFieldSettings {
-    // The settings the program runs with.
-    static MasksSettings& Current();
-    static void Load() { Current().LoadPicked(Section()); }
-    static void Save() { Current().SavePicked(Section()); }
+struct MasksSettings : PickedKindSettings<MasksSettings, PickedFromFieldSettings> {
     static QString Section() { return QStringLiteral("Masks"); }
 };

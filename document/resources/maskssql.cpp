@@ -19,13 +19,8 @@
 
 namespace {
 
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/resources/maskssql.statements.def"
-#undef STATEMENT
-#undef AUXILIARY_FILE_STATEMENT
-#undef COMPANION_STATEMENT
+#define QUILLMAR_STATEMENT_TABLE "document/resources/maskssql.statements.def"
+#include "document/store/statementtable.h"
 
 // About 362 x 362 pixels at one byte each.
 constexpr DWORD kDraftBudget = 0x20000;
@@ -57,36 +52,20 @@ ovuImage::ImagePtr TurnedCopy(const ovuImage::ImagePtr& picture, int step)
 
 } // namespace
 
+// Each record's picture is its draft, the reduced picture.
 CMasksSql::CMasksSql(CSqlStoreContext& context)
-    : m_context(context), m_records(kSelectRecord, kSelectRecordWithoutImage)
+    : CPictureKindSql(context, kSelectRecord, kSelectRecordWithoutImage, kSelectKeys)
 {
 }
 
 CMasksSql::~CMasksSql() = default;
 
-void CMasksSql::Reset()
-{
-    m_keysStale = true;
-    m_records.Clear();
-    m_draftCache.Clear();
-    m_fullCache.Clear();
-}
-
 void CMasksSql::ClearFullCache()
 {
-    m_fullCache.Clear();
+    m_full.Clear();
 }
 
 // The stale mark goes only after the last row: a failed read is tried again next time.
-const std::map<CStringW, CObjectID>& CMasksSql::KeyMap()
-{
-    if (m_keysStale) {
-        m_keys = ReadKeyMap(m_context, kSelectKeys);
-        m_keysStale = false;
-    }
-    return m_keys;
-}
-
 CObjectID CMasksSql::AddMask(const ovuImage::ImagePtr& picture, const CStringW& code)
 {
     if (!picture)
@@ -116,7 +95,7 @@ CObjectID CMasksSql::AddMask(const ovuImage::ImagePtr& picture, const CStringW& 
 
 ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool full)
 {
-    CMaskPictureCache& cache = full ? m_fullCache : m_draftCache;
+    CMaskPictureCache& cache = full ? m_full : m_reduced;
     if (cache.Contains(mask, step))
         return cache.Get(mask, step);
     ovuImage::ImagePtr picture;

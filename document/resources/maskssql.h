@@ -17,13 +17,12 @@
 
 class CSqlStoreContext;
 
-class CMasksSql : CStorePart {
+class CMasksSql : CPictureKindSql<CMaskPictureCache> {
 public:
     explicit CMasksSql(CSqlStoreContext& context);
     ~CMasksSql();
 
-    // Forgets everything read: the next use reads again.
-    void Reset();
+    using CPictureKindSql::Reset;
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
@@ -37,15 +36,4 @@ public:
     // GetMasks: in the order of their codes.
 #define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
 #include "document/store/ops/masks.def"
-
-private:
-    const std::map<CStringW, CObjectID>& KeyMap();
-
-    CSqlStoreContext& m_context;
-    std::map<CStringW, CObjectID> m_keys;
-    bool m_keysStale = true;
-    // Each record's picture is its draft.
-    CPictureRecords m_records;
-    CMaskPictureCache m_draftCache;
-    CMaskPictureCache m_fullCache;
 };

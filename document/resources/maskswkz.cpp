@@ -20,7 +20,6 @@ constexpr int kIndividualImages = 0;
 
 } // namespace
 
-CMasksWkz::CMasksWkz(CWkzStoreContext& context) : m_context(context) {}
 CMasksWkz::~CMasksWkz() = default;
 
 StoragePtr CMasksWkz::OpenMasksStorage()

@@ -17,9 +17,9 @@
 
 class CWkzStoreContext;
 
-class CMasksWkz : CStorePart {
+class CMasksWkz : CStorePartOn<CWkzStoreContext> {
 public:
-    explicit CMasksWkz(CWkzStoreContext& context);
+    using CStorePartOn::CStorePartOn;
     ~CMasksWkz();
 
     // The topic's storage of the job file, in the container's order; reset empties the
@@ -47,7 +47,6 @@ private:
     ovuImage::ImagePtr ReadMaskImage(const CObjectID& mask, bool full);
     void PurgeUnusedMasks();
 
-    CWkzStoreContext& m_context;
     CMaskList m_list;
     CMaskPictureCache m_draftCache;
     CMaskPictureCache m_fullCache;

@@ -29,3 +29,16 @@ protected:
     void LoadPicked(const QString& section);
     void SavePicked(const QString& section) const;
 };
+
+// A kind's settings, one instance the program runs with, kept in the profile section the
+// kind names with its static Section().
+template <class Kind, class Picked>
+struct PickedKindSettings : Picked {
+    static Kind& Current()
+    {
+        static Kind settings;
+        return settings;
+    }
+    static void Load() { Current().LoadPicked(Kind::Section()); }
+    static void Save() { Current().SavePicked(Kind::Section()); }
+};

@@ -4,6 +4,7 @@
 // SQL stores of backgrounds and masks read and write them.
 
 #include "document/store/documentruntime.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "sql/sql.h"
 #include "sql/statement.h"
@@ -66,3 +67,48 @@ ovuImage::ImagePtr ReadAuxiliaryPicture(CSqlStoreContext& context, const sql::St
 // (made first when `create`).
 void WriteAuxiliary(CSqlStoreContext& context, bool create, const sql::Statement& perJob,
                     const sql::Statement& shared, const sql::Params& values);
+
+// What the SQL parts of picture kinds (backgrounds, masks) share: the job's content keys,
+// the records with their reduced pictures, and caches of the reduced and the full pictures.
+template <class Cache>
+class CPictureKindSql : public CStorePartOn<CSqlStoreContext> {
+public:
+    // Forgets everything read: the next use reads again.
+    void Reset()
+    {
+        m_keysStale = true;
+        m_records.Clear();
+        m_reduced.Clear();
+        m_full.Clear();
+    }
+
+protected:
+    // The record selects with and without the picture column, and the select of the job's
+    // (key, id) pairs.
+    CPictureKindSql(CSqlStoreContext& context, const sql::Statement& withPicture,
+                    const sql::Statement& withoutPicture, const sql::Statement& selectKeys)
+        : CStorePartOn(context), m_records(withPicture, withoutPicture), m_selectKeys(selectKeys)
+    {
+    }
+    ~CPictureKindSql() = default;
+
+    // The job's keys, read once after each reset and then kept up to date by the adds.
+    // Stale until read: a failed read is tried again next time.
+    const std::map<CStringW, CObjectID>& KeyMap()
+    {
+        if (m_keysStale) {
+            m_keys = ReadKeyMap(m_context, m_selectKeys);
+            m_keysStale = false;
+        }
+        return m_keys;
+    }
+
+    std::map<CStringW, CObjectID> m_keys;
+    CPictureRecords m_records;
+    Cache m_reduced;
+    Cache m_full;
+
+private:
+    const sql::Statement& m_selectKeys;
+    bool m_keysStale = true;
+};

@@ -30,26 +30,6 @@ char16_t UpperAscii(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
 }
 
-// As the C run time reads an int: blanks, one sign, digits up to the first other
-// character; no digits read as 0. Values beyond an int saturate.
-int ReadNumber(const CStringW& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (value <= INT_MAX)
-            value = value * 10 + (text[i] - u'0');
-    }
-    if (negative)
-        value = -value;
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
-}
-
 int SaturatingAdd(int a, int b)
 {
     const long long sum = (long long)a + b;
@@ -312,7 +292,7 @@ bool COrderCode::Parse(const CStringW& fullText, bool attributeForm)
         rest.erase(0, slash == CStringW::npos ? rest.size() : slash);
 
         const CStringW packageCode = ExtractToken(packagePart, u'.');
-        int copies = ReadNumber(packagePart);
+        int copies = ReadLeadingInteger(packagePart);
         if (copies == 0)
             copies = 1;
         if (copies < 1 || copies > kMaxPackageCopies)
@@ -341,7 +321,7 @@ bool COrderCode::Parse(const CStringW& fullText, bool attributeForm)
             if (StartsWith(rest, u".")) {
                 rest.erase(0, 1);
                 const size_t copiesEnd = rest.find(u'/');
-                itemCopies = ReadNumber(rest.substr(0, copiesEnd));
+                itemCopies = ReadLeadingInteger(rest.substr(0, copiesEnd));
                 rest.erase(0, copiesEnd == CStringW::npos ? rest.size() : copiesEnd);
                 if (itemCopies < 1)
                     return false;

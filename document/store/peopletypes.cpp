@@ -2,10 +2,6 @@
 
 #include <QString>
 
-namespace {
-
-// The whole number a name starts with, as the C run time reads it: blanks, a sign and
-// digits up to the first other character; 0 when there is none.
 long long LeadingNumber(const CStringW& text)
 {
     std::size_t i = 0;
@@ -25,8 +21,6 @@ long long LeadingNumber(const CStringW& text)
     }
     return negative ? -value : value;
 }
-
-} // namespace
 
 bool NumericNoCaseLess::operator()(const CStringW& a, const CStringW& b) const
 {

@@ -33,6 +33,11 @@ struct UnphotographedItems {
     std::set<CObjectID> Unphotographed;
 };
 
+// The whole number a name starts with, as the C run time reads it: blanks, a sign and
+// digits up to the first other character; 0 when there is none. Beyond 32 bits the number
+// only stays large, which is all that ordering by it needs.
+long long LeadingNumber(const CStringW& text);
+
 // The order and equality of pose names: names that read as a non-zero whole number come
 // first, by value; the others follow, compared without case.
 struct NumericNoCaseLess {

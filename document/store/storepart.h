@@ -12,3 +12,16 @@ protected:
     CStorePart() = default;
     ~CStorePart() = default;
 };
+
+// A part that reaches the store through the store's context, the job file's or the SQL
+// job's; a part that needs nothing else at making inherits this constructor.
+template <class Context>
+class CStorePartOn : CStorePart {
+public:
+    explicit CStorePartOn(Context& context) : m_context(context) {}
+
+protected:
+    ~CStorePartOn() = default;
+
+    Context& m_context;
+};

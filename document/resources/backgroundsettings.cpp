@@ -1,7 +1,0 @@
-#include "document/resources/backgroundsettings.h"
-
-BackgroundSettings& BackgroundSettings::Current()
-{
-    static BackgroundSettings settings;
-    return settings;
-}
