@@ -424,12 +424,7 @@ HRESULT LabeledImage::SetLabel(const VARIANT& label)
     VARIANT text;
     if (FAILED(VariantChangeType(&text, &label, 0, VT_BSTR)))
         return E_INVALIDARG;
-    const QString value = BstrToQString(text.bstrVal);
-    if (value != m_label) {
-        m_label = value;
-        Changed();
-    }
-    return S_OK;
+    return Set(m_label, BstrToQString(text.bstrVal));
 }
 
 HRESULT LabeledImage::GetFilter(ColorFilterPtr* filter)
@@ -518,11 +513,7 @@ HRESULT PageArea::GetPageKind(LONG* kind)
 
 HRESULT PageArea::SetPageKind(LONG kind)
 {
-    if (kind != m_pageKind) {
-        m_pageKind = kind;
-        Changed();
-    }
-    return S_OK;
+    return Set(m_pageKind, kind);
 }
 
 HRESULT PageArea::GetPageName(QString* name)
@@ -532,11 +523,7 @@ HRESULT PageArea::GetPageName(QString* name)
 
 HRESULT PageArea::SetPageName(const QString& name)
 {
-    if (name != m_pageName) {
-        m_pageName = name;
-        Changed();
-    }
-    return S_OK;
+    return Set(m_pageName, name);
 }
 
 HRESULT PageArea::SaveContent(QDataStream& stream) const

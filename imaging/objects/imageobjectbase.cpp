@@ -256,11 +256,7 @@ HRESULT ImageObjectBase::SetFrame(const TOvuSize& size)
     if (size.units < UNITS_DEVICE || size.units > UNITS_TWIPS || !std::isfinite(size.width) ||
         !std::isfinite(size.height) || !std::isfinite(size.extra) || size.width < 0 || size.height < 0)
         return E_INVALIDARG;
-    if (size == m_size)
-        return S_OK;
-    m_size = size;
-    Changed();
-    return S_OK;
+    return Set(m_size, size);
 }
 
 HRESULT ImageObjectBase::GetFitMode(LONG* mode)
@@ -270,13 +266,7 @@ HRESULT ImageObjectBase::GetFitMode(LONG* mode)
 
 HRESULT ImageObjectBase::SetFitMode(LONG mode)
 {
-    if (mode < FIT_NONE || mode > FIT_STRETCH)
-        return E_INVALIDARG;
-    if (mode != m_fitMode) {
-        m_fitMode = mode;
-        Changed();
-    }
-    return S_OK;
+    return mode >= FIT_NONE && mode <= FIT_STRETCH ? Set(m_fitMode, mode) : E_INVALIDARG;
 }
 
 OvuFrame ImageObjectBase::PlacedFrame(const OvuFrame& parent, const ObjectAttributes& placement)

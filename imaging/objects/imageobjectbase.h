@@ -133,6 +133,16 @@ protected:
 
     // Tells the listeners and the owner (and so every composite above) of a change.
     void Changed();
+    // Sets a field of the kind, telling of the change only when there is one.
+    template <class T>
+    HRESULT Set(T& member, const T& value)
+    {
+        if (!(member == value)) {
+            member = value;
+            Changed();
+        }
+        return S_OK;
+    }
 
     // The object's place: its frame in the mapping's logical units, from the parent frame
     // and the placement (the whole parent without flag 1).

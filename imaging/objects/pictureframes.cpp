@@ -195,24 +195,9 @@ HRESULT BitmapFrame::DrawContent(const ObjectPaint& paint)
 }
 
 #define OVU_GET(Type, Name, field)                                                                                     \
-    HRESULT BitmapFrame::Get##Name(Type* value)                                                                        \
-    {                                                                                                                  \
-        if (!value)                                                                                                    \
-            return E_POINTER;                                                                                          \
-        *value = field;                                                                                                \
-        return S_OK;                                                                                                   \
-    }
+    HRESULT BitmapFrame::Get##Name(Type* value) { return Answer(value, field); }
 #define OVU_SET(Type, Name, field, check)                                                                              \
-    HRESULT BitmapFrame::Set##Name(Type value)                                                                         \
-    {                                                                                                                  \
-        if (!(check))                                                                                                  \
-            return E_INVALIDARG;                                                                                       \
-        if (field != value) {                                                                                          \
-            field = value;                                                                                             \
-            Changed();                                                                                                 \
-        }                                                                                                              \
-        return S_OK;                                                                                                   \
-    }
+    HRESULT BitmapFrame::Set##Name(Type value) { return (check) ? Set(field, value) : E_INVALIDARG; }
 OVU_GET(double, CropX, m_cropX)
 OVU_SET(double, CropX, m_cropX, std::isfinite(value))
 OVU_GET(double, CropY, m_cropY)

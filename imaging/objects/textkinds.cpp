@@ -329,21 +329,12 @@ protected:
     TextContent m_content;
 };
 
-// Setters that tell of a change only when there is one, for every kind here.
+// The kinds here, which refuse a stream they cannot read alike.
 class KindObject : public ImageObjectBase {
 public:
     using ImageObjectBase::ImageObjectBase;
 
 protected:
-    template <class T>
-    HRESULT Set(T& member, const T& value)
-    {
-        if (!(member == value)) {
-            member = value;
-            Changed();
-        }
-        return S_OK;
-    }
     static HRESULT Invalid(QDataStream& stream)
     {
         objectstream::Fail(stream);
