@@ -19,12 +19,7 @@ constexpr SHORT kMaxCells = 1000;
 // ---------------------------------------------------------------------------------------
 // Fill
 
-Fill::Fill() : ImageObjectBase(KIND_FILL) {}
-
-std::shared_ptr<ImageObjectBase> Fill::Copy() const
-{
-    return std::make_shared<Fill>(*this);
-}
+Fill::Fill() : CopiedKind(KIND_FILL) {}
 
 HRESULT Fill::GetType(LONG* type)
 {
@@ -126,12 +121,7 @@ HRESULT Fill::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Grid
 
-Grid::Grid() : ImageObjectBase(KIND_GRID) {}
-
-std::shared_ptr<ImageObjectBase> Grid::Copy() const
-{
-    return std::make_shared<Grid>(*this);
-}
+Grid::Grid() : CopiedKind(KIND_GRID) {}
 
 HRESULT Grid::GetAcross(SHORT* count)
 {

@@ -239,19 +239,14 @@ bool ReadColorFilter(QDataStream& stream, ColorFilterPtr* filter)
 // ---------------------------------------------------------------------------------------
 // Image holder
 
-ImageHolder::ImageHolder() : ImageObjectBase(KIND_IMAGE_HOLDER) {}
-ImageHolder::ImageHolder(LONG kind) : ImageObjectBase(kind) {}
+ImageHolder::ImageHolder() : CopiedKind(KIND_IMAGE_HOLDER) {}
+ImageHolder::ImageHolder(LONG kind) : CopiedKind(kind) {}
 
 ImageHolder::ImageHolder(const ImageHolder& other)
-    : ImageObjectBase(other), IImageHolder(), IImageAccessSource()
+    : CopiedKind(other), IImageHolder(), IImageAccessSource()
 {
     if (other.m_content)
         other.m_content->Clone(&m_content);
-}
-
-std::shared_ptr<ImageObjectBase> ImageHolder::Copy() const
-{
-    return std::make_shared<ImageHolder>(*this);
 }
 
 HRESULT ImageHolder::GetPlacement(HolderPlacement* placement)
@@ -395,18 +390,13 @@ HRESULT ImageHolder::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Labeled image
 
-LabeledImage::LabeledImage() : ImageHolder(KIND_LABELED_IMAGE) {}
+LabeledImage::LabeledImage() : CopiedKind(KIND_LABELED_IMAGE) {}
 
 LabeledImage::LabeledImage(const LabeledImage& other)
-    : ImageHolder(other), ILabeledImageObject(), IColorFilterOwner(), m_label(other.m_label)
+    : CopiedKind(other), ILabeledImageObject(), IColorFilterOwner(), m_label(other.m_label)
 {
     if (auto* f = dynamic_cast<FilterBase*>(other.m_filter.get()))
         m_filter = f->Copy();
-}
-
-std::shared_ptr<ImageObjectBase> LabeledImage::Copy() const
-{
-    return std::make_shared<LabeledImage>(*this);
 }
 
 HRESULT LabeledImage::GetLabel(VARIANT* label)
@@ -499,12 +489,7 @@ HRESULT LabeledImage::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Page area
 
-PageArea::PageArea() : ImageHolder(KIND_PAGE_AREA) {}
-
-std::shared_ptr<ImageObjectBase> PageArea::Copy() const
-{
-    return std::make_shared<PageArea>(*this);
-}
+PageArea::PageArea() : CopiedKind(KIND_PAGE_AREA) {}
 
 HRESULT PageArea::GetPageKind(LONG* kind)
 {

@@ -130,6 +130,14 @@ protected:
 
     // Sets the size without telling anyone (for a change that tells once at its end).
     void AssignSize(const TOvuSize& size) { m_size = size; }
+    // The size of a picture the object shows, in device pixels; none for a null or empty one.
+    template <class Picture>
+    void AssignPictureSize(const Picture& picture)
+    {
+        LONG w = 0, h = 0;
+        if (picture && SUCCEEDED(picture->GetWidth(&w)) && SUCCEEDED(picture->GetHeight(&h)) && w > 0 && h > 0)
+            AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    }
 
     // Tells the listeners and the owner (and so every composite above) of a change.
     void Changed();
@@ -166,6 +174,19 @@ private:
     QVector<std::pair<DWORD, std::weak_ptr<IImageEvents>>> m_sinks;
     DWORD m_nextCookie = 1;
     QVector<std::weak_ptr<ImageObjectBase>> m_owners;
+};
+
+// A kind whose copy is made by its own copy constructor.
+template <class Kind, class Base = ImageObjectBase>
+class CopiedKind : public Base {
+public:
+    using Base::Base;
+
+protected:
+    std::shared_ptr<ImageObjectBase> Copy() const override
+    {
+        return std::make_shared<Kind>(static_cast<const Kind&>(*this));
+    }
 };
 
 } // namespace ovuImage

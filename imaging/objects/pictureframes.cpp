@@ -45,20 +45,15 @@ void DrawEmpty(const ObjectPaint& paint)
 // ---------------------------------------------------------------------------------------
 // Bitmap frame
 
-BitmapFrame::BitmapFrame() : ImageObjectBase(KIND_BITMAP_FRAME) {}
+BitmapFrame::BitmapFrame() : CopiedKind(KIND_BITMAP_FRAME) {}
 
 BitmapFrame::BitmapFrame(const BitmapFrame& other)
-    : ImageObjectBase(other), IBitmapFrame(), IBitmapCropScale(), IBitmapAspectRatio(), IBitmapBackground(),
+    : CopiedKind(other), IBitmapFrame(), IBitmapCropScale(), IBitmapAspectRatio(), IBitmapBackground(),
       m_image(CopyImage(other.m_image)), m_file(other.m_file), m_fileFailed(other.m_fileFailed),
       m_cropX(other.m_cropX), m_cropY(other.m_cropY), m_scale(other.m_scale), m_aspectWidth(other.m_aspectWidth),
       m_aspectHeight(other.m_aspectHeight), m_aspectEnabled(other.m_aspectEnabled),
       m_background(CopyImage(other.m_background))
 {
-}
-
-std::shared_ptr<ImageObjectBase> BitmapFrame::Copy() const
-{
-    return std::make_shared<BitmapFrame>(*this);
 }
 
 HRESULT BitmapFrame::GetImage(ImagePtr* image)
@@ -71,9 +66,7 @@ HRESULT BitmapFrame::SetImage(const ImagePtr& image)
     m_image = image;
     m_file.clear();
     m_fileFailed = false;
-    LONG w = 0, h = 0;
-    if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    AssignPictureSize(image);
     Changed();
     return S_OK;
 }
@@ -268,20 +261,15 @@ HRESULT BitmapFrame::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Vector frame
 
-VectorFrame::VectorFrame() : ImageObjectBase(KIND_VECTOR_FRAME) {}
+VectorFrame::VectorFrame() : CopiedKind(KIND_VECTOR_FRAME) {}
 
-VectorFrame::VectorFrame(const VectorFrame& other) : ImageObjectBase(other), IVectorFrame()
+VectorFrame::VectorFrame(const VectorFrame& other) : CopiedKind(other), IVectorFrame()
 {
     if (other.m_image) {
         VectorImagePtr copy;
         if (SUCCEEDED(CreateVectorImage(&copy)) && SUCCEEDED(copy->CopyFrom(other.m_image.get())))
             m_image = copy;
     }
-}
-
-std::shared_ptr<ImageObjectBase> VectorFrame::Copy() const
-{
-    return std::make_shared<VectorFrame>(*this);
 }
 
 HRESULT VectorFrame::GetImage(VectorImagePtr* image)
@@ -292,9 +280,7 @@ HRESULT VectorFrame::GetImage(VectorImagePtr* image)
 HRESULT VectorFrame::SetImage(const VectorImagePtr& image)
 {
     m_image = image;
-    LONG w = 0, h = 0;
-    if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    AssignPictureSize(image);
     Changed();
     return S_OK;
 }

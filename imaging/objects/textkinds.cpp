@@ -346,7 +346,7 @@ protected:
     }
 };
 
-class TextObject final : public KindObject,
+class TextObject final : public CopiedKind<TextObject, KindObject>,
                          public TextContentHolder<ITextObjectLayout>,
                          public ITextEditing,
                          public ITextLines,
@@ -354,7 +354,7 @@ class TextObject final : public KindObject,
                          public ITextEditView {
 public:
     TextObject()
-        : KindObject(KIND_TEXT)
+        : CopiedKind(KIND_TEXT)
     {
     }
 
@@ -485,8 +485,6 @@ public:
     }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<TextObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
         TextLayoutOptions options = Options(PixelsPerInch(paint));
@@ -560,10 +558,10 @@ private:
 
 class CurvedTextInterfaces : public ITextContent, public ITextParagraphs, public ITextFields {};
 
-class CurvedTextObject final : public KindObject, public ICurvedTextObject, public TextContentHolder<CurvedTextInterfaces> {
+class CurvedTextObject final : public CopiedKind<CurvedTextObject, KindObject>, public ICurvedTextObject, public TextContentHolder<CurvedTextInterfaces> {
 public:
     CurvedTextObject()
-        : KindObject(KIND_CURVED_TEXT)
+        : CopiedKind(KIND_CURVED_TEXT)
     {
     }
 
@@ -586,8 +584,6 @@ public:
     }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<CurvedTextObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
         CurvedTextOptions options;
@@ -682,10 +678,10 @@ private:
     LONG m_symbolSymbology = -1;
 };
 
-class BarcodeObject final : public BarcodeBase, public IBarcodeObject, public IBarcodeLayout {
+class BarcodeObject final : public CopiedKind<BarcodeObject, BarcodeBase>, public IBarcodeObject, public IBarcodeLayout {
 public:
     BarcodeObject()
-        : BarcodeBase(KIND_BARCODE)
+        : CopiedKind(KIND_BARCODE)
     {
     }
 
@@ -711,8 +707,6 @@ public:
     HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<BarcodeObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
         BarcodeDrawOptions options;
@@ -758,10 +752,10 @@ private:
     LONG m_alignment = BARCODE_ALIGN_CENTER;
 };
 
-class Barcode2DObject final : public BarcodeBase, public IBarcode2DObject {
+class Barcode2DObject final : public CopiedKind<Barcode2DObject, BarcodeBase>, public IBarcode2DObject {
 public:
     Barcode2DObject()
-        : BarcodeBase(KIND_BARCODE_2D)
+        : CopiedKind(KIND_BARCODE_2D)
     {
     }
 
@@ -777,8 +771,6 @@ public:
     HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<Barcode2DObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override { return DrawSymbol(paint, true, {}); }
 
     HRESULT SaveContent(QDataStream& stream) const override
