@@ -368,22 +368,22 @@ public:
         Changed();
         return S_OK;
     }
-    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
-    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAutoSize(bool* on) override { return Answer(on, m_autoSize); }
-    HRESULT SetAutoSize(bool on) override { return Set(m_autoSize, on); }
-    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_sizeFrame); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_layout.scale); }
+    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_layout.scale, scale) : E_INVALIDARG; }
+    HRESULT GetAutoSize(bool* on) override { return Answer(on, m_layout.autoSize); }
+    HRESULT SetAutoSize(bool on) override { return Set(m_layout.autoSize, on); }
+    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_layout.sizeFrame); }
     HRESULT SetSizeFrame(const TextSizeFrame& frame) override
     {
-        return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
+        return ValidSizeFrame(frame) ? Set(m_layout.sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetVerticalAlignment(LONG* alignment) override { return Answer(alignment, m_verticalAlignment); }
+    HRESULT GetVerticalAlignment(LONG* alignment) override { return Answer(alignment, m_layout.verticalAlignment); }
     HRESULT SetVerticalAlignment(LONG alignment) override
     {
-        return alignment >= 0 && alignment <= 2 ? Set(m_verticalAlignment, alignment) : E_INVALIDARG;
+        return alignment >= 0 && alignment <= 2 ? Set(m_layout.verticalAlignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetFittingMode(LONG* mode) override { return Answer(mode, m_fitting); }
-    HRESULT SetFittingMode(LONG mode) override { return Set(m_fitting, mode); }
+    HRESULT GetFittingMode(LONG* mode) override { return Answer(mode, m_layout.fitting); }
+    HRESULT SetFittingMode(LONG mode) override { return Set(m_layout.fitting, mode); }
 
     HRESULT InsertText(const QString& text) override
     {
@@ -466,7 +466,7 @@ public:
         *rect = exact.toRect();
         return S_OK;
     }
-    HRESULT GetFitToFrame(bool* fits) override { return Answer(fits, m_autoSize); }
+    HRESULT GetFitToFrame(bool* fits) override { return Answer(fits, m_layout.autoSize); }
     HRESULT GetTextSize(TextSizeFrame* size) override { return GetSizeFrame(size); }
     HRESULT SetTextSize(const TextSizeFrame& size) override { return SetSizeFrame(size); }
     HRESULT GetTextExtent(const TextView& view, QRect* rect) override
@@ -497,8 +497,8 @@ protected:
     {
         stream << kVersion;
         WriteContent(stream, m_content);
-        stream << m_autoSize << m_scale << qint32(m_sizeFrame.units) << m_sizeFrame.factor
-               << qint32(m_verticalAlignment) << qint32(m_fitting);
+        stream << m_layout.autoSize << m_layout.scale << qint32(m_layout.sizeFrame.units) << m_layout.sizeFrame.factor
+               << qint32(m_layout.verticalAlignment) << qint32(m_layout.fitting);
         return Written(stream);
     }
 
@@ -509,20 +509,17 @@ protected:
         TextContent content;
         if (version != kVersion || !ReadContent(stream, &content))
             return Invalid(stream);
-        bool autoSize = true;
-        double scale = 1;
-        TextSizeFrame sizeFrame;
+        TextLayoutOptions layout;
         qint32 vertical = 0, fitting = 0;
-        stream >> autoSize >> scale >> sizeFrame.units >> sizeFrame.factor >> vertical >> fitting;
-        if (stream.status() != QDataStream::Ok || !ValidScale(scale) || !ValidSizeFrame(sizeFrame) || vertical < 0
-            || vertical > 2)
+        stream >> layout.autoSize >> layout.scale >> layout.sizeFrame.units >> layout.sizeFrame.factor >> vertical
+            >> fitting;
+        if (stream.status() != QDataStream::Ok || !ValidScale(layout.scale) || !ValidSizeFrame(layout.sizeFrame)
+            || vertical < 0 || vertical > 2)
             return Invalid(stream);
+        layout.verticalAlignment = vertical;
+        layout.fitting = fitting;
         m_content = content;
-        m_autoSize = autoSize;
-        m_scale = scale;
-        m_sizeFrame = sizeFrame;
-        m_verticalAlignment = vertical;
-        m_fitting = fitting;
+        m_layout = layout;
         return S_OK;
     }
 
@@ -531,12 +528,7 @@ protected:
 private:
     TextLayoutOptions Options(double pixelsPerInch) const
     {
-        TextLayoutOptions options;
-        options.autoSize = m_autoSize;
-        options.scale = m_scale;
-        options.sizeFrame = m_sizeFrame;
-        options.verticalAlignment = m_verticalAlignment;
-        options.fitting = m_fitting;
+        TextLayoutOptions options = m_layout;
         options.pixelsPerInch = pixelsPerInch;
         return options;
     }
@@ -546,11 +538,8 @@ private:
     }
     LONG ClampPosition(LONG position) const { return std::clamp<LONG>(position, 0, m_content.Length() - 1); }
 
-    bool m_autoSize = true;
-    double m_scale = 1.0;
-    TextSizeFrame m_sizeFrame;
-    LONG m_verticalAlignment = TEXT_VALIGN_TOP;
-    LONG m_fitting = 0;
+    // The saved layout; its device and colour are each draw's own.
+    TextLayoutOptions m_layout;
     // The selection is the editor's, never saved.
     LONG m_selStart = 0;
     LONG m_selEnd = 0;
@@ -570,26 +559,23 @@ public:
     {
         return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
-    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_layout.scale); }
+    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_layout.scale, scale) : E_INVALIDARG; }
+    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_layout.alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
-        return alignment >= 0 && alignment <= 2 ? Set(m_alignment, alignment) : E_INVALIDARG;
+        return alignment >= 0 && alignment <= 2 ? Set(m_layout.alignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetKerning(double* kerning) override { return Answer(kerning, m_kerning); }
+    HRESULT GetKerning(double* kerning) override { return Answer(kerning, m_layout.kerning); }
     HRESULT SetKerning(double kerning) override
     {
-        return std::isfinite(kerning) && kerning >= 0 ? Set(m_kerning, kerning) : E_INVALIDARG;
+        return std::isfinite(kerning) && kerning >= 0 ? Set(m_layout.kerning, kerning) : E_INVALIDARG;
     }
 
 protected:
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
-        CurvedTextOptions options;
-        options.scale = m_scale;
-        options.alignment = m_alignment;
-        options.kerning = m_kerning;
+        CurvedTextOptions options = m_layout;
         options.color = ColorHook(paint);
         DrawCurvedText(*paint.painter, m_content, paint.rect, options);
         return S_OK;
@@ -599,7 +585,8 @@ protected:
     {
         stream << kVersion;
         WriteContent(stream, m_content);
-        stream << qint32(m_sizeFrame.units) << m_sizeFrame.factor << m_scale << qint32(m_alignment) << m_kerning;
+        stream << qint32(m_sizeFrame.units) << m_sizeFrame.factor << m_layout.scale << qint32(m_layout.alignment)
+               << m_layout.kerning;
         return Written(stream);
     }
 
@@ -611,17 +598,16 @@ protected:
         if (version != kVersion || !ReadContent(stream, &content))
             return Invalid(stream);
         TextSizeFrame sizeFrame;
-        double scale = 1, kerning = 0;
+        CurvedTextOptions layout;
         qint32 alignment = 1;
-        stream >> sizeFrame.units >> sizeFrame.factor >> scale >> alignment >> kerning;
-        if (stream.status() != QDataStream::Ok || !ValidSizeFrame(sizeFrame) || !ValidScale(scale) || alignment < 0
-            || alignment > 2 || !std::isfinite(kerning) || kerning < 0)
+        stream >> sizeFrame.units >> sizeFrame.factor >> layout.scale >> alignment >> layout.kerning;
+        if (stream.status() != QDataStream::Ok || !ValidSizeFrame(sizeFrame) || !ValidScale(layout.scale)
+            || alignment < 0 || alignment > 2 || !std::isfinite(layout.kerning) || layout.kerning < 0)
             return Invalid(stream);
+        layout.alignment = alignment;
         m_content = content;
         m_sizeFrame = sizeFrame;
-        m_scale = scale;
-        m_alignment = alignment;
-        m_kerning = kerning;
+        m_layout = layout;
         return S_OK;
     }
 
@@ -629,9 +615,8 @@ protected:
 
 private:
     TextSizeFrame m_sizeFrame;
-    double m_scale = 1.0;
-    LONG m_alignment = 1;
-    double m_kerning = 0;
+    // The saved layout; its colour is each draw's own.
+    CurvedTextOptions m_layout;
 };
 
 // What both barcode kinds share: the text, the symbology, the colour and the last refusal.
