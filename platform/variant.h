@@ -142,6 +142,9 @@ HRESULT VariantClear(VARIANT* value);
 // Deep copy: strings and arrays are duplicated, objects shared, VT_BYREF values copy the
 // reference. DISP_E_BADVARTYPE for unknown types, E_OUTOFMEMORY when a copy fails.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
+// Clears dest and moves the value in; when dest cannot be cleared (a locked array) its
+// error, with dest unchanged.
+HRESULT VariantReplace(VARIANT* dest, VARIANT&& value);
 
 // Converts source to type vt into dest (dest may be source). Numbers convert between each
 // other with range checks (DISP_E_OVERFLOW) and round half to even; texts are read and
