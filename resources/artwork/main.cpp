@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,19 +184,28 @@ void RefreshBadge(QPainter& p)
     });
 }
 
-void Star(QPainter& p, QPointF centre, double radius)
+// A closed outline around the centre through `corners` points, each given by its distance
+// and its angle.
+QPainterPath Around(QPointF centre, int corners, const std::function<std::pair<double, double>(int)>& polar)
 {
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? radius * 0.45 : radius;
-        const double a = -M_PI / 2 + i * M_PI / 5;
+    QPainterPath path;
+    for (int i = 0; i < corners; ++i) {
+        const auto [r, a] = polar(i);
         const QPointF point(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
         if (i == 0)
-            star.moveTo(point);
+            path.moveTo(point);
         else
-            star.lineTo(point);
+            path.lineTo(point);
     }
-    star.closeSubpath();
+    path.closeSubpath();
+    return path;
+}
+
+void Star(QPainter& p, QPointF centre, double radius)
+{
+    const QPainterPath star = Around(centre, 10, [radius](int i) {
+        return std::make_pair(i % 2 ? radius * 0.45 : radius, -M_PI / 2 + i * M_PI / 5);
+    });
     p.setPen(Pen(QColor(190, 140, 0), 0.8));
     p.setBrush(QColor(255, 214, 40));
     p.drawPath(star);
@@ -208,17 +218,9 @@ void NewStar(QPainter& p)
 
 void Gear(QPainter& p, QPointF centre, double radius, const QColor& color)
 {
-    QPainterPath gear;
-    for (int i = 0; i < 32; ++i) {
-        const double r = i % 4 < 2 ? radius : radius * 0.72;
-        const double a = (i + 0.5) * M_PI / 16;
-        const QPointF point(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
-        if (i == 0)
-            gear.moveTo(point);
-        else
-            gear.lineTo(point);
-    }
-    gear.closeSubpath();
+    QPainterPath gear = Around(centre, 32, [radius](int i) {
+        return std::make_pair(i % 4 < 2 ? radius : radius * 0.72, (i + 0.5) * M_PI / 16);
+    });
     gear.addEllipse(centre, radius * 0.3, radius * 0.3);
     gear.setFillRule(Qt::OddEvenFill);
     p.setPen(Pen(color.darker(160), 0.8));
