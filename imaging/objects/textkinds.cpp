@@ -326,6 +326,19 @@ public:
 protected:
     virtual void ContentChanged() = 0;
 
+    // A text kind's stream begins with the kind's version and its content.
+    void WriteHead(QDataStream& stream) const
+    {
+        stream << kVersion;
+        WriteContent(stream, m_content);
+    }
+    static bool ReadHead(QDataStream& stream, TextContent* content)
+    {
+        quint32 version = 0;
+        stream >> version;
+        return version == kVersion && ReadContent(stream, content);
+    }
+
     TextContent m_content;
 };
 
@@ -427,10 +440,7 @@ public:
     }
     HRESULT GetLineCount(const TextView& view, LONG* count) override
     {
-        if (!count)
-            return E_POINTER;
-        *count = Geometry(view).LineCount();
-        return S_OK;
+        return Answer(count, Geometry(view).LineCount());
     }
     HRESULT GetLineOfPos(const TextView& view, LONG position, LONG* line, LONG* height) override
     {
@@ -443,10 +453,7 @@ public:
     }
     HRESULT GetCaretRect(const TextView& view, LONG position, QRect* rect) override
     {
-        if (!rect)
-            return E_POINTER;
-        *rect = Geometry(view).CaretRect(position).toAlignedRect();
-        return S_OK;
+        return Answer(rect, Geometry(view).CaretRect(position).toAlignedRect());
     }
     HRESULT HitTest(const TextView& view, const QPoint& point, LONG* position, QRect* character) override
     {
@@ -471,10 +478,7 @@ public:
     HRESULT SetTextSize(const TextSizeFrame& size) override { return SetSizeFrame(size); }
     HRESULT GetTextExtent(const TextView& view, QRect* rect) override
     {
-        if (!rect)
-            return E_POINTER;
-        *rect = Geometry(view).Extent().toAlignedRect();
-        return S_OK;
+        return Answer(rect, Geometry(view).Extent().toAlignedRect());
     }
     HRESULT DrawEditing(QPainter* painter, const TextView& view, const QPalette& palette) override
     {
@@ -495,8 +499,7 @@ protected:
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        WriteContent(stream, m_content);
+        WriteHead(stream);
         stream << m_layout.autoSize << m_layout.scale << qint32(m_layout.sizeFrame.units) << m_layout.sizeFrame.factor
                << qint32(m_layout.verticalAlignment) << qint32(m_layout.fitting);
         return Written(stream);
@@ -504,10 +507,8 @@ protected:
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         TextContent content;
-        if (version != kVersion || !ReadContent(stream, &content))
+        if (!ReadHead(stream, &content))
             return Invalid(stream);
         TextLayoutOptions layout;
         qint32 vertical = 0, fitting = 0;
@@ -583,8 +584,7 @@ protected:
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        WriteContent(stream, m_content);
+        WriteHead(stream);
         stream << qint32(m_sizeFrame.units) << m_sizeFrame.factor << m_layout.scale << qint32(m_layout.alignment)
                << m_layout.kerning;
         return Written(stream);
@@ -592,10 +592,8 @@ protected:
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         TextContent content;
-        if (version != kVersion || !ReadContent(stream, &content))
+        if (!ReadHead(stream, &content))
             return Invalid(stream);
         TextSizeFrame sizeFrame;
         CurvedTextOptions layout;
@@ -620,9 +618,28 @@ private:
 };
 
 // What both barcode kinds share: the text, the symbology, the colour and the last refusal.
-class BarcodeBase : public KindObject {
+// Each kind checks a symbology itself.
+template <class Interface>
+class BarcodeBase : public KindObject, public Interface {
 public:
     using KindObject::KindObject;
+
+    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
+    HRESULT SetText(const QString& text) override { return Set(m_text, text); }
+    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
+    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
+    HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
+    HRESULT GetEncodeError(QString* message) override
+    {
+        if (!message)
+            return E_POINTER;
+        message->clear();
+        if (m_symbol && m_symbolText == m_text && m_symbolSymbology == m_symbology && !m_symbol->valid) {
+            *message = m_symbol->error;
+            return S_OK;
+        }
+        return S_FALSE;
+    }
 
 protected:
     HRESULT DrawSymbol(const ObjectPaint& paint, bool twoDimensional, BarcodeDrawOptions options)
@@ -641,16 +658,17 @@ protected:
         return S_OK;
     }
 
-    HRESULT EncodeError(QString* message)
+    // A barcode kind's stream begins with the kind's version and its text.
+    void WriteHead(QDataStream& stream) const
     {
-        if (!message)
-            return E_POINTER;
-        message->clear();
-        if (m_symbol && m_symbolText == m_text && m_symbolSymbology == m_symbology && !m_symbol->valid) {
-            *message = m_symbol->error;
-            return S_OK;
-        }
-        return S_FALSE;
+        stream << kVersion;
+        objectstream::WriteString(stream, m_text);
+    }
+    static bool ReadHead(QDataStream& stream, QString* text)
+    {
+        quint32 version = 0;
+        stream >> version;
+        return version == kVersion && objectstream::ReadString(stream, text);
     }
 
     QString m_text;
@@ -663,16 +681,13 @@ private:
     LONG m_symbolSymbology = -1;
 };
 
-class BarcodeObject final : public CopiedKind<BarcodeObject, BarcodeBase>, public IBarcodeObject, public IBarcodeLayout {
+class BarcodeObject final : public CopiedKind<BarcodeObject, BarcodeBase<IBarcodeObject>>, public IBarcodeLayout {
 public:
     BarcodeObject()
         : CopiedKind(KIND_BARCODE)
     {
     }
 
-    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
-    HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology >= BARCODE_SYMBOLOGY_CODE39 && symbology <= BARCODE_SYMBOLOGY_CODABAR
@@ -681,15 +696,12 @@ public:
     }
     HRESULT GetCharsPerInch(SHORT* chars) override { return Answer(chars, m_charsPerInch); }
     HRESULT SetCharsPerInch(SHORT chars) override { return chars >= 0 ? Set(m_charsPerInch, chars) : E_INVALIDARG; }
-    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
-    HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
     HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
         return alignment >= BARCODE_ALIGN_LEFT && alignment <= BARCODE_ALIGN_RIGHT ? Set(m_alignment, alignment)
                                                                                    : E_INVALIDARG;
     }
-    HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
 protected:
     HRESULT DrawContent(const ObjectPaint& paint) override
@@ -703,18 +715,15 @@ protected:
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        objectstream::WriteString(stream, m_text);
+        WriteHead(stream);
         stream << qint32(m_symbology) << qint16(m_charsPerInch) << quint32(m_color) << qint32(m_alignment);
         return Written(stream);
     }
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         QString text;
-        if (version != kVersion || !objectstream::ReadString(stream, &text))
+        if (!ReadHead(stream, &text))
             return Invalid(stream);
         qint32 symbology = 0, alignment = 0;
         qint16 charsPerInch = 0;
@@ -737,41 +746,32 @@ private:
     LONG m_alignment = BARCODE_ALIGN_CENTER;
 };
 
-class Barcode2DObject final : public CopiedKind<Barcode2DObject, BarcodeBase>, public IBarcode2DObject {
+class Barcode2DObject final : public CopiedKind<Barcode2DObject, BarcodeBase<IBarcode2DObject>> {
 public:
     Barcode2DObject()
         : CopiedKind(KIND_BARCODE_2D)
     {
     }
 
-    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
-    HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology == BARCODE2D_SYMBOLOGY_QR ? Set(m_symbology, symbology) : E_INVALIDARG;
     }
-    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
-    HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
-    HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
 protected:
     HRESULT DrawContent(const ObjectPaint& paint) override { return DrawSymbol(paint, true, {}); }
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        objectstream::WriteString(stream, m_text);
+        WriteHead(stream);
         stream << qint32(m_symbology) << quint32(m_color);
         return Written(stream);
     }
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         QString text;
-        if (version != kVersion || !objectstream::ReadString(stream, &text))
+        if (!ReadHead(stream, &text))
             return Invalid(stream);
         qint32 symbology = 0;
         quint32 color = 0;
