@@ -639,24 +639,15 @@ HRESULT Picture::GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, V
     const QRect region = QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1)).intersected(m_pixels.rect());
     if (region.isEmpty())
         return E_INVALIDARG;
-    SAFEARRAYBOUND bounds[2] = {{ULONG(region.width()), 0}, {ULONG(region.height()), 0}};
-    SAFEARRAY* array = SafeArrayCreate(VT_UI4, 2, bounds);
-    if (!array)
-        return E_OUTOFMEMORY;
-    void* data = nullptr;
-    SafeArrayAccessData(array, &data);
-    auto* out = static_cast<DWORD*>(data);
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = m_pixels.pixel(x, y);
-            *out++ = DWORD(qRed(p)) | DWORD(qGreen(p)) << 8 | DWORD(qBlue(p)) << 16;
+    return MakeArrayVariant(VT_UI4, ULONG(region.width()), ULONG(region.height()), [&](void* data) {
+        auto* out = static_cast<DWORD*>(data);
+        for (int y = region.top(); y <= region.bottom(); ++y) {
+            for (int x = region.left(); x <= region.right(); ++x) {
+                const QRgb p = m_pixels.pixel(x, y);
+                *out++ = DWORD(qRed(p)) | DWORD(qGreen(p)) << 8 | DWORD(qBlue(p)) << 16;
+            }
         }
-    }
-    SafeArrayUnaccessData(array);
-    VariantClear(sample);
-    sample->vt = VT_ARRAY | VT_UI4;
-    sample->parray = array;
-    return S_OK;
+    }, sample);
 }
 
 HRESULT Picture::GetMatte(ImagePtr* matte)
