@@ -187,46 +187,16 @@ bool COleDateTime::GetAsSystemTime(SYSTEMTIME& out) const
     return m_status == valid && VariantTimeToSystemTime(m_dt, &out);
 }
 
-int COleDateTime::GetYear() const
+int COleDateTime::Field(WORD SYSTEMTIME::*field) const
 {
     SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wYear : -1;
-}
-
-int COleDateTime::GetMonth() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wMonth : -1;
-}
-
-int COleDateTime::GetDay() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wDay : -1;
-}
-
-int COleDateTime::GetHour() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wHour : -1;
-}
-
-int COleDateTime::GetMinute() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wMinute : -1;
-}
-
-int COleDateTime::GetSecond() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wSecond : -1;
+    return GetAsSystemTime(st) ? st.*field : -1;
 }
 
 int COleDateTime::GetDayOfWeek() const
 {
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wDayOfWeek + 1 : -1;
+    const int day = Field(&SYSTEMTIME::wDayOfWeek);
+    return day < 0 ? -1 : day + 1;
 }
 
 int COleDateTime::GetDayOfYear() const
