@@ -242,15 +242,7 @@ COleDateTime& COleDateTime::operator=(DATE value)
 
 COleDateTime& COleDateTime::operator=(const VARIANT& value)
 {
-    if (value.vt == VT_DATE)
-        return *this = value.date;
-    VARIANT date;
-    if (FAILED(VariantChangeType(&date, &value, 0, VT_DATE))) {
-        m_dt = 0;
-        m_status = invalid;
-        return *this;
-    }
-    return *this = date.date;
+    return AssignFromVariant(*this, value, VT_DATE, &VARIANT::date);
 }
 
 bool COleDateTime::operator==(const COleDateTime& other) const

@@ -154,6 +154,23 @@ HRESULT VariantReplace(VARIANT* dest, VARIANT&& value);
 // DISP_E_TYPEMISMATCH and leaves dest unchanged.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VARTYPE vt);
 
+// Assigns a variant to one of the OLE value classes (dates, currency): a value of the class's
+// own type `vt` directly, another converted by VariantChangeType; one that does not convert
+// leaves the target zero and invalid.
+template <class Ole, class Member>
+Ole& AssignFromVariant(Ole& target, const VARIANT& value, VARTYPE vt, Member VARIANT::*member)
+{
+    if (value.vt == vt)
+        return target = value.*member;
+    VARIANT converted;
+    if (FAILED(VariantChangeType(&converted, &value, 0, vt))) {
+        target = Ole();
+        target.SetStatus(Ole::invalid);
+        return target;
+    }
+    return target = converted.*member;
+}
+
 // Conversions of the currency number (the same rules as VariantChangeType).
 HRESULT VarCyFromR8(double value, CY* out);
 HRESULT VarR8FromCy(CY value, double* out);
