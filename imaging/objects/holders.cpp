@@ -51,45 +51,39 @@ HRESULT SetFactor(float value, float* field)
     return S_OK;
 }
 
-class BlackWhiteFilter final : public FilterBase, public IBlackWhiteFilter, public IBlackWhiteFilterTone {
+// Every kind has a gamma and a contrast; each is copied whole.
+template <class Self, class... Interfaces>
+class Filter : public FilterBase, public Interfaces... {
 public:
-    BlackWhiteFilter() : FilterBase(FILTER_BLACK_WHITE) {}
-    ColorFilterPtr Copy() const override { return std::make_shared<BlackWhiteFilter>(*this); }
+    using FilterBase::FilterBase;
+    ColorFilterPtr Copy() const override { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
     HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
     HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
-class SepiaFilter final : public FilterBase, public ISepiaFilter, public ISepiaFilterTone {
+class BlackWhiteFilter final : public Filter<BlackWhiteFilter, IBlackWhiteFilter, IBlackWhiteFilterTone> {
 public:
-    SepiaFilter() : FilterBase(FILTER_SEPIA) {}
-    ColorFilterPtr Copy() const override { return std::make_shared<SepiaFilter>(*this); }
-    HRESULT GetHue(SHORT* v) override
-    {
-        return Answer(v, hue);
-    }
+    BlackWhiteFilter() : Filter(FILTER_BLACK_WHITE) {}
+};
+
+class SepiaFilter final : public Filter<SepiaFilter, ISepiaFilter, ISepiaFilterTone> {
+public:
+    SepiaFilter() : Filter(FILTER_SEPIA) {}
+    HRESULT GetHue(SHORT* v) override { return Answer(v, hue); }
     HRESULT SetHue(SHORT v) override
     {
         hue = SHORT(((v % 360) + 360) % 360);
         return S_OK;
     }
-    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
-    HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
-    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
-    HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
-class CrossProcessFilter final : public FilterBase, public ICrossProcessFilter {
+class CrossProcessFilter final : public Filter<CrossProcessFilter, ICrossProcessFilter> {
 public:
-    CrossProcessFilter() : FilterBase(FILTER_CROSS_PROCESS) {}
-    ColorFilterPtr Copy() const override { return std::make_shared<CrossProcessFilter>(*this); }
+    CrossProcessFilter() : Filter(FILTER_CROSS_PROCESS) {}
     HRESULT GetSaturation(float* v) override { return Answer(v, saturation); }
     HRESULT SetSaturation(float v) override { return SetFactor(v, &saturation); }
-    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
-    HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
-    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
-    HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
 };
 
 int Clamp255(double v)
