@@ -807,11 +807,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
 
 HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
 {
-    if (!stream)
-        return E_POINTER;
-    if (reserved != 0)
-        return E_INVALIDARG;
-    try {
+    return TransferWithStream(stream, reserved, [&] {
         PictureFormMask mask;
         mask.color = m_maskColor;
         if (const auto* maskPicture = dynamic_cast<const Picture*>(m_maskImage.get()))
@@ -820,9 +816,7 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
         if (bytes.isEmpty())
             return E_FAIL;
         return WriteWhole(stream, bytes);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ReadExactly(IStream* stream, char* data, quint32 count)

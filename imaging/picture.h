@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <new>
+
 namespace ovuImage {
 
 // The mask a picture carries in its form: a transparency colour or a mask picture.
@@ -28,6 +30,21 @@ bool IsPictureFormMagic(const QByteArray& bytes);
 HRESULT ReadExactly(IStream* stream, char* data, quint32 count);
 // All the bytes written to the stream; STG_E_MEDIUMFULL when it takes fewer.
 HRESULT WriteWhole(IStream* stream, const QByteArray& bytes);
+// A picture's save to or load from a stream: E_POINTER without a stream, E_INVALIDARG for a
+// reserved value other than 0, E_OUTOFMEMORY when memory runs out on the way.
+template <class Transfer>
+HRESULT TransferWithStream(IStream* stream, LONG reserved, Transfer&& transfer)
+{
+    if (!stream)
+        return E_POINTER;
+    if (reserved != 0)
+        return E_INVALIDARG;
+    try {
+        return transfer();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
 
 class Picture final : public IImageExtended,
                       public IImageFileInfo,
