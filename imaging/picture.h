@@ -2,6 +2,7 @@
 
 // The engine's picture object behind ovuImage::IImage (private to the imaging library).
 
+#include "imaging/answer.h"
 #include "imaging/imagetools.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
@@ -9,8 +10,6 @@
 
 #include <QByteArray>
 #include <QImage>
-
-#include <new>
 
 namespace ovuImage {
 
@@ -39,11 +38,7 @@ HRESULT TransferWithStream(IStream* stream, LONG reserved, Transfer&& transfer)
         return E_POINTER;
     if (reserved != 0)
         return E_INVALIDARG;
-    try {
-        return transfer();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return OutOfMemoryAsError(std::forward<Transfer>(transfer));
 }
 
 class Picture final : public IImageExtended,
