@@ -275,28 +275,18 @@ HRESULT ImageHolder::SetContent(const ImageObjectPtr& content)
 
 HRESULT ImageHolder::Advise(const std::shared_ptr<IImageAccessEvents>& sink, DWORD* cookie)
 {
-    if (!sink || !cookie)
-        return E_POINTER;
-    *cookie = m_nextAccessCookie++;
-    m_accessSinks.append({*cookie, sink});
-    return S_OK;
+    return m_accessSinks.Advise(sink, cookie);
 }
 
 HRESULT ImageHolder::Unadvise(DWORD cookie)
 {
-    for (int i = 0; i < m_accessSinks.size(); ++i) {
-        if (m_accessSinks[i].first == cookie) {
-            m_accessSinks.removeAt(i);
-            return S_OK;
-        }
-    }
-    return ImageObjectBase::Unadvise(cookie);
+    return m_accessSinks.Unadvise(cookie) ? S_OK : ImageObjectBase::Unadvise(cookie);
 }
 
 HRESULT ImageHolder::DrawBracketed(const std::function<HRESULT()>& draw)
 {
     QVector<std::shared_ptr<IImageAccessEvents>> sinks;
-    for (const auto& entry : m_accessSinks) {
+    for (const auto& entry : m_accessSinks.All()) {
         if (auto sink = entry.second.lock())
             sinks.append(sink);
     }

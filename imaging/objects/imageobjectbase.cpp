@@ -585,22 +585,12 @@ HRESULT ImageObjectBase::RemoveAllEffects()
 
 HRESULT ImageObjectBase::Advise(const std::shared_ptr<IImageEvents>& sink, DWORD* cookie)
 {
-    if (!sink || !cookie)
-        return E_POINTER;
-    *cookie = m_nextCookie++;
-    m_sinks.append({*cookie, sink});
-    return S_OK;
+    return m_sinks.Advise(sink, cookie);
 }
 
 HRESULT ImageObjectBase::Unadvise(DWORD cookie)
 {
-    for (int i = 0; i < m_sinks.size(); ++i) {
-        if (m_sinks[i].first == cookie) {
-            m_sinks.removeAt(i);
-            return S_OK;
-        }
-    }
-    return CONNECT_E_NOCONNECTION;
+    return m_sinks.Unadvise(cookie) ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
 void ImageObjectBase::AddOwner(const std::shared_ptr<ImageObjectBase>& owner)
@@ -624,7 +614,7 @@ void ImageObjectBase::RemoveOwner(const ImageObjectBase* owner)
 void ImageObjectBase::Changed()
 {
     // Sinks and owners may go while they are told: walk copies.
-    const auto sinks = m_sinks;
+    const auto sinks = m_sinks.All();
     for (const auto& entry : sinks) {
         if (auto sink = entry.second.lock())
             sink->OnChanged(static_cast<IImageObject*>(this));

@@ -41,6 +41,40 @@ struct ObjectPaint {
     QImage Image(QImage image) const;
 };
 
+// Event sinks, held weakly under the cookies handed out for them (counting up from the first).
+template <class Sink>
+class SinkList {
+public:
+    using Entries = QVector<std::pair<DWORD, std::weak_ptr<Sink>>>;
+
+    explicit SinkList(DWORD firstCookie) : m_nextCookie(firstCookie) {}
+
+    HRESULT Advise(const std::shared_ptr<Sink>& sink, DWORD* cookie)
+    {
+        if (!sink || !cookie)
+            return E_POINTER;
+        *cookie = m_nextCookie++;
+        m_entries.append({*cookie, sink});
+        return S_OK;
+    }
+    // False for a cookie not handed out by this list.
+    bool Unadvise(DWORD cookie)
+    {
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == cookie) {
+                m_entries.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    const Entries& All() const { return m_entries; }
+
+private:
+    Entries m_entries;
+    DWORD m_nextCookie;
+};
+
 class ImageObjectBase : public IImageObject,
                         public IObjectKey,
                         public IObjectMask,
@@ -171,8 +205,7 @@ private:
     QVector<std::pair<QString, VARIANT>> m_values;
     ImagePtr m_mask;
     QVector<ImageEffectPtr> m_effects;
-    QVector<std::pair<DWORD, std::weak_ptr<IImageEvents>>> m_sinks;
-    DWORD m_nextCookie = 1;
+    SinkList<IImageEvents> m_sinks{1};
     QVector<std::weak_ptr<ImageObjectBase>> m_owners;
 };
 

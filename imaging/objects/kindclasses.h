@@ -95,8 +95,7 @@ protected:
 private:
     ImageObjectPtr m_content;
     int m_accessing = 0;
-    QVector<std::pair<DWORD, std::weak_ptr<IImageAccessEvents>>> m_accessSinks;
-    DWORD m_nextAccessCookie = 0x10000;
+    SinkList<IImageAccessEvents> m_accessSinks{0x10000};
 };
 
 class LabeledImage final : public CopiedKind<LabeledImage, ImageHolder>, public ILabeledImageObject, public IColorFilterOwner {
