@@ -410,9 +410,7 @@ HRESULT LabeledImage::SetFilter(const ColorFilterPtr& filter)
 {
     if (filter && !dynamic_cast<FilterBase*>(filter.get()))
         return E_INVALIDARG;
-    m_filter = filter;
-    Changed();
-    return S_OK;
+    return Replace(m_filter, filter);
 }
 
 HRESULT LabeledImage::DrawContent(const ObjectPaint& paint)

@@ -544,9 +544,7 @@ HRESULT ImageObjectBase::GetMask(ImagePtr* mask)
 
 HRESULT ImageObjectBase::SetMask(const ImagePtr& mask)
 {
-    m_mask = mask;
-    Changed();
-    return S_OK;
+    return Replace(m_mask, mask);
 }
 
 HRESULT ImageObjectBase::GetEffectCount(LONG* count)

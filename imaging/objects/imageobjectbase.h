@@ -185,6 +185,15 @@ protected:
         }
         return S_OK;
     }
+    // Sets a field and tells of a change even when it is the same one: a picture or filter
+    // may have changed within.
+    template <class T>
+    HRESULT Replace(T& member, const T& value)
+    {
+        member = value;
+        Changed();
+        return S_OK;
+    }
 
     // The object's place: its frame in the mapping's logical units, from the parent frame
     // and the placement (the whole parent without flag 1).

@@ -213,9 +213,7 @@ HRESULT BitmapFrame::GetBackground(ImagePtr* image)
 
 HRESULT BitmapFrame::SetBackground(const ImagePtr& image)
 {
-    m_background = image;
-    Changed();
-    return S_OK;
+    return Replace(m_background, image);
 }
 
 // Fields: picture (image or none), file name, crop x, crop y, scale (double), aspect width,
