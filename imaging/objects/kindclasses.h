@@ -98,7 +98,9 @@ private:
     SinkList<IImageAccessEvents> m_accessSinks{0x10000};
 };
 
-class LabeledImage final : public CopiedKind<LabeledImage, ImageHolder>, public ILabeledImageObject, public IColorFilterOwner {
+class LabeledImage final : public CopiedKind<LabeledImage, ImageHolder>,
+                           public ILabeledImageObject,
+                           public IColorFilterOwner {
 public:
     LabeledImage();
     LabeledImage(const LabeledImage& other);
@@ -182,8 +184,12 @@ private:
     ImagePtr m_image;
     QString m_file;
     bool m_fileFailed = false;
-    double m_cropX = 0, m_cropY = 0, m_scale = 1;
-    LONG m_aspectWidth = 0, m_aspectHeight = 0, m_aspectEnabled = 0;
+    // The visible part: crop, scale and aspect (IBitmapCropScale, IBitmapAspectRatio).
+    struct View {
+        double cropX = 0, cropY = 0, scale = 1;
+        LONG aspectWidth = 0, aspectHeight = 0, aspectEnabled = 0;
+    };
+    View m_view;
     ImagePtr m_background;
     // The last reduction of the picture drawn, for repeated draws at one size.
     QImage m_reduced;

@@ -50,8 +50,7 @@ BitmapFrame::BitmapFrame() : CopiedKind(KIND_BITMAP_FRAME) {}
 BitmapFrame::BitmapFrame(const BitmapFrame& other)
     : CopiedKind(other), IBitmapFrame(), IBitmapCropScale(), IBitmapAspectRatio(), IBitmapBackground(),
       m_image(CopyImage(other.m_image)), m_file(other.m_file), m_fileFailed(other.m_fileFailed),
-      m_cropX(other.m_cropX), m_cropY(other.m_cropY), m_scale(other.m_scale), m_aspectWidth(other.m_aspectWidth),
-      m_aspectHeight(other.m_aspectHeight), m_aspectEnabled(other.m_aspectEnabled),
+      m_view(other.m_view),
       m_background(CopyImage(other.m_background))
 {
 }
@@ -112,12 +111,13 @@ ImagePtr BitmapFrame::Picture()
 QRectF BitmapFrame::VisibleRect(const QSizeF& picture) const
 {
     const double w = picture.width(), h = picture.height();
-    QRectF r(w * m_cropX, h * m_cropY, w, h);
-    const double gx = w * (m_scale - 1) * 0.5, gy = h * (m_scale - 1) * 0.5;
+    QRectF r(w * m_view.cropX, h * m_view.cropY, w, h);
+    const double gx = w * (m_view.scale - 1) * 0.5, gy = h * (m_view.scale - 1) * 0.5;
     r.adjust(-gx, -gy, gx, gy);
-    if (m_aspectEnabled && m_aspectWidth > 0 && m_aspectHeight > 0 && r.width() > 0 && r.height() > 0) {
-        const double k = std::min(r.width() / m_aspectWidth, r.height() / m_aspectHeight);
-        QRectF cut(0, 0, m_aspectWidth * k, m_aspectHeight * k);
+    if (m_view.aspectEnabled && m_view.aspectWidth > 0 && m_view.aspectHeight > 0 && r.width() > 0 &&
+        r.height() > 0) {
+        const double k = std::min(r.width() / m_view.aspectWidth, r.height() / m_view.aspectHeight);
+        QRectF cut(0, 0, m_view.aspectWidth * k, m_view.aspectHeight * k);
         cut.moveCenter(r.center());
         r = cut;
     }
@@ -191,18 +191,18 @@ HRESULT BitmapFrame::DrawContent(const ObjectPaint& paint)
     HRESULT BitmapFrame::Get##Name(Type* value) { return Answer(value, field); }
 #define OVU_SET(Type, Name, field, check)                                                                              \
     HRESULT BitmapFrame::Set##Name(Type value) { return (check) ? Set(field, value) : E_INVALIDARG; }
-OVU_GET(double, CropX, m_cropX)
-OVU_SET(double, CropX, m_cropX, std::isfinite(value))
-OVU_GET(double, CropY, m_cropY)
-OVU_SET(double, CropY, m_cropY, std::isfinite(value))
-OVU_GET(double, Scale, m_scale)
-OVU_SET(double, Scale, m_scale, std::isfinite(value) && value > 0)
-OVU_GET(LONG, AspectWidth, m_aspectWidth)
-OVU_SET(LONG, AspectWidth, m_aspectWidth, value >= 0)
-OVU_GET(LONG, AspectHeight, m_aspectHeight)
-OVU_SET(LONG, AspectHeight, m_aspectHeight, value >= 0)
-OVU_GET(LONG, Enabled, m_aspectEnabled)
-OVU_SET(LONG, Enabled, m_aspectEnabled, true)
+OVU_GET(double, CropX, m_view.cropX)
+OVU_SET(double, CropX, m_view.cropX, std::isfinite(value))
+OVU_GET(double, CropY, m_view.cropY)
+OVU_SET(double, CropY, m_view.cropY, std::isfinite(value))
+OVU_GET(double, Scale, m_view.scale)
+OVU_SET(double, Scale, m_view.scale, std::isfinite(value) && value > 0)
+OVU_GET(LONG, AspectWidth, m_view.aspectWidth)
+OVU_SET(LONG, AspectWidth, m_view.aspectWidth, value >= 0)
+OVU_GET(LONG, AspectHeight, m_view.aspectHeight)
+OVU_SET(LONG, AspectHeight, m_view.aspectHeight, value >= 0)
+OVU_GET(LONG, Enabled, m_view.aspectEnabled)
+OVU_SET(LONG, Enabled, m_view.aspectEnabled, true)
 #undef OVU_GET
 #undef OVU_SET
 
@@ -225,8 +225,8 @@ HRESULT BitmapFrame::SaveContent(QDataStream& stream) const
     if (FAILED(hr))
         return hr;
     objectstream::WriteString(stream, m_file);
-    stream << m_cropX << m_cropY << m_scale << qint32(m_aspectWidth) << qint32(m_aspectHeight)
-           << qint32(m_aspectEnabled);
+    stream << m_view.cropX << m_view.cropY << m_view.scale << qint32(m_view.aspectWidth)
+           << qint32(m_view.aspectHeight) << qint32(m_view.aspectEnabled);
     return objectstream::WriteImage(stream, m_background);
 }
 
@@ -234,24 +234,19 @@ HRESULT BitmapFrame::LoadContent(QDataStream& stream)
 {
     ImagePtr image, background;
     QString file;
-    double cropX = 0, cropY = 0, scale = 1;
-    qint32 aspectWidth = 0, aspectHeight = 0, enabled = 0;
+    View view;
     if (!objectstream::ReadImage(stream, &image) || !objectstream::ReadString(stream, &file))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    stream >> cropX >> cropY >> scale >> aspectWidth >> aspectHeight >> enabled;
-    if (stream.status() != QDataStream::Ok || !std::isfinite(cropX) || !std::isfinite(cropY) ||
-        !std::isfinite(scale) || scale <= 0 || aspectWidth < 0 || aspectHeight < 0 ||
+    stream >> view.cropX >> view.cropY >> view.scale >> view.aspectWidth >> view.aspectHeight
+        >> view.aspectEnabled;
+    if (stream.status() != QDataStream::Ok || !std::isfinite(view.cropX) || !std::isfinite(view.cropY) ||
+        !std::isfinite(view.scale) || view.scale <= 0 || view.aspectWidth < 0 || view.aspectHeight < 0 ||
         !objectstream::ReadImage(stream, &background))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     m_image = image;
     m_file = file;
     m_fileFailed = false;
-    m_cropX = cropX;
-    m_cropY = cropY;
-    m_scale = scale;
-    m_aspectWidth = aspectWidth;
-    m_aspectHeight = aspectHeight;
-    m_aspectEnabled = enabled;
+    m_view = view;
     m_background = background;
     return S_OK;
 }

@@ -548,7 +548,9 @@ private:
 
 class CurvedTextInterfaces : public ITextContent, public ITextParagraphs, public ITextFields {};
 
-class CurvedTextObject final : public CopiedKind<CurvedTextObject, KindObject>, public ICurvedTextObject, public TextContentHolder<CurvedTextInterfaces> {
+class CurvedTextObject final : public CopiedKind<CurvedTextObject, KindObject>,
+                               public ICurvedTextObject,
+                               public TextContentHolder<CurvedTextInterfaces> {
 public:
     CurvedTextObject()
         : CopiedKind(KIND_CURVED_TEXT)
