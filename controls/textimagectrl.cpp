@@ -646,7 +646,8 @@ void COvuTextImageCtrl::Paste()
     for (size_t i = 0; i < block->runs.size(); ++i) {
         const qint32 offset = block->runs[i].offset;
         const qint32 next = i + 1 < block->runs.size() ? block->runs[i + 1].offset : length;
-        ThrowIfFailed(m_text->SetCharFormat(at + offset, next - offset, FormatOf<TextCharFormat>(block->runs[i].format)));
+        ThrowIfFailed(
+            m_text->SetCharFormat(at + offset, next - offset, FormatOf<TextCharFormat>(block->runs[i].format)));
     }
     std::shared_ptr<ITextParagraphs> paragraphs;
     if (m_object && SUCCEEDED(QueryInterface(m_object, &paragraphs))) {
@@ -655,7 +656,8 @@ void COvuTextImageCtrl::Paste()
             if (offset == 0 && at != 0)
                 continue;
             const qint32 next = i + 1 < block->paragraphs.size() ? block->paragraphs[i + 1].offset : length;
-            ThrowIfFailed(paragraphs->SetParaFormat(at + offset, next - offset, FormatOf<TextParaFormat>(block->paragraphs[i].format)));
+            ThrowIfFailed(paragraphs->SetParaFormat(at + offset, next - offset,
+                                                    FormatOf<TextParaFormat>(block->paragraphs[i].format)));
         }
     }
     CollapseSelection(TakeEditedCaret());

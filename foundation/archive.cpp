@@ -622,7 +622,8 @@ Archive& Archive::operator>>(VARIANT& value)
             if (!read.bstrVal)
                 throw std::bad_alloc();
         }
-    } else if (vt != VT_EMPTY && vt != VT_NULL && !FixedSizeMember(read, vt, [this](auto& member) { *this >> member; })) {
+    } else if (vt != VT_EMPTY && vt != VT_NULL &&
+               !FixedSizeMember(read, vt, [this](auto& member) { *this >> member; })) {
         // Arrays only; a reference to an array is read as the array itself.
         if (!(vt & VT_ARRAY) || (vt & ~(VT_ARRAY | VT_BYREF | VT_TYPEMASK)))
             THROW_BAD_SCHEMA();
