@@ -50,26 +50,17 @@ USHORT KeyboardCodePage()
     return AnsiCodePage(QGuiApplication::inputMethod()->locale().language());
 }
 
-QByteArray CharFormatBytes(const TextCharFormat& format)
+// A character or paragraph format kept as its bytes, as the clipboard block holds it.
+template <class Format>
+QByteArray FormatBytes(const Format& format)
 {
     return QByteArray(reinterpret_cast<const char*>(&format), sizeof format);
 }
 
-TextCharFormat CharFormatOf(const QByteArray& bytes)
+template <class Format>
+Format FormatOf(const QByteArray& bytes)
 {
-    TextCharFormat format;
-    std::memcpy(&format, bytes.constData(), sizeof format);
-    return format;
-}
-
-QByteArray ParaFormatBytes(const TextParaFormat& format)
-{
-    return QByteArray(reinterpret_cast<const char*>(&format), sizeof format);
-}
-
-TextParaFormat ParaFormatOf(const QByteArray& bytes)
-{
-    TextParaFormat format;
+    Format format;
     std::memcpy(&format, bytes.constData(), sizeof format);
     return format;
 }
@@ -525,9 +516,13 @@ void COvuTextImageCtrl::ReadSelection(LONG* start, LONG* end)
     ThrowIfFailed(m_editing->GetSelEnd(end));
 }
 
-void COvuTextImageCtrl::DeleteRange(LONG start, LONG end)
+bool COvuTextImageCtrl::DeleteSelection(LONG* start, LONG* end)
 {
-    ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+    ReadSelection(start, end);
+    if (*start == *end)
+        return false;
+    ThrowIfFailed(m_text->DeleteText(std::min(*start, *end), std::abs(*end - *start)));
+    return true;
 }
 
 LONG COvuTextImageCtrl::TakeEditedCaret()
@@ -549,9 +544,7 @@ void COvuTextImageCtrl::CollapseSelection(LONG caret)
 void COvuTextImageCtrl::Type(const QString& text)
 {
     LONG start = 0, end = 0;
-    ReadSelection(&start, &end);
-    if (start != end)
-        DeleteRange(start, end);
+    DeleteSelection(&start, &end);
     TextCharFormat codePage;
     codePage.mask = CFM_CODEPAGE;
     codePage.codePage = KeyboardCodePage();
@@ -564,14 +557,9 @@ void COvuTextImageCtrl::Type(const QString& text)
 void COvuTextImageCtrl::DeleteBackward()
 {
     LONG start = 0, end = 0;
-    ReadSelection(&start, &end);
     HideCaret();
-    if (start != end)
-        DeleteRange(start, end);
-    else if (end > 0)
-        ThrowIfFailed(m_text->DeleteText(end - 1, 1));
-    else
-        ThrowIfFailed(m_text->DeleteText(0, 0));
+    if (!DeleteSelection(&start, &end))
+        ThrowIfFailed(end > 0 ? m_text->DeleteText(end - 1, 1) : m_text->DeleteText(0, 0));
     LONG newStart = 0;
     ThrowIfFailed(m_editing->GetSelStart(&newStart));
     const LONG caret = TakeEditedCaret();
@@ -583,11 +571,8 @@ void COvuTextImageCtrl::DeleteBackward()
 void COvuTextImageCtrl::DeleteForward()
 {
     LONG start = 0, end = 0;
-    ReadSelection(&start, &end);
     HideCaret();
-    if (start != end)
-        DeleteRange(start, end);
-    else
+    if (!DeleteSelection(&start, &end))
         ThrowIfFailed(m_text->DeleteText(start, 1));
     const LONG caret = TakeEditedCaret();
     emit selChanged(caret, caret, caret);
@@ -614,7 +599,7 @@ void COvuTextImageCtrl::Copy()
         TextCharFormat format;
         format.mask = 0xFFFFFFFF;
         ThrowIfFailed(m_text->GetCharFormat(run.first, 1, &format));
-        formats[run.first - first] = CharFormatBytes(format);
+        formats[run.first - first] = FormatBytes(format);
     }
     for (const auto& [offset, bytes] : formats)
         block.runs.push_back({offset, bytes});
@@ -626,7 +611,7 @@ void COvuTextImageCtrl::Copy()
             TextParaFormat format;
             format.mask = 0xFFFFFFFF;
             ThrowIfFailed(paragraphs->GetParaFormat(first + i, 1, &format));
-            block.paragraphs.push_back({qint32(i), ParaFormatBytes(format)});
+            block.paragraphs.push_back({qint32(i), FormatBytes(format)});
         }
     }
     auto* data = new QMimeData;
@@ -652,9 +637,7 @@ void COvuTextImageCtrl::Paste()
     if (block->text.isEmpty() || !m_extent)
         return;
     LONG start = 0, end = 0;
-    ReadSelection(&start, &end);
-    if (start != end)
-        DeleteRange(start, end);
+    DeleteSelection(&start, &end);
     const LONG at = std::min(start, end);
     HideCaret();
     ThrowIfFailed(m_editing->SetCaret(at));
@@ -663,7 +646,8 @@ void COvuTextImageCtrl::Paste()
     for (size_t i = 0; i < block->runs.size(); ++i) {
         const qint32 offset = block->runs[i].offset;
         const qint32 next = i + 1 < block->runs.size() ? block->runs[i + 1].offset : length;
-        ThrowIfFailed(m_text->SetCharFormat(at + offset, next - offset, CharFormatOf(block->runs[i].format)));
+        ThrowIfFailed(
+            m_text->SetCharFormat(at + offset, next - offset, FormatOf<TextCharFormat>(block->runs[i].format)));
     }
     std::shared_ptr<ITextParagraphs> paragraphs;
     if (m_object && SUCCEEDED(QueryInterface(m_object, &paragraphs))) {
@@ -672,7 +656,8 @@ void COvuTextImageCtrl::Paste()
             if (offset == 0 && at != 0)
                 continue;
             const qint32 next = i + 1 < block->paragraphs.size() ? block->paragraphs[i + 1].offset : length;
-            ThrowIfFailed(paragraphs->SetParaFormat(at + offset, next - offset, ParaFormatOf(block->paragraphs[i].format)));
+            ThrowIfFailed(paragraphs->SetParaFormat(at + offset, next - offset,
+                                                    FormatOf<TextParaFormat>(block->paragraphs[i].format)));
         }
     }
     CollapseSelection(TakeEditedCaret());

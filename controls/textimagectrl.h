@@ -81,7 +81,8 @@ private:
 
     void KeyDown(QKeyEvent* event);
     void ReadSelection(LONG* start, LONG* end);
-    void DeleteRange(LONG start, LONG end);
+    // Reads the selection and deletes the text it holds; false when it holds none.
+    bool DeleteSelection(LONG* start, LONG* end);
     // The caret after an edit, kept and shown from now on.
     LONG TakeEditedCaret();
     // An empty selection at the caret, told to the listeners.

@@ -78,57 +78,53 @@ private:
 
     QVariant Object()
     {
-        Nesting nesting(m_depth);
-        Next(); // {
-        if (nesting.TooDeep())
-            return Failed(QVariantMap());
-        QVariantMap map;
-        for (;;) {
-            const Token token = LookAhead();
-            if (token == Token::None)
-                return Failed(QVariantMap());
-            if (token == Token::Comma) {
-                Next();
-                continue;
-            }
-            if (token == Token::ObjectClose) {
-                Next();
-                return map;
-            }
+        return Items<QVariantMap>(Token::ObjectClose, [this](QVariantMap& map) {
             QString key;
             if (!String(key))
-                return QVariantMap();
+                return false;
             if (Next() != Token::Colon)
-                return Failed(QVariantMap());
+                return Failed(false);
             const QVariant value = Value();
             if (!m_success)
-                return QVariantMap();
+                return false;
             map.insert(key, value);
-        }
+            return true;
+        });
     }
 
     QVariant Array()
     {
+        return Items<QVariantList>(Token::ArrayClose, [this](QVariantList& list) {
+            list.append(Value());
+            return m_success;
+        });
+    }
+
+    // An object's members or an array's values up to the closing token, commas anywhere
+    // between them; `read` takes one item and is false once the text fails. The container
+    // comes back empty when the text fails.
+    template <class Container, class Read>
+    QVariant Items(Token close, Read read)
+    {
         Nesting nesting(m_depth);
-        Next(); // [
+        Next(); // { or [
         if (nesting.TooDeep())
-            return Failed(QVariantList());
-        QVariantList list;
+            return Failed(Container());
+        Container items;
         for (;;) {
             const Token token = LookAhead();
             if (token == Token::None)
-                return Failed(QVariantList());
+                return Failed(Container());
             if (token == Token::Comma) {
                 Next();
                 continue;
             }
-            if (token == Token::ArrayClose) {
+            if (token == close) {
                 Next();
-                return list;
+                return items;
             }
-            list.append(Value());
-            if (!m_success)
-                return QVariantList();
+            if (!read(items))
+                return Container();
         }
     }
 

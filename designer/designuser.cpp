@@ -64,12 +64,10 @@ bool CDesignUser::CanUseOrientationVersions() const
     return GetDesign() && GetDesign()->AllowsOrientationVersions();
 }
 
-int CDesignUser::FollowingOrientation(int version) const
+void CDesignUser::ShowVersion(int version)
 {
-    const bool split = m_proxy->design->HasOrientationVersions(version);
-    if (m_proxy->orientation != 0)
-        return split ? m_proxy->orientation : 0;
-    return split ? 1 : 0;
+    m_proxy->version = version;
+    ShowOrientation(m_proxy->orientation);
 }
 
 void CDesignUser::Changed()
@@ -82,10 +80,7 @@ void CDesignUser::OpenVersion(int version)
 {
     if (version >= 1 && version <= 3 && !m_proxy->design->HasVersion(version))
         version = DESIGN_PRINTABLE;
-    const int orientation = FollowingOrientation(version);
-    m_proxy->version = version;
-    m_proxy->orientation = orientation;
-    Changed();
+    ShowVersion(version);
 }
 
 void CDesignUser::ShowOrientation(int orientation)
@@ -106,11 +101,7 @@ void CDesignUser::MakeVersion(int version)
     case DESIGN_CUSTOMER: design->MakeCustomerVersion(); break;
     default: design->MakeCustomizeVersion(); break;
     }
-    const int shown = design->HasVersion(version) ? version : DESIGN_PRINTABLE;
-    const int orientation = FollowingOrientation(shown);
-    m_proxy->version = shown;
-    m_proxy->orientation = orientation;
-    Changed();
+    ShowVersion(design->HasVersion(version) ? version : DESIGN_PRINTABLE);
 }
 
 void CDesignUser::DiscardVersion(int version)
@@ -121,10 +112,7 @@ void CDesignUser::DiscardVersion(int version)
     case DESIGN_CUSTOMER: design->DiscardCustomerVersion(); break;
     default: design->DiscardCustomizeVersion(); break;
     }
-    const int orientation = FollowingOrientation(DESIGN_PRINTABLE);
-    m_proxy->version = DESIGN_PRINTABLE;
-    m_proxy->orientation = orientation;
-    Changed();
+    ShowVersion(DESIGN_PRINTABLE);
 }
 
 void CDesignUser::SplitOrientations()

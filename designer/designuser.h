@@ -47,8 +47,8 @@ public:
 private:
     void Subscribe();
     void Unsubscribe();
-    // The orientation that follows when the shown version becomes `version`.
-    int FollowingOrientation(int version) const;
+    // Shows `version`, keeping the orientation where the version is split.
+    void ShowVersion(int version);
     void Changed();
 
     DesignProxyPtr m_proxy;

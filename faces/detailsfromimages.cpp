@@ -26,90 +26,108 @@ double Area(const CImageFace& face)
     return face.CaptureCX * face.CaptureCY;
 }
 
-// Each of the three kinds: the store operations the run uses and its bracket events.
-class FamilyCB : public DetailsFromImagesManager::DetailsFromImagesCB {
-public:
-    using DetailsFromImagesCB::DetailsFromImagesCB;
-    CObjectID FindByKey(const CStringW& key) override { return m_store.FindFamilyByKey(key); }
-    CObjectID Create(const CStringW& name, const CDetailsValues& values) override
-    {
-        return m_store.AddFamily(CObjectID(), m_target, name, values);
-    }
-    void Update(const CObjectID& family, const CStringW& name, const CDetailsValues& values) override
-    {
-        m_store.RenameFamily(family, name);
-        m_store.SetFamilyDetailValues(family, values);
-    }
-    void Match(const CObjectID& entry, const CObjectID& family) override { m_store.MatchWithFamily(entry, family); }
+// What the run does differently for each of the three kinds: the store operations it uses,
+// its bracket events, the kind's detail fields and the objects whose matched images have
+// faces already.
+struct KindOps {
+    CObjectID (CTheDocumentImpl::*find)(const CStringW& key);
+    CObjectID (*create)(CTheDocumentImpl& store, const CObjectID& target, const CStringW& name,
+                        const CDetailsValues& values);
+    // None for subjects: a subject has no name of its own, its label stays empty.
+    void (CTheDocumentImpl::*rename)(const CObjectID& object, const CStringW& name);
+    void (CTheDocumentImpl::*setValues)(const CObjectID& object, const CDetailsValues& values);
+    void (CTheDocumentImpl::*match)(const CObjectID& entry, const CObjectID& object);
+    void (*begin)(CTheDocumentImpl& store);
+    void (*end)(CTheDocumentImpl& store);
+    CDetailsFields CDetailsSetup::*fields;
+    std::map<QString, QList<CObjectID>> (*existing)(CTheDocumentImpl& store);
 };
 
-class FolderCB : public DetailsFromImagesManager::DetailsFromImagesCB {
+const KindOps& OpsOf(int kind)
+{
+    static const KindOps folders{
+        &CTheDocumentImpl::FindFolderByKey,
+        [](CTheDocumentImpl& store, const CObjectID& target, const CStringW& name, const CDetailsValues& values) {
+            return store.AddFolder(target, name, values);
+        },
+        &CTheDocumentImpl::RenameFolder,
+        &CTheDocumentImpl::SetFolderDetailValues,
+        &CTheDocumentImpl::MatchWithFolder,
+        [](CTheDocumentImpl& store) { store.FireEvent(FolderMultipleBeginEvent()); },
+        [](CTheDocumentImpl& store) { store.FireEvent(FolderMultipleEndEvent()); },
+        &CDetailsSetup::FolderFields,
+        [](CTheDocumentImpl& store) { return FoldersWithMatchedImages(store, store.GetFolders()); },
+    };
+    static const KindOps families{
+        &CTheDocumentImpl::FindFamilyByKey,
+        [](CTheDocumentImpl& store, const CObjectID& target, const CStringW& name, const CDetailsValues& values) {
+            return store.AddFamily(CObjectID(), target, name, values);
+        },
+        &CTheDocumentImpl::RenameFamily,
+        &CTheDocumentImpl::SetFamilyDetailValues,
+        &CTheDocumentImpl::MatchWithFamily,
+        [](CTheDocumentImpl& store) { store.FireEvent(FamilyMultipleBeginEvent()); },
+        [](CTheDocumentImpl& store) { store.FireEvent(FamilyMultipleEndEvent()); },
+        &CDetailsSetup::FamilyFields,
+        [](CTheDocumentImpl& store) { return FamiliesWithMatchedImages(store, store.GetFamilies()); },
+    };
+    static const KindOps subjects{
+        &CTheDocumentImpl::FindItemByKey,
+        [](CTheDocumentImpl& store, const CObjectID& target, const CStringW&, const CDetailsValues& values) {
+            return store.AddItemWithValues(target, CStringW(), values);
+        },
+        nullptr,
+        &CTheDocumentImpl::SetItemDetailValues,
+        &CTheDocumentImpl::MatchWithItem,
+        [](CTheDocumentImpl& store) { store.FireEvent(ItemMultipleBeginEvent()); },
+        [](CTheDocumentImpl& store) { store.FireEvent(ItemMultipleEndEvent()); },
+        &CDetailsSetup::ItemFields,
+        [](CTheDocumentImpl& store) { return ItemsWithMatchedImages(store, store.GetItems()); },
+    };
+    switch (kind) {
+    case DetailsKindFolders:
+        return folders;
+    case DetailsKindFamilies:
+        return families;
+    default:
+        return subjects;
+    }
+}
+
+class KindCB final : public DetailsFromImagesManager::DetailsFromImagesCB {
 public:
-    using DetailsFromImagesCB::DetailsFromImagesCB;
-    CObjectID FindByKey(const CStringW& key) override { return m_store.FindFolderByKey(key); }
+    KindCB(CTheDocumentImpl& store, const CObjectID& target, const KindOps& ops)
+        : DetailsFromImagesCB(store, target), m_ops(ops)
+    {
+    }
+    CObjectID FindByKey(const CStringW& key) override { return (m_store.*m_ops.find)(key); }
     CObjectID Create(const CStringW& name, const CDetailsValues& values) override
     {
-        return m_store.AddFolder(m_target, name, values);
+        return m_ops.create(m_store, m_target, name, values);
     }
-    void Update(const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override
+    void Update(const CObjectID& object, const CStringW& name, const CDetailsValues& values) override
     {
-        m_store.RenameFolder(folder, name);
-        m_store.SetFolderDetailValues(folder, values);
+        if (m_ops.rename)
+            (m_store.*m_ops.rename)(object, name);
+        (m_store.*m_ops.setValues)(object, values);
     }
-    void Match(const CObjectID& entry, const CObjectID& folder) override { m_store.MatchWithFolder(entry, folder); }
-};
+    void Match(const CObjectID& entry, const CObjectID& object) override { (m_store.*m_ops.match)(entry, object); }
 
-class ItemCB : public DetailsFromImagesManager::DetailsFromImagesCB {
-public:
-    using DetailsFromImagesCB::DetailsFromImagesCB;
-    CObjectID FindByKey(const CStringW& key) override { return m_store.FindItemByKey(key); }
-    // A subject has no name of its own: its label stays empty.
-    CObjectID Create(const CStringW&, const CDetailsValues& values) override
-    {
-        return m_store.AddItemWithValues(m_target, CStringW(), values);
-    }
-    void Update(const CObjectID& item, const CStringW&, const CDetailsValues& values) override
-    {
-        m_store.SetItemDetailValues(item, values);
-    }
-    void Match(const CObjectID& entry, const CObjectID& item) override { m_store.MatchWithItem(entry, item); }
+private:
+    const KindOps& m_ops;
 };
 
 // Fires the kind's multiple-end event also when the run fails half-way.
 class MultipleBracket {
 public:
-    MultipleBracket(CTheDocumentImpl& store, int kind) : m_store(store), m_kind(kind)
-    {
-        switch (m_kind) {
-        case DetailsKindFolders:
-            m_store.FireEvent(FolderMultipleBeginEvent());
-            break;
-        case DetailsKindFamilies:
-            m_store.FireEvent(FamilyMultipleBeginEvent());
-            break;
-        default:
-            m_store.FireEvent(ItemMultipleBeginEvent());
-        }
-    }
-    ~MultipleBracket()
-    {
-        switch (m_kind) {
-        case DetailsKindFolders:
-            m_store.FireEvent(FolderMultipleEndEvent());
-            break;
-        case DetailsKindFamilies:
-            m_store.FireEvent(FamilyMultipleEndEvent());
-            break;
-        default:
-            m_store.FireEvent(ItemMultipleEndEvent());
-        }
-    }
+    MultipleBracket(CTheDocumentImpl& store, const KindOps& ops) : m_store(store), m_ops(ops) { m_ops.begin(m_store); }
+    ~MultipleBracket() { m_ops.end(m_store); }
     MultipleBracket(const MultipleBracket&) = delete;
     MultipleBracket& operator=(const MultipleBracket&) = delete;
 
 private:
     CTheDocumentImpl& m_store;
-    int m_kind;
+    const KindOps& m_ops;
 };
 
 // The first field of the list with the name, ignoring case; empty when the source is off
@@ -237,30 +255,14 @@ void DetailsFromImagesManager::Run(int kind, const CObjectID& target, const QLis
     const bool matchFaces = settings.MatchFaces;
     const bool matchExisting = settings.MatchFaces && settings.MatchFacesExisting;
 
-    std::unique_ptr<DetailsFromImagesCB> callback;
-    CDetailsFields fields;
+    const KindOps& ops = OpsOf(kind);
+    const std::unique_ptr<DetailsFromImagesCB> callback = std::make_unique<KindCB>(m_store, target, ops);
+    const CDetailsFields fields = m_store.GetDetailFieldSets().*ops.fields;
     std::map<QString, QList<CObjectID>> existing;
-    switch (kind) {
-    case DetailsKindFolders:
-        callback = std::make_unique<FolderCB>(m_store, target);
-        fields = m_store.GetDetailFieldSets().FolderFields;
-        if (matchExisting)
-            existing = FoldersWithMatchedImages(m_store, m_store.GetFolders());
-        break;
-    case DetailsKindFamilies:
-        callback = std::make_unique<FamilyCB>(m_store, target);
-        fields = m_store.GetDetailFieldSets().FamilyFields;
-        if (matchExisting)
-            existing = FamiliesWithMatchedImages(m_store, m_store.GetFamilies());
-        break;
-    default:
-        callback = std::make_unique<ItemCB>(m_store, target);
-        fields = m_store.GetDetailFieldSets().ItemFields;
-        if (matchExisting)
-            existing = ItemsWithMatchedImages(m_store, m_store.GetItems());
-    }
+    if (matchExisting)
+        existing = ops.existing(m_store);
 
-    MultipleBracket bracket(m_store, kind);
+    MultipleBracket bracket(m_store, ops);
     const FieldIds fieldIds{FieldByName(fields, settings.UseImageNo, settings.ImageNoField),
                             FieldByName(fields, settings.UseImageTag, settings.ImageTagField),
                             FieldByName(fields, settings.UseImageFilename, settings.ImageFilenameField)};

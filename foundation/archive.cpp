@@ -516,6 +516,46 @@ Archive& Archive::operator>>(SAFEARRAY*& array)
 
 // ---- Variants ---------------------------------------------------------------------------
 
+namespace {
+
+// Hands the member that holds a fixed-size value of the type to `transfer`; false for the
+// other types. Writing and reading take the same member, so the two stay one layout.
+template <class Variant, class Transfer>
+bool FixedSizeMember(Variant& value, VARTYPE vt, Transfer&& transfer)
+{
+    switch (vt) {
+    case VT_I2:
+        transfer(value.iVal);
+        return true;
+    case VT_BOOL:
+        transfer(value.boolVal);
+        return true;
+    case VT_I4:
+        transfer(value.lVal);
+        return true;
+    case VT_ERROR:
+        transfer(value.scode);
+        return true;
+    case VT_R4:
+        transfer(value.fltVal);
+        return true;
+    case VT_R8:
+    case VT_DATE:
+        transfer(value.dblVal);
+        return true;
+    case VT_CY:
+        transfer(value.cyVal.int64);
+        return true;
+    case VT_UI1:
+        transfer(value.bVal);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // u16 vt, then by type: I2/BOOL 2 | I4/ERROR/R4 4 | R8/DATE/CY 8 | UI1 1 |
 // BSTR u32 byte length + UTF-16LE | ARRAY the safe array | EMPTY/NULL nothing
 Archive& Archive::operator<<(const VARIANT& value)
@@ -549,40 +589,12 @@ Archive& Archive::operator<<(const VARIANT& value)
         *this << array;
         return *this;
     }
-    switch (vt) {
-    case VT_I2:
-        *this << value.iVal;
-        break;
-    case VT_BOOL:
-        *this << SHORT(value.boolVal);
-        break;
-    case VT_I4:
-        *this << value.lVal;
-        break;
-    case VT_ERROR:
-        *this << LONG(value.scode);
-        break;
-    case VT_R4:
-        *this << value.fltVal;
-        break;
-    case VT_R8:
-    case VT_DATE:
-        *this << value.dblVal;
-        break;
-    case VT_CY:
-        *this << value.cyVal.int64;
-        break;
-    case VT_BSTR: {
+    if (FixedSizeMember(value, vt, [this](auto member) { *this << member; }))
+        return *this;
+    if (vt == VT_BSTR) {
         const DWORD bytes = SysStringByteLen(value.bstrVal);
         *this << bytes;
         WriteBytes(value.bstrVal, bytes);
-        break;
-    }
-    case VT_UI1:
-        *this << value.bVal;
-        break;
-    default:
-        break;
     }
     return *this;
 }
@@ -598,57 +610,20 @@ Archive& Archive::operator>>(VARIANT& value)
     *this >> vt;
     // Built aside, so a failure leaves the value empty.
     VARIANT read;
-    switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-        break;
-    case VT_I2:
-        *this >> read.iVal;
-        break;
-    case VT_BOOL: {
-        SHORT b;
-        *this >> b;
-        read.boolVal = b;
-        break;
-    }
-    case VT_I4:
-        *this >> read.lVal;
-        break;
-    case VT_ERROR: {
-        LONG code;
-        *this >> code;
-        read.scode = code;
-        break;
-    }
-    case VT_R4:
-        *this >> read.fltVal;
-        break;
-    case VT_R8:
-    case VT_DATE:
-        *this >> read.dblVal;
-        break;
-    case VT_CY:
-        *this >> read.cyVal.int64;
-        break;
-    case VT_BSTR: {
+    if (vt == VT_BSTR) {
         DWORD bytes;
         *this >> bytes;
-        if (bytes == 0) {
-            read.bstrVal = nullptr;
-            break;
+        read.bstrVal = nullptr;
+        if (bytes != 0) {
+            QByteArray body;
+            if (!readBody(*this, body, bytes))
+                throw EndOfFile();
+            read.bstrVal = SysAllocStringByteLen(body.constData(), bytes);
+            if (!read.bstrVal)
+                throw std::bad_alloc();
         }
-        QByteArray body;
-        if (!readBody(*this, body, bytes))
-            throw EndOfFile();
-        read.bstrVal = SysAllocStringByteLen(body.constData(), bytes);
-        if (!read.bstrVal)
-            throw std::bad_alloc();
-        break;
-    }
-    case VT_UI1:
-        *this >> read.bVal;
-        break;
-    default: {
+    } else if (vt != VT_EMPTY && vt != VT_NULL &&
+               !FixedSizeMember(read, vt, [this](auto& member) { *this >> member; })) {
         // Arrays only; a reference to an array is read as the array itself.
         if (!(vt & VT_ARRAY) || (vt & ~(VT_ARRAY | VT_BYREF | VT_TYPEMASK)))
             THROW_BAD_SCHEMA();
@@ -663,7 +638,6 @@ Archive& Archive::operator>>(VARIANT& value)
         read.parray = array;
         value = std::move(read);
         return *this;
-    }
     }
     read.vt = vt;
     value = std::move(read);

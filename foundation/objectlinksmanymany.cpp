@@ -5,32 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-using Map = CObjectLinksManyMany::Map;
-
-// The first node of exactly (key, value) as texts. Keys that are equivalent in the order but
-// differ as texts ("7" and "07") may be interleaved within one range, so the whole range is
-// searched.
-template <class M>
-auto FindPair(M& map, const CObjectID& key, const CObjectID& value) -> decltype(map.begin())
-{
-    const auto range = map.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->first == key && it->second == value)
-            return it;
-    return map.end();
-}
-
-void EraseOne(Map& map, const CObjectID& key, const CObjectID& value)
-{
-    const auto it = FindPair(map, key, value);
-    if (it != map.end())
-        map.erase(it);
-}
-
-} // namespace
-
 void CObjectLinksManyMany::Add(const CObjectID& left, const CObjectID& right)
 {
     if (!Contains(left, right))
@@ -45,13 +19,13 @@ void CObjectLinksManyMany::Insert(const CObjectID& left, const CObjectID& right)
 
 bool CObjectLinksManyMany::Contains(const CObjectID& left, const CObjectID& right) const
 {
-    return FindPair(m_leftToRight, left, right) != m_leftToRight.end();
+    return objectlinks::FindPair(m_leftToRight, left, right) != m_leftToRight.end();
 }
 
 void CObjectLinksManyMany::Remove(const CObjectID& left, const CObjectID& right)
 {
-    EraseOne(m_leftToRight, left, right);
-    EraseOne(m_rightToLeft, right, left);
+    objectlinks::ErasePair(m_leftToRight, left, right);
+    objectlinks::ErasePair(m_rightToLeft, right, left);
 }
 
 void CObjectLinksManyMany::RemoveLeft(const CObjectID& left)

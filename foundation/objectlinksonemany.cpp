@@ -5,18 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-void CObjectLinksOneMany::EraseChildEntry(const CObjectID& child, const CObjectID& parent)
-{
-    // Equivalent parent texts ("7", "07") may be interleaved, so the whole range is searched.
-    const auto range = m_parentToChildren.equal_range(parent);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->first == parent && it->second == child) {
-            m_parentToChildren.erase(it);
-            return;
-        }
-    }
-}
-
 void CObjectLinksOneMany::SetParent(const CObjectID& child, const CObjectID& parent)
 {
     const auto it = m_childToParent.find(child);
@@ -24,7 +12,7 @@ void CObjectLinksOneMany::SetParent(const CObjectID& child, const CObjectID& par
         if (it->second == parent)
             return;
         // The node holds the child under the text it was linked with.
-        EraseChildEntry(it->first, it->second);
+        objectlinks::ErasePair(m_parentToChildren, it->second, it->first);
         m_childToParent.erase(it);
     }
     m_childToParent.emplace(child, parent);
@@ -33,8 +21,7 @@ void CObjectLinksOneMany::SetParent(const CObjectID& child, const CObjectID& par
 
 CObjectID CObjectLinksOneMany::GetParent(const CObjectID& child) const
 {
-    const auto it = m_childToParent.find(child);
-    return it != m_childToParent.end() ? it->second : CObjectID();
+    return objectlinks::PartnerOf(m_childToParent, child);
 }
 
 bool CObjectLinksOneMany::HasParent(const CObjectID& child) const
@@ -67,14 +54,14 @@ void CObjectLinksOneMany::RemoveChild(const CObjectID& child)
     const auto it = m_childToParent.find(child);
     if (it == m_childToParent.end())
         return;
-    EraseChildEntry(it->first, it->second);
+    objectlinks::ErasePair(m_parentToChildren, it->second, it->first);
     m_childToParent.erase(it);
 }
 
 void CObjectLinksOneMany::RemoveParent(const CObjectID& parent)
 {
     for (const CObjectID& child : GetChildren(parent)) {
-        EraseChildEntry(child, parent);
+        objectlinks::ErasePair(m_parentToChildren, parent, child);
         // A table read from a stream may name a child under two parents; the map entry
         // belongs to this parent only when it points here.
         const auto it = m_childToParent.find(child);

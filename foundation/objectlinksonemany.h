@@ -44,9 +44,6 @@ public:
 private:
     friend Archive& operator>>(Archive& ar, CObjectLinksOneMany& links);
 
-    // Removes the one multimap node (parent, child); the map is left to the caller.
-    void EraseChildEntry(const CObjectID& child, const CObjectID& parent);
-
     ChildMap m_childToParent;
     ParentMap m_parentToChildren;
 };

@@ -8,36 +8,39 @@ void CObjectLinksOneOne::Set(const CObjectID& left, const CObjectID& right)
     m_rightToLeft.insert_or_assign(right, left);
 }
 
+namespace {
+
+// Removes the side's entry and its partner's entry in the map back.
+void Unlink(CObjectLinksOneOne::Map& from, CObjectLinksOneOne::Map& back, const CObjectID& side)
+{
+    const auto it = from.find(side);
+    if (it == from.end())
+        return;
+    const CObjectID partner = it->second;
+    from.erase(it);
+    back.erase(partner);
+}
+
+} // namespace
+
 CObjectID CObjectLinksOneOne::GetLeft(const CObjectID& right) const
 {
-    const auto it = m_rightToLeft.find(right);
-    return it != m_rightToLeft.end() ? it->second : CObjectID();
+    return objectlinks::PartnerOf(m_rightToLeft, right);
 }
 
 CObjectID CObjectLinksOneOne::GetRight(const CObjectID& left) const
 {
-    const auto it = m_leftToRight.find(left);
-    return it != m_leftToRight.end() ? it->second : CObjectID();
+    return objectlinks::PartnerOf(m_leftToRight, left);
 }
 
 void CObjectLinksOneOne::RemoveLeft(const CObjectID& left)
 {
-    const auto it = m_leftToRight.find(left);
-    if (it == m_leftToRight.end())
-        return;
-    const CObjectID right = it->second;
-    m_leftToRight.erase(it);
-    m_rightToLeft.erase(right);
+    Unlink(m_leftToRight, m_rightToLeft, left);
 }
 
 void CObjectLinksOneOne::RemoveRight(const CObjectID& right)
 {
-    const auto it = m_rightToLeft.find(right);
-    if (it == m_rightToLeft.end())
-        return;
-    const CObjectID left = it->second;
-    m_rightToLeft.erase(it);
-    m_leftToRight.erase(left);
+    Unlink(m_rightToLeft, m_leftToRight, right);
 }
 
 void CObjectLinksOneOne::Clear()

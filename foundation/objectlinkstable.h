@@ -56,6 +56,36 @@ QList<CObjectID> ValuesOf(const Map& links, const CObjectID& key)
     return values;
 }
 
+// The partner of a key in a map of one partner each; the empty identifier for none.
+template <class Map>
+CObjectID PartnerOf(const Map& links, const CObjectID& key)
+{
+    const auto it = links.find(key);
+    return it != links.end() ? it->second : CObjectID();
+}
+
+// The first node of exactly (key, value) as texts. Keys that are equivalent in the order but
+// differ as texts ("7" and "07") may be interleaved within one range, so the whole range is
+// searched.
+template <class Map>
+auto FindPair(Map& links, const CObjectID& key, const CObjectID& value) -> decltype(links.begin())
+{
+    const auto range = links.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->first == key && it->second == value)
+            return it;
+    return links.end();
+}
+
+// Removes one node of exactly (key, value); nothing when there is none.
+template <class Map>
+void ErasePair(Map& links, const CObjectID& key, const CObjectID& value)
+{
+    const auto it = FindPair(links, key, value);
+    if (it != links.end())
+        links.erase(it);
+}
+
 // The key of every entry, in key order.
 template <class Map>
 QList<CObjectID> KeyPerEntry(const Map& links)

@@ -20,6 +20,17 @@ HRESULT Answer(T* out, V&& value)
     return S_OK;
 }
 
+// What `work` answers, or E_OUTOFMEMORY when memory runs out on the way.
+template <class Work>
+HRESULT OutOfMemoryAsError(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
 // A new Object answered as one of its interfaces; E_OUTOFMEMORY (the pointer reset) when
 // memory runs out.
 template <class Object, class Interface>

@@ -55,7 +55,7 @@ public:
         const auto* picture = dynamic_cast<const Picture*>(m_image.get());
         if (!picture)
             return E_INVALIDARG;
-        try {
+        return OutOfMemoryAsError([&] {
             const QImage pixels = picture->DrawablePixels();
             if (pixels.isNull())
                 return E_FAIL;
@@ -66,9 +66,7 @@ public:
             painter->drawImage(target, pixels, QRectF(pixels.rect()));
             painter->restore();
             return S_OK;
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+        });
     }
     HRESULT GetImage(ImagePtr* image) override
     {

@@ -87,21 +87,8 @@ public:
     {
         if (!table)
             return E_POINTER;
-        SAFEARRAYBOUND bounds[2] = {{kCurveSize, 0}, {kCurveCount, 0}};
-        SAFEARRAY* array = SafeArrayCreate(VT_UI1, 2, bounds);
-        if (!array)
-            return E_OUTOFMEMORY;
-        void* data = nullptr;
-        if (SafeArrayAccessData(array, &data) != S_OK) {
-            SafeArrayDestroy(array);
-            return E_UNEXPECTED;
-        }
-        std::memcpy(data, m_table.data(), kTableBytes);
-        SafeArrayUnaccessData(array);
-        VariantClear(table);
-        table->vt = VT_ARRAY | VT_UI1;
-        table->parray = array;
-        return S_OK;
+        return MakeArrayVariant(VT_UI1, kCurveSize, kCurveCount,
+                                [this](void* data) { std::memcpy(data, m_table.data(), kTableBytes); }, table);
     }
 
     HRESULT SetTable(const VARIANT& table) override

@@ -319,7 +319,7 @@ HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
         return E_INVALIDARG;
     if (m_pixels.isNull())
         return E_FAIL;
-    try {
+    return OutOfMemoryAsError([&] {
         const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
         const QSize size(width, height);
         QImage pixels = m_pixels.size() == size ? m_pixels : ScaledImage(m_pixels, size, mode);
@@ -338,9 +338,7 @@ HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
         }
         Assign(std::move(pixels), std::move(matte));
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::Resample(LONG width, LONG height, LONG bitsPerPixel)
@@ -356,16 +354,14 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
 HRESULT Picture::Load(const QString& path, const SizeChooser* chooser)
 {
     ForgetFileTransparency();
-    try {
+    return OutOfMemoryAsError([&] {
         QImage pixels;
         const HRESULT hr = ReadFile(path, chooser, false, &pixels);
         if (FAILED(hr))
             return hr;
         AssignLoaded(std::move(pixels));
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::LoadFile(const QString& path, LONG /*flags*/)
@@ -383,7 +379,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
     if (maxWidth <= 0 || maxHeight <= 0)
         return E_INVALIDARG;
     ForgetFileTransparency();
-    try {
+    return OutOfMemoryAsError([&] {
         QSize box;
         const SizeChooser fit = [&](const QSize& full) {
             box = full.width() > maxWidth || full.height() > maxHeight
@@ -401,9 +397,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
             return E_OUTOFMEMORY;
         AssignLoaded(std::move(pixels));
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 // The picture as the file type would hold it: PNG keeps transparency at any depth, JPEG
@@ -442,7 +436,7 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
         return E_INVALIDARG;
     if (m_pixels.isNull())
         return E_FAIL;
-    try {
+    return OutOfMemoryAsError([&] {
         LONG depth = bitsPerPixel;
         if (depth == 0)
             depth = m_pixels.format() == QImage::Format_Grayscale8 ? 8 : 24;
@@ -457,9 +451,7 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
         if (writer.error() == QImageWriter::DeviceError)
             return QFileInfo(path).dir().exists() ? E_ACCESSDENIED : E_PATH_NOT_FOUND;
         return E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::LoadEncodedFromStream(IStream* stream, LONG reserved)
@@ -479,7 +471,7 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
         return E_INVALIDARG;
     if (m_pixels.isNull())
         return E_FAIL;
-    try {
+    return OutOfMemoryAsError([&] {
         bool transparent = false;
         HasTransparency(&transparent);
         // Lossless where the JPEG quality asks for it or the picture has transparency.
@@ -499,9 +491,7 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
         if (!writer.write(out))
             return E_FAIL;
         return WriteWhole(stream, bytes);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::HasExtraBuffer(bool* answer)
@@ -525,7 +515,7 @@ HRESULT Picture::Turn(float turns, QRgb fill)
         return E_INVALIDARG;
     if (m_pixels.isNull())
         return E_FAIL;
-    try {
+    return OutOfMemoryAsError([&] {
         const double t = turns - std::floor(double(turns));
         const double quarters = t * 4;
         if (std::fabs(quarters - std::round(quarters)) < 1e-6) {
@@ -551,9 +541,7 @@ HRESULT Picture::Turn(float turns, QRgb fill)
                m_matte.isNull() ? QImage() : TurnAboutCentre(m_matte, degrees, 0xFFFFFF));
         m_maskImage = std::move(mask);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 // The mask image turned like the picture, as a new picture: a caller holding the old mask
@@ -639,24 +627,15 @@ HRESULT Picture::GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, V
     const QRect region = QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1)).intersected(m_pixels.rect());
     if (region.isEmpty())
         return E_INVALIDARG;
-    SAFEARRAYBOUND bounds[2] = {{ULONG(region.width()), 0}, {ULONG(region.height()), 0}};
-    SAFEARRAY* array = SafeArrayCreate(VT_UI4, 2, bounds);
-    if (!array)
-        return E_OUTOFMEMORY;
-    void* data = nullptr;
-    SafeArrayAccessData(array, &data);
-    auto* out = static_cast<DWORD*>(data);
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = m_pixels.pixel(x, y);
-            *out++ = DWORD(qRed(p)) | DWORD(qGreen(p)) << 8 | DWORD(qBlue(p)) << 16;
+    return MakeArrayVariant(VT_UI4, ULONG(region.width()), ULONG(region.height()), [&](void* data) {
+        auto* out = static_cast<DWORD*>(data);
+        for (int y = region.top(); y <= region.bottom(); ++y) {
+            for (int x = region.left(); x <= region.right(); ++x) {
+                const QRgb p = m_pixels.pixel(x, y);
+                *out++ = DWORD(qRed(p)) | DWORD(qGreen(p)) << 8 | DWORD(qBlue(p)) << 16;
+            }
         }
-    }
-    SafeArrayUnaccessData(array);
-    VariantClear(sample);
-    sample->vt = VT_ARRAY | VT_UI4;
-    sample->parray = array;
-    return S_OK;
+    }, sample);
 }
 
 HRESULT Picture::GetMatte(ImagePtr* matte)
@@ -753,7 +732,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
     if (!stream)
         return E_POINTER;
     ForgetFileTransparency();
-    try {
+    return OutOfMemoryAsError([&] {
         ULONGLONG start = 0;
         const bool seekable = SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &start));
         QByteArray head(4, '\0');
@@ -809,18 +788,12 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             (*chooser)(pixels.size());
         AssignLoaded(std::move(pixels));
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
 {
-    if (!stream)
-        return E_POINTER;
-    if (reserved != 0)
-        return E_INVALIDARG;
-    try {
+    return TransferWithStream(stream, reserved, [&] {
         PictureFormMask mask;
         mask.color = m_maskColor;
         if (const auto* maskPicture = dynamic_cast<const Picture*>(m_maskImage.get()))
@@ -829,9 +802,7 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
         if (bytes.isEmpty())
             return E_FAIL;
         return WriteWhole(stream, bytes);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT ReadExactly(IStream* stream, char* data, quint32 count)
@@ -870,14 +841,12 @@ HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image)
     image->reset();
     if (pixels.isNull() || qint64(pixels.width()) * pixels.height() > kMaxPicturePixels)
         return E_INVALIDARG;
-    try {
+    return OutOfMemoryAsError([&] {
         auto picture = std::make_shared<Picture>();
         picture->Assign(pixels, QImage());
         *image = std::move(picture);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 } // namespace ovuImage

@@ -2,6 +2,7 @@
 
 // The engine's picture object behind ovuImage::IImage (private to the imaging library).
 
+#include "imaging/answer.h"
 #include "imaging/imagetools.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
@@ -28,6 +29,17 @@ bool IsPictureFormMagic(const QByteArray& bytes);
 HRESULT ReadExactly(IStream* stream, char* data, quint32 count);
 // All the bytes written to the stream; STG_E_MEDIUMFULL when it takes fewer.
 HRESULT WriteWhole(IStream* stream, const QByteArray& bytes);
+// A picture's save to or load from a stream: E_POINTER without a stream, E_INVALIDARG for a
+// reserved value other than 0, E_OUTOFMEMORY when memory runs out on the way.
+template <class Transfer>
+HRESULT TransferWithStream(IStream* stream, LONG reserved, Transfer&& transfer)
+{
+    if (!stream)
+        return E_POINTER;
+    if (reserved != 0)
+        return E_INVALIDARG;
+    return OutOfMemoryAsError(std::forward<Transfer>(transfer));
+}
 
 class Picture final : public IImageExtended,
                       public IImageFileInfo,

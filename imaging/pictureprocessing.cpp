@@ -94,7 +94,7 @@ HRESULT Picture::ExtractRegion(const QRect& placement, LONG flags, ImagePtr* res
     const double top = placement.y() + (placement.height() - height * scale) / 2;
     const QRectF source((cut.x() - left) / scale, (cut.y() - top) / scale, cut.width() / scale,
                         cut.height() / scale);
-    try {
+    return OutOfMemoryAsError([&] {
         const bool smooth = flags == EXTRACT_SMOOTH;
         auto picture = std::make_shared<Picture>();
         picture->Assign(DrawRegion(m_pixels, source, cut.size(), smooth),
@@ -102,16 +102,14 @@ HRESULT Picture::ExtractRegion(const QRect& placement, LONG flags, ImagePtr* res
         picture->m_maskColor = m_maskColor;
         *result = std::move(picture);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::Mirror(bool horizontal, bool vertical)
 {
     if (m_pixels.isNull())
         return E_FAIL;
-    try {
+    return OutOfMemoryAsError([&] {
         ImagePtr mask;
         if (m_maskImage) {
             // A new mask, as a turn makes one: a caller holding the old one keeps it.
@@ -126,9 +124,7 @@ HRESULT Picture::Mirror(bool horizontal, bool vertical)
                m_matte.isNull() ? QImage() : m_matte.mirrored(horizontal, vertical));
         m_maskImage = std::move(mask);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT Picture::FlipVertical()
@@ -149,7 +145,7 @@ HRESULT Picture::Sharpen(LONG kernel, LONG strength)
         return E_FAIL;
     if (strength == 0)
         return S_OK;
-    try {
+    return OutOfMemoryAsError([&] {
         QImage pixels = m_pixels;
         const int width = pixels.width(), height = pixels.height();
         if (pixels.format() == QImage::Format_Grayscale8) {
@@ -180,9 +176,7 @@ HRESULT Picture::Sharpen(LONG kernel, LONG strength)
         }
         Assign(std::move(pixels), m_matte);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 } // namespace ovuImage

@@ -164,11 +164,7 @@ public:
 
     HRESULT Save(IStream* stream, LONG reserved) override
     {
-        if (!stream)
-            return E_POINTER;
-        if (reserved != 0)
-            return E_INVALIDARG;
-        try {
+        return TransferWithStream(stream, reserved, [&] {
             QByteArray out;
             out.reserve(kHeaderBytes + m_drawing.bytes.size());
             out.append(kMagic, 4);
@@ -181,18 +177,12 @@ public:
             out.append(word, 4);
             out.append(m_drawing.bytes);
             return WriteWhole(stream, out);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+        });
     }
 
     HRESULT Load(IStream* stream, LONG reserved) override
     {
-        if (!stream)
-            return E_POINTER;
-        if (reserved != 0)
-            return E_INVALIDARG;
-        try {
+        return TransferWithStream(stream, reserved, [&] {
             char head[kHeaderBytes];
             HRESULT hr = ReadExactly(stream, head, kHeaderBytes);
             if (FAILED(hr))
@@ -217,9 +207,7 @@ public:
                 return E_BAD_DATA;
             Take(std::move(drawing));
             return S_OK;
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+        });
     }
 
 private:

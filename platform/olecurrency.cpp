@@ -56,15 +56,7 @@ COleCurrency& COleCurrency::operator=(CY value)
 
 COleCurrency& COleCurrency::operator=(const VARIANT& value)
 {
-    if (value.vt == VT_CY)
-        return *this = value.cyVal;
-    VARIANT converted;
-    if (FAILED(VariantChangeType(&converted, &value, 0, VT_CY))) {
-        m_cur.int64 = 0;
-        m_status = invalid;
-        return *this;
-    }
-    return *this = converted.cyVal;
+    return AssignFromVariant(*this, value, VT_CY, &VARIANT::cyVal);
 }
 
 bool COleCurrency::operator==(const COleCurrency& other) const

@@ -187,46 +187,16 @@ bool COleDateTime::GetAsSystemTime(SYSTEMTIME& out) const
     return m_status == valid && VariantTimeToSystemTime(m_dt, &out);
 }
 
-int COleDateTime::GetYear() const
+int COleDateTime::Field(WORD SYSTEMTIME::*field) const
 {
     SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wYear : -1;
-}
-
-int COleDateTime::GetMonth() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wMonth : -1;
-}
-
-int COleDateTime::GetDay() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wDay : -1;
-}
-
-int COleDateTime::GetHour() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wHour : -1;
-}
-
-int COleDateTime::GetMinute() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wMinute : -1;
-}
-
-int COleDateTime::GetSecond() const
-{
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wSecond : -1;
+    return GetAsSystemTime(st) ? st.*field : -1;
 }
 
 int COleDateTime::GetDayOfWeek() const
 {
-    SYSTEMTIME st;
-    return GetAsSystemTime(st) ? st.wDayOfWeek + 1 : -1;
+    const int day = Field(&SYSTEMTIME::wDayOfWeek);
+    return day < 0 ? -1 : day + 1;
 }
 
 int COleDateTime::GetDayOfYear() const
@@ -272,15 +242,7 @@ COleDateTime& COleDateTime::operator=(DATE value)
 
 COleDateTime& COleDateTime::operator=(const VARIANT& value)
 {
-    if (value.vt == VT_DATE)
-        return *this = value.date;
-    VARIANT date;
-    if (FAILED(VariantChangeType(&date, &value, 0, VT_DATE))) {
-        m_dt = 0;
-        m_status = invalid;
-        return *this;
-    }
-    return *this = date.date;
+    return AssignFromVariant(*this, value, VT_DATE, &VARIANT::date);
 }
 
 bool COleDateTime::operator==(const COleDateTime& other) const

@@ -62,12 +62,12 @@ public:
     int SetTime(int hour, int minute, int second);
 
     // -1 when the value is not valid.
-    int GetYear() const;
-    int GetMonth() const;
-    int GetDay() const;
-    int GetHour() const;
-    int GetMinute() const;
-    int GetSecond() const;
+    int GetYear() const { return Field(&SYSTEMTIME::wYear); }
+    int GetMonth() const { return Field(&SYSTEMTIME::wMonth); }
+    int GetDay() const { return Field(&SYSTEMTIME::wDay); }
+    int GetHour() const { return Field(&SYSTEMTIME::wHour); }
+    int GetMinute() const { return Field(&SYSTEMTIME::wMinute); }
+    int GetSecond() const { return Field(&SYSTEMTIME::wSecond); }
     int GetDayOfWeek() const; // 1 Sunday to 7 Saturday
     int GetDayOfYear() const; // 1 for 1 January
     bool GetAsSystemTime(SYSTEMTIME& out) const;
@@ -96,6 +96,10 @@ public:
     COleDateTime& operator+=(const COleDateTimeSpan& span) { return *this = *this + span; }
     COleDateTime& operator-=(const COleDateTimeSpan& span) { return *this = *this - span; }
     COleDateTimeSpan operator-(const COleDateTime& other) const;
+
+private:
+    // One field of the value as a system time; -1 when the value is not valid.
+    int Field(WORD SYSTEMTIME::*field) const;
 };
 
 // A length of time in days (fraction = part of a day).

@@ -355,3 +355,23 @@ HRESULT SafeArrayCopy(const SAFEARRAY* psa, SAFEARRAY** ppsaOut)
     *ppsaOut = copy;
     return S_OK;
 }
+
+HRESULT MakeArrayVariant(VARTYPE vt, ULONG across, ULONG down, const std::function<void(void* data)>& fill,
+                         VARIANT* out)
+{
+    SAFEARRAYBOUND bounds[2] = {{across, 0}, {down, 0}};
+    SAFEARRAY* array = SafeArrayCreate(vt, 2, bounds);
+    if (!array)
+        return E_OUTOFMEMORY;
+    void* data = nullptr;
+    if (SafeArrayAccessData(array, &data) != S_OK) {
+        SafeArrayDestroy(array);
+        return E_UNEXPECTED;
+    }
+    fill(data);
+    SafeArrayUnaccessData(array);
+    VariantClear(out);
+    out->vt = VT_ARRAY | vt;
+    out->parray = array;
+    return S_OK;
+}

@@ -8,6 +8,7 @@
 #include "platform/variant.h"
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <vector>
 
 struct SAFEARRAYBOUND {
@@ -68,3 +69,9 @@ HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* rgIndices, void* pv);
 // VT_VARIANT, a std::shared_ptr<IUnknown>* for objects, else the element's bytes.
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* rgIndices, const void* pv);
 HRESULT SafeArrayCopy(const SAFEARRAY* psa, SAFEARRAY** ppsaOut);
+
+// A new two-dimensional array of plain elements of `vt` (`across` by `down`, both from 0),
+// filled through its data and handed out in `out` (cleared first). E_OUTOFMEMORY when it
+// cannot be made; `out` is then left as it was.
+HRESULT MakeArrayVariant(VARTYPE vt, ULONG across, ULONG down, const std::function<void(void* data)>& fill,
+                         VARIANT* out);

@@ -240,10 +240,15 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source)
     const HRESULT hr = copyInto(copy, *source);
     if (FAILED(hr))
         return hr;
+    return VariantReplace(dest, std::move(copy));
+}
+
+HRESULT VariantReplace(VARIANT* dest, VARIANT&& value)
+{
     const HRESULT cleared = VariantClear(dest);
     if (FAILED(cleared))
         return cleared;
-    *dest = std::move(copy);
+    *dest = std::move(value);
     return S_OK;
 }
 

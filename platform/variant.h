@@ -142,6 +142,9 @@ HRESULT VariantClear(VARIANT* value);
 // Deep copy: strings and arrays are duplicated, objects shared, VT_BYREF values copy the
 // reference. DISP_E_BADVARTYPE for unknown types, E_OUTOFMEMORY when a copy fails.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
+// Clears dest and moves the value in; when dest cannot be cleared (a locked array) its
+// error, with dest unchanged.
+HRESULT VariantReplace(VARIANT* dest, VARIANT&& value);
 
 // Converts source to type vt into dest (dest may be source). Numbers convert between each
 // other with range checks (DISP_E_OVERFLOW) and round half to even; texts are read and
@@ -150,6 +153,23 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 // on day 0); VT_EMPTY gives zero, false or the empty text. What cannot be converted gives
 // DISP_E_TYPEMISMATCH and leaves dest unchanged.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VARTYPE vt);
+
+// Assigns a variant to one of the OLE value classes (dates, currency): a value of the class's
+// own type `vt` directly, another converted by VariantChangeType; one that does not convert
+// leaves the target zero and invalid.
+template <class Ole, class Member>
+Ole& AssignFromVariant(Ole& target, const VARIANT& value, VARTYPE vt, Member VARIANT::*member)
+{
+    if (value.vt == vt)
+        return target = value.*member;
+    VARIANT converted;
+    if (FAILED(VariantChangeType(&converted, &value, 0, vt))) {
+        target = Ole();
+        target.SetStatus(Ole::invalid);
+        return target;
+    }
+    return target = converted.*member;
+}
 
 // Conversions of the currency number (the same rules as VariantChangeType).
 HRESULT VarCyFromR8(double value, CY* out);

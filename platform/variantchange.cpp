@@ -578,11 +578,7 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VA
     }
     if (FAILED(hr))
         return hr;
-    const HRESULT cleared = VariantClear(dest);
-    if (FAILED(cleared))
-        return cleared;
-    *dest = std::move(result);
-    return S_OK;
+    return VariantReplace(dest, std::move(result));
 }
 
 // ---- Currency -----------------------------------------------------------------------

@@ -19,12 +19,7 @@ constexpr SHORT kMaxCells = 1000;
 // ---------------------------------------------------------------------------------------
 // Fill
 
-Fill::Fill() : ImageObjectBase(KIND_FILL) {}
-
-std::shared_ptr<ImageObjectBase> Fill::Copy() const
-{
-    return std::make_shared<Fill>(*this);
-}
+Fill::Fill() : CopiedKind(KIND_FILL) {}
 
 HRESULT Fill::GetType(LONG* type)
 {
@@ -33,13 +28,7 @@ HRESULT Fill::GetType(LONG* type)
 
 HRESULT Fill::SetType(LONG type)
 {
-    if (type != FILL_NORMAL && type != FILL_FOUNTAIN)
-        return E_INVALIDARG;
-    if (type != m_type) {
-        m_type = type;
-        Changed();
-    }
-    return S_OK;
+    return type == FILL_NORMAL || type == FILL_FOUNTAIN ? Set(m_type, type) : E_INVALIDARG;
 }
 
 HRESULT Fill::GetOpacity(float* opacity)
@@ -49,13 +38,7 @@ HRESULT Fill::GetOpacity(float* opacity)
 
 HRESULT Fill::SetOpacity(float opacity)
 {
-    if (!(opacity >= 0.0f && opacity <= 1.0f))
-        return E_INVALIDARG;
-    if (opacity != m_opacity) {
-        m_opacity = opacity;
-        Changed();
-    }
-    return S_OK;
+    return opacity >= 0.0f && opacity <= 1.0f ? Set(m_opacity, opacity) : E_INVALIDARG;
 }
 
 HRESULT Fill::GetAngle(float* angle)
@@ -65,13 +48,7 @@ HRESULT Fill::GetAngle(float* angle)
 
 HRESULT Fill::SetAngle(float angle)
 {
-    if (!std::isfinite(angle))
-        return E_INVALIDARG;
-    if (angle != m_angle) {
-        m_angle = angle;
-        Changed();
-    }
-    return S_OK;
+    return std::isfinite(angle) ? Set(m_angle, angle) : E_INVALIDARG;
 }
 
 HRESULT Fill::SetColors(COLORREF color1, COLORREF color2)
@@ -144,12 +121,7 @@ HRESULT Fill::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Grid
 
-Grid::Grid() : ImageObjectBase(KIND_GRID) {}
-
-std::shared_ptr<ImageObjectBase> Grid::Copy() const
-{
-    return std::make_shared<Grid>(*this);
-}
+Grid::Grid() : CopiedKind(KIND_GRID) {}
 
 HRESULT Grid::GetAcross(SHORT* count)
 {
@@ -158,13 +130,7 @@ HRESULT Grid::GetAcross(SHORT* count)
 
 HRESULT Grid::SetAcross(SHORT count)
 {
-    if (count < 1 || count > kMaxCells)
-        return E_INVALIDARG;
-    if (count != m_across) {
-        m_across = count;
-        Changed();
-    }
-    return S_OK;
+    return count >= 1 && count <= kMaxCells ? Set(m_across, count) : E_INVALIDARG;
 }
 
 HRESULT Grid::GetDown(SHORT* count)
@@ -174,13 +140,7 @@ HRESULT Grid::GetDown(SHORT* count)
 
 HRESULT Grid::SetDown(SHORT count)
 {
-    if (count < 1 || count > kMaxCells)
-        return E_INVALIDARG;
-    if (count != m_down) {
-        m_down = count;
-        Changed();
-    }
-    return S_OK;
+    return count >= 1 && count <= kMaxCells ? Set(m_down, count) : E_INVALIDARG;
 }
 
 HRESULT Grid::DrawContent(const ObjectPaint& paint)

@@ -51,45 +51,39 @@ HRESULT SetFactor(float value, float* field)
     return S_OK;
 }
 
-class BlackWhiteFilter final : public FilterBase, public IBlackWhiteFilter, public IBlackWhiteFilterTone {
+// Every kind has a gamma and a contrast; each is copied whole.
+template <class Self, class... Interfaces>
+class Filter : public FilterBase, public Interfaces... {
 public:
-    BlackWhiteFilter() : FilterBase(FILTER_BLACK_WHITE) {}
-    ColorFilterPtr Copy() const override { return std::make_shared<BlackWhiteFilter>(*this); }
+    using FilterBase::FilterBase;
+    ColorFilterPtr Copy() const override { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
     HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
     HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
-class SepiaFilter final : public FilterBase, public ISepiaFilter, public ISepiaFilterTone {
+class BlackWhiteFilter final : public Filter<BlackWhiteFilter, IBlackWhiteFilter, IBlackWhiteFilterTone> {
 public:
-    SepiaFilter() : FilterBase(FILTER_SEPIA) {}
-    ColorFilterPtr Copy() const override { return std::make_shared<SepiaFilter>(*this); }
-    HRESULT GetHue(SHORT* v) override
-    {
-        return Answer(v, hue);
-    }
+    BlackWhiteFilter() : Filter(FILTER_BLACK_WHITE) {}
+};
+
+class SepiaFilter final : public Filter<SepiaFilter, ISepiaFilter, ISepiaFilterTone> {
+public:
+    SepiaFilter() : Filter(FILTER_SEPIA) {}
+    HRESULT GetHue(SHORT* v) override { return Answer(v, hue); }
     HRESULT SetHue(SHORT v) override
     {
         hue = SHORT(((v % 360) + 360) % 360);
         return S_OK;
     }
-    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
-    HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
-    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
-    HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
-class CrossProcessFilter final : public FilterBase, public ICrossProcessFilter {
+class CrossProcessFilter final : public Filter<CrossProcessFilter, ICrossProcessFilter> {
 public:
-    CrossProcessFilter() : FilterBase(FILTER_CROSS_PROCESS) {}
-    ColorFilterPtr Copy() const override { return std::make_shared<CrossProcessFilter>(*this); }
+    CrossProcessFilter() : Filter(FILTER_CROSS_PROCESS) {}
     HRESULT GetSaturation(float* v) override { return Answer(v, saturation); }
     HRESULT SetSaturation(float v) override { return SetFactor(v, &saturation); }
-    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
-    HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
-    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
-    HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
 };
 
 int Clamp255(double v)
@@ -239,19 +233,14 @@ bool ReadColorFilter(QDataStream& stream, ColorFilterPtr* filter)
 // ---------------------------------------------------------------------------------------
 // Image holder
 
-ImageHolder::ImageHolder() : ImageObjectBase(KIND_IMAGE_HOLDER) {}
-ImageHolder::ImageHolder(LONG kind) : ImageObjectBase(kind) {}
+ImageHolder::ImageHolder() : CopiedKind(KIND_IMAGE_HOLDER) {}
+ImageHolder::ImageHolder(LONG kind) : CopiedKind(kind) {}
 
 ImageHolder::ImageHolder(const ImageHolder& other)
-    : ImageObjectBase(other), IImageHolder(), IImageAccessSource()
+    : CopiedKind(other), IImageHolder(), IImageAccessSource()
 {
     if (other.m_content)
         other.m_content->Clone(&m_content);
-}
-
-std::shared_ptr<ImageObjectBase> ImageHolder::Copy() const
-{
-    return std::make_shared<ImageHolder>(*this);
 }
 
 HRESULT ImageHolder::GetPlacement(HolderPlacement* placement)
@@ -286,28 +275,18 @@ HRESULT ImageHolder::SetContent(const ImageObjectPtr& content)
 
 HRESULT ImageHolder::Advise(const std::shared_ptr<IImageAccessEvents>& sink, DWORD* cookie)
 {
-    if (!sink || !cookie)
-        return E_POINTER;
-    *cookie = m_nextAccessCookie++;
-    m_accessSinks.append({*cookie, sink});
-    return S_OK;
+    return m_accessSinks.Advise(sink, cookie);
 }
 
 HRESULT ImageHolder::Unadvise(DWORD cookie)
 {
-    for (int i = 0; i < m_accessSinks.size(); ++i) {
-        if (m_accessSinks[i].first == cookie) {
-            m_accessSinks.removeAt(i);
-            return S_OK;
-        }
-    }
-    return ImageObjectBase::Unadvise(cookie);
+    return m_accessSinks.Unadvise(cookie) ? S_OK : ImageObjectBase::Unadvise(cookie);
 }
 
 HRESULT ImageHolder::DrawBracketed(const std::function<HRESULT()>& draw)
 {
     QVector<std::shared_ptr<IImageAccessEvents>> sinks;
-    for (const auto& entry : m_accessSinks) {
+    for (const auto& entry : m_accessSinks.All()) {
         if (auto sink = entry.second.lock())
             sinks.append(sink);
     }
@@ -395,18 +374,13 @@ HRESULT ImageHolder::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Labeled image
 
-LabeledImage::LabeledImage() : ImageHolder(KIND_LABELED_IMAGE) {}
+LabeledImage::LabeledImage() : CopiedKind(KIND_LABELED_IMAGE) {}
 
 LabeledImage::LabeledImage(const LabeledImage& other)
-    : ImageHolder(other), ILabeledImageObject(), IColorFilterOwner(), m_label(other.m_label)
+    : CopiedKind(other), ILabeledImageObject(), IColorFilterOwner(), m_label(other.m_label)
 {
     if (auto* f = dynamic_cast<FilterBase*>(other.m_filter.get()))
         m_filter = f->Copy();
-}
-
-std::shared_ptr<ImageObjectBase> LabeledImage::Copy() const
-{
-    return std::make_shared<LabeledImage>(*this);
 }
 
 HRESULT LabeledImage::GetLabel(VARIANT* label)
@@ -424,12 +398,7 @@ HRESULT LabeledImage::SetLabel(const VARIANT& label)
     VARIANT text;
     if (FAILED(VariantChangeType(&text, &label, 0, VT_BSTR)))
         return E_INVALIDARG;
-    const QString value = BstrToQString(text.bstrVal);
-    if (value != m_label) {
-        m_label = value;
-        Changed();
-    }
-    return S_OK;
+    return Set(m_label, BstrToQString(text.bstrVal));
 }
 
 HRESULT LabeledImage::GetFilter(ColorFilterPtr* filter)
@@ -441,9 +410,7 @@ HRESULT LabeledImage::SetFilter(const ColorFilterPtr& filter)
 {
     if (filter && !dynamic_cast<FilterBase*>(filter.get()))
         return E_INVALIDARG;
-    m_filter = filter;
-    Changed();
-    return S_OK;
+    return Replace(m_filter, filter);
 }
 
 HRESULT LabeledImage::DrawContent(const ObjectPaint& paint)
@@ -504,12 +471,7 @@ HRESULT LabeledImage::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Page area
 
-PageArea::PageArea() : ImageHolder(KIND_PAGE_AREA) {}
-
-std::shared_ptr<ImageObjectBase> PageArea::Copy() const
-{
-    return std::make_shared<PageArea>(*this);
-}
+PageArea::PageArea() : CopiedKind(KIND_PAGE_AREA) {}
 
 HRESULT PageArea::GetPageKind(LONG* kind)
 {
@@ -518,11 +480,7 @@ HRESULT PageArea::GetPageKind(LONG* kind)
 
 HRESULT PageArea::SetPageKind(LONG kind)
 {
-    if (kind != m_pageKind) {
-        m_pageKind = kind;
-        Changed();
-    }
-    return S_OK;
+    return Set(m_pageKind, kind);
 }
 
 HRESULT PageArea::GetPageName(QString* name)
@@ -532,11 +490,7 @@ HRESULT PageArea::GetPageName(QString* name)
 
 HRESULT PageArea::SetPageName(const QString& name)
 {
-    if (name != m_pageName) {
-        m_pageName = name;
-        Changed();
-    }
-    return S_OK;
+    return Set(m_pageName, name);
 }
 
 HRESULT PageArea::SaveContent(QDataStream& stream) const

@@ -256,11 +256,7 @@ HRESULT ImageObjectBase::SetFrame(const TOvuSize& size)
     if (size.units < UNITS_DEVICE || size.units > UNITS_TWIPS || !std::isfinite(size.width) ||
         !std::isfinite(size.height) || !std::isfinite(size.extra) || size.width < 0 || size.height < 0)
         return E_INVALIDARG;
-    if (size == m_size)
-        return S_OK;
-    m_size = size;
-    Changed();
-    return S_OK;
+    return Set(m_size, size);
 }
 
 HRESULT ImageObjectBase::GetFitMode(LONG* mode)
@@ -270,13 +266,7 @@ HRESULT ImageObjectBase::GetFitMode(LONG* mode)
 
 HRESULT ImageObjectBase::SetFitMode(LONG mode)
 {
-    if (mode < FIT_NONE || mode > FIT_STRETCH)
-        return E_INVALIDARG;
-    if (mode != m_fitMode) {
-        m_fitMode = mode;
-        Changed();
-    }
-    return S_OK;
+    return mode >= FIT_NONE && mode <= FIT_STRETCH ? Set(m_fitMode, mode) : E_INVALIDARG;
 }
 
 OvuFrame ImageObjectBase::PlacedFrame(const OvuFrame& parent, const ObjectAttributes& placement)
@@ -554,9 +544,7 @@ HRESULT ImageObjectBase::GetMask(ImagePtr* mask)
 
 HRESULT ImageObjectBase::SetMask(const ImagePtr& mask)
 {
-    m_mask = mask;
-    Changed();
-    return S_OK;
+    return Replace(m_mask, mask);
 }
 
 HRESULT ImageObjectBase::GetEffectCount(LONG* count)
@@ -595,22 +583,12 @@ HRESULT ImageObjectBase::RemoveAllEffects()
 
 HRESULT ImageObjectBase::Advise(const std::shared_ptr<IImageEvents>& sink, DWORD* cookie)
 {
-    if (!sink || !cookie)
-        return E_POINTER;
-    *cookie = m_nextCookie++;
-    m_sinks.append({*cookie, sink});
-    return S_OK;
+    return m_sinks.Advise(sink, cookie);
 }
 
 HRESULT ImageObjectBase::Unadvise(DWORD cookie)
 {
-    for (int i = 0; i < m_sinks.size(); ++i) {
-        if (m_sinks[i].first == cookie) {
-            m_sinks.removeAt(i);
-            return S_OK;
-        }
-    }
-    return CONNECT_E_NOCONNECTION;
+    return m_sinks.Unadvise(cookie) ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
 void ImageObjectBase::AddOwner(const std::shared_ptr<ImageObjectBase>& owner)
@@ -634,7 +612,7 @@ void ImageObjectBase::RemoveOwner(const ImageObjectBase* owner)
 void ImageObjectBase::Changed()
 {
     // Sinks and owners may go while they are told: walk copies.
-    const auto sinks = m_sinks;
+    const auto sinks = m_sinks.All();
     for (const auto& entry : sinks) {
         if (auto sink = entry.second.lock())
             sink->OnChanged(static_cast<IImageObject*>(this));

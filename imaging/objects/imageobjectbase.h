@@ -41,6 +41,40 @@ struct ObjectPaint {
     QImage Image(QImage image) const;
 };
 
+// Event sinks, held weakly under the cookies handed out for them (counting up from the first).
+template <class Sink>
+class SinkList {
+public:
+    using Entries = QVector<std::pair<DWORD, std::weak_ptr<Sink>>>;
+
+    explicit SinkList(DWORD firstCookie) : m_nextCookie(firstCookie) {}
+
+    HRESULT Advise(const std::shared_ptr<Sink>& sink, DWORD* cookie)
+    {
+        if (!sink || !cookie)
+            return E_POINTER;
+        *cookie = m_nextCookie++;
+        m_entries.append({*cookie, sink});
+        return S_OK;
+    }
+    // False for a cookie not handed out by this list.
+    bool Unadvise(DWORD cookie)
+    {
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == cookie) {
+                m_entries.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    const Entries& All() const { return m_entries; }
+
+private:
+    Entries m_entries;
+    DWORD m_nextCookie;
+};
+
 class ImageObjectBase : public IImageObject,
                         public IObjectKey,
                         public IObjectMask,
@@ -130,9 +164,36 @@ protected:
 
     // Sets the size without telling anyone (for a change that tells once at its end).
     void AssignSize(const TOvuSize& size) { m_size = size; }
+    // The size of a picture the object shows, in device pixels; none for a null or empty one.
+    template <class Picture>
+    void AssignPictureSize(const Picture& picture)
+    {
+        LONG w = 0, h = 0;
+        if (picture && SUCCEEDED(picture->GetWidth(&w)) && SUCCEEDED(picture->GetHeight(&h)) && w > 0 && h > 0)
+            AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    }
 
     // Tells the listeners and the owner (and so every composite above) of a change.
     void Changed();
+    // Sets a field of the kind, telling of the change only when there is one.
+    template <class T>
+    HRESULT Set(T& member, const T& value)
+    {
+        if (!(member == value)) {
+            member = value;
+            Changed();
+        }
+        return S_OK;
+    }
+    // Sets a field and tells of a change even when it is the same one: a picture or filter
+    // may have changed within.
+    template <class T>
+    HRESULT Replace(T& member, const T& value)
+    {
+        member = value;
+        Changed();
+        return S_OK;
+    }
 
     // The object's place: its frame in the mapping's logical units, from the parent frame
     // and the placement (the whole parent without flag 1).
@@ -153,9 +214,21 @@ private:
     QVector<std::pair<QString, VARIANT>> m_values;
     ImagePtr m_mask;
     QVector<ImageEffectPtr> m_effects;
-    QVector<std::pair<DWORD, std::weak_ptr<IImageEvents>>> m_sinks;
-    DWORD m_nextCookie = 1;
+    SinkList<IImageEvents> m_sinks{1};
     QVector<std::weak_ptr<ImageObjectBase>> m_owners;
+};
+
+// A kind whose copy is made by its own copy constructor.
+template <class Kind, class Base = ImageObjectBase>
+class CopiedKind : public Base {
+public:
+    using Base::Base;
+
+protected:
+    std::shared_ptr<ImageObjectBase> Copy() const override
+    {
+        return std::make_shared<Kind>(static_cast<const Kind&>(*this));
+    }
 };
 
 } // namespace ovuImage

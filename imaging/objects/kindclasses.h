@@ -67,7 +67,7 @@ private:
     QVector<Item> m_items;
 };
 
-class ImageHolder : public ImageObjectBase, public IImageHolder, public IImageAccessSource {
+class ImageHolder : public CopiedKind<ImageHolder>, public IImageHolder, public IImageAccessSource {
 public:
     ImageHolder();
     ImageHolder(const ImageHolder& other);
@@ -85,7 +85,6 @@ public:
 
 protected:
     explicit ImageHolder(LONG kind);
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT DrawContent(const ObjectPaint& paint) override;
     HRESULT DrawBracketed(const std::function<HRESULT()>& draw) override;
     HRESULT SaveContent(QDataStream& stream) const override;
@@ -96,11 +95,12 @@ protected:
 private:
     ImageObjectPtr m_content;
     int m_accessing = 0;
-    QVector<std::pair<DWORD, std::weak_ptr<IImageAccessEvents>>> m_accessSinks;
-    DWORD m_nextAccessCookie = 0x10000;
+    SinkList<IImageAccessEvents> m_accessSinks{0x10000};
 };
 
-class LabeledImage final : public ImageHolder, public ILabeledImageObject, public IColorFilterOwner {
+class LabeledImage final : public CopiedKind<LabeledImage, ImageHolder>,
+                           public ILabeledImageObject,
+                           public IColorFilterOwner {
 public:
     LabeledImage();
     LabeledImage(const LabeledImage& other);
@@ -111,7 +111,6 @@ public:
     HRESULT SetFilter(const ColorFilterPtr& filter) override;
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT DrawContent(const ObjectPaint& paint) override;
     HRESULT SaveContent(QDataStream& stream) const override;
     HRESULT LoadContent(QDataStream& stream) override;
@@ -121,7 +120,7 @@ private:
     ColorFilterPtr m_filter;
 };
 
-class PageArea final : public ImageHolder, public IPageAreaObject {
+class PageArea final : public CopiedKind<PageArea, ImageHolder>, public IPageAreaObject {
 public:
     PageArea();
     HRESULT GetPageKind(LONG* kind) override;
@@ -130,7 +129,6 @@ public:
     HRESULT SetPageName(const QString& name) override;
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT SaveContent(QDataStream& stream) const override;
     HRESULT LoadContent(QDataStream& stream) override;
 
@@ -144,7 +142,7 @@ void ApplyColorFilter(IColorFilter* filter, QImage* image);
 void WriteColorFilter(QDataStream& stream, const ColorFilterPtr& filter);
 bool ReadColorFilter(QDataStream& stream, ColorFilterPtr* filter);
 
-class BitmapFrame final : public ImageObjectBase,
+class BitmapFrame final : public CopiedKind<BitmapFrame>,
                           public IBitmapFrame,
                           public IBitmapCropScale,
                           public IBitmapAspectRatio,
@@ -173,7 +171,6 @@ public:
     HRESULT SetBackground(const ImagePtr& image) override;
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT DrawContent(const ObjectPaint& paint) override;
     HRESULT SaveContent(QDataStream& stream) const override;
     HRESULT LoadContent(QDataStream& stream) override;
@@ -187,8 +184,12 @@ private:
     ImagePtr m_image;
     QString m_file;
     bool m_fileFailed = false;
-    double m_cropX = 0, m_cropY = 0, m_scale = 1;
-    LONG m_aspectWidth = 0, m_aspectHeight = 0, m_aspectEnabled = 0;
+    // The visible part: crop, scale and aspect (IBitmapCropScale, IBitmapAspectRatio).
+    struct View {
+        double cropX = 0, cropY = 0, scale = 1;
+        LONG aspectWidth = 0, aspectHeight = 0, aspectEnabled = 0;
+    };
+    View m_view;
     ImagePtr m_background;
     // The last reduction of the picture drawn, for repeated draws at one size.
     QImage m_reduced;
@@ -196,7 +197,7 @@ private:
     QRect m_reducedSource;
 };
 
-class VectorFrame final : public ImageObjectBase, public IVectorFrame {
+class VectorFrame final : public CopiedKind<VectorFrame>, public IVectorFrame {
 public:
     VectorFrame();
     VectorFrame(const VectorFrame& other);
@@ -204,7 +205,6 @@ public:
     HRESULT SetImage(const VectorImagePtr& image) override;
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT DrawContent(const ObjectPaint& paint) override;
     HRESULT SaveContent(QDataStream& stream) const override;
     HRESULT LoadContent(QDataStream& stream) override;
@@ -213,7 +213,7 @@ private:
     VectorImagePtr m_image;
 };
 
-class Fill final : public ImageObjectBase, public IFillObject {
+class Fill final : public CopiedKind<Fill>, public IFillObject {
 public:
     Fill();
     HRESULT GetType(LONG* type) override;
@@ -227,7 +227,6 @@ public:
     HRESULT GetColor2(COLORREF* color) override;
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT DrawContent(const ObjectPaint& paint) override;
     HRESULT SaveContent(QDataStream& stream) const override;
     HRESULT LoadContent(QDataStream& stream) override;
@@ -240,7 +239,7 @@ private:
     COLORREF m_color2 = 0;
 };
 
-class Grid final : public ImageObjectBase, public IGridObject {
+class Grid final : public CopiedKind<Grid>, public IGridObject {
 public:
     Grid();
     HRESULT GetAcross(SHORT* count) override;
@@ -249,7 +248,6 @@ public:
     HRESULT SetDown(SHORT count) override;
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override;
     HRESULT DrawContent(const ObjectPaint& paint) override;
     HRESULT SaveContent(QDataStream& stream) const override;
     HRESULT LoadContent(QDataStream& stream) override;

@@ -46,6 +46,15 @@ HRESULT NameOf(const VARIANT& name, QString* text)
     return text->isEmpty() ? E_INVALIDARG : S_OK;
 }
 
+// The element's name for an operation that needs nothing more than an open storage.
+HRESULT ElementName(const VARIANT& name, const StoragePtr& storage, QString* text)
+{
+    const HRESULT hr = NameOf(name, text);
+    if (FAILED(hr))
+        return hr;
+    return storage ? S_OK : E_UNEXPECTED;
+}
+
 // Names as the storage compares them: each UTF-16 unit upper-cased on its own.
 QString SharedKey(const QString& name)
 {
@@ -156,11 +165,9 @@ HRESULT ObjectStoreClass::Open(const StoragePtr& storage)
 HRESULT ObjectStoreClass::Contains(const VARIANT& name)
 {
     QString text;
-    HRESULT hr = NameOf(name, &text);
+    HRESULT hr = ElementName(name, m_storage, &text);
     if (FAILED(hr))
         return hr;
-    if (!m_storage)
-        return E_UNEXPECTED;
     StreamPtr stream;
     hr = m_storage->OpenStream(text, kStreamRead, &stream);
     if (hr == STG_E_FILENOTFOUND) {
@@ -257,11 +264,9 @@ HRESULT ObjectStoreClass::Put(const VARIANT& name, const ImageObjectPtr& object,
 HRESULT ObjectStoreClass::Remove(const VARIANT& name)
 {
     QString text;
-    HRESULT hr = NameOf(name, &text);
+    HRESULT hr = ElementName(name, m_storage, &text);
     if (FAILED(hr))
         return hr;
-    if (!m_storage)
-        return E_UNEXPECTED;
     hr = m_storage->DestroyElement(text);
     if (SUCCEEDED(hr))
         m_shared.remove(SharedKey(text));

@@ -250,30 +250,44 @@ HRESULT WriteImage(QDataStream& stream, const ImagePtr& image)
     return S_OK;
 }
 
-bool ReadImage(QDataStream& stream, ImagePtr* image)
+namespace {
+
+// An optional value: a byte 0 (none: the pointer is reset) or 1 followed by the value, which
+// `read` takes.
+template <class Pointer, class Read>
+bool ReadOptional(QDataStream& stream, Pointer* out, Read read)
 {
     quint8 present = 0;
     stream >> present;
     if (stream.status() != QDataStream::Ok)
         return false;
     if (present == 0) {
-        image->reset();
+        out->reset();
         return true;
     }
     if (present != 1)
         return Fail(stream);
-    QByteArray encoded;
-    if (!ReadBytes(stream, &encoded))
-        return false;
-    ImagePtr made;
-    if (FAILED(CreateImage(&made)))
-        return Fail(stream);
-    auto extended = std::dynamic_pointer_cast<IImageExtended>(made);
-    CBytes_IStream bytes(&encoded);
-    if (!extended || FAILED(extended->LoadEncodedFromStream(&bytes, 0)))
-        return Fail(stream);
-    *image = made;
-    return true;
+    return read();
+}
+
+} // namespace
+
+bool ReadImage(QDataStream& stream, ImagePtr* image)
+{
+    return ReadOptional(stream, image, [&] {
+        QByteArray encoded;
+        if (!ReadBytes(stream, &encoded))
+            return false;
+        ImagePtr made;
+        if (FAILED(CreateImage(&made)))
+            return Fail(stream);
+        auto extended = std::dynamic_pointer_cast<IImageExtended>(made);
+        CBytes_IStream bytes(&encoded);
+        if (!extended || FAILED(extended->LoadEncodedFromStream(&bytes, 0)))
+            return Fail(stream);
+        *image = made;
+        return true;
+    });
 }
 
 HRESULT WriteObject(QDataStream& stream, const ImageObjectPtr& object)
@@ -288,17 +302,7 @@ HRESULT WriteObject(QDataStream& stream, const ImageObjectPtr& object)
 
 bool ReadObject(QDataStream& stream, ImageObjectPtr* object)
 {
-    quint8 present = 0;
-    stream >> present;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    if (present == 0) {
-        object->reset();
-        return true;
-    }
-    if (present != 1)
-        return Fail(stream);
-    return SUCCEEDED(ReadImageObject(stream, object)) || Fail(stream);
+    return ReadOptional(stream, object, [&] { return SUCCEEDED(ReadImageObject(stream, object)) || Fail(stream); });
 }
 
 } // namespace objectstream

@@ -45,20 +45,14 @@ void DrawEmpty(const ObjectPaint& paint)
 // ---------------------------------------------------------------------------------------
 // Bitmap frame
 
-BitmapFrame::BitmapFrame() : ImageObjectBase(KIND_BITMAP_FRAME) {}
+BitmapFrame::BitmapFrame() : CopiedKind(KIND_BITMAP_FRAME) {}
 
 BitmapFrame::BitmapFrame(const BitmapFrame& other)
-    : ImageObjectBase(other), IBitmapFrame(), IBitmapCropScale(), IBitmapAspectRatio(), IBitmapBackground(),
+    : CopiedKind(other), IBitmapFrame(), IBitmapCropScale(), IBitmapAspectRatio(), IBitmapBackground(),
       m_image(CopyImage(other.m_image)), m_file(other.m_file), m_fileFailed(other.m_fileFailed),
-      m_cropX(other.m_cropX), m_cropY(other.m_cropY), m_scale(other.m_scale), m_aspectWidth(other.m_aspectWidth),
-      m_aspectHeight(other.m_aspectHeight), m_aspectEnabled(other.m_aspectEnabled),
+      m_view(other.m_view),
       m_background(CopyImage(other.m_background))
 {
-}
-
-std::shared_ptr<ImageObjectBase> BitmapFrame::Copy() const
-{
-    return std::make_shared<BitmapFrame>(*this);
 }
 
 HRESULT BitmapFrame::GetImage(ImagePtr* image)
@@ -71,9 +65,7 @@ HRESULT BitmapFrame::SetImage(const ImagePtr& image)
     m_image = image;
     m_file.clear();
     m_fileFailed = false;
-    LONG w = 0, h = 0;
-    if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    AssignPictureSize(image);
     Changed();
     return S_OK;
 }
@@ -119,12 +111,13 @@ ImagePtr BitmapFrame::Picture()
 QRectF BitmapFrame::VisibleRect(const QSizeF& picture) const
 {
     const double w = picture.width(), h = picture.height();
-    QRectF r(w * m_cropX, h * m_cropY, w, h);
-    const double gx = w * (m_scale - 1) * 0.5, gy = h * (m_scale - 1) * 0.5;
+    QRectF r(w * m_view.cropX, h * m_view.cropY, w, h);
+    const double gx = w * (m_view.scale - 1) * 0.5, gy = h * (m_view.scale - 1) * 0.5;
     r.adjust(-gx, -gy, gx, gy);
-    if (m_aspectEnabled && m_aspectWidth > 0 && m_aspectHeight > 0 && r.width() > 0 && r.height() > 0) {
-        const double k = std::min(r.width() / m_aspectWidth, r.height() / m_aspectHeight);
-        QRectF cut(0, 0, m_aspectWidth * k, m_aspectHeight * k);
+    if (m_view.aspectEnabled && m_view.aspectWidth > 0 && m_view.aspectHeight > 0 && r.width() > 0 &&
+        r.height() > 0) {
+        const double k = std::min(r.width() / m_view.aspectWidth, r.height() / m_view.aspectHeight);
+        QRectF cut(0, 0, m_view.aspectWidth * k, m_view.aspectHeight * k);
         cut.moveCenter(r.center());
         r = cut;
     }
@@ -195,36 +188,21 @@ HRESULT BitmapFrame::DrawContent(const ObjectPaint& paint)
 }
 
 #define OVU_GET(Type, Name, field)                                                                                     \
-    HRESULT BitmapFrame::Get##Name(Type* value)                                                                        \
-    {                                                                                                                  \
-        if (!value)                                                                                                    \
-            return E_POINTER;                                                                                          \
-        *value = field;                                                                                                \
-        return S_OK;                                                                                                   \
-    }
+    HRESULT BitmapFrame::Get##Name(Type* value) { return Answer(value, field); }
 #define OVU_SET(Type, Name, field, check)                                                                              \
-    HRESULT BitmapFrame::Set##Name(Type value)                                                                         \
-    {                                                                                                                  \
-        if (!(check))                                                                                                  \
-            return E_INVALIDARG;                                                                                       \
-        if (field != value) {                                                                                          \
-            field = value;                                                                                             \
-            Changed();                                                                                                 \
-        }                                                                                                              \
-        return S_OK;                                                                                                   \
-    }
-OVU_GET(double, CropX, m_cropX)
-OVU_SET(double, CropX, m_cropX, std::isfinite(value))
-OVU_GET(double, CropY, m_cropY)
-OVU_SET(double, CropY, m_cropY, std::isfinite(value))
-OVU_GET(double, Scale, m_scale)
-OVU_SET(double, Scale, m_scale, std::isfinite(value) && value > 0)
-OVU_GET(LONG, AspectWidth, m_aspectWidth)
-OVU_SET(LONG, AspectWidth, m_aspectWidth, value >= 0)
-OVU_GET(LONG, AspectHeight, m_aspectHeight)
-OVU_SET(LONG, AspectHeight, m_aspectHeight, value >= 0)
-OVU_GET(LONG, Enabled, m_aspectEnabled)
-OVU_SET(LONG, Enabled, m_aspectEnabled, true)
+    HRESULT BitmapFrame::Set##Name(Type value) { return (check) ? Set(field, value) : E_INVALIDARG; }
+OVU_GET(double, CropX, m_view.cropX)
+OVU_SET(double, CropX, m_view.cropX, std::isfinite(value))
+OVU_GET(double, CropY, m_view.cropY)
+OVU_SET(double, CropY, m_view.cropY, std::isfinite(value))
+OVU_GET(double, Scale, m_view.scale)
+OVU_SET(double, Scale, m_view.scale, std::isfinite(value) && value > 0)
+OVU_GET(LONG, AspectWidth, m_view.aspectWidth)
+OVU_SET(LONG, AspectWidth, m_view.aspectWidth, value >= 0)
+OVU_GET(LONG, AspectHeight, m_view.aspectHeight)
+OVU_SET(LONG, AspectHeight, m_view.aspectHeight, value >= 0)
+OVU_GET(LONG, Enabled, m_view.aspectEnabled)
+OVU_SET(LONG, Enabled, m_view.aspectEnabled, true)
 #undef OVU_GET
 #undef OVU_SET
 
@@ -235,9 +213,7 @@ HRESULT BitmapFrame::GetBackground(ImagePtr* image)
 
 HRESULT BitmapFrame::SetBackground(const ImagePtr& image)
 {
-    m_background = image;
-    Changed();
-    return S_OK;
+    return Replace(m_background, image);
 }
 
 // Fields: picture (image or none), file name, crop x, crop y, scale (double), aspect width,
@@ -249,8 +225,8 @@ HRESULT BitmapFrame::SaveContent(QDataStream& stream) const
     if (FAILED(hr))
         return hr;
     objectstream::WriteString(stream, m_file);
-    stream << m_cropX << m_cropY << m_scale << qint32(m_aspectWidth) << qint32(m_aspectHeight)
-           << qint32(m_aspectEnabled);
+    stream << m_view.cropX << m_view.cropY << m_view.scale << qint32(m_view.aspectWidth)
+           << qint32(m_view.aspectHeight) << qint32(m_view.aspectEnabled);
     return objectstream::WriteImage(stream, m_background);
 }
 
@@ -258,24 +234,19 @@ HRESULT BitmapFrame::LoadContent(QDataStream& stream)
 {
     ImagePtr image, background;
     QString file;
-    double cropX = 0, cropY = 0, scale = 1;
-    qint32 aspectWidth = 0, aspectHeight = 0, enabled = 0;
+    View view;
     if (!objectstream::ReadImage(stream, &image) || !objectstream::ReadString(stream, &file))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    stream >> cropX >> cropY >> scale >> aspectWidth >> aspectHeight >> enabled;
-    if (stream.status() != QDataStream::Ok || !std::isfinite(cropX) || !std::isfinite(cropY) ||
-        !std::isfinite(scale) || scale <= 0 || aspectWidth < 0 || aspectHeight < 0 ||
+    stream >> view.cropX >> view.cropY >> view.scale >> view.aspectWidth >> view.aspectHeight
+        >> view.aspectEnabled;
+    if (stream.status() != QDataStream::Ok || !std::isfinite(view.cropX) || !std::isfinite(view.cropY) ||
+        !std::isfinite(view.scale) || view.scale <= 0 || view.aspectWidth < 0 || view.aspectHeight < 0 ||
         !objectstream::ReadImage(stream, &background))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     m_image = image;
     m_file = file;
     m_fileFailed = false;
-    m_cropX = cropX;
-    m_cropY = cropY;
-    m_scale = scale;
-    m_aspectWidth = aspectWidth;
-    m_aspectHeight = aspectHeight;
-    m_aspectEnabled = enabled;
+    m_view = view;
     m_background = background;
     return S_OK;
 }
@@ -283,20 +254,15 @@ HRESULT BitmapFrame::LoadContent(QDataStream& stream)
 // ---------------------------------------------------------------------------------------
 // Vector frame
 
-VectorFrame::VectorFrame() : ImageObjectBase(KIND_VECTOR_FRAME) {}
+VectorFrame::VectorFrame() : CopiedKind(KIND_VECTOR_FRAME) {}
 
-VectorFrame::VectorFrame(const VectorFrame& other) : ImageObjectBase(other), IVectorFrame()
+VectorFrame::VectorFrame(const VectorFrame& other) : CopiedKind(other), IVectorFrame()
 {
     if (other.m_image) {
         VectorImagePtr copy;
         if (SUCCEEDED(CreateVectorImage(&copy)) && SUCCEEDED(copy->CopyFrom(other.m_image.get())))
             m_image = copy;
     }
-}
-
-std::shared_ptr<ImageObjectBase> VectorFrame::Copy() const
-{
-    return std::make_shared<VectorFrame>(*this);
 }
 
 HRESULT VectorFrame::GetImage(VectorImagePtr* image)
@@ -307,9 +273,7 @@ HRESULT VectorFrame::GetImage(VectorImagePtr* image)
 HRESULT VectorFrame::SetImage(const VectorImagePtr& image)
 {
     m_image = image;
-    LONG w = 0, h = 0;
-    if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    AssignPictureSize(image);
     Changed();
     return S_OK;
 }

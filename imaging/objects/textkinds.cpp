@@ -326,24 +326,28 @@ public:
 protected:
     virtual void ContentChanged() = 0;
 
+    // A text kind's stream begins with the kind's version and its content.
+    void WriteHead(QDataStream& stream) const
+    {
+        stream << kVersion;
+        WriteContent(stream, m_content);
+    }
+    static bool ReadHead(QDataStream& stream, TextContent* content)
+    {
+        quint32 version = 0;
+        stream >> version;
+        return version == kVersion && ReadContent(stream, content);
+    }
+
     TextContent m_content;
 };
 
-// Setters that tell of a change only when there is one, for every kind here.
+// The kinds here, which refuse a stream they cannot read alike.
 class KindObject : public ImageObjectBase {
 public:
     using ImageObjectBase::ImageObjectBase;
 
 protected:
-    template <class T>
-    HRESULT Set(T& member, const T& value)
-    {
-        if (!(member == value)) {
-            member = value;
-            Changed();
-        }
-        return S_OK;
-    }
     static HRESULT Invalid(QDataStream& stream)
     {
         objectstream::Fail(stream);
@@ -355,7 +359,7 @@ protected:
     }
 };
 
-class TextObject final : public KindObject,
+class TextObject final : public CopiedKind<TextObject, KindObject>,
                          public TextContentHolder<ITextObjectLayout>,
                          public ITextEditing,
                          public ITextLines,
@@ -363,7 +367,7 @@ class TextObject final : public KindObject,
                          public ITextEditView {
 public:
     TextObject()
-        : KindObject(KIND_TEXT)
+        : CopiedKind(KIND_TEXT)
     {
     }
 
@@ -377,22 +381,22 @@ public:
         Changed();
         return S_OK;
     }
-    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
-    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAutoSize(bool* on) override { return Answer(on, m_autoSize); }
-    HRESULT SetAutoSize(bool on) override { return Set(m_autoSize, on); }
-    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_sizeFrame); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_layout.scale); }
+    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_layout.scale, scale) : E_INVALIDARG; }
+    HRESULT GetAutoSize(bool* on) override { return Answer(on, m_layout.autoSize); }
+    HRESULT SetAutoSize(bool on) override { return Set(m_layout.autoSize, on); }
+    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_layout.sizeFrame); }
     HRESULT SetSizeFrame(const TextSizeFrame& frame) override
     {
-        return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
+        return ValidSizeFrame(frame) ? Set(m_layout.sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetVerticalAlignment(LONG* alignment) override { return Answer(alignment, m_verticalAlignment); }
+    HRESULT GetVerticalAlignment(LONG* alignment) override { return Answer(alignment, m_layout.verticalAlignment); }
     HRESULT SetVerticalAlignment(LONG alignment) override
     {
-        return alignment >= 0 && alignment <= 2 ? Set(m_verticalAlignment, alignment) : E_INVALIDARG;
+        return alignment >= 0 && alignment <= 2 ? Set(m_layout.verticalAlignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetFittingMode(LONG* mode) override { return Answer(mode, m_fitting); }
-    HRESULT SetFittingMode(LONG mode) override { return Set(m_fitting, mode); }
+    HRESULT GetFittingMode(LONG* mode) override { return Answer(mode, m_layout.fitting); }
+    HRESULT SetFittingMode(LONG mode) override { return Set(m_layout.fitting, mode); }
 
     HRESULT InsertText(const QString& text) override
     {
@@ -436,10 +440,7 @@ public:
     }
     HRESULT GetLineCount(const TextView& view, LONG* count) override
     {
-        if (!count)
-            return E_POINTER;
-        *count = Geometry(view).LineCount();
-        return S_OK;
+        return Answer(count, Geometry(view).LineCount());
     }
     HRESULT GetLineOfPos(const TextView& view, LONG position, LONG* line, LONG* height) override
     {
@@ -452,10 +453,7 @@ public:
     }
     HRESULT GetCaretRect(const TextView& view, LONG position, QRect* rect) override
     {
-        if (!rect)
-            return E_POINTER;
-        *rect = Geometry(view).CaretRect(position).toAlignedRect();
-        return S_OK;
+        return Answer(rect, Geometry(view).CaretRect(position).toAlignedRect());
     }
     HRESULT HitTest(const TextView& view, const QPoint& point, LONG* position, QRect* character) override
     {
@@ -475,15 +473,12 @@ public:
         *rect = exact.toRect();
         return S_OK;
     }
-    HRESULT GetFitToFrame(bool* fits) override { return Answer(fits, m_autoSize); }
+    HRESULT GetFitToFrame(bool* fits) override { return Answer(fits, m_layout.autoSize); }
     HRESULT GetTextSize(TextSizeFrame* size) override { return GetSizeFrame(size); }
     HRESULT SetTextSize(const TextSizeFrame& size) override { return SetSizeFrame(size); }
     HRESULT GetTextExtent(const TextView& view, QRect* rect) override
     {
-        if (!rect)
-            return E_POINTER;
-        *rect = Geometry(view).Extent().toAlignedRect();
-        return S_OK;
+        return Answer(rect, Geometry(view).Extent().toAlignedRect());
     }
     HRESULT DrawEditing(QPainter* painter, const TextView& view, const QPalette& palette) override
     {
@@ -494,8 +489,6 @@ public:
     }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<TextObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
         TextLayoutOptions options = Options(PixelsPerInch(paint));
@@ -506,34 +499,28 @@ protected:
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        WriteContent(stream, m_content);
-        stream << m_autoSize << m_scale << qint32(m_sizeFrame.units) << m_sizeFrame.factor
-               << qint32(m_verticalAlignment) << qint32(m_fitting);
+        WriteHead(stream);
+        stream << m_layout.autoSize << m_layout.scale << qint32(m_layout.sizeFrame.units) << m_layout.sizeFrame.factor
+               << qint32(m_layout.verticalAlignment) << qint32(m_layout.fitting);
         return Written(stream);
     }
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         TextContent content;
-        if (version != kVersion || !ReadContent(stream, &content))
+        if (!ReadHead(stream, &content))
             return Invalid(stream);
-        bool autoSize = true;
-        double scale = 1;
-        TextSizeFrame sizeFrame;
+        TextLayoutOptions layout;
         qint32 vertical = 0, fitting = 0;
-        stream >> autoSize >> scale >> sizeFrame.units >> sizeFrame.factor >> vertical >> fitting;
-        if (stream.status() != QDataStream::Ok || !ValidScale(scale) || !ValidSizeFrame(sizeFrame) || vertical < 0
-            || vertical > 2)
+        stream >> layout.autoSize >> layout.scale >> layout.sizeFrame.units >> layout.sizeFrame.factor >> vertical
+            >> fitting;
+        if (stream.status() != QDataStream::Ok || !ValidScale(layout.scale) || !ValidSizeFrame(layout.sizeFrame)
+            || vertical < 0 || vertical > 2)
             return Invalid(stream);
+        layout.verticalAlignment = vertical;
+        layout.fitting = fitting;
         m_content = content;
-        m_autoSize = autoSize;
-        m_scale = scale;
-        m_sizeFrame = sizeFrame;
-        m_verticalAlignment = vertical;
-        m_fitting = fitting;
+        m_layout = layout;
         return S_OK;
     }
 
@@ -542,12 +529,7 @@ protected:
 private:
     TextLayoutOptions Options(double pixelsPerInch) const
     {
-        TextLayoutOptions options;
-        options.autoSize = m_autoSize;
-        options.scale = m_scale;
-        options.sizeFrame = m_sizeFrame;
-        options.verticalAlignment = m_verticalAlignment;
-        options.fitting = m_fitting;
+        TextLayoutOptions options = m_layout;
         options.pixelsPerInch = pixelsPerInch;
         return options;
     }
@@ -557,11 +539,8 @@ private:
     }
     LONG ClampPosition(LONG position) const { return std::clamp<LONG>(position, 0, m_content.Length() - 1); }
 
-    bool m_autoSize = true;
-    double m_scale = 1.0;
-    TextSizeFrame m_sizeFrame;
-    LONG m_verticalAlignment = TEXT_VALIGN_TOP;
-    LONG m_fitting = 0;
+    // The saved layout; its device and colour are each draw's own.
+    TextLayoutOptions m_layout;
     // The selection is the editor's, never saved.
     LONG m_selStart = 0;
     LONG m_selEnd = 0;
@@ -569,10 +548,12 @@ private:
 
 class CurvedTextInterfaces : public ITextContent, public ITextParagraphs, public ITextFields {};
 
-class CurvedTextObject final : public KindObject, public ICurvedTextObject, public TextContentHolder<CurvedTextInterfaces> {
+class CurvedTextObject final : public CopiedKind<CurvedTextObject, KindObject>,
+                               public ICurvedTextObject,
+                               public TextContentHolder<CurvedTextInterfaces> {
 public:
     CurvedTextObject()
-        : KindObject(KIND_CURVED_TEXT)
+        : CopiedKind(KIND_CURVED_TEXT)
     {
     }
 
@@ -581,28 +562,23 @@ public:
     {
         return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
-    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_layout.scale); }
+    HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_layout.scale, scale) : E_INVALIDARG; }
+    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_layout.alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
-        return alignment >= 0 && alignment <= 2 ? Set(m_alignment, alignment) : E_INVALIDARG;
+        return alignment >= 0 && alignment <= 2 ? Set(m_layout.alignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetKerning(double* kerning) override { return Answer(kerning, m_kerning); }
+    HRESULT GetKerning(double* kerning) override { return Answer(kerning, m_layout.kerning); }
     HRESULT SetKerning(double kerning) override
     {
-        return std::isfinite(kerning) && kerning >= 0 ? Set(m_kerning, kerning) : E_INVALIDARG;
+        return std::isfinite(kerning) && kerning >= 0 ? Set(m_layout.kerning, kerning) : E_INVALIDARG;
     }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<CurvedTextObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
-        CurvedTextOptions options;
-        options.scale = m_scale;
-        options.alignment = m_alignment;
-        options.kerning = m_kerning;
+        CurvedTextOptions options = m_layout;
         options.color = ColorHook(paint);
         DrawCurvedText(*paint.painter, m_content, paint.rect, options);
         return S_OK;
@@ -610,31 +586,28 @@ protected:
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        WriteContent(stream, m_content);
-        stream << qint32(m_sizeFrame.units) << m_sizeFrame.factor << m_scale << qint32(m_alignment) << m_kerning;
+        WriteHead(stream);
+        stream << qint32(m_sizeFrame.units) << m_sizeFrame.factor << m_layout.scale << qint32(m_layout.alignment)
+               << m_layout.kerning;
         return Written(stream);
     }
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         TextContent content;
-        if (version != kVersion || !ReadContent(stream, &content))
+        if (!ReadHead(stream, &content))
             return Invalid(stream);
         TextSizeFrame sizeFrame;
-        double scale = 1, kerning = 0;
+        CurvedTextOptions layout;
         qint32 alignment = 1;
-        stream >> sizeFrame.units >> sizeFrame.factor >> scale >> alignment >> kerning;
-        if (stream.status() != QDataStream::Ok || !ValidSizeFrame(sizeFrame) || !ValidScale(scale) || alignment < 0
-            || alignment > 2 || !std::isfinite(kerning) || kerning < 0)
+        stream >> sizeFrame.units >> sizeFrame.factor >> layout.scale >> alignment >> layout.kerning;
+        if (stream.status() != QDataStream::Ok || !ValidSizeFrame(sizeFrame) || !ValidScale(layout.scale)
+            || alignment < 0 || alignment > 2 || !std::isfinite(layout.kerning) || layout.kerning < 0)
             return Invalid(stream);
+        layout.alignment = alignment;
         m_content = content;
         m_sizeFrame = sizeFrame;
-        m_scale = scale;
-        m_alignment = alignment;
-        m_kerning = kerning;
+        m_layout = layout;
         return S_OK;
     }
 
@@ -642,15 +615,33 @@ protected:
 
 private:
     TextSizeFrame m_sizeFrame;
-    double m_scale = 1.0;
-    LONG m_alignment = 1;
-    double m_kerning = 0;
+    // The saved layout; its colour is each draw's own.
+    CurvedTextOptions m_layout;
 };
 
 // What both barcode kinds share: the text, the symbology, the colour and the last refusal.
-class BarcodeBase : public KindObject {
+// Each kind checks a symbology itself.
+template <class Interface>
+class BarcodeBase : public KindObject, public Interface {
 public:
     using KindObject::KindObject;
+
+    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
+    HRESULT SetText(const QString& text) override { return Set(m_text, text); }
+    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
+    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
+    HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
+    HRESULT GetEncodeError(QString* message) override
+    {
+        if (!message)
+            return E_POINTER;
+        message->clear();
+        if (m_symbol && m_symbolText == m_text && m_symbolSymbology == m_symbology && !m_symbol->valid) {
+            *message = m_symbol->error;
+            return S_OK;
+        }
+        return S_FALSE;
+    }
 
 protected:
     HRESULT DrawSymbol(const ObjectPaint& paint, bool twoDimensional, BarcodeDrawOptions options)
@@ -669,16 +660,17 @@ protected:
         return S_OK;
     }
 
-    HRESULT EncodeError(QString* message)
+    // A barcode kind's stream begins with the kind's version and its text.
+    void WriteHead(QDataStream& stream) const
     {
-        if (!message)
-            return E_POINTER;
-        message->clear();
-        if (m_symbol && m_symbolText == m_text && m_symbolSymbology == m_symbology && !m_symbol->valid) {
-            *message = m_symbol->error;
-            return S_OK;
-        }
-        return S_FALSE;
+        stream << kVersion;
+        objectstream::WriteString(stream, m_text);
+    }
+    static bool ReadHead(QDataStream& stream, QString* text)
+    {
+        quint32 version = 0;
+        stream >> version;
+        return version == kVersion && objectstream::ReadString(stream, text);
     }
 
     QString m_text;
@@ -691,16 +683,13 @@ private:
     LONG m_symbolSymbology = -1;
 };
 
-class BarcodeObject final : public BarcodeBase, public IBarcodeObject, public IBarcodeLayout {
+class BarcodeObject final : public CopiedKind<BarcodeObject, BarcodeBase<IBarcodeObject>>, public IBarcodeLayout {
 public:
     BarcodeObject()
-        : BarcodeBase(KIND_BARCODE)
+        : CopiedKind(KIND_BARCODE)
     {
     }
 
-    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
-    HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology >= BARCODE_SYMBOLOGY_CODE39 && symbology <= BARCODE_SYMBOLOGY_CODABAR
@@ -709,19 +698,14 @@ public:
     }
     HRESULT GetCharsPerInch(SHORT* chars) override { return Answer(chars, m_charsPerInch); }
     HRESULT SetCharsPerInch(SHORT chars) override { return chars >= 0 ? Set(m_charsPerInch, chars) : E_INVALIDARG; }
-    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
-    HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
     HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
         return alignment >= BARCODE_ALIGN_LEFT && alignment <= BARCODE_ALIGN_RIGHT ? Set(m_alignment, alignment)
                                                                                    : E_INVALIDARG;
     }
-    HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<BarcodeObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
         BarcodeDrawOptions options;
@@ -733,18 +717,15 @@ protected:
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        objectstream::WriteString(stream, m_text);
+        WriteHead(stream);
         stream << qint32(m_symbology) << qint16(m_charsPerInch) << quint32(m_color) << qint32(m_alignment);
         return Written(stream);
     }
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         QString text;
-        if (version != kVersion || !objectstream::ReadString(stream, &text))
+        if (!ReadHead(stream, &text))
             return Invalid(stream);
         qint32 symbology = 0, alignment = 0;
         qint16 charsPerInch = 0;
@@ -767,43 +748,32 @@ private:
     LONG m_alignment = BARCODE_ALIGN_CENTER;
 };
 
-class Barcode2DObject final : public BarcodeBase, public IBarcode2DObject {
+class Barcode2DObject final : public CopiedKind<Barcode2DObject, BarcodeBase<IBarcode2DObject>> {
 public:
     Barcode2DObject()
-        : BarcodeBase(KIND_BARCODE_2D)
+        : CopiedKind(KIND_BARCODE_2D)
     {
     }
 
-    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
-    HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology == BARCODE2D_SYMBOLOGY_QR ? Set(m_symbology, symbology) : E_INVALIDARG;
     }
-    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
-    HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
-    HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
 protected:
-    std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<Barcode2DObject>(*this); }
-
     HRESULT DrawContent(const ObjectPaint& paint) override { return DrawSymbol(paint, true, {}); }
 
     HRESULT SaveContent(QDataStream& stream) const override
     {
-        stream << kVersion;
-        objectstream::WriteString(stream, m_text);
+        WriteHead(stream);
         stream << qint32(m_symbology) << quint32(m_color);
         return Written(stream);
     }
 
     HRESULT LoadContent(QDataStream& stream) override
     {
-        quint32 version = 0;
-        stream >> version;
         QString text;
-        if (version != kVersion || !objectstream::ReadString(stream, &text))
+        if (!ReadHead(stream, &text))
             return Invalid(stream);
         qint32 symbology = 0;
         quint32 color = 0;

@@ -179,19 +179,24 @@ public:
     virtual HRESULT GetEncodeError(QString* message) = 0;
 };
 
-// A one-dimensional barcode. Symbology: BarcodeSymbology. The text is kept as given;
-// whether the symbology takes it shows when the barcode draws.
-class IBarcodeObject : public IBarcodeStatus {
+// What both barcode kinds carry. The text is kept as given; whether the symbology takes it
+// shows when the barcode draws.
+class IBarcodeCode : public IBarcodeStatus {
 public:
     virtual HRESULT GetText(QString* text) = 0;
     virtual HRESULT SetText(const QString& text) = 0;
     virtual HRESULT GetSymbology(LONG* symbology) = 0;
     virtual HRESULT SetSymbology(LONG symbology) = 0;
+    virtual HRESULT GetBarColor(DWORD* color) = 0;
+    virtual HRESULT SetBarColor(DWORD color) = 0;
+};
+
+// A one-dimensional barcode. Symbology: BarcodeSymbology.
+class IBarcodeObject : public IBarcodeCode {
+public:
     // 0: the barcode spans its frame's width.
     virtual HRESULT GetCharsPerInch(SHORT* chars) = 0;
     virtual HRESULT SetCharsPerInch(SHORT chars) = 0;
-    virtual HRESULT GetBarColor(DWORD* color) = 0;
-    virtual HRESULT SetBarColor(DWORD color) = 0;
 };
 
 // Where a one-dimensional barcode narrower than its frame stands: BarcodeAlignment.
@@ -203,15 +208,7 @@ public:
 };
 
 // A QR code (symbology BARCODE2D_SYMBOLOGY_QR).
-class IBarcode2DObject : public IBarcodeStatus {
-public:
-    virtual HRESULT GetText(QString* text) = 0;
-    virtual HRESULT SetText(const QString& text) = 0;
-    virtual HRESULT GetSymbology(LONG* symbology) = 0;
-    virtual HRESULT SetSymbology(LONG symbology) = 0;
-    virtual HRESULT GetBarColor(DWORD* color) = 0;
-    virtual HRESULT SetBarColor(DWORD color) = 0;
-};
+class IBarcode2DObject : public IBarcodeCode {};
 
 // Registers the makers of KIND_TEXT, KIND_CURVED_TEXT, KIND_BARCODE and KIND_BARCODE_2D.
 void RegisterTextAndBarcodeKinds();

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,7 +49,7 @@ QPen Pen(const QColor& color, double width = 1.2)
 }
 
 // The closed outline through the corners in order.
-QPainterPath Polygon(std::initializer_list<QPointF> corners)
+QPainterPath Polygon(std::initializer_list<QPointF> corners, QPointF offset = {})
 {
     QPainterPath path;
     for (const QPointF& corner : corners) {
@@ -58,21 +59,15 @@ QPainterPath Polygon(std::initializer_list<QPointF> corners)
             path.lineTo(corner);
     }
     path.closeSubpath();
-    return path;
+    return path.translated(offset);
 }
 
 // Shapes
 
 void Folder(QPainter& p, const QColor& color, bool open = false, double dx = 0, double dy = 0)
 {
-    QPainterPath back = Polygon({
-        {2 + dx, 6 + dy},
-        {9 + dx, 6 + dy},
-        {11 + dx, 8 + dy},
-        {22 + dx, 8 + dy},
-        {22 + dx, 20 + dy},
-        {2 + dx, 20 + dy},
-    });
+    const QPointF at(dx, dy);
+    QPainterPath back = Polygon({{2, 6}, {9, 6}, {11, 8}, {22, 8}, {22, 20}, {2, 20}}, at);
     p.setPen(Pen(color.darker(170)));
     p.setBrush(color.darker(115));
     p.drawPath(back);
@@ -80,7 +75,7 @@ void Folder(QPainter& p, const QColor& color, bool open = false, double dx = 0, 
         p.setBrush(Qt::white);
         p.setPen(Pen(kGrey, 0.8));
         p.drawRect(QRectF(5 + dx, 9 + dy, 14, 8));
-        QPainterPath front = Polygon({{2 + dx, 20 + dy}, {5 + dx, 12 + dy}, {23 + dx, 12 + dy}, {21 + dx, 20 + dy}});
+        QPainterPath front = Polygon({{2, 20}, {5, 12}, {23, 12}, {21, 20}}, at);
         p.setPen(Pen(color.darker(170)));
         p.setBrush(color);
         p.drawPath(front);
@@ -109,18 +104,13 @@ void Person(QPainter& p, const QColor& color, double cx, double top, double scal
 
 void Page(QPainter& p, double dx = 0, double dy = 0)
 {
-    QPainterPath sheet = Polygon({
-        {5 + dx, 2 + dy},
-        {15 + dx, 2 + dy},
-        {20 + dx, 7 + dy},
-        {20 + dx, 22 + dy},
-        {5 + dx, 22 + dy},
-    });
+    const QPointF at(dx, dy);
+    QPainterPath sheet = Polygon({{5, 2}, {15, 2}, {20, 7}, {20, 22}, {5, 22}}, at);
     p.setPen(Pen(kOutline, 1.0));
     p.setBrush(Qt::white);
     p.drawPath(sheet);
     p.setBrush(QColor(220, 220, 220));
-    QPainterPath corner = Polygon({{15 + dx, 2 + dy}, {15 + dx, 7 + dy}, {20 + dx, 7 + dy}});
+    QPainterPath corner = Polygon({{15, 2}, {15, 7}, {20, 7}}, at);
     p.drawPath(corner);
     p.setPen(Pen(QColor(120, 150, 200), 1.0));
     for (int line = 0; line < 5; ++line)
@@ -194,19 +184,28 @@ void RefreshBadge(QPainter& p)
     });
 }
 
-void Star(QPainter& p, QPointF centre, double radius)
+// A closed outline around the centre through `corners` points, each given by its distance
+// and its angle.
+QPainterPath Around(QPointF centre, int corners, const std::function<std::pair<double, double>(int)>& polar)
 {
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? radius * 0.45 : radius;
-        const double a = -M_PI / 2 + i * M_PI / 5;
+    QPainterPath path;
+    for (int i = 0; i < corners; ++i) {
+        const auto [r, a] = polar(i);
         const QPointF point(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
         if (i == 0)
-            star.moveTo(point);
+            path.moveTo(point);
         else
-            star.lineTo(point);
+            path.lineTo(point);
     }
-    star.closeSubpath();
+    path.closeSubpath();
+    return path;
+}
+
+void Star(QPainter& p, QPointF centre, double radius)
+{
+    const QPainterPath star = Around(centre, 10, [radius](int i) {
+        return std::make_pair(i % 2 ? radius * 0.45 : radius, -M_PI / 2 + i * M_PI / 5);
+    });
     p.setPen(Pen(QColor(190, 140, 0), 0.8));
     p.setBrush(QColor(255, 214, 40));
     p.drawPath(star);
@@ -219,17 +218,9 @@ void NewStar(QPainter& p)
 
 void Gear(QPainter& p, QPointF centre, double radius, const QColor& color)
 {
-    QPainterPath gear;
-    for (int i = 0; i < 32; ++i) {
-        const double r = i % 4 < 2 ? radius : radius * 0.72;
-        const double a = (i + 0.5) * M_PI / 16;
-        const QPointF point(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
-        if (i == 0)
-            gear.moveTo(point);
-        else
-            gear.lineTo(point);
-    }
-    gear.closeSubpath();
+    QPainterPath gear = Around(centre, 32, [radius](int i) {
+        return std::make_pair(i % 4 < 2 ? radius : radius * 0.72, (i + 0.5) * M_PI / 16);
+    });
     gear.addEllipse(centre, radius * 0.3, radius * 0.3);
     gear.setFillRule(Qt::OddEvenFill);
     p.setPen(Pen(color.darker(160), 0.8));
@@ -290,15 +281,8 @@ void SolidArrow(QPainter& p, double degrees, const QColor& color)
 
 void Pointer(QPainter& p, double dx = 0, double dy = 0)
 {
-    QPainterPath pointer = Polygon({
-        {4 + dx, 2 + dy},
-        {4 + dx, 18 + dy},
-        {8 + dx, 14.5 + dy},
-        {11 + dx, 21 + dy},
-        {13.5 + dx, 20 + dy},
-        {10.5 + dx, 13.5 + dy},
-        {15.5 + dx, 13.5 + dy},
-    });
+    QPainterPath pointer =
+        Polygon({{4, 2}, {4, 18}, {8, 14.5}, {11, 21}, {13.5, 20}, {10.5, 13.5}, {15.5, 13.5}}, QPointF(dx, dy));
     p.setPen(Pen(Qt::black, 1.0));
     p.setBrush(Qt::white);
     p.drawPath(pointer);
