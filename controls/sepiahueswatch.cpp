@@ -1,6 +1,7 @@
 #include "controls/sepiahueswatch.h"
 
 #include "controls/dialogunits.h"
+#include "controls/frameedge.h"
 
 #include <QPainter>
 
@@ -84,18 +85,10 @@ void CSepiaHueSwatchCtl::OnCtlPaint(QPainter& dc, const QRect& client, const QRe
     const int m = GetDialogBaseUnits().x * 6 / 4;
     const int left = band.width() * (m_hue - BandStart) / BandDegrees + band.left() - m / 2;
     const QRect marker(left, band.top() - 2, m, band.height() + 4);
-    auto frame = [&dc](const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-        dc.setPen(topLeft);
-        dc.drawLine(r.topLeft(), r.topRight());
-        dc.drawLine(r.topLeft(), r.bottomLeft());
-        dc.setPen(bottomRight);
-        dc.drawLine(r.bottomLeft(), r.bottomRight());
-        dc.drawLine(r.topRight(), r.bottomRight());
-    };
     const QColor light = colours.color(QPalette::Light);
     const QColor shadow = colours.color(QPalette::Dark);
-    frame(marker, light, shadow);
-    frame(marker.adjusted(1, 1, -1, -1), shadow, light);
+    DrawFrameEdge(dc, marker, light, shadow);
+    DrawFrameEdge(dc, marker.adjusted(1, 1, -1, -1), shadow, light);
 }
 
 void CSepiaHueSwatchCtl::Apply(int x)

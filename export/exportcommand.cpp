@@ -1,7 +1,7 @@
 #include "export/exportcommand.h"
 
 #include "document/core/document.h"
-#include "document/store/selectevents.h"
+#include "document/store/selectedimages.h"
 #include "export/exportdlg.h"
 #include "export/exportsettings.h"
 #include "export/exportto.h"
@@ -23,12 +23,7 @@ ExportRunView ViewOf(CTheDocument& document, const ShownImagesQuery& shown)
     ExportRunView view;
     const int what = GetExportSettings().WhatImages;
     if (what == 3) {
-        ImageSelectionRequestEvent selection;
-        document.FireEvent(selection);
-        if (selection.answer == 1)
-            view.selected = {selection.image};
-        else if (selection.answer == 2)
-            view.selected = selection.images;
+        view.selected = RequestSelectedImages(document);
     } else if (what == 4 && shown) {
         view.shown = shown(document);
     }

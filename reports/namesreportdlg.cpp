@@ -67,6 +67,15 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
     treeColumn->addWidget(treeLabel);
     treeColumn->addWidget(m_tree, 1);
     middle->addLayout(treeColumn, 1);
+    const auto dress = [this](QTreeWidgetItem* item, const CObjectID& folder) {
+        const int image = folder.IsEmpty()                                 ? ImageRoot
+                          : !m_link && m_document.FolderHasGroup(folder) ? ImageGroup
+                                                                         : ImageFolder;
+        item->setData(0, ImageRole, image);
+        item->setIcon(0, ImageOf(image));
+    };
+    // Made before the printer list, whose changes read the ticked folders.
+    m_folders = new CFolderTicksTree(*m_tree, m_document, dress, [this] { UpdateButtons(); });
 
     auto* sideColumn = new QVBoxLayout;
     if (m_link) {
@@ -101,67 +110,14 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
 
     m_extra->setPlainText(QString(m_choices.extra).replace(QLatin1Char('\t'), QLatin1Char('\n')));
 
-    m_changing = true;
-    m_root = new QTreeWidgetItem(m_tree, {QStringLiteral("All")});
-    m_root->setFlags(m_root->flags() | Qt::ItemIsUserCheckable);
-    m_root->setCheckState(0, Qt::Unchecked);
-    m_root->setData(0, ImageRole, int(ImageRoot));
-    m_root->setIcon(0, ImageOf(ImageRoot));
-    AddChildren(m_root, CObjectID());
-    m_root->setExpanded(true);
-    m_changing = false;
-    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnItemChanged(item); });
-
     resize(du.ToPixelsX(242), du.ToPixelsY(m_link ? 199 : 174));
-    UpdateButtons();
-}
-
-void CReportGroupNamesDlg::AddChildren(QTreeWidgetItem* parentItem, const CObjectID& parent)
-{
-    for (const CObjectID& folder : m_document.GetChildFolders(parent)) {
-        auto* item = new QTreeWidgetItem(parentItem, {QString::fromStdU16String(m_document.GetFolderName(folder))});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        const int image = !m_link && m_document.FolderHasGroup(folder) ? ImageGroup : ImageFolder;
-        item->setData(0, ImageRole, image);
-        item->setIcon(0, ImageOf(image));
-        m_items.insert(folder.toQString(), item);
-        m_ids.insert(item, folder);
-        AddChildren(item, folder);
-    }
-    parentItem->sortChildren(0, Qt::AscendingOrder);
-}
-
-void CReportGroupNamesDlg::CheckBelow(QTreeWidgetItem* item)
-{
-    item->setCheckState(0, Qt::Checked);
-    if (m_ids.contains(item))
-        m_checked.insert(m_ids.value(item));
-    for (int i = 0; i < item->childCount(); ++i)
-        CheckBelow(item->child(i));
-}
-
-void CReportGroupNamesDlg::OnItemChanged(QTreeWidgetItem* item)
-{
-    if (m_changing)
-        return;
-    m_changing = true;
-    if (item->checkState(0) == Qt::Checked) {
-        CheckBelow(item);
-    } else {
-        m_checked.erase(m_ids.value(item));
-        // Only the root's own box follows; the other folders keep theirs.
-        if (item != m_root && m_root->checkState(0) == Qt::Checked)
-            m_root->setCheckState(0, Qt::Unchecked);
-    }
-    m_changing = false;
     UpdateButtons();
 }
 
 void CReportGroupNamesDlg::UpdateButtons()
 {
     const bool printer = m_printers->currentIndex() >= 0;
-    m_ok->setEnabled(printer && !m_checked.empty());
+    m_ok->setEnabled(printer && !GetCheckedFolders().empty());
     m_properties->setEnabled(printer && !IsPrintToPdfFile(m_printers->currentText()));
 }
 

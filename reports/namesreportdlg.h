@@ -5,11 +5,11 @@
 // "All", and edits the extra lines; the link dialog also asks for the rows and positions of
 // its code grid. The printer picked is kept even when the dialog is cancelled.
 
+#include "document/ui/foldertickstree.h"
 #include "foundation/objectid.h"
 #include "render/printsettings.h"
 
 #include <QDialog>
-#include <QHash>
 
 #include <map>
 #include <optional>
@@ -50,7 +50,7 @@ public:
     static constexpr int ImageRole = Qt::UserRole + 1;
 
     // The ticked folders, in identifier order.
-    const std::set<CObjectID>& GetCheckedFolders() const { return m_checked; }
+    const std::set<CObjectID>& GetCheckedFolders() const { return m_folders->Ticked(); }
     // The choices as accepted by OK (the printer as picked).
     const NamesReportChoices& Choices() const { return m_choices; }
     // The printer the report settings keep after the dialog, OK or Cancel; none when no
@@ -61,8 +61,8 @@ public:
     QPushButton& PropertiesButton() const { return *m_properties; }
     QPushButton& OkButton() const { return *m_ok; }
     QTreeWidget& Tree() const { return *m_tree; }
-    QTreeWidgetItem* RootItem() const { return m_root; }
-    QTreeWidgetItem* FolderItem(const CObjectID& folder) const { return m_items.value(folder.toQString()); }
+    QTreeWidgetItem* RootItem() const { return m_folders->Root(); }
+    QTreeWidgetItem* FolderItem(const CObjectID& folder) const { return m_folders->FolderItem(folder); }
     QPlainTextEdit& ExtraEdit() const { return *m_extra; }
     // The link dialog's; null in the check dialog.
     QLineEdit* RowsEdit() const { return m_rows; }
@@ -77,9 +77,6 @@ protected:
     CReportGroupNamesDlg(CTheDocument& document, bool link, const NamesReportChoices& choices, QWidget* parent);
 
 private:
-    void AddChildren(QTreeWidgetItem* parentItem, const CObjectID& parent);
-    void OnItemChanged(QTreeWidgetItem* item);
-    void CheckBelow(QTreeWidgetItem* item);
     void UpdateButtons();
     CPrinterInfo SelectedPrinterChoice() const;
     // A whole number from the edit; false after telling the user.
@@ -96,11 +93,7 @@ private:
     QPlainTextEdit* m_extra;
     QLineEdit* m_rows = nullptr;
     QLineEdit* m_positions = nullptr;
-    QTreeWidgetItem* m_root;
-    QHash<QString, QTreeWidgetItem*> m_items;
-    QHash<QTreeWidgetItem*, CObjectID> m_ids;
-    std::set<CObjectID> m_checked;
-    bool m_changing = false;
+    CFolderTicksTree* m_folders;
 };
 
 // Dialog 679: the folders with a group page carry their own image; only they print.

@@ -1,6 +1,7 @@
 #include "document/ui/checkimagesdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/frameedge.h"
 #include "controls/gridctrl.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
@@ -26,14 +27,9 @@ const QString kColumns = QStringLiteral("Image|Matched to|Error");
 // A raised or sunken one-pixel frame in the palette's light and dark colours.
 void DrawFrame(QPainter& p, const QRect& r, const QPalette& palette, bool raised)
 {
-    const QColor topLeft = raised ? palette.color(QPalette::Light) : palette.color(QPalette::Dark);
-    const QColor bottomRight = raised ? palette.color(QPalette::Dark) : palette.color(QPalette::Light);
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    const QColor light = palette.color(QPalette::Light);
+    const QColor dark = palette.color(QPalette::Dark);
+    DrawFrameEdge(p, r, raised ? light : dark, raised ? dark : light);
 }
 
 } // namespace

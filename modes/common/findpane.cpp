@@ -4,7 +4,6 @@
 #include "document/store/documentevents.h"
 #include "foundation/myexception.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -69,10 +68,9 @@ void CModeFindPane::AddStepButtons(int previousLeft, int nextLeft, int top, int 
     m_next = add(nextLeft, Qt::RightArrow, QStringLiteral("Next"), nextCommand);
 }
 
-void CModeFindPane::Beep()
+void CModeFindPane::Beep(bool delayed)
 {
-    ++m_beeps;
-    QApplication::beep();
+    m_beeper.Beep(delayed);
 }
 
 void CModeFindPane::Focus(QLineEdit* edit)
@@ -81,11 +79,11 @@ void CModeFindPane::Focus(QLineEdit* edit)
     edit->setFocus();
 }
 
-CObjectID CModeFindPane::TakePick(CObjectPickPopup& popup)
+CObjectID CModeFindPane::TakePick(CObjectPickPopup& popup, bool delayedBeep)
 {
     const CObjectID picked = popup.Current();
     if (picked.IsEmpty())
-        Beep();
+        Beep(delayedBeep);
     else
         popup.Hide();
     return picked;

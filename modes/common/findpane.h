@@ -5,6 +5,7 @@
 // nothing is found, and steps through its results with two arrow buttons.
 
 #include "document/ui/objectlookup.h"
+#include "modes/common/beeper.h"
 
 class QLineEdit;
 class QToolButton;
@@ -21,7 +22,7 @@ public:
     QToolButton* NextButton() const { return m_next; }
     QToolButton* PreviousButton() const { return m_previous; }
     // How many times the pane beeped.
-    int GetBeeps() const { return m_beeps; }
+    int GetBeeps() const { return m_beeper.Count(); }
 
     virtual bool OnCommand(int id) = 0;
     // The step buttons follow the results.
@@ -45,11 +46,12 @@ protected:
     virtual CObjectLookup& LookupOf(Kind kind) = 0;
     virtual void OnOtherEvent(Event& /*event*/) {}
 
-    void Beep();
+    // Delayed, the beep sounds once the click or key that asked has done.
+    void Beep(bool delayed = false);
     // The edit's text selected and the focus in it, ready for the next search.
     static void Focus(QLineEdit* edit);
     // The candidate chosen in the pop-up, which closes; none, with a beep, when none is.
-    CObjectID TakePick(CObjectPickPopup& popup);
+    CObjectID TakePick(CObjectPickPopup& popup, bool delayedBeep = false);
     // The lookup's candidates for the text, in the pop-up under the edit.
     static void ShowCandidates(CObjectPickPopup& popup, CObjectLookup& lookup, QLineEdit* under, const QString& text);
     // The lookup built afresh for the field chosen in its list.
@@ -62,5 +64,5 @@ private:
     const bool m_staleOnChanges;
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
-    int m_beeps = 0;
+    CBeeper m_beeper;
 };

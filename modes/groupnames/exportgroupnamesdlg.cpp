@@ -38,59 +38,16 @@ CExportGroupNamesDlg::CExportGroupNamesDlg(CTheDocument& document, QWidget* pare
 
     m_extra->setPlainText(QString(GetGroupNamesExportState().Extra).replace(QLatin1Char('\t'), QLatin1Char('\n')));
 
-    m_changing = true;
-    m_root = new QTreeWidgetItem(m_tree, {QStringLiteral("All")});
-    m_root->setFlags(m_root->flags() | Qt::ItemIsUserCheckable);
-    m_root->setCheckState(0, Qt::Unchecked);
-    AddChildren(m_root, CObjectID());
-    m_root->setExpanded(true);
-    m_changing = false;
-    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnItemChanged(item); });
-    m_ok->setEnabled(false);
-}
-
-void CExportGroupNamesDlg::AddChildren(QTreeWidgetItem* parentItem, const CObjectID& parent)
-{
-    for (const CObjectID& folder : m_document.GetChildFolders(parent)) {
-        auto* item = new QTreeWidgetItem(parentItem, {QString::fromStdU16String(m_document.GetFolderName(folder))});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        if (m_document.FolderHasGroup(folder)) {
+    // The folders with a group page stand out in bold.
+    const auto dress = [this](QTreeWidgetItem* item, const CObjectID& folder) {
+        if (!folder.IsEmpty() && m_document.FolderHasGroup(folder)) {
             QFont bold = item->font(0);
             bold.setBold(true);
             item->setFont(0, bold);
         }
-        m_items.insert(folder.toQString(), item);
-        m_ids.insert(item, folder);
-        AddChildren(item, folder);
-    }
-    parentItem->sortChildren(0, Qt::AscendingOrder);
-}
-
-void CExportGroupNamesDlg::Tick(QTreeWidgetItem* item)
-{
-    item->setCheckState(0, Qt::Checked);
-    if (m_ids.contains(item))
-        m_folders.insert(m_ids.value(item));
-    for (int i = 0; i < item->childCount(); ++i)
-        Tick(item->child(i));
-}
-
-void CExportGroupNamesDlg::OnItemChanged(QTreeWidgetItem* item)
-{
-    if (m_changing)
-        return;
-    m_changing = true;
-    if (item->checkState(0) == Qt::Checked) {
-        Tick(item);
-    } else {
-        if (item != m_root && m_root->checkState(0) == Qt::Checked)
-            m_root->setCheckState(0, Qt::Unchecked);
-        if (m_ids.contains(item))
-            m_folders.erase(m_ids.value(item));
-    }
-    m_changing = false;
-    m_ok->setEnabled(!m_folders.empty());
+    };
+    m_folders = new CFolderTicksTree(*m_tree, m_document, dress, [this] { m_ok->setEnabled(!GetFolders().empty()); });
+    m_ok->setEnabled(false);
 }
 
 void CExportGroupNamesDlg::accept()

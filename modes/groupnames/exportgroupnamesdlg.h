@@ -4,10 +4,10 @@
 // under "All", and the extra exported items, one per line. OK stores the items in the
 // export state's "Extra".
 
+#include "document/ui/foldertickstree.h"
 #include "foundation/objectid.h"
 
 #include <QDialog>
-#include <QHash>
 
 #include <set>
 
@@ -29,10 +29,10 @@ public:
     CExportGroupNamesDlg(CTheDocument& document, QWidget* parent = nullptr);
 
     // The ticked folders.
-    const std::set<CObjectID>& GetFolders() const { return m_folders; }
+    const std::set<CObjectID>& GetFolders() const { return m_folders->Ticked(); }
     QTreeWidget& Tree() const { return *m_tree; }
-    QTreeWidgetItem* RootItem() const { return m_root; }
-    QTreeWidgetItem* FolderItem(const CObjectID& folder) const { return m_items.value(folder.toQString()); }
+    QTreeWidgetItem* RootItem() const { return m_folders->Root(); }
+    QTreeWidgetItem* FolderItem(const CObjectID& folder) const { return m_folders->FolderItem(folder); }
     QPlainTextEdit& ExtraEdit() const { return *m_extra; }
     QPushButton& OkButton() const { return *m_ok; }
 
@@ -40,17 +40,10 @@ public slots:
     void accept() override;
 
 private:
-    void AddChildren(QTreeWidgetItem* parentItem, const CObjectID& parent);
-    void OnItemChanged(QTreeWidgetItem* item);
-    void Tick(QTreeWidgetItem* item);
 
     CTheDocument& m_document;
     QTreeWidget* m_tree;
     QPlainTextEdit* m_extra;
     QPushButton* m_ok;
-    QTreeWidgetItem* m_root;
-    QHash<QString, QTreeWidgetItem*> m_items;
-    QHash<QTreeWidgetItem*, CObjectID> m_ids;
-    std::set<CObjectID> m_folders;
-    bool m_changing = false;
+    CFolderTicksTree* m_folders;
 };

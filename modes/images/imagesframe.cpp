@@ -9,6 +9,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
+#include "document/store/selectedimages.h"
 #include "foundation/myexception.h"
 #include "modes/images/imagefilter.h"
 #include "modes/images/imagecorrectdlg.h"
@@ -391,12 +392,7 @@ bool CImagesFrame::OnCommand(int id)
     if (id == kExportImages) {
         // What the view shows and selects, and the correction panel's image view.
         ImagesExportViewState state;
-        ImageSelectionRequestEvent selection;
-        m_document.FireEvent(selection);
-        if (selection.answer == 1)
-            state.selected = {selection.image};
-        else if (selection.answer == 2)
-            state.selected = selection.images;
+        state.selected = RequestSelectedImages(m_document);
         ImageSetRequestEvent shown(ImageSetRequestEvent::All);
         m_document.FireEvent(shown);
         if (shown.answer)

@@ -52,15 +52,12 @@ constexpr KindPlace kPlaces[CFindAndMatchDlg::KindCount] = {
 } // namespace
 
 CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
-    : CFindFieldsPane(parent), m_document(document)
+    : CModeFindPane(parent, true), m_document(document)
 {
-    setWindowTitle(QStringLiteral("Find & Match"));
+    SetUpPane(QStringLiteral("Find & Match"), 104, 328);
     const DialogUnits units(font());
-    setFixedWidth(units.x(104));
-    setMinimumHeight(units.y(328));
     const auto place = [&](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(units.rect(left, top, width, height));
-        return widget;
+        return Place(widget, left, top, width, height);
     };
     const auto label = [&](const char* text, int left, int top, int width) {
         QWidget* shown = place(new QLabel(QString::fromLatin1(text), this), left, top, width, 8);
@@ -127,18 +124,7 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
     place(m_imageEdit, 41, 197, 50, 12);
     m_imageEdit->installEventFilter(this);
 
-    m_previous = new QToolButton(this);
-    m_previous->setArrowType(Qt::LeftArrow);
-    m_previous->setAutoRaise(true);
-    m_previous->setToolTip(QStringLiteral("Previous"));
-    place(m_previous, 62, 286, 13, 12);
-    m_next = new QToolButton(this);
-    m_next->setArrowType(Qt::RightArrow);
-    m_next->setAutoRaise(true);
-    m_next->setToolTip(QStringLiteral("Next"));
-    place(m_next, 78, 286, 13, 12);
-    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(MatchCommand::FindPrevious); }); });
-    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(MatchCommand::FindNext); }); });
+    AddStepButtons(62, 78, 286, MatchCommand::FindPrevious, MatchCommand::FindNext);
 
     // Hidden: the document keeps the monitoring of mismatched faces off.
     m_monitor = new QCheckBox(QStringLiteral("Monitor mismatched"), this);
@@ -159,18 +145,10 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
 
 CFindAndMatchDlg::~CFindAndMatchDlg() = default;
 
-void CFindAndMatchDlg::SetActive(bool active)
-{
-    m_active = active;
-    if (!active)
-        HidePopups();
-    UpdateButtons();
-}
-
 void CFindAndMatchDlg::UpdateButtons()
 {
-    m_next->setEnabled(OnUpdateCommand(MatchCommand::FindNext).value_or(false));
-    m_previous->setEnabled(OnUpdateCommand(MatchCommand::FindPrevious).value_or(false));
+    NextButton()->setEnabled(OnUpdateCommand(MatchCommand::FindNext).value_or(false));
+    PreviousButton()->setEnabled(OnUpdateCommand(MatchCommand::FindPrevious).value_or(false));
 }
 
 void CFindAndMatchDlg::DisableAll()
@@ -231,8 +209,7 @@ void CFindAndMatchDlg::RefreshLookupList(Kind kind)
 void CFindAndMatchDlg::OnLookupChanged(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    state.lookup->MarkStale();
-    state.lookup->Build();
+    Rebuild(*state.lookup);
     state.findEdit->setEnabled(true);
     state.matchEdit->setEnabled(!m_document.IsMatchTableLocked());
 }
@@ -247,9 +224,8 @@ QList<CObjectID> CFindAndMatchDlg::MatchesOf(Kind kind, const CObjectID& object)
 void CFindAndMatchDlg::UpdatePicks(Kind kind, const QString& text)
 {
     KindState& state = m_kinds[size_t(kind)];
-    CObjectLookup& lookup = *state.lookup;
     QLineEdit* under = state.findEdit->hasFocus() ? state.findEdit : state.matchEdit;
-    state.popup->Fill(under, text, lookup.Find(text), [&](const CObjectID& object) { return lookup.ListText(object); });
+    ShowCandidates(*state.popup, *state.lookup, under, text);
 }
 
 std::optional<CObjectID> CFindAndMatchDlg::RequestSelection()
@@ -261,31 +237,15 @@ std::optional<CObjectID> CFindAndMatchDlg::RequestSelection()
     return request.entry;
 }
 
-void CFindAndMatchDlg::Focus(QLineEdit* edit)
-{
-    edit->selectAll();
-    edit->setFocus();
-}
-
-CObjectID CFindAndMatchDlg::TakePick(KindState& state, bool delayedBeep)
-{
-    const CObjectID picked = state.popup->Current();
-    if (picked.IsEmpty())
-        m_beeper.Beep(delayedBeep);
-    else
-        state.popup->Hide();
-    return picked;
-}
-
 void CFindAndMatchDlg::Find(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = TakePick(state, false);
+    const CObjectID picked = TakePick(*state.popup, false);
     if (picked.IsEmpty())
         return;
     m_results = MatchesOf(kind, picked);
     if (m_results.isEmpty()) {
-        m_beeper.Beep(false);
+        Beep(false);
         m_result = -1;
     } else {
         ShowResult(0);
@@ -305,7 +265,7 @@ void CFindAndMatchDlg::ShowResult(int index)
 void CFindAndMatchDlg::Match(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = TakePick(state, true);
+    const CObjectID picked = TakePick(*state.popup, true);
     if (picked.IsEmpty())
         return;
     const std::optional<CObjectID> entry = RequestSelection();
@@ -327,7 +287,7 @@ void CFindAndMatchDlg::FindImage()
 {
     const QString text = m_imageEdit->text();
     if (text.isEmpty()) {
-        m_beeper.Beep(false);
+        Beep(false);
         return;
     }
     CObjectID image;
@@ -339,7 +299,7 @@ void CFindAndMatchDlg::FindImage()
             image = found.first();
     }
     if (image.IsEmpty()) {
-        m_beeper.Beep(false);
+        Beep(false);
         return;
     }
     MatchSelectEvent select(m_document.GetImageMatchEntry(image));
@@ -488,46 +448,35 @@ bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
+void CFindAndMatchDlg::OnOtherEvent(Event& event)
 {
-    RunCommand([&] {
-        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-            OnJobOpened();
-        } else if (EventCast<FileRefreshEvent>(event)) {
-            if (m_jobOpen)
-                OnJobReread();
-        } else if (EventCast<FileCloseEvent>(event)) {
-            DisableAll();
-        } else if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(event)) {
-            RefreshLookupList(*fields);
-        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(event, true)) {
-            m_kinds[size_t(*objects)].lookup->MarkStale();
-        } else if (EventCast<MatchTableLockEvent>(event)) {
-            const bool locked = m_document.IsMatchTableLocked();
-            for (KindState& state : m_kinds)
-                state.matchEdit->setEnabled(!locked);
-        } else if (auto* subject = EventCast<BCSubjectEvent>(event)) {
-            if (m_active && m_jobOpen) {
-                const QList<CObjectID> found = m_document.FindItemByIdText(subject->text);
-                if (found.size() == 1)
-                    MatchItemById(found.first());
-                else
-                    m_beeper.Beep(true);
-            }
-        } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-            if (m_active) {
-                if (m_jobOpen) {
-                    const CObjectID found = m_document.FindItemByKey(key->text);
-                    if (found.IsEmpty())
-                        m_beeper.Beep(true);
-                    else
-                        MatchItemById(found);
-                }
-                key->answer = 1;
-            }
-        } else if (EventCast<MonitorMismatchedChanged>(event)) {
-            m_monitor->setChecked(m_document.GetMonitorMismatched());
+    if (EventCast<FileRefreshEvent>(event)) {
+        if (m_jobOpen)
+            OnJobReread();
+    } else if (EventCast<MatchTableLockEvent>(event)) {
+        const bool locked = m_document.IsMatchTableLocked();
+        for (KindState& state : m_kinds)
+            state.matchEdit->setEnabled(!locked);
+    } else if (auto* subject = EventCast<BCSubjectEvent>(event)) {
+        if (m_active && m_jobOpen) {
+            const QList<CObjectID> found = m_document.FindItemByIdText(subject->text);
+            if (found.size() == 1)
+                MatchItemById(found.first());
+            else
+                Beep(true);
         }
-    });
-    return 0;
+    } else if (auto* key = EventCast<BCKeyEvent>(event)) {
+        if (m_active) {
+            if (m_jobOpen) {
+                const CObjectID found = m_document.FindItemByKey(key->text);
+                if (found.IsEmpty())
+                    Beep(true);
+                else
+                    MatchItemById(found);
+            }
+            key->answer = 1;
+        }
+    } else if (EventCast<MonitorMismatchedChanged>(event)) {
+        m_monitor->setChecked(m_document.GetMonitorMismatched());
+    }
 }

@@ -11,7 +11,7 @@
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/common/beeper.h"
+#include "modes/common/findpane.h"
 
 #include <QList>
 #include <QWidget>
@@ -26,22 +26,16 @@ class CTheDocument;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
-class QToolButton;
 
-class CFindAndMatchDlg : public CFindFieldsPane {
+class CFindAndMatchDlg : public CModeFindPane {
     Q_OBJECT
 
 public:
     explicit CFindAndMatchDlg(CTheDocument& document, QWidget* parent = nullptr);
     ~CFindAndMatchDlg() override;
 
-    // The frame sets the flag when the Match mode is shown or left.
-    void SetActive(bool active);
-    bool IsActive() const { return m_active; }
-    bool IsJobOpen() const { return m_jobOpen; }
-
     std::optional<bool> OnUpdateCommand(int id);
-    bool OnCommand(int id);
+    bool OnCommand(int id) override;
 
     QLineEdit* MatchEdit(Kind kind) const { return m_kinds[kind].matchEdit; }
     QLineEdit* FindEdit(Kind kind) const { return m_kinds[kind].findEdit; }
@@ -53,8 +47,6 @@ public:
     QRadioButton* WithTag() const { return m_withTag; }
     const QList<CObjectID>& GetResults() const { return m_results; }
     int GetResult() const { return m_result; }
-    // How many times the bar beeped.
-    int GetBeeps() const { return m_beeper.Count(); }
 
     // Typing into one of the kind's edits: the candidates for the text.
     void UpdatePicks(Kind kind, const QString& text);
@@ -66,10 +58,13 @@ public:
     // The match of a scanned subject.
     void MatchItemById(const CObjectID& subject);
 
-    long OnEvent(EventSource* source, Event& event) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnJobOpened() override;
+    void OnJobClosed() override { DisableAll(); }
+    void OnFieldsChanged(Kind kind) override { RefreshLookupList(kind); }
+    CObjectLookup& LookupOf(Kind kind) override { return *m_kinds[size_t(kind)].lookup; }
+    void OnOtherEvent(Event& event) override;
 
 private:
     struct KindState {
@@ -79,10 +74,7 @@ private:
         CObjectPickPopup* popup = nullptr;
     };
 
-    // The entry picked in the kind's pop-up, which closes; none, with a beep, when none is.
-    CObjectID TakePick(KindState& state, bool delayedBeep);
     void DisableAll();
-    void OnJobOpened();
     void OnJobReread();
     void RefreshLookupList(Kind kind);
     void OnLookupChanged(Kind kind);
@@ -90,21 +82,15 @@ private:
     // Asks the match view for its selected entry; none when no view answered.
     std::optional<CObjectID> RequestSelection();
     void ShowResult(int index);
-    void Focus(QLineEdit* edit);
-    void UpdateButtons();
+    void UpdateButtons() override;
     void EditMiscellaneous(bool change);
 
     CTheDocument& m_document;
-    bool m_active = false;
-    bool m_jobOpen = false;
     std::array<KindState, KindCount> m_kinds;
     QRadioButton* m_withNumber = nullptr;
     QRadioButton* m_withTag = nullptr;
     QLineEdit* m_imageEdit = nullptr;
-    QToolButton* m_previous = nullptr;
-    QToolButton* m_next = nullptr;
     QCheckBox* m_monitor = nullptr;
     QList<CObjectID> m_results;
     int m_result = -1;
-    CBeeper m_beeper;
 };

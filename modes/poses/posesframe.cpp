@@ -70,7 +70,9 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 } // namespace
 
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent), m_document(document)
+    : CModeFrame(parent),
+      m_document(document),
+      m_splitters(*this, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection())
 {
     const std::vector<CommandItem> tools = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
     m_toolBar = BuildToolBar(
@@ -93,16 +95,10 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     }
 
     m_tools = new CPosesToolsDlg(document, appEvents, this);
-    m_outer = new CMySplitterWnd(Qt::Horizontal, this);
-    m_inner = new CMySplitterWnd(Qt::Vertical, m_outer);
-    m_folders = new CPosesFoldersView(document, appEvents, this, m_inner);
-    m_items = new CPosesItemsView(document, appEvents, this, m_inner);
-    m_inner->addWidget(m_folders);
-    m_inner->addWidget(m_items);
-    m_images = new CPosesImagesView(document, appEvents, this, m_outer);
-    m_outer->addWidget(m_inner);
-    m_outer->addWidget(m_images);
-    m_outer->setStretchFactor(1, 1);
+    m_folders = new CPosesFoldersView(document, appEvents, this, &m_splitters.Inner());
+    m_items = new CPosesItemsView(document, appEvents, this, &m_splitters.Inner());
+    m_images = new CPosesImagesView(document, appEvents, this, &m_splitters.Outer());
+    m_splitters.SetPanes(m_folders, m_items, m_images);
     // Get next runs after the click that finished the object, once the strip is painted.
     m_images->SetPostCommand([this](int id) {
         QTimer::singleShot(0, this, [this, id] {
@@ -143,7 +139,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     toolsLayout->addStretch(1);
     m_toolsBar->setWidget(toolsHolder);
     m_bars->addDockWidget(Qt::LeftDockWidgetArea, m_toolsBar);
-    m_bars->setCentralWidget(m_outer);
+    m_bars->setCentralWidget(&m_splitters.Outer());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -157,29 +153,19 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
 
 CPosesFrame::~CPosesFrame()
 {
-    if (m_layoutRestored)
+    if (m_splitters.IsRestored())
         SaveLayout();
 }
 
 void CPosesFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_layoutRestored && width() > 0 && height() > 0)
-        RestoreLayout();
-}
-
-void CPosesFrame::RestoreLayout()
-{
-    m_layoutRestored = true;
-    layout()->activate();
-    m_bars->layout()->activate();
-    RestoreFrameSplitters(*m_outer, *m_inner, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection());
+    m_splitters.OnFrameResized(m_bars);
 }
 
 void CPosesFrame::SaveLayout() const
 {
-    m_outer->SaveState(PosesSettings::OuterSplitSection());
-    m_inner->SaveState(PosesSettings::InnerSplitSection());
+    m_splitters.Save();
     // A floating tools bar put away with the mode is still shown as far as the user is concerned.
     if (m_toolsHiddenWithMode)
         m_toolsBar->show();

@@ -6,6 +6,7 @@
 // tells the others what to show. Subjects, families and images selected elsewhere are
 // carried into the mode, at once while it is shown, else when it is next shown.
 
+#include "modes/common/framesplitters.h"
 #include "modes/common/modeframe.h"
 #include "foundation/event.h"
 #include "modes/poses/posesfoldersview.h"
@@ -65,8 +66,8 @@ public:
     // The dock of the tools bar and the window that keeps the bars' state.
     QDockWidget& ToolsBar() const { return *m_toolsBar; }
     QMainWindow& Bars() const { return *m_bars; }
-    CMySplitterWnd& OuterSplitter() const { return *m_outer; }
-    CMySplitterWnd& InnerSplitter() const { return *m_inner; }
+    CMySplitterWnd& OuterSplitter() const { return m_splitters.Outer(); }
+    CMySplitterWnd& InnerSplitter() const { return m_splitters.Inner(); }
     const CObjectRef& ShownObject() const { return m_shown; }
     const CObjectRef& PendingObject() const { return m_pendingObject; }
     const CObjectID& PendingImage() const { return m_pendingImage; }
@@ -81,7 +82,6 @@ protected:
     MenuRules CommandRules() override;
 
 private:
-    void RestoreLayout();
     void RestoreBarState();
     void OnSubjectScanned(const CStringW& code);
     // A subject, family or image selected elsewhere: kept for the next showing while the mode
@@ -98,8 +98,7 @@ private:
     CPosesToolsDlg* m_tools;
     QMainWindow* m_bars;
     QDockWidget* m_toolsBar;
-    CMySplitterWnd* m_outer;
-    CMySplitterWnd* m_inner;
+    CFrameSplitters m_splitters;
     CPosesFoldersView* m_folders;
     CPosesItemsView* m_items;
     CPosesImagesView* m_images;
@@ -107,6 +106,5 @@ private:
     CObjectRef m_pendingObject;
     CObjectID m_pendingImage;
     bool m_active = false;
-    bool m_layoutRestored = false;
     bool m_toolsHiddenWithMode = false;
 };

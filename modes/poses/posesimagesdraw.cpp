@@ -5,6 +5,7 @@
 #include "modes/poses/posesimagesview.h"
 
 #include "controls/dialogunits.h"
+#include "controls/frameedge.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
@@ -186,13 +187,7 @@ bool CPosesImagesView::DrawImage(QPainter& dc, const QRect& area, const CObjectI
     dc.restore();
 
     // The frame: dark at the top and left, white at the bottom and right.
-    const QRect edge = frame.adjusted(-1, -1, 0, 0);
-    dc.setPen(Rgb(0x404040));
-    dc.drawLine(edge.topLeft(), edge.topRight());
-    dc.drawLine(edge.topLeft(), edge.bottomLeft());
-    dc.setPen(Qt::white);
-    dc.drawLine(edge.bottomLeft(), edge.bottomRight());
-    dc.drawLine(edge.topRight(), edge.bottomRight());
+    DrawFrameEdge(dc, frame.adjusted(-1, -1, 0, 0), Rgb(0x404040), Qt::white);
 
     if (m_showNumbers) {
         const QString text = QStringLiteral("  %1  ").arg(m_document.GetImageNumber(image));
