@@ -262,11 +262,14 @@ TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
 {
     KeyProfile profile;
     ASSERT_TRUE(ParseKeyProfile(GetParam().profile, &profile));
-    const QImage source = ColourSweep();
+    // Also rows whose length is no multiple of the pixels a kernel takes at once.
+    const QImage sweep = ColourSweep();
+    for (const QImage& source : {sweep, sweep.copy(0, 0, 1013, 128)})
     for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Avx2, KeyKernels::Plain}) {
         SCOPED_TRACE(kernels == KeyKernels::Widest ? "widest kernels"
                      : kernels == KeyKernels::Avx2 ? "kernels up to AVX2"
                                                    : "plain kernels");
+        SCOPED_TRACE(source.width());
         QImage keyed = source;
         const QImage matte = ApplyProfileKey(keyed, profile, kernels);
         ASSERT_EQ(matte.size(), source.size());
@@ -289,6 +292,8 @@ TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ProfileSweepTest,
     ::testing::Values(SweepCase{"bg=1EAA3C inner=0.08 outer=0.2"}, SweepCase{"bg=1EAA3C inner=0.05 outer=0.3 alg=1"},
+                      SweepCase{"bg=2848C8 inner=0.1 outer=0.25"}, SweepCase{"bg=C83028 inner=0.06 outer=0.18 alg=1"},
+                      SweepCase{"bg=1EAA3C inner=0.08 outer=0.2 spillamt=0"},
                       SweepCase{"bg=1EAA3C inner=0.02 outer=0.1 alg=2"},
                       SweepCase{"bg=2040D0 inner=0.1 outer=0.25 spill=1 spillcolor=C89678 spillamt=1.5"},
                       SweepCase{"bg=D03020 inner=0.1 outer=0.1 spillmin=0.1 spillamt=0"},
