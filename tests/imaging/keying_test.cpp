@@ -262,33 +262,39 @@ TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
 {
     KeyProfile profile;
     ASSERT_TRUE(ParseKeyProfile(GetParam().profile, &profile));
-    const QImage source = ColourSweep();
-    for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Avx2, KeyKernels::Plain}) {
-        SCOPED_TRACE(kernels == KeyKernels::Widest ? "widest kernels"
-                     : kernels == KeyKernels::Avx2 ? "kernels up to AVX2"
-                                                   : "plain kernels");
-        QImage keyed = source;
-        const QImage matte = ApplyProfileKey(keyed, profile, kernels);
-        ASSERT_EQ(matte.size(), source.size());
-        ASSERT_EQ(keyed.format(), source.format());
-        int wrong = 0;
-        for (int y = 0; y < source.height(); ++y)
-            for (int x = 0; x < source.width(); ++x) {
-                const KeyedColour alone = KeyColour(profile, source.pixel(x, y));
-                const int alpha = int(alone.alpha * 255 + 0.5);
-                const int got = matte.constScanLine(y)[x];
-                if ((got != alpha || keyed.pixel(x, y) != alone.colour) && ++wrong <= 3)
-                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << source.pixel(x, y) << " keyed "
-                                  << keyed.pixel(x, y) << " alpha " << std::dec << got << ", alone " << std::hex
-                                  << alone.colour << " alpha " << std::dec << alpha;
-            }
-        EXPECT_EQ(wrong, 0);
+    // Also rows whose length is no multiple of the pixels a kernel takes at once.
+    const QImage sweep = ColourSweep();
+    for (const QImage& source : {sweep, sweep.copy(0, 0, 1013, 128)}) {
+        for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Avx2, KeyKernels::Plain}) {
+            SCOPED_TRACE(kernels == KeyKernels::Widest ? "widest kernels"
+                         : kernels == KeyKernels::Avx2 ? "kernels up to AVX2"
+                                                       : "plain kernels");
+            SCOPED_TRACE(source.width());
+            QImage keyed = source;
+            const QImage matte = ApplyProfileKey(keyed, profile, kernels);
+            ASSERT_EQ(matte.size(), source.size());
+            ASSERT_EQ(keyed.format(), source.format());
+            int wrong = 0;
+            for (int y = 0; y < source.height(); ++y)
+                for (int x = 0; x < source.width(); ++x) {
+                    const KeyedColour alone = KeyColour(profile, source.pixel(x, y));
+                    const int alpha = int(alone.alpha * 255 + 0.5);
+                    const int got = matte.constScanLine(y)[x];
+                    if ((got != alpha || keyed.pixel(x, y) != alone.colour) && ++wrong <= 3)
+                        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << source.pixel(x, y) << " keyed "
+                                      << keyed.pixel(x, y) << " alpha " << std::dec << got << ", alone " << std::hex
+                                      << alone.colour << " alpha " << std::dec << alpha;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ProfileSweepTest,
     ::testing::Values(SweepCase{"bg=1EAA3C inner=0.08 outer=0.2"}, SweepCase{"bg=1EAA3C inner=0.05 outer=0.3 alg=1"},
+                      SweepCase{"bg=2848C8 inner=0.1 outer=0.25"}, SweepCase{"bg=C83028 inner=0.06 outer=0.18 alg=1"},
+                      SweepCase{"bg=1EAA3C inner=0.08 outer=0.2 spillamt=0"},
                       SweepCase{"bg=1EAA3C inner=0.02 outer=0.1 alg=2"},
                       SweepCase{"bg=2040D0 inner=0.1 outer=0.25 spill=1 spillcolor=C89678 spillamt=1.5"},
                       SweepCase{"bg=D03020 inner=0.1 outer=0.1 spillmin=0.1 spillamt=0"},
