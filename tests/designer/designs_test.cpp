@@ -246,6 +246,14 @@ TEST_F(DesignsTest, LinksToFoldersAreNeverFollowed)
 
 TEST_F(DesignsTest, DesignsAreLoadedOnceAndHandedOutAsCopies)
 {
+    // A new design takes the default size of its kind, which is process-wide and empty until
+    // the settings are loaded: the plate gets one here, whatever tests ran before.
+    const ovuImage::TOvuSize saved = GetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED);
+    SetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED, ovuImage::TOvuSize{ovuImage::UNITS_INCH, 6, 4, 0});
+    struct Restore {
+        ovuImage::TOvuSize size;
+        ~Restore() { SetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED, size); }
+    } restore{saved};
     Put("Plate.pit", DESIGN_PACK_PLATE_SIZED);
     m_designs->SetFolder(Root());
     CDesignSet& plates = m_designs->GetPlateSet(true);
