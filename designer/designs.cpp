@@ -19,6 +19,8 @@
 #include <set>
 #include <unordered_set>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace ovuImage;
@@ -142,6 +144,43 @@ FileStamp StampOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return FileStamp();
     return {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
+}
+
+// One name of a folder, and what the walk makes of it.
+struct FolderEntry {
+    enum Kind { File, Folder, LinkToFolder };
+    QString name;
+    Kind kind;
+};
+
+// A folder's entries as QDir lists them when asked for files, folders, hidden and system
+// entries without "." and "..": every name, whatever its case or kind (a broken link, a
+// fifo), in the order the file system gives them. The entry's type from the listing spares
+// the stat QFileInfo makes of each file; only a link, or a file system that gives no type,
+// is looked at.
+std::vector<FolderEntry> ListFolder(const QString& folder)
+{
+    std::vector<FolderEntry> entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+    if (!dir)
+        return entries;
+    const int descriptor = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat status;
+        if (type == DT_UNKNOWN && ::fstatat(descriptor, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+        FolderEntry::Kind kind = FolderEntry::File;
+        if (type == DT_DIR)
+            kind = FolderEntry::Folder;
+        else if (type == DT_LNK && ::fstatat(descriptor, name, &status, 0) == 0 && S_ISDIR(status.st_mode))
+            kind = FolderEntry::LinkToFolder;
+        entries.push_back({QFile::decodeName(name), kind});
+    }
+    return entries;
 }
 
 CDesignSet::Position Find(const CDesignSet& set, const QString& name)
@@ -313,18 +352,16 @@ bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
     context.listing.folders.append(folder);
     context.listing.files.emplace_back();
     const std::size_t slot = context.listing.files.size() - 1;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     bool changed = false;
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            // Links to folders are never followed.
-            if (entry.isSymLink())
-                continue;
-            const QString sub = prefix.isEmpty() ? entry.fileName() : prefix + QLatin1Char('/') + entry.fileName();
-            changed |= ScanFolder(entry.absoluteFilePath(), sub, context);
+    for (const FolderEntry& entry : ListFolder(folder)) {
+        if (entry.kind == FolderEntry::LinkToFolder)
+            continue; // links to folders are never followed
+        if (entry.kind == FolderEntry::Folder) {
+            const QString sub = prefix.isEmpty() ? entry.name : prefix + QLatin1Char('/') + entry.name;
+            changed |= ScanFolder(base + entry.name, sub, context);
         } else {
-            changed |= ScanFile(entry.absoluteFilePath(), prefix, slot, context);
+            changed |= ScanFile(base + entry.name, prefix, slot, context);
         }
     }
     return changed;
