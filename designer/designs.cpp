@@ -16,9 +16,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <unordered_set>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace ovuImage;
@@ -144,6 +147,43 @@ FileStamp StampOf(const QString& path)
     return {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
 }
 
+// One name of a folder, and what the walk makes of it.
+struct FolderEntry {
+    enum Kind { File, Folder, LinkToFolder };
+    QString name;
+    Kind kind;
+};
+
+// A folder's entries as QDir lists them when asked for files, folders, hidden and system
+// entries without "." and "..": every name, whatever its case or kind (a broken link, a
+// fifo), in the order the file system gives them. The entry's type from the listing spares
+// the stat QFileInfo makes of each file; only a link, or a file system that gives no type,
+// is looked at.
+std::vector<FolderEntry> ListFolder(const QString& folder)
+{
+    std::vector<FolderEntry> entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+    if (!dir)
+        return entries;
+    const int descriptor = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat status;
+        if (type == DT_UNKNOWN && ::fstatat(descriptor, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+        FolderEntry::Kind kind = FolderEntry::File;
+        if (type == DT_DIR)
+            kind = FolderEntry::Folder;
+        else if (type == DT_LNK && ::fstatat(descriptor, name, &status, 0) == 0 && S_ISDIR(status.st_mode))
+            kind = FolderEntry::LinkToFolder;
+        entries.push_back({QFile::decodeName(name), kind});
+    }
+    return entries;
+}
+
 CDesignSet::Position Find(const CDesignSet& set, const QString& name)
 {
     const auto found = set.byName.constFind(DesignSortKey(name).folded);
@@ -167,6 +207,14 @@ struct CDesigns::ScanContext {
     std::set<QString> canonical;  // where they lead, so no folder is entered twice
     CDesignListing listing;
     QStringList watched; // the roots to watch
+    // The files the walk met, in its order; their headers are read once the walk is done, so
+    // the tables that take them are sized once.
+    struct File {
+        QString path;
+        QString prefix;
+        std::size_t slot;
+    };
+    std::vector<File> files;
 };
 
 CDesigns::CDesigns() = default;
@@ -238,14 +286,14 @@ void CDesigns::SetPlace(int mode, const QString& code, const QString& folders, c
     m_mainFolder = folder;
 }
 
-bool CDesigns::ScanRoot(const QString& folder, ScanContext& context)
+void CDesigns::ScanRoot(const QString& folder, ScanContext& context)
 {
     const QString full = FullPath(folder);
     if (full.isEmpty() || context.visited.contains(full))
-        return false;
+        return;
     if (GetOptions().MonitorTemplatePaths)
         context.watched.append(full);
-    return ScanFolder(full, QString(), context);
+    ScanFolder(full, QString(), context);
 }
 
 bool CDesigns::Rescan(bool full)
@@ -259,16 +307,23 @@ bool CDesigns::Rescan(bool full)
     }
     ++m_scan;
     ScanContext context;
-    bool changed = false;
     if (!m_mainFolder.isEmpty())
-        changed |= ScanRoot(m_mainFolder, context);
+        ScanRoot(m_mainFolder, context);
     if (m_mode == 2) {
         for (const QString& field : m_workspaceFolders.split(QLatin1Char('\t'), Qt::SkipEmptyParts))
-            changed |= ScanRoot(field.trimmed(), context);
+            ScanRoot(field.trimmed(), context);
     } else if (m_mode == 1) {
         for (const QString& folder : g_folderLists(m_secondList ? 1 : 0))
-            changed |= ScanRoot(folder, context);
+            ScanRoot(folder, context);
     }
+    // Sized for every file met, the tables never grow by rehashing thousands of entries.
+    m_expected = int(std::min<std::size_t>(context.files.size(), INT_MAX / 2));
+    if (m_headers.capacity() < m_expected)
+        m_headers.reserve(m_expected);
+    bool changed = false;
+    for (const ScanContext::File& file : context.files)
+        changed |= ScanFile(file.path, file.prefix, file.slot, context);
+    m_expected = 0;
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
     bool gone = false;
     for (auto it = m_headers.begin(); it != m_headers.end();) {
@@ -301,33 +356,29 @@ bool CDesigns::Rescan(bool full)
     return changed;
 }
 
-bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanContext& context)
+void CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanContext& context)
 {
     if (context.visited.contains(folder))
-        return false;
+        return;
     // A folder reached again under another name (a bind mount, a link higher up) is a cycle.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical.isEmpty() || !context.canonical.insert(canonical).second)
-        return false;
+        return;
     context.visited.append(folder);
     context.listing.folders.append(folder);
     context.listing.files.emplace_back();
     const std::size_t slot = context.listing.files.size() - 1;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
-    bool changed = false;
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            // Links to folders are never followed.
-            if (entry.isSymLink())
-                continue;
-            const QString sub = prefix.isEmpty() ? entry.fileName() : prefix + QLatin1Char('/') + entry.fileName();
-            changed |= ScanFolder(entry.absoluteFilePath(), sub, context);
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const FolderEntry& entry : ListFolder(folder)) {
+        if (entry.kind == FolderEntry::LinkToFolder)
+            continue; // links to folders are never followed
+        if (entry.kind == FolderEntry::Folder) {
+            const QString sub = prefix.isEmpty() ? entry.name : prefix + QLatin1Char('/') + entry.name;
+            ScanFolder(base + entry.name, sub, context);
         } else {
-            changed |= ScanFile(entry.absoluteFilePath(), prefix, slot, context);
+            context.files.push_back({base + entry.name, prefix, slot});
         }
     }
-    return changed;
 }
 
 bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context)
@@ -384,17 +435,23 @@ bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, con
     entry.defaultItem = QString::fromStdU16String(header.defaultItem);
     switch (header.type) {
     case DESIGN_PACK_PLATE_SIZED:
-        AddToSet(m_sets[1], entry);
-        AddToSet(m_sets[3], entry);
+        AddToSet(m_sets[1], entry, m_expected);
+        AddToSet(m_sets[3], entry, m_expected);
         return true;
-    case DESIGN_GROUP: AddToSet(m_sets[6], entry); return true;
-    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry); return true;
+    case DESIGN_GROUP: AddToSet(m_sets[6], entry, m_expected); return true;
+    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry, m_expected); return true;
     default: return false;
     }
 }
 
-void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry)
+void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry, int expected)
 {
+    // A rescan that met thousands of files sizes the set once, at its first design.
+    if (set.byName.capacity() < expected) {
+        set.byName.reserve(expected);
+        set.byFolder.reserve(std::size_t(expected));
+        set.byTitle.reserve(std::size_t(expected));
+    }
     // One look-up: a name met for the first time gets its slot filled here.
     const int known = set.byName.size();
     CDesignSet::Position& slot = set.byName[DesignSortKey(entry.name).folded];
@@ -402,7 +459,9 @@ void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry)
         slot = set.entries.insert(set.entries.end(), entry);
         set.byFolder.emplace_back(entry.folder, slot);
         set.byTitle.emplace_back(entry.title, slot);
-        set.folders.try_emplace(entry.folder, true);
+        // The designs of a folder come one after another: its name is looked up once.
+        if (set.entries.size() == 1 || std::prev(slot)->folder != entry.folder)
+            set.folders.try_emplace(entry.folder, true);
         return;
     }
     const CDesignSet::Position position = slot;

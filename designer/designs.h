@@ -155,12 +155,13 @@ private:
     CDesigns();
     struct ScanContext;
     void CreateWatcher();
-    bool ScanRoot(const QString& folder, ScanContext& context);
-    bool ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
+    void ScanRoot(const QString& folder, ScanContext& context);
+    void ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
     bool ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context);
     bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);
-    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry);
+    // `expected` sizes a set's tables before its first design (0: as they grow).
+    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry, int expected);
     static void ClearSet(CDesignSet& set);
     // Puts the indexes of every set in their keys' order after a rescan added to them.
     void SortIndexes();
@@ -184,6 +185,7 @@ private:
     QString m_mainFolder;
     QHash<QString, CachedHeader> m_headers; // by full path
     quint64 m_scan = 0;                     // rescans so far
+    int m_expected = 0;                     // files the running rescan met
     CDesignListing m_listing;
     std::unique_ptr<CFolderWatcher> m_watcher;
     QStringList m_watchedFolders;

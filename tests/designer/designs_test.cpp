@@ -244,8 +244,56 @@ TEST_F(DesignsTest, LinksToFoldersAreNeverFollowed)
     EXPECT_EQ(m_designs->GetFolders().size(), 2);
 }
 
+// The walk takes every name a folder holds: hidden ones, any case or kind of extension,
+// links to files under the link's own path; a folder named like a design is walked, a link
+// to a folder is not, and a broken link or a foreign file is no design.
+TEST_F(DesignsTest, TheWalkTakesEveryNameOfAFolderButLinksToFolders)
+{
+    for (const char* relative : {"Plain.pit", ".Hidden.pit", "UPPER.PIT", "Odd.extension", "Folder.pit/Inner.pit",
+                                 ".hidden/Deep.pit"})
+        Put(relative, DESIGN_PACK_PLATE_SIZED);
+    QTemporaryDir elsewhere;
+    auto outside = NewDesign(DESIGN_PACK_PLATE_SIZED);
+    ASSERT_TRUE(outside->SaveTo(CDesignSource::FromFile(elsewhere.filePath("Target.pit"))));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("away.pit")));
+    ASSERT_TRUE(outside->SaveTo(CDesignSource::FromFile(elsewhere.filePath("away.pit/Away.pit"))));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Target.pit"), m_dir.filePath("Linked.pit")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("gone.pit"), m_dir.filePath("Broken.pit")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("away.pit"), m_dir.filePath("LinkedFolder.pit")));
+    QFile notes(m_dir.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a design");
+    notes.close();
+
+    m_designs->SetFolder(Root());
+    QStringList names = Names(1);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{".Hidden", "Deep", "Inner", "Linked", "Odd", "Plain", "UPPER"}));
+    const QDir root(Root());
+    QStringList folders;
+    QStringList paths;
+    for (int folder = 0; folder < m_designs->GetFolders().size(); ++folder) {
+        folders << root.relativeFilePath(m_designs->GetFolders()[folder]);
+        for (int position = 0; position < m_designs->GetDesignCount(folder); ++position)
+            paths << root.relativeFilePath(m_designs->GetDesignPath(folder, position));
+    }
+    folders.sort();
+    paths.sort();
+    EXPECT_EQ(folders, (QStringList{".", ".hidden", "Folder.pit"}));
+    EXPECT_EQ(paths, (QStringList{".Hidden.pit", ".hidden/Deep.pit", "Folder.pit/Inner.pit", "Linked.pit",
+                                  "Odd.extension", "Plain.pit", "UPPER.PIT"}));
+}
+
 TEST_F(DesignsTest, DesignsAreLoadedOnceAndHandedOutAsCopies)
 {
+    // A new design takes the default size of its kind, which is process-wide and empty until
+    // the settings are loaded: the plate gets one here, whatever tests ran before.
+    const ovuImage::TOvuSize saved = GetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED);
+    SetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED, ovuImage::TOvuSize{ovuImage::UNITS_INCH, 6, 4, 0});
+    struct Restore {
+        ovuImage::TOvuSize size;
+        ~Restore() { SetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED, size); }
+    } restore{saved};
     Put("Plate.pit", DESIGN_PACK_PLATE_SIZED);
     m_designs->SetFolder(Root());
     CDesignSet& plates = m_designs->GetPlateSet(true);
