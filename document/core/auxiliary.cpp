@@ -31,7 +31,7 @@ const char* const kAuxiliaryFileSchema =
 namespace {
 
 #define QUILLMAR_STATEMENT_TABLE "document/core/auxiliary.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 // The tables of the auxiliary schema, the longer name first where one begins another.
 constexpr const char* kAuxiliaryTables[] = {"ImageSizes", "Images", "Backgrounds", "Masks", "Graphics"};

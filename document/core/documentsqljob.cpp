@@ -32,7 +32,7 @@
 namespace {
 
 #define QUILLMAR_STATEMENT_TABLE "document/core/documentsqljob.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 constexpr const char* kMonitorMismatchedKey = "MonitorMismatched";
 

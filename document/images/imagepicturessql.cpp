@@ -30,7 +30,7 @@
 
 namespace {
 #define QUILLMAR_STATEMENT_TABLE "document/images/imagepicturessql.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 // The source the store's picture failures are raised under.
 constexpr const char* kSource = "documentimagessql";

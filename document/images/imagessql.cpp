@@ -26,7 +26,7 @@
 namespace {
 
 #define QUILLMAR_STATEMENT_TABLE "document/images/imagessql.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 // The renditions' statements for the auxiliary database at hand.
 struct RenditionStatements {

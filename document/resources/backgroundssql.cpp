@@ -20,7 +20,7 @@
 namespace {
 
 #define QUILLMAR_STATEMENT_TABLE "document/resources/backgroundssql.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 // Rows carry a preview of at most this many bytes of 24-bit pixels, at JPEG quality level
 // 10; the auxiliary copy is lossless.

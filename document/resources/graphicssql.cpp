@@ -23,7 +23,7 @@
 namespace {
 
 #define QUILLMAR_STATEMENT_TABLE "document/resources/graphicssql.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 // The server keeps reduced bitmaps of at most this many bytes of 24-bit pixels.
 constexpr DWORD kServerBitmapBudget = 0x80000;

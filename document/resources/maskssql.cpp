@@ -20,7 +20,7 @@
 namespace {
 
 #define QUILLMAR_STATEMENT_TABLE "document/resources/maskssql.statements.def"
-#include "document/store/statementtable.h"
+#include "sql/statementtable.h"
 
 // About 362 x 362 pixels at one byte each.
 constexpr DWORD kDraftBudget = 0x20000;

@@ -2,7 +2,7 @@
 // run on. Name the table, then include this inside the file's unnamed namespace:
 //
 //     #define QUILLMAR_STATEMENT_TABLE "document/core/auxiliary.statements.def"
-//     #include "document/store/statementtable.h"
+//     #include "sql/statementtable.h"
 //
 // Included once per table, so it has no include guard.
 
