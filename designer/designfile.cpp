@@ -213,12 +213,24 @@ constexpr quint64 kHeaderReadLimit = 256 * 1024;
 
 CDesignHeader ReadDesignFileHeader(const QString& path, StgFileStamp* stamp)
 {
-    QByteArray bytes;
     StgFileStamp seen;
+    {
+        // An intact file gives up its header stream from the few sectors that lead to it.
+        QByteArray header;
+        if (StgReadRootStreamShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, designfile::kHeader, &header,
+                                    &seen)
+            == S_OK) {
+            if (stamp)
+                *stamp = seen;
+            const ULONGLONG size = ULONGLONG(header.size());
+            ArchiveStream archive(std::make_shared<CBytes_IStream>(&header));
+            return ReadDesignHeaderFrom(archive, size, false);
+        }
+    }
+    QByteArray bytes;
     if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes, &seen) == S_OK) {
         if (stamp)
             *stamp = seen;
-        // An intact file gives up its header stream without its element tree being built.
         QByteArray header;
         if (StgReadRootStream(bytes, designfile::kHeader, &header) == S_OK) {
             const ULONGLONG size = ULONGLONG(header.size());

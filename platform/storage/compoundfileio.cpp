@@ -433,6 +433,18 @@ HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
 
 HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes, struct stat* status)
 {
+    return readSharedWith(path, mode, limit, status, [bytes](int fd, const struct stat& st) {
+        QByteArray data(int(st.st_size), Qt::Uninitialized);
+        const HRESULT hr = readFullyAt(fd, data.data(), std::size_t(st.st_size), 0);
+        if (SUCCEEDED(hr))
+            *bytes = std::move(data);
+        return hr;
+    });
+}
+
+HRESULT readSharedWith(const QString& path, const ShareMode& mode, quint64 limit, struct stat* status,
+                       const std::function<HRESULT(int, const struct stat&)>& read)
+{
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
         return STG_E_INVALIDNAME;
@@ -459,12 +471,8 @@ HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QB
             hr = S_FALSE;
         if (status && SUCCEEDED(hr))
             *status = st;
-        if (hr == S_OK) {
-            QByteArray data(int(st.st_size), Qt::Uninitialized);
-            hr = readFullyAt(fd, data.data(), std::size_t(st.st_size), 0);
-            if (SUCCEEDED(hr))
-                *bytes = std::move(data);
-        }
+        if (hr == S_OK)
+            hr = read(fd, st);
         ::close(fd);
         return hr;
     }

@@ -77,6 +77,11 @@ HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
 HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes,
                    struct stat* status = nullptr);
 
+// As readShared, but hands the open descriptor and its fstat to `read` in place of reading the
+// whole file; `read` must not keep the descriptor. What `read` returns is returned.
+HRESULT readSharedWith(const QString& path, const ShareMode& mode, quint64 limit, struct stat* status,
+                       const std::function<HRESULT(int, const struct stat&)>& read);
+
 struct Replacement {
     const struct stat* previous = nullptr;  // permissions to keep
     bool failIfExists = false;              // rename only when nothing is at the path

@@ -6,8 +6,11 @@
 // of the one stream, keeping nothing but sector numbers. Whatever an open would refuse, it
 // answers S_FALSE for, so that the caller's full open refuses it with its own code.
 
+#include "platform/storage/compounddocument.h"
+#include "platform/storage/compoundfileio.h"
 #include "platform/storage/compoundformat.h"
 #include "platform/storage/compoundlayout.h"
+#include "platform/storage/fileaccess.h"
 #include "platform/storage/storageapi.h"
 
 #include <QtEndian>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -64,11 +68,67 @@ struct Scratch {
     std::vector<std::pair<quint64, quint64>> pieces; // offset, length
 };
 
+// A file's bytes read from its descriptor only where a read needs them, in blocks, so that a
+// large design gives up its header without its pictures being read.
+class FileBlocks {
+public:
+    static constexpr quint64 BlockSize = 512;
+    // What the first look reads: the header and, in a small file, all the rest.
+    static constexpr quint64 FirstRead = 4096;
+
+    void reset(int fd, quint64 size)
+    {
+        m_fd = fd;
+        m_size = size;
+        if (m_capacity < size) {
+            m_bytes.reset(new unsigned char[size_t(size)]);
+            m_capacity = size;
+        }
+        m_loaded.assign(size_t((size + BlockSize - 1) / BlockSize), 0);
+    }
+    const unsigned char* bytes() const { return m_bytes.get(); }
+    // Reads what of [offset, offset + length) is not read yet; false for a short or failed read.
+    bool need(quint64 offset, quint64 length)
+    {
+        if (offset + length > m_size)
+            return false;
+        const size_t last = size_t((offset + length + BlockSize - 1) / BlockSize);
+        for (size_t block = size_t(offset / BlockSize); block < last; ++block) {
+            if (m_loaded[block])
+                continue;
+            size_t end = block + 1;
+            while (end < last && !m_loaded[end])
+                ++end;
+            const quint64 from = block * BlockSize;
+            const quint64 to = std::min<quint64>(end * BlockSize, m_size);
+            if (FAILED(readFullyAt(m_fd, reinterpret_cast<char*>(m_bytes.get() + from), size_t(to - from), from)))
+                return false;
+            std::fill(m_loaded.begin() + std::ptrdiff_t(block), m_loaded.begin() + std::ptrdiff_t(end), char(1));
+            block = end - 1;
+        }
+        return true;
+    }
+    // A large file's buffer is not kept for the next one.
+    void release()
+    {
+        if (m_capacity > 65536) {
+            m_bytes.reset();
+            m_capacity = 0;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    quint64 m_size = 0;
+    std::unique_ptr<unsigned char[]> m_bytes;
+    quint64 m_capacity = 0;
+    std::vector<char> m_loaded;
+};
+
 class Peek {
 public:
-    Peek(const QByteArray& file, Scratch& scratch)
-        : m_bytes(reinterpret_cast<const unsigned char*>(file.constData())), m_fileSize(quint64(file.size())),
-          m_fatSectors(scratch.fatSectors), m_dirSectors(scratch.dirSectors),
+    Peek(const unsigned char* bytes, quint64 size, FileBlocks* blocks, Scratch& scratch)
+        : m_bytes(bytes), m_fileSize(size), m_blocks(blocks), m_fatSectors(scratch.fatSectors), m_dirSectors(scratch.dirSectors),
           m_miniStreamSectors(scratch.miniStreamSectors), m_miniFatSectors(scratch.miniFatSectors), m_scratch(scratch)
     {
         m_fatSectors.clear();
@@ -104,9 +164,17 @@ private:
     // Tables and the directory are read whole: every sector must lie whole in the file.
     bool readable(const std::vector<quint32>& sectors) const;
     static NameKey keyOf(const unsigned char* e);
+    // Bytes held in memory are all there; a file's are read as they are needed.
+    bool need(quint64 offset, quint64 length) const { return !m_blocks || m_blocks->need(offset, length); }
+    bool needSectors(const std::vector<quint32>& sectors) const
+    {
+        return std::all_of(sectors.begin(), sectors.end(),
+                           [this](quint32 sector) { return need(sectorOffset(sector), m_sectorSize); });
+    }
 
     const unsigned char* m_bytes;
     quint64 m_fileSize;
+    FileBlocks* m_blocks;
     int m_version = 3;
     int m_sectorShift = 9;
     quint64 m_sectorSize = 512;
@@ -146,7 +214,7 @@ bool Peek::readable(const std::vector<quint32>& sectors) const
 
 bool Peek::load()
 {
-    if (m_fileSize < HeaderSize || std::memcmp(m_bytes, Signature, sizeof Signature) != 0)
+    if (m_fileSize < HeaderSize || !need(0, HeaderSize) || std::memcmp(m_bytes, Signature, sizeof Signature) != 0)
         return false;
     const unsigned char* h = m_bytes;
     const quint16 major = u16(h + HdrMajorVersion);
@@ -173,7 +241,8 @@ bool Peek::load()
     quint32 difatSector = u32(h + HdrFirstDifatSector);
     quint64 steps = 0;
     while (m_fatSectors.size() < fatCount) {
-        if (difatSector >= m_sectorCount || ++steps > m_sectorCount || !wholeSector(difatSector))
+        if (difatSector >= m_sectorCount || ++steps > m_sectorCount || !wholeSector(difatSector)
+            || !need(sectorOffset(difatSector), m_sectorSize))
             return false;
         const unsigned char* difat = m_bytes + sectorOffset(difatSector);
         for (quint32 i = 0; i < perDifatSector && m_fatSectors.size() < fatCount; ++i)
@@ -183,12 +252,13 @@ bool Peek::load()
     for (quint32 sector : m_fatSectors)
         if (sector >= m_sectorCount)
             return false;
-    if (!readable(m_fatSectors))
+    if (!readable(m_fatSectors) || !needSectors(m_fatSectors))
         return false;
     m_fatSize = quint64(m_fatSectors.size()) * m_perSector;
 
     // The directory.
-    if (!chain(u32(h + HdrFirstDirSector), 0, &m_dirSectors) || m_dirSectors.empty() || !readable(m_dirSectors))
+    if (!chain(u32(h + HdrFirstDirSector), 0, &m_dirSectors) || m_dirSectors.empty() || !readable(m_dirSectors)
+        || !needSectors(m_dirSectors))
         return false;
     m_entryCount = m_dirSectors.size() * (m_sectorSize / DirEntrySize);
     const unsigned char* root = entry(0);
@@ -204,7 +274,8 @@ bool Peek::load()
     }
     const quint32 firstMiniFat = u32(h + HdrFirstMiniFatSector);
     if (firstMiniFat < MaxRegSect && m_miniStreamSize > 0) {
-        if (!chain(firstMiniFat, 0, &m_miniFatSectors) || !readable(m_miniFatSectors))
+        if (!chain(firstMiniFat, 0, &m_miniFatSectors) || !readable(m_miniFatSectors)
+            || !needSectors(m_miniFatSectors))
             return false;
         m_miniFatSize = quint64(m_miniFatSectors.size()) * m_perSector;
     }
@@ -318,6 +389,8 @@ bool Peek::readStream(quint32 id, QByteArray* out)
     out->resize(int(size));
     char* to = out->data();
     for (const auto& [offset, length] : pieces) {
+        if (!need(offset, length))
+            return false;
         std::memcpy(to, m_bytes + offset, size_t(length));
         to += length;
     }
@@ -327,32 +400,88 @@ bool Peek::readStream(quint32 id, QByteArray* out)
 } // namespace
 } // namespace cfb
 
-HRESULT StgReadRootStream(const QByteArray& file, const QString& name, QByteArray* stream)
+namespace {
+
+// A name an open would refuse finds nothing: false.
+bool keyOfName(const QString& name, cfb::NameKey* key)
 {
-    if (!stream)
-        return STG_E_INVALIDPOINTER;
-    stream->clear();
-    // A name an open would refuse finds nothing here either.
-    if (name.isEmpty() || name.size() > cfb::MaxNameLength || quint64(file.size()) > cfb::MaxStreamSize)
-        return S_FALSE;
-    cfb::NameKey key;
+    if (name.isEmpty() || name.size() > cfb::MaxNameLength)
+        return false;
     for (const QChar c : name)
-        key.append(c.unicode());
-    thread_local cfb::Scratch scratch;
+        key->append(c.unicode());
+    return true;
+}
+
+thread_local cfb::Scratch t_scratch;
+
+bool peekStream(const unsigned char* bytes, quint64 size, cfb::FileBlocks* blocks, const cfb::NameKey& key,
+                QByteArray* stream)
+{
     bool read = false;
     try {
-        cfb::Peek peek(file, scratch);
+        cfb::Peek peek(bytes, size, blocks, t_scratch);
         quint32 id = cfb::NoStream;
         read = peek.load() && peek.checkTree(key, &id) && id != cfb::NoStream && peek.readStream(id, stream);
     } catch (const std::bad_alloc&) {
         // Left to the full open, which says so.
     }
     // What a large file made the lists take is not kept for the next one.
-    if (scratch.seen.capacity() > 65536 || scratch.fatSectors.capacity() > 65536)
-        scratch = cfb::Scratch();
-    if (!read) {
+    if (t_scratch.seen.capacity() > 65536 || t_scratch.fatSectors.capacity() > 65536)
+        t_scratch = cfb::Scratch();
+    if (!read)
         stream->clear();
+    return read;
+}
+
+} // namespace
+
+HRESULT StgReadRootStream(const QByteArray& file, const QString& name, QByteArray* stream)
+{
+    if (!stream)
+        return STG_E_INVALIDPOINTER;
+    stream->clear();
+    cfb::NameKey key;
+    if (quint64(file.size()) > cfb::MaxStreamSize || !keyOfName(name, &key))
         return S_FALSE;
+    return peekStream(reinterpret_cast<const unsigned char*>(file.constData()), quint64(file.size()), nullptr, key,
+                      stream)
+        ? S_OK
+        : S_FALSE;
+}
+
+HRESULT StgReadRootStreamShared(const QString& path, DWORD mode, quint64 limit, const QString& name,
+                                QByteArray* stream, StgFileStamp* stamp)
+{
+    if (!stream)
+        return STG_E_INVALIDPOINTER;
+    stream->clear();
+    // The modes StgReadFileShared takes.
+    if ((mode & 3) == 3 || (mode & 0x70) > STGM_SHARE_DENY_NONE || cfb::wantsWrite(mode) || (mode & STGM_CREATE))
+        return STG_E_INVALIDFLAG;
+    cfb::NameKey key;
+    if (!keyOfName(name, &key))
+        return S_FALSE;
+    thread_local cfb::FileBlocks blocks;
+    struct stat status;
+    const HRESULT hr = cfb::readSharedWith(
+        path, cfb::shareModeOf(mode), std::min(limit, quint64(cfb::MaxStreamSize)), &status,
+        [&](int fd, const struct stat& st) {
+            const quint64 size = quint64(st.st_size);
+            try {
+                blocks.reset(fd, size);
+            } catch (const std::bad_alloc&) {
+                return S_FALSE;
+            }
+            const bool read = blocks.need(0, std::min(size, cfb::FileBlocks::FirstRead))
+                && peekStream(blocks.bytes(), size, &blocks, key, stream);
+            blocks.release();
+            return read ? S_OK : S_FALSE;
+        });
+    if (hr != S_OK) {
+        stream->clear();
+        return FAILED(hr) ? hr : S_FALSE;
     }
+    if (stamp)
+        *stamp = {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
     return S_OK;
 }

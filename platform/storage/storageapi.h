@@ -147,6 +147,13 @@ HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteA
 // those check them. S_FALSE, with `stream` empty, for anything it does not vouch for (a
 // damaged file, no such stream): the caller opens the bytes in full to learn why.
 HRESULT StgReadRootStream(const QByteArray& file, const QString& name, QByteArray* stream);
+// StgReadRootStream over a file of at most `limit` bytes, opened as StgReadFileShared opens it
+// (its refusals are its refusals) and read only where the header, the tables, the directory and
+// the stream lie. S_FALSE, with `stream` empty, for a larger file, a short read and anything
+// StgReadRootStream would not vouch for: the caller reads the file as before to learn why.
+// `stamp` is set only with S_OK.
+HRESULT StgReadRootStreamShared(const QString& path, DWORD mode, quint64 limit, const QString& name,
+                                QByteArray* stream, StgFileStamp* stamp = nullptr);
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 // S_OK for a compound file, S_FALSE for another file, an error when it cannot be read.

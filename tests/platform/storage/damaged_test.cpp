@@ -5,6 +5,7 @@
 
 #include "storagetesting.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -202,6 +203,61 @@ TEST(DamagedFile, OneStreamIsReadFromTheBytesOnlyWhereAnOpenReadsIt)
     EXPECT_EQ(got, QByteArray());
     EXPECT_EQ(StgReadRootStream(other, QString::fromUtf8("äpfel"), &got), S_OK);
     EXPECT_EQ(got, QByteArray("apples"));
+}
+
+// Read from a file, only where its tables lead, a stream is had exactly where it is had from
+// the file's bytes; a file refused or too large for the read gives nothing, as the whole read does.
+TEST(DamagedFile, OneStreamIsReadFromAFileOnlyWhereItIsReadFromItsBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sample.cfb"));
+    const auto write = [&path](const QByteArray& bytes) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray sample = sampleFile();
+    // The tables lie past the first read, so the read goes back for them.
+    ASSERT_GT(sample.size(), 2 * 4096);
+    std::vector<Case> cases = damages();
+    cases.push_back({"intact", [](QByteArray&) {}, S_OK, S_OK});
+    cases.push_back({"cut short", [](QByteArray& b) { b.chop(700); }, S_OK, S_OK});
+    for (const Case& c : cases) {
+        QByteArray bytes = sample;
+        c.damage(bytes);
+        ASSERT_TRUE(write(bytes));
+        for (const QString name : {"A", "a", "Big", "Sub", "Missing"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name.toStdString());
+            QByteArray expected, got;
+            const HRESULT direct = StgReadRootStream(bytes, name, &expected);
+            StgFileStamp stamp;
+            EXPECT_EQ(StgReadRootStreamShared(path, STGM_READ | STGM_SHARE_DENY_WRITE, 1 << 20, name, &got, &stamp),
+                      direct);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(stamp.size, direct == S_OK ? bytes.size() : -1);
+        }
+    }
+    ASSERT_TRUE(write(sample));
+    QByteArray got;
+    EXPECT_EQ(StgReadRootStreamShared(path, STGM_READ | STGM_SHARE_DENY_WRITE, quint64(sample.size()), "Big", &got),
+              S_OK);
+    EXPECT_EQ(got, pattern(1, 9000));
+    EXPECT_EQ(StgReadRootStreamShared(path, STGM_READ | STGM_SHARE_DENY_WRITE, quint64(sample.size() - 1), "Big",
+                                      &got),
+              S_FALSE);
+    EXPECT_EQ(got, QByteArray());
+    EXPECT_EQ(StgReadRootStreamShared(dir.filePath(QStringLiteral("none.cfb")), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                      1 << 20, "Big", &got),
+              STG_E_FILENOTFOUND);
+    EXPECT_EQ(StgReadRootStreamShared(path, STGM_READWRITE | STGM_SHARE_DENY_WRITE, 1 << 20, "Big", &got),
+              STG_E_INVALIDFLAG);
+    // An opener that denies reading keeps the read out, as it keeps out a whole read.
+    StoragePtr held;
+    ASSERT_EQ(StgOpenStorage(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &held), S_OK);
+    QByteArray whole;
+    const HRESULT wholeRead = StgReadFileShared(path, STGM_READ | STGM_SHARE_DENY_WRITE, 1 << 20, &whole);
+    EXPECT_TRUE(FAILED(wholeRead));
+    EXPECT_EQ(StgReadRootStreamShared(path, STGM_READ | STGM_SHARE_DENY_WRITE, 1 << 20, "Big", &got), wholeRead);
 }
 
 TEST(DamagedFile, NestingIsBoundedWhenMadeSoThatWhatIsMadeCanBeRead)
