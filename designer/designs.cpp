@@ -118,9 +118,9 @@ QString FileTitle(const QString& path)
 {
     const int slash = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
                                 path.lastIndexOf(QLatin1Char(':'))});
-    QString name = path.mid(slash + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
+    // One copy: the name is cut from the path at both ends at once.
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return path.mid(slash + 1, dot > slash ? dot - slash - 1 : -1);
 }
 
 QString FullPath(const QString& folder)
@@ -320,6 +320,12 @@ bool CDesigns::Rescan(bool full)
     m_expected = int(std::min<std::size_t>(context.files.size(), INT_MAX / 2));
     if (m_headers.capacity() < m_expected)
         m_headers.reserve(m_expected);
+    // Each folder's listing is sized once for the files the walk met in it.
+    std::vector<std::size_t> perFolder(context.listing.files.size(), 0);
+    for (const ScanContext::File& file : context.files)
+        ++perFolder[file.slot];
+    for (std::size_t slot = 0; slot < perFolder.size(); ++slot)
+        context.listing.files[slot].reserve(perFolder[slot]);
     bool changed = false;
     for (const ScanContext::File& file : context.files)
         changed |= ScanFile(file.path, file.prefix, file.slot, context);
