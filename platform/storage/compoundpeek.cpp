@@ -75,6 +75,7 @@ public:
     static constexpr quint64 BlockSize = 512;
     // What the first look reads: the header and, in a small file, all the rest.
     static constexpr quint64 FirstRead = 4096;
+    static constexpr size_t BlocksPerChunk = 8;
 
     void reset(int fd, quint64 size)
     {
@@ -96,14 +97,21 @@ public:
         for (size_t block = size_t(offset / BlockSize); block < last; ++block) {
             if (m_loaded[block])
                 continue;
+            // The 4 KB around a missing block come with it: a file's tables lie side by side,
+            // and a read of a page costs what a read of a block does.
+            const size_t chunkStart = block / BlocksPerChunk * BlocksPerChunk;
+            const size_t chunkEnd = std::min(m_loaded.size(), (block / BlocksPerChunk + 1) * BlocksPerChunk);
+            size_t start = block;
+            while (start > chunkStart && !m_loaded[start - 1])
+                --start;
             size_t end = block + 1;
-            while (end < last && !m_loaded[end])
+            while (end < std::max(last, chunkEnd) && !m_loaded[end])
                 ++end;
-            const quint64 from = block * BlockSize;
+            const quint64 from = start * BlockSize;
             const quint64 to = std::min<quint64>(end * BlockSize, m_size);
             if (FAILED(readFullyAt(m_fd, reinterpret_cast<char*>(m_bytes.get() + from), size_t(to - from), from)))
                 return false;
-            std::fill(m_loaded.begin() + std::ptrdiff_t(block), m_loaded.begin() + std::ptrdiff_t(end), char(1));
+            std::fill(m_loaded.begin() + std::ptrdiff_t(start), m_loaded.begin() + std::ptrdiff_t(end), char(1));
             block = end - 1;
         }
         return true;
