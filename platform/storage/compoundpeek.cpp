@@ -1,4 +1,5 @@
-// One stream of a compound file held in memory, read without making the file's element tree.
+// One stream of a compound file, held in memory or read from disk only where its tables lead,
+// read without making the file's element tree.
 // Listing a folder of designs reads one small stream of thousands of files: an open builds a
 // node, a map entry and a name for every element of each. This reader walks the same tables
 // with the same checks as an open (the header, the allocation table and its DIFAT, the
