@@ -3,16 +3,21 @@
 // The splitters of a frame of three panes: the outer one parts two panes stacked on the left
 // (by the inner one) from the view on the right. Their positions live in the profile, each
 // splitter's in a section of its own; they are read once the frame first has a size, as the
-// splitters' proportions mean nothing before.
+// splitters' proportions mean nothing before. They watch the frame's resizes themselves and
+// write the positions back as the frame goes, once they were read.
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 class CMySplitterWnd;
 class QWidget;
 
-class CFrameSplitters {
+class CFrameSplitters : public QObject {
 public:
     CFrameSplitters(QWidget& frame, const QString& outerSection, const QString& innerSection);
+    ~CFrameSplitters() override;
     CFrameSplitters(const CFrameSplitters&) = delete;
     CFrameSplitters& operator=(const CFrameSplitters&) = delete;
 
@@ -21,18 +26,26 @@ public:
     CMySplitterWnd& Inner() const { return *m_inner; }
     void SetPanes(QWidget* top, QWidget* bottom, QWidget* view);
 
-    // The frame's resize: the first time the frame has a size, its layout (and that of
-    // `laidOutToo`, which holds the splitters) is settled and the positions are read.
-    void OnFrameResized(QWidget* laidOutToo = nullptr);
+    // `laidOutToo` holds the splitters inside the frame: its layout is settled with the frame's
+    // before the positions are read. `saveMore` writes what else the frame keeps with them.
+    void KeepWith(QWidget* laidOutToo, std::function<void()> saveMore);
+
     // Whether the positions were read, and so are the user's to keep.
     bool IsRestored() const { return m_restored; }
     void Save() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void OnFrameResized();
+
     QWidget& m_frame;
     QString m_outerSection;
     QString m_innerSection;
     CMySplitterWnd* m_outer;
     CMySplitterWnd* m_inner;
+    QWidget* m_laidOutToo = nullptr;
+    std::function<void()> m_saveMore;
     bool m_restored = false;
 };

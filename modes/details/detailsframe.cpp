@@ -139,23 +139,6 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
     m_document.Subscribe(this);
 }
 
-CDetailsFrame::~CDetailsFrame()
-{
-    if (m_splitters.IsRestored())
-        SaveLayout();
-}
-
-void CDetailsFrame::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_splitters.OnFrameResized();
-}
-
-void CDetailsFrame::SaveLayout() const
-{
-    m_splitters.Save();
-}
-
 // Modes
 // -----
 

@@ -29,7 +29,6 @@ public:
     static constexpr int ResourceNumber = 510;
 
     CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
-    ~CDetailsFrame() override;
 
     // The mode is shown or left.
     void OnModeActivate() override;
@@ -46,8 +45,6 @@ public:
     CMySplitterWnd& InnerSplitter() const { return m_splitters.Inner(); }
     const CObjectID& PendingSubject() const { return m_pendingSubject; }
 
-    // Writes the splitter positions to the profile (also done when the frame goes).
-    void SaveLayout() const;
     void SelectSubject(const CObjectID& subject);
 
     void OnAllSelected() override;
@@ -58,9 +55,6 @@ public:
     void OnFamilySelected(const CObjectID& family) override;
 
     long OnEvent(EventSource* source, Event& event) override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 protected:
     CommandTable Commands() const override;

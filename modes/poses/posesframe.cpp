@@ -140,6 +140,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     m_toolsBar->setWidget(toolsHolder);
     m_bars->addDockWidget(Qt::LeftDockWidgetArea, m_toolsBar);
     m_bars->setCentralWidget(&m_splitters.Outer());
+    m_splitters.KeepWith(m_bars, [this] { SaveBarState(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -151,21 +152,8 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     m_document.Subscribe(this);
 }
 
-CPosesFrame::~CPosesFrame()
+void CPosesFrame::SaveBarState() const
 {
-    if (m_splitters.IsRestored())
-        SaveLayout();
-}
-
-void CPosesFrame::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_splitters.OnFrameResized(m_bars);
-}
-
-void CPosesFrame::SaveLayout() const
-{
-    m_splitters.Save();
     // A floating tools bar put away with the mode is still shown as far as the user is concerned.
     if (m_toolsHiddenWithMode)
         m_toolsBar->show();

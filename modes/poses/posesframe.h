@@ -37,7 +37,6 @@ public:
     static constexpr int PoseSetsCommand = 35248;
 
     CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
-    ~CPosesFrame() override;
 
     void OnModeActivate() override;
     void OnModeDeactivate() override;
@@ -72,17 +71,13 @@ public:
     const CObjectRef& PendingObject() const { return m_pendingObject; }
     const CObjectID& PendingImage() const { return m_pendingImage; }
 
-    void SaveLayout() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
 
 private:
     void RestoreBarState();
+    void SaveBarState() const;
     void OnSubjectScanned(const CStringW& code);
     // A subject, family or image selected elsewhere: kept for the next showing while the mode
     // is hidden, else selected here when the selection asks the mode to follow.
@@ -98,7 +93,6 @@ private:
     CPosesToolsDlg* m_tools;
     QMainWindow* m_bars;
     QDockWidget* m_toolsBar;
-    CFrameSplitters m_splitters;
     CPosesFoldersView* m_folders;
     CPosesItemsView* m_items;
     CPosesImagesView* m_images;
@@ -107,4 +101,6 @@ private:
     CObjectID m_pendingImage;
     bool m_active = false;
     bool m_toolsHiddenWithMode = false;
+    // Last, so the bars' state it writes as the frame goes is still whole.
+    CFrameSplitters m_splitters;
 };
