@@ -2,24 +2,16 @@
 
 #include "platform/profile.h"
 
+#include <initializer_list>
+
 namespace {
 
 const QString kSection = QStringLiteral("Designer Settings");
 
-bool ReadBool(const char* key, bool fallback)
+// A number read as _wtof reads it: a text that does not start with a number reads as 0.
+double ParseNumber(const QString& stored)
 {
-    return GetProfileInt(kSection, QString::fromLatin1(key), fallback ? 1 : 0) != 0;
-}
-
-void WriteBool(const char* key, bool value)
-{
-    WriteProfileInt(kSection, QString::fromLatin1(key), value ? 1 : 0);
-}
-
-double ReadNumber(const char* key, const char* fallback)
-{
-    // As _wtof: a text that does not start with a number reads as 0.
-    const QString text = GetProfileString(kSection, QString::fromLatin1(key), QString::fromLatin1(fallback)).trimmed();
+    const QString text = stored.trimmed();
     int end = 0;
     while (end < text.size() && (text[end].isDigit() || QStringLiteral("+-.eE").contains(text[end])))
         ++end;
@@ -32,10 +24,88 @@ double ReadNumber(const char* key, const char* fallback)
     return 0.0;
 }
 
-// One decimal only: finer values do not survive a restart.
-void WriteNumber(const char* key, double value)
+// A choice kept as a code of its own: the code of each choice in order, the choice an unknown
+// code reads as, and the code read where none is stored. A choice out of range is written as 0.
+struct Choices {
+    std::initializer_list<int> codes;
+    int unknown;
+    int storedFallback;
+};
+
+const Choices kAbstractUnits{{1, 2}, 1, 1};
+const Choices kAbsoluteUnits{{1, 2, 3}, 0, 1};
+
+struct Reader {
+    void operator()(const char* key, bool& value, bool fallback) const
+    {
+        value = GetProfileInt(kSection, QLatin1String(key), fallback ? 1 : 0) != 0;
+    }
+    void operator()(const char* key, int& value, int fallback) const
+    {
+        value = GetProfileInt(kSection, QLatin1String(key), fallback);
+    }
+    void operator()(const char* key, double& value, const char* fallback) const
+    {
+        value = ParseNumber(GetProfileString(kSection, QLatin1String(key), QLatin1String(fallback)));
+    }
+    void operator()(const char* key, float& value, const char* fallback) const
+    {
+        double read = 0.0;
+        (*this)(key, read, fallback);
+        value = float(read);
+    }
+    void operator()(const char* key, int& value, const Choices& choices) const
+    {
+        const int code = GetProfileInt(kSection, QLatin1String(key), choices.storedFallback);
+        value = choices.unknown;
+        int index = 0;
+        for (const int known : choices.codes) {
+            if (known == code)
+                value = index;
+            ++index;
+        }
+    }
+};
+
+struct Writer {
+    void operator()(const char* key, bool value, bool) const
+    {
+        WriteProfileInt(kSection, QLatin1String(key), value ? 1 : 0);
+    }
+    void operator()(const char* key, int value, int) const { WriteProfileInt(kSection, QLatin1String(key), value); }
+    // One decimal only: finer values do not survive a restart.
+    void operator()(const char* key, double value, const char*) const
+    {
+        WriteProfileString(kSection, QLatin1String(key), QString::asprintf("%.1f", value));
+    }
+    void operator()(const char* key, int value, const Choices& choices) const
+    {
+        const bool known = value >= 0 && size_t(value) < choices.codes.size();
+        WriteProfileInt(kSection, QLatin1String(key), known ? choices.codes.begin()[value] : 0);
+    }
+};
+
+// Every setting under its key with its fallback: Load reads and Save writes this one list.
+template <class Settings, class Visit>
+void ForEachValue(Settings& s, const Visit& visit)
 {
-    WriteProfileString(kSection, QString::fromLatin1(key), QString::asprintf("%.1f", value));
+    visit("ShowRulers", s.ShowRulers, true);
+    visit("ShowCutMarks", s.ShowCutMarks, true);
+    visit("ShowGrid", s.ShowGrid, false);
+    visit("SnapToGrid", s.SnapToGrid, true);
+    visit("GridAbstractAuto", s.GridAbstractAuto, true);
+    visit("GridAbstractUnits", s.GridAbstractUnits, kAbstractUnits);
+    visit("GridAbstractSpacing", s.GridAbstractSpacing, "1");
+    visit("GridAbstractSubdivisions", s.GridAbstractSubdivisions, 2);
+    visit("GridAbsoluteAuto", s.GridAbsoluteAuto, true);
+    visit("GridAbsoluteUnits", s.GridAbsoluteUnits, kAbsoluteUnits);
+    visit("GridAbsoluteSpacing", s.GridAbsoluteSpacing, "1");
+    visit("GridAbsoluteSubdivisions", s.GridAbsoluteSubdivisions, 4);
+    visit("NudgeAbstractX", s.NudgeAbstractX, "0.1");
+    visit("NudgeAbstractY", s.NudgeAbstractY, "0.1");
+    visit("NudgeAbsoluteUnits", s.NudgeAbsoluteUnits, false);
+    visit("NudgeAbsoluteX", s.NudgeAbsoluteX, "0.1");
+    visit("NudgeAbsoluteY", s.NudgeAbsoluteY, "0.1");
 }
 
 } // namespace
@@ -48,51 +118,10 @@ DesignerSettings& GetDesignerSettings()
 
 void LoadDesignerSettings()
 {
-    DesignerSettings& s = GetDesignerSettings();
-    s.ShowRulers = ReadBool("ShowRulers", true);
-    s.ShowCutMarks = ReadBool("ShowCutMarks", true);
-    s.ShowGrid = ReadBool("ShowGrid", false);
-    s.SnapToGrid = ReadBool("SnapToGrid", true);
-    s.GridAbstractAuto = ReadBool("GridAbstractAuto", true);
-    s.GridAbstractUnits = GetProfileInt(kSection, QStringLiteral("GridAbstractUnits"), 1) == 1 ? 0 : 1;
-    s.GridAbstractSpacing = float(ReadNumber("GridAbstractSpacing", "1"));
-    s.GridAbstractSubdivisions = GetProfileInt(kSection, QStringLiteral("GridAbstractSubdivisions"), 2);
-    s.GridAbsoluteAuto = ReadBool("GridAbsoluteAuto", true);
-    switch (GetProfileInt(kSection, QStringLiteral("GridAbsoluteUnits"), 1)) {
-    case 2: s.GridAbsoluteUnits = 1; break;
-    case 3: s.GridAbsoluteUnits = 2; break;
-    default: s.GridAbsoluteUnits = 0; break;
-    }
-    s.GridAbsoluteSpacing = float(ReadNumber("GridAbsoluteSpacing", "1"));
-    s.GridAbsoluteSubdivisions = GetProfileInt(kSection, QStringLiteral("GridAbsoluteSubdivisions"), 4);
-    s.NudgeAbstractX = ReadNumber("NudgeAbstractX", "0.1");
-    s.NudgeAbstractY = ReadNumber("NudgeAbstractY", "0.1");
-    s.NudgeAbsoluteUnits = ReadBool("NudgeAbsoluteUnits", false);
-    s.NudgeAbsoluteX = ReadNumber("NudgeAbsoluteX", "0.1");
-    s.NudgeAbsoluteY = ReadNumber("NudgeAbsoluteY", "0.1");
+    ForEachValue(GetDesignerSettings(), Reader{});
 }
 
 void SaveDesignerSettings()
 {
-    const DesignerSettings& s = GetDesignerSettings();
-    WriteBool("ShowRulers", s.ShowRulers);
-    WriteBool("ShowCutMarks", s.ShowCutMarks);
-    WriteBool("ShowGrid", s.ShowGrid);
-    WriteBool("SnapToGrid", s.SnapToGrid);
-    WriteBool("GridAbstractAuto", s.GridAbstractAuto);
-    WriteProfileInt(kSection, QStringLiteral("GridAbstractUnits"),
-                    s.GridAbstractUnits == 0 ? 1 : s.GridAbstractUnits == 1 ? 2 : 0);
-    WriteNumber("GridAbstractSpacing", s.GridAbstractSpacing);
-    WriteProfileInt(kSection, QStringLiteral("GridAbstractSubdivisions"), s.GridAbstractSubdivisions);
-    WriteBool("GridAbsoluteAuto", s.GridAbsoluteAuto);
-    const int absolute[] = {1, 2, 3};
-    WriteProfileInt(kSection, QStringLiteral("GridAbsoluteUnits"),
-                    s.GridAbsoluteUnits >= 0 && s.GridAbsoluteUnits <= 2 ? absolute[s.GridAbsoluteUnits] : 0);
-    WriteNumber("GridAbsoluteSpacing", s.GridAbsoluteSpacing);
-    WriteProfileInt(kSection, QStringLiteral("GridAbsoluteSubdivisions"), s.GridAbsoluteSubdivisions);
-    WriteNumber("NudgeAbstractX", s.NudgeAbstractX);
-    WriteNumber("NudgeAbstractY", s.NudgeAbstractY);
-    WriteBool("NudgeAbsoluteUnits", s.NudgeAbsoluteUnits);
-    WriteNumber("NudgeAbsoluteX", s.NudgeAbsoluteX);
-    WriteNumber("NudgeAbsoluteY", s.NudgeAbsoluteY);
+    ForEachValue(GetDesignerSettings(), Writer{});
 }
