@@ -68,73 +68,45 @@ CStringW signature(const char* prefix, std::initializer_list<Fed> fields)
 
 } // namespace
 
-// ---- subject ----------------------------------------------------------------------------
+// ---- subject and family ----------------------------------------------------------------
 
-COrderItemIdentifiySubject::COrderItemIdentifiySubject(const CStringW& lastname, const CStringW& firstname,
-                                                       const CStringW& id, const CStringW& folder,
-                                                       const CStringW& extra)
-    : COrderItemIdentifiyKind(id, folder, extra), m_lastname(lastname), m_firstname(firstname)
+const COrderItemIdentifiyNames COrderItemIdentifiySubject::kNames = {
+    "orderitem-subject/", {"lastname", "", ","}, {"firstname", "", ""}};
+const COrderItemIdentifiyNames COrderItemIdentifiyFamily::kNames = {
+    "orderitem-family/", {"name", "", ""}, {"members", "- ", ""}};
+
+template <class Kind, int KindType>
+bool COrderItemIdentifiyTwoNames<Kind, KindType>::HasData() const
 {
+    return !m_first.empty() || !m_second.empty() || this->HasPlace();
 }
 
-bool COrderItemIdentifiySubject::HasData() const
-{
-    return !m_lastname.empty() || !m_firstname.empty() || HasPlace();
-}
-
-CStringW COrderItemIdentifiySubject::GetSignature() const
-{
-    if (!HasData())
-        return CStringW();
-    return signature("orderitem-subject/", {{"lastname", m_lastname},
-                                            {"firstname", m_firstname},
-                                            {"id", m_id},
-                                            {"folder", m_folder},
-                                            {"extra", m_extra}});
-}
-
-CStringW COrderItemIdentifiySubject::GetDisplayText() const
-{
-    return displayText({{"", m_lastname, ","},
-                        {"", m_firstname, ""},
-                        {"(", m_id, ")"},
-                        {"[", m_folder, "]"},
-                        {"{", m_extra, "}"}});
-}
-
-// ---- family -----------------------------------------------------------------------------
-
-COrderItemIdentifiyFamily::COrderItemIdentifiyFamily(const CStringW& name, const CStringW& members,
-                                                     const CStringW& id, const CStringW& folder,
-                                                     const CStringW& extra)
-    : COrderItemIdentifiyKind(id, folder, extra), m_name(name), m_members(members)
-{
-}
-
-bool COrderItemIdentifiyFamily::HasData() const
-{
-    return !m_name.empty() || !m_members.empty() || HasPlace();
-}
-
-CStringW COrderItemIdentifiyFamily::GetSignature() const
+template <class Kind, int KindType>
+CStringW COrderItemIdentifiyTwoNames<Kind, KindType>::GetSignature() const
 {
     if (!HasData())
         return CStringW();
-    return signature("orderitem-family/", {{"name", m_name},
-                                           {"members", m_members},
-                                           {"id", m_id},
-                                           {"folder", m_folder},
-                                           {"extra", m_extra}});
+    const COrderItemIdentifiyNames& names = Kind::kNames;
+    return signature(names.signaturePrefix, {{names.first.key, m_first},
+                                             {names.second.key, m_second},
+                                             {"id", this->m_id},
+                                             {"folder", this->m_folder},
+                                             {"extra", this->m_extra}});
 }
 
-CStringW COrderItemIdentifiyFamily::GetDisplayText() const
+template <class Kind, int KindType>
+CStringW COrderItemIdentifiyTwoNames<Kind, KindType>::GetDisplayText() const
 {
-    return displayText({{"", m_name, ""},
-                        {"- ", m_members, ""},
-                        {"(", m_id, ")"},
-                        {"[", m_folder, "]"},
-                        {"{", m_extra, "}"}});
+    const COrderItemIdentifiyNames& names = Kind::kNames;
+    return displayText({{names.first.before, m_first, names.first.after},
+                        {names.second.before, m_second, names.second.after},
+                        {"(", this->m_id, ")"},
+                        {"[", this->m_folder, "]"},
+                        {"{", this->m_extra, "}"}});
 }
+
+template class COrderItemIdentifiyTwoNames<COrderItemIdentifiySubject, 2>;
+template class COrderItemIdentifiyTwoNames<COrderItemIdentifiyFamily, 4>;
 
 // ---- folder -----------------------------------------------------------------------------
 

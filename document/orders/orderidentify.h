@@ -53,39 +53,60 @@ protected:
     CStringW m_extra;
 };
 
-class COrderItemIdentifiySubject : public COrderItemIdentifiyKind<COrderItemIdentifiySubject, 2> {
-public:
-    COrderItemIdentifiySubject(const CStringW& lastname, const CStringW& firstname, const CStringW& id,
-                               const CStringW& folder, const CStringW& extra);
+// How a kind known by two names beside its place shows them: the prefix of its signature and,
+// for each name, the key it feeds the signature under and the texts around it on display.
+struct COrderItemIdentifiyNames {
+    const char* signaturePrefix;
+    struct Name {
+        const char* key;
+        const char* before;
+        const char* after;
+    } first, second;
+};
 
-    const CStringW& GetLastname() const { return m_lastname; }
-    const CStringW& GetFirstname() const { return m_firstname; }
+// A subject or a family: two names, then the id, the folder and the extra text. Kind names
+// its two texts and supplies them as its static kNames.
+template <class Kind, int KindType>
+class COrderItemIdentifiyTwoNames : public COrderItemIdentifiyKind<Kind, KindType> {
+public:
+    COrderItemIdentifiyTwoNames(const CStringW& first, const CStringW& second, const CStringW& id,
+                                const CStringW& folder, const CStringW& extra)
+        : COrderItemIdentifiyKind<Kind, KindType>(id, folder, extra), m_first(first), m_second(second)
+    {
+    }
 
     bool HasData() const override;
     CStringW GetSignature() const override;
     CStringW GetDisplayText() const override;
 
-private:
-    CStringW m_lastname;
-    CStringW m_firstname;
+protected:
+    CStringW m_first;
+    CStringW m_second;
 };
 
-class COrderItemIdentifiyFamily : public COrderItemIdentifiyKind<COrderItemIdentifiyFamily, 4> {
+// Built from (lastname, firstname, id, folder, extra).
+class COrderItemIdentifiySubject : public COrderItemIdentifiyTwoNames<COrderItemIdentifiySubject, 2> {
 public:
-    COrderItemIdentifiyFamily(const CStringW& name, const CStringW& members, const CStringW& id,
-                              const CStringW& folder, const CStringW& extra);
+    using COrderItemIdentifiyTwoNames::COrderItemIdentifiyTwoNames;
+    static const COrderItemIdentifiyNames kNames;
 
-    const CStringW& GetName() const { return m_name; }
-    const CStringW& GetMembers() const { return m_members; }
-
-    bool HasData() const override;
-    CStringW GetSignature() const override;
-    CStringW GetDisplayText() const override;
-
-private:
-    CStringW m_name;
-    CStringW m_members;
+    const CStringW& GetLastname() const { return m_first; }
+    const CStringW& GetFirstname() const { return m_second; }
 };
+
+// Built from (name, members, id, folder, extra).
+class COrderItemIdentifiyFamily : public COrderItemIdentifiyTwoNames<COrderItemIdentifiyFamily, 4> {
+public:
+    using COrderItemIdentifiyTwoNames::COrderItemIdentifiyTwoNames;
+    static const COrderItemIdentifiyNames kNames;
+
+    const CStringW& GetName() const { return m_first; }
+    const CStringW& GetMembers() const { return m_second; }
+};
+
+// Defined in orderidentify.cpp for these two kinds only.
+extern template class COrderItemIdentifiyTwoNames<COrderItemIdentifiySubject, 2>;
+extern template class COrderItemIdentifiyTwoNames<COrderItemIdentifiyFamily, 4>;
 
 class COrderItemIdentifiyFolder : public COrderItemIdentifiyKind<COrderItemIdentifiyFolder, 1> {
 public:

@@ -71,6 +71,70 @@ CStringW SortTextOf(const CStringW& value, const std::function<CStringW()>& disp
     return MakeSortKey(value.empty() ? display() : value, CStringW(), CStringW());
 }
 
+// What the list, sort and value texts of a family or folder ask of the store and the setup.
+struct KindTexts {
+    bool (CTheDocumentImpl::*exists)(const CObjectID&);
+    CDetailsTagSet CDetailsSetup::*tags;
+    CDetailsFields CDetailsSetup::*fields;
+    CDetailsValues (CTheDocumentImpl::*values)(const CObjectID&);
+    CStringW (CTheDocumentImpl::*key)(const CObjectID&);
+    void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
+    CStringW (*display)(CPeopleHost&, const CObjectID&);
+};
+
+CStringW FolderDisplayName(CPeopleHost& host, const CObjectID& folder)
+{
+    return people::GetFolderDisplayName(host.Impl(), folder);
+}
+
+const KindTexts kFamilyTexts{&CTheDocumentImpl::FamilyExists,  &CDetailsSetup::FamilyTags,
+                             &CDetailsSetup::FamilyFields,     &CTheDocumentImpl::GetFamilyDetailValues,
+                             &CTheDocumentImpl::GetFamilyKey,  &CTheDocumentImpl::SetFamilyDetailValue,
+                             &people::GetFamilyDisplayName};
+const KindTexts kFolderTexts{&CTheDocumentImpl::FolderExists,  &CDetailsSetup::FolderTags,
+                             &CDetailsSetup::FolderFields,     &CTheDocumentImpl::GetFolderDetailValues,
+                             &CTheDocumentImpl::GetFolderKey,  &CTheDocumentImpl::SetFolderDetailValue,
+                             &FolderDisplayName};
+
+template <class Source>
+CStringW KindListText(const KindTexts& kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*kind.exists)(object))
+        return CStringW();
+    const QString listTemplate = (store.GetDetailFieldSets().*kind.tags)[CDetailsTagSet::SlotMatchTable].text;
+    if (listTemplate.isEmpty())
+        return kind.display(host, object);
+    return Source(&host, object, image).ExpandFields(AsCString(listTemplate));
+}
+
+template <class Source>
+CStringW KindSortText(const KindTexts& kind, CPeopleHost& host, const CObjectID& object, bool withKey)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*kind.exists)(object))
+        return CStringW();
+    Source source(&host, object);
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const CStringW value = SortValue((setup.*kind.tags)[CDetailsTagSet::SlotSort].text, source, setup.*kind.fields,
+                                     (store.*kind.values)(object));
+    return SortTextOf(
+            value, [&] { return kind.display(host, object); }, withKey, [&] { return (store.*kind.key)(object); });
+}
+
+people::FieldValueText KindValueText(const KindTexts& kind, CTheDocumentImpl& store, const CStringW& text)
+{
+    return ParseValueText(text, store.GetDetailFieldSets().*kind.fields, false);
+}
+
+void SetKindValueFromText(const KindTexts& kind, CTheDocumentImpl& store, const CObjectID& object,
+                          const CStringW& text)
+{
+    const people::FieldValueText parsed = KindValueText(kind, store, text);
+    if (!parsed.first.IsEmpty())
+        (store.*kind.setValue)(object, parsed.first, parsed.second);
+}
+
 } // namespace
 
 namespace people {
@@ -180,39 +244,22 @@ CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family)
 
 CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image)
 {
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.FamilyExists(family))
-        return CStringW();
-    const QString listTemplate = store.GetDetailFieldSets().FamilyTags[CDetailsTagSet::SlotMatchTable].text;
-    if (listTemplate.isEmpty())
-        return GetFamilyDisplayName(host, family);
-    return CFamilyInfoSource(&host, family, image).ExpandFields(AsCString(listTemplate));
+    return KindListText<CFamilyInfoSource>(kFamilyTexts, host, family, image);
 }
 
 CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey)
 {
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.FamilyExists(family))
-        return CStringW();
-    CFamilyInfoSource source(&host, family);
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const CStringW value = SortValue(setup.FamilyTags[CDetailsTagSet::SlotSort].text, source, setup.FamilyFields,
-                                     store.GetFamilyDetailValues(family));
-    return SortTextOf(
-            value, [&] { return GetFamilyDisplayName(host, family); }, withKey,
-            [&] { return store.GetFamilyKey(family); });
+    return KindSortText<CFamilyInfoSource>(kFamilyTexts, host, family, withKey);
 }
 
 FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text)
 {
-    return ParseValueText(text, store.GetDetailFieldSets().FamilyFields, false);
+    return KindValueText(kFamilyTexts, store, text);
 }
 
 void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text)
 {
-    const FieldValueText parsed = ParseFamilyValueText(store, text);
-    if (!parsed.first.IsEmpty())
-        store.SetFamilyDetailValue(family, parsed.first, parsed.second);
+    SetKindValueFromText(kFamilyTexts, store, family, text);
 }
 
 // Folders
@@ -231,39 +278,22 @@ CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
 
 CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image)
 {
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.FolderExists(folder))
-        return CStringW();
-    const QString listTemplate = store.GetDetailFieldSets().FolderTags[CDetailsTagSet::SlotMatchTable].text;
-    if (listTemplate.isEmpty())
-        return GetFolderDisplayName(store, folder);
-    return CFolderInfoSource(&host, folder, image).ExpandFields(AsCString(listTemplate));
+    return KindListText<CFolderInfoSource>(kFolderTexts, host, folder, image);
 }
 
 CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey)
 {
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.FolderExists(folder))
-        return CStringW();
-    CFolderInfoSource source(&host, folder);
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const CStringW value = SortValue(setup.FolderTags[CDetailsTagSet::SlotSort].text, source, setup.FolderFields,
-                                     store.GetFolderDetailValues(folder));
-    return SortTextOf(
-            value, [&] { return GetFolderDisplayName(store, folder); }, withKey,
-            [&] { return store.GetFolderKey(folder); });
+    return KindSortText<CFolderInfoSource>(kFolderTexts, host, folder, withKey);
 }
 
 FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text)
 {
-    return ParseValueText(text, store.GetDetailFieldSets().FolderFields, false);
+    return KindValueText(kFolderTexts, store, text);
 }
 
 void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text)
 {
-    const FieldValueText parsed = ParseFolderValueText(store, text);
-    if (!parsed.first.IsEmpty())
-        store.SetFolderDetailValue(folder, parsed.first, parsed.second);
+    SetKindValueFromText(kFolderTexts, store, folder, text);
 }
 
 } // namespace people
