@@ -50,6 +50,7 @@ namespace {
 
 using benchchild::CpuSeconds;
 using benchchild::ProcessCpuSeconds;
+using benchchild::Run;
 using benchchild::Spawn;
 
 constexpr DWORD kBudget = 1048576;
@@ -212,12 +213,10 @@ void BM_Reference_Djpeg_Scale8(benchmark::State& state)
     double cpu = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const benchchild::Outcome child = Spawn(args);
-        if (!child.ok) {
+        if (!Run(args, QString(), cpu)) {
             state.SkipWithError("djpeg failed");
             return;
         }
-        cpu += CpuSeconds(child.usage);
     }
     oneFileReference = Seconds(Clock::now() - start) / double(state.iterations());
     state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
@@ -311,12 +310,10 @@ void BM_Reference_Xargs_P8_Djpeg_Scale8_200Files(benchmark::State& state)
     double cpu = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const benchchild::Outcome child = Spawn(args, TheFiles().list);
-        if (!child.ok) {
+        if (!Run(args, TheFiles().list, cpu)) {
             state.SkipWithError("xargs djpeg failed");
             return;
         }
-        cpu += CpuSeconds(child.usage);
     }
     manyFilesReference = Seconds(Clock::now() - start) / double(state.iterations());
     state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations()) / kManyFiles;
@@ -410,12 +407,10 @@ void BM_Cold_Djpeg_Scaled(benchmark::State& state)
     double cpu = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const benchchild::Outcome child = Spawn(args);
-        if (!child.ok) {
+        if (!Run(args, QString(), cpu)) {
             state.SkipWithError("djpeg failed");
             return;
         }
-        cpu += CpuSeconds(child.usage);
     }
     state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
     state.counters["call_ms"] = 1000 * Seconds(Clock::now() - start) / double(state.iterations());
