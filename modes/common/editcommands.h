@@ -6,6 +6,8 @@
 
 namespace EditCommand {
 enum : int {
+    Delete = 32811,
+    Rename = 32815,
     Clear = 57632,
     Copy = kIdEditCopy,
     Cut = kIdEditCut,

@@ -6,18 +6,13 @@
 // units of the object they came from, so objects in abstract units have a store of their own.
 
 #include "imaging/objects/designeffects.h"
+#include "modes/common/commandids.h"
 
 #include <functional>
 #include <optional>
 
 class CDesignImageView;
 class QWidget;
-
-enum DesignEffectsCommand : int {
-    ID_EFFECTS_SET = 34720,
-    ID_EFFECTS_COPY = 34721,
-    ID_EFFECTS_PASTE = 34722,
-};
 
 class CDesignEffectsCommands {
 public:

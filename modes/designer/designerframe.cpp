@@ -24,34 +24,6 @@
 
 namespace {
 
-constexpr int kNew = CDesignerFrame::CmdNew;
-constexpr int kOpen = CDesignerFrame::CmdOpen;
-constexpr int kSave = CDesignerFrame::CmdSave;
-constexpr int kSaveAs = 33608;
-constexpr int kCloseCompact = 33661;
-constexpr int kProperties = 33623;
-constexpr int kOptions = 33645;
-constexpr int kSetMask = ID_SET_MASK;
-
-// The version commands.
-constexpr int kPrintableVersion = 33658;
-constexpr int kMakePreview = 34901;
-constexpr int kDiscardPreview = 34902;
-constexpr int kOpenPreview = 34903;
-constexpr int kTogglePreview = 34904;
-constexpr int kMakeCustomer = 34905;
-constexpr int kDiscardCustomer = 34906;
-constexpr int kOpenCustomer = 34907;
-constexpr int kToggleCustomer = 34908;
-constexpr int kMakeCustomize = 34909;
-constexpr int kDiscardCustomize = 34910;
-constexpr int kOpenCustomize = 34911;
-constexpr int kToggleCustomize = 34912;
-constexpr int kSplitOrientations = 33619;
-constexpr int kJoinOrientations = 33620;
-constexpr int kHorizontalVersion = 33621;
-constexpr int kVerticalVersion = 33622;
-
 // Each of the three extra versions has four commands: make, discard, open and the toggle
 // that makes it when it is missing and discards it when it is there.
 struct VersionCommands {
@@ -59,9 +31,9 @@ struct VersionCommands {
     int make, discard, open, toggle;
 };
 constexpr VersionCommands kVersionCommands[] = {
-    {DESIGN_PREVIEW, kMakePreview, kDiscardPreview, kOpenPreview, kTogglePreview},
-    {DESIGN_CUSTOMER, kMakeCustomer, kDiscardCustomer, kOpenCustomer, kToggleCustomer},
-    {DESIGN_CUSTOMIZE, kMakeCustomize, kDiscardCustomize, kOpenCustomize, kToggleCustomize},
+    {DESIGN_PREVIEW, DesignCommand::MakePreview, DesignCommand::DiscardPreview, DesignCommand::OpenPreview, DesignCommand::TogglePreview},
+    {DESIGN_CUSTOMER, DesignCommand::MakeCustomer, DesignCommand::DiscardCustomer, DesignCommand::OpenCustomer, DesignCommand::ToggleCustomer},
+    {DESIGN_CUSTOMIZE, DesignCommand::MakeCustomize, DesignCommand::DiscardCustomize, DesignCommand::OpenCustomize, DesignCommand::ToggleCustomize},
 };
 
 const VersionCommands* VersionCommandsOf(int id)
@@ -94,14 +66,14 @@ const CommandTable& Menus()
     static const CommandTable menus = {
         {"&Design",
          {
-             {kNew, "&New\tCtrl+N"},
-             {kOpen, "&Open\tCtrl+O"},
-             {kSave, "&Save\tCtrl+S"},
-             {kSaveAs, "Save &As ..."},
-             {kCloseCompact, "Close && &compact"},
+             {DesignCommand::New, "&New\tCtrl+N"},
+             {DesignCommand::Open, "&Open\tCtrl+O"},
+             {DesignCommand::Save, "&Save\tCtrl+S"},
+             {DesignCommand::SaveAs, "Save &As ..."},
+             {DesignCommand::CloseCompact, "Close && &compact"},
              CommandSeparator(),
-             {kProperties, "&Properties ..."},
-             {kOptions, "Designer Opt&ions ..."},
+             {DesignCommand::Properties, "&Properties ..."},
+             {DesignCommand::Options, "Designer Opt&ions ..."},
          }},
         {"&Edit",
          {
@@ -161,37 +133,37 @@ const CommandTable& Menus()
          }},
         {"&Versions",
          {
-             {kPrintableVersion, "&Printable Version"},
+             {DesignCommand::PrintableVersion, "&Printable Version"},
              CommandSeparator(),
              {0, "Pre&view Version",
               {
-                  {kOpenPreview, "&Open Preview Version"},
+                  {DesignCommand::OpenPreview, "&Open Preview Version"},
                   CommandSeparator(),
-                  {kMakePreview, "&Make Preview Version"},
-                  {kDiscardPreview, "&Discard Preview Version"},
-                  {kTogglePreview, "&Has Preview Version"},
+                  {DesignCommand::MakePreview, "&Make Preview Version"},
+                  {DesignCommand::DiscardPreview, "&Discard Preview Version"},
+                  {DesignCommand::TogglePreview, "&Has Preview Version"},
               }},
              {0, "C&ustomer Version",
               {
-                  {kOpenCustomer, "&Open Customer Version"},
+                  {DesignCommand::OpenCustomer, "&Open Customer Version"},
                   CommandSeparator(),
-                  {kMakeCustomer, "&Make Customer Version"},
-                  {kDiscardCustomer, "&Discard Customer Version"},
-                  {kToggleCustomer, "&Has Customer Version"},
+                  {DesignCommand::MakeCustomer, "&Make Customer Version"},
+                  {DesignCommand::DiscardCustomer, "&Discard Customer Version"},
+                  {DesignCommand::ToggleCustomer, "&Has Customer Version"},
               }},
              {0, "Customi&ze Version",
               {
-                  {kOpenCustomize, "&Open Customize Version"},
+                  {DesignCommand::OpenCustomize, "&Open Customize Version"},
                   CommandSeparator(),
-                  {kMakeCustomize, "&Make Customize Version"},
-                  {kDiscardCustomize, "&Discard Customize Version"},
-                  {kToggleCustomize, "&Has Customize Version"},
+                  {DesignCommand::MakeCustomize, "&Make Customize Version"},
+                  {DesignCommand::DiscardCustomize, "&Discard Customize Version"},
+                  {DesignCommand::ToggleCustomize, "&Has Customize Version"},
               }},
              CommandSeparator(),
-             {kSplitOrientations, "&Different Orientation Versions"},
-             {kJoinOrientations, "&Same Orientation Version"},
-             {kHorizontalVersion, "&Horizontal Version"},
-             {kVerticalVersion, "V&ertical Version"},
+             {DesignCommand::SplitOrientations, "&Different Orientation Versions"},
+             {DesignCommand::JoinOrientations, "&Same Orientation Version"},
+             {DesignCommand::HorizontalVersion, "&Horizontal Version"},
+             {DesignCommand::VerticalVersion, "V&ertical Version"},
          }},
     };
     return menus;
@@ -218,15 +190,15 @@ bool IsCheckable(int id)
     case ID_INSERT_GRID:
     case ID_INSERT_FILL:
     case ID_INSERT_PAGE:
-    case kPrintableVersion:
-    case kOpenPreview:
-    case kTogglePreview:
-    case kOpenCustomer:
-    case kToggleCustomer:
-    case kOpenCustomize:
-    case kToggleCustomize:
-    case kHorizontalVersion:
-    case kVerticalVersion:
+    case DesignCommand::PrintableVersion:
+    case DesignCommand::OpenPreview:
+    case DesignCommand::TogglePreview:
+    case DesignCommand::OpenCustomer:
+    case DesignCommand::ToggleCustomer:
+    case DesignCommand::OpenCustomize:
+    case DesignCommand::ToggleCustomize:
+    case DesignCommand::HorizontalVersion:
+    case DesignCommand::VerticalVersion:
         return true;
     default:
         return false;
@@ -251,7 +223,7 @@ struct Bar {
 const std::vector<Bar>& Bars()
 {
     static const std::vector<Bar> bars = {
-        {"Main", {{kNew, "New template design"}, {kOpen, "Open template design"}, {kSave, "Save template design"}}},
+        {"Main", {{DesignCommand::New, "New template design"}, {DesignCommand::Open, "Open template design"}, {DesignCommand::Save, "Save template design"}}},
         {"Components",
          {{ID_INSERT_HOLE, "Hole (for image)"},
           {ID_INSERT_GRID, "Grid (to place items)"},
@@ -288,7 +260,7 @@ const std::vector<Bar>& Bars()
           {ID_SAME_SIZE, "Same size"},
           {ID_SAME_ANGLE, "Same angle"}}},
         {"Layout",
-         {{kSetMask, "Set mask"},
+         {{ID_SET_MASK, "Set mask"},
           {0, nullptr},
           {ID_IMAGE_FILL, "Set image fill to fill the area"},
           {ID_IMAGE_FIT, "Set image fill to fit in area"},
@@ -321,16 +293,16 @@ void DrawButton(QPainter& p, int id)
         p.drawText(r, Qt::AlignCenter, t);
     };
     switch (id) {
-    case kNew:
+    case DesignCommand::New:
         box({3.5, 1.5, 9, 13}, paper);
         line(8, 5, 8, 11, blue);
         line(5, 8, 11, 8, blue);
         break;
-    case kOpen:
+    case DesignCommand::Open:
         box({1.5, 4.5, 13, 9}, QColor(240, 196, 64));
         box({1.5, 2.5, 5, 2}, QColor(240, 196, 64));
         break;
-    case kSave:
+    case DesignCommand::Save:
         box({1.5, 1.5, 13, 13}, blue);
         box({4.5, 1.5, 7, 5}, paper);
         box({3.5, 9.5, 9, 5}, paper);
@@ -448,7 +420,7 @@ void DrawButton(QPainter& p, int id)
         text({0, 0, 16, 16}, QStringLiteral("\u2922"), 10);
         break;
     case ID_SAME_ANGLE: text({0, 0, 16, 16}, QStringLiteral("\u2220"), 14); break;
-    case kSetMask:
+    case ID_SET_MASK:
         box({1.5, 1.5, 13, 13}, ink);
         p.setBrush(paper);
         p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
@@ -671,11 +643,11 @@ std::optional<bool> CDesignerFrame::OnUpdateVersionCommand(int id)
     const bool split = design && IsCurrentVersionSplit();
     const bool orientations = design && CanUseOrientationVersions();
     switch (id) {
-    case kPrintableVersion: return design != nullptr;
-    case kSplitOrientations: return orientations && !split;
-    case kJoinOrientations:
-    case kHorizontalVersion:
-    case kVerticalVersion: return orientations && split;
+    case DesignCommand::PrintableVersion: return design != nullptr;
+    case DesignCommand::SplitOrientations: return orientations && !split;
+    case DesignCommand::JoinOrientations:
+    case DesignCommand::HorizontalVersion:
+    case DesignCommand::VerticalVersion: return orientations && split;
     default: break;
     }
     const VersionCommands* commands = VersionCommandsOf(id);
@@ -698,9 +670,9 @@ bool CDesignerFrame::IsChecked(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
-    case kPrintableVersion: return design && GetVersion() == DESIGN_PRINTABLE;
-    case kHorizontalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 1;
-    case kVerticalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 2;
+    case DesignCommand::PrintableVersion: return design && GetVersion() == DESIGN_PRINTABLE;
+    case DesignCommand::HorizontalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 1;
+    case DesignCommand::VerticalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 2;
     default: break;
     }
     if (const VersionCommands* commands = VersionCommandsOf(id)) {
@@ -725,11 +697,11 @@ bool CDesignerFrame::OnVersionCommand(int id)
         return true;
     RunCommand([&] {
         switch (id) {
-        case kPrintableVersion: OpenVersion(DESIGN_PRINTABLE); return;
-        case kSplitOrientations: SplitOrientations(); return;
-        case kJoinOrientations: JoinOrientations(); return;
-        case kHorizontalVersion: ShowOrientation(1); return;
-        case kVerticalVersion: ShowOrientation(2); return;
+        case DesignCommand::PrintableVersion: OpenVersion(DESIGN_PRINTABLE); return;
+        case DesignCommand::SplitOrientations: SplitOrientations(); return;
+        case DesignCommand::JoinOrientations: JoinOrientations(); return;
+        case DesignCommand::HorizontalVersion: ShowOrientation(1); return;
+        case DesignCommand::VerticalVersion: ShowOrientation(2); return;
         default: break;
         }
         const VersionCommands& commands = *VersionCommandsOf(id);
@@ -749,16 +721,16 @@ std::optional<bool> CDesignerFrame::OnUpdateCommand(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
-    case kNew:
-    case kOpen:
-    case kOptions:
+    case DesignCommand::New:
+    case DesignCommand::Open:
+    case DesignCommand::Options:
         return true;
-    case kProperties:
+    case DesignCommand::Properties:
         return design != nullptr;
-    case kSave:
-    case kSaveAs:
+    case DesignCommand::Save:
+    case DesignCommand::SaveAs:
         return design && design->IsOpen();
-    case kCloseCompact:
+    case DesignCommand::CloseCompact:
         return design && design->IsOpen() && !design->IsNewFile();
     default:
         break;
@@ -773,23 +745,23 @@ std::optional<bool> CDesignerFrame::OnUpdateCommand(int id)
 bool CDesignerFrame::OnCommand(int id)
 {
     switch (id) {
-    case kNew:
+    case DesignCommand::New:
         RunCommand([&] { OnNew(); });
         return true;
-    case kOpen:
+    case DesignCommand::Open:
         OnOpen();
         UpdateToolBars();
         return true;
-    case kSave:
-    case kSaveAs:
+    case DesignCommand::Save:
+    case DesignCommand::SaveAs:
         if (OnUpdateCommand(id).value_or(false))
-            OnSave(id == kSaveAs);
+            OnSave(id == DesignCommand::SaveAs);
         return true;
-    case kCloseCompact:
+    case DesignCommand::CloseCompact:
         if (OnUpdateCommand(id).value_or(false))
             RunCommand([&] { OnCloseCompact(); });
         return true;
-    case kProperties:
+    case DesignCommand::Properties:
         RunCommand([&] {
             if (CDesignTemplate* design = AsTemplate(GetDesign())) {
                 CDesignPropertiesDlg dialog(*design, this);
@@ -798,7 +770,7 @@ bool CDesignerFrame::OnCommand(int id)
             }
         });
         return true;
-    case kOptions:
+    case DesignCommand::Options:
         RunCommand([&] {
             if (ShowDesignerOptions(this)) {
                 m_view->Control().RecalcLayout(true);

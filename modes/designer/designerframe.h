@@ -7,6 +7,7 @@
 // design through the design proxy it hands to the tools bar and the view.
 
 #include "designer/designuser.h"
+#include "modes/common/commandids.h"
 #include "modes/common/modeframe.h"
 
 #include <QList>
@@ -27,9 +28,9 @@ class CDesignerFrame : public CModeFrame, public CDesignUser {
 public:
     static constexpr int ResourceNumber = 512;
     // The design's file commands, which take the File menu's keys in this mode.
-    static constexpr int CmdNew = 33605;
-    static constexpr int CmdOpen = 33606;
-    static constexpr int CmdSave = 33607;
+    static constexpr int CmdNew = DesignCommand::New;
+    static constexpr int CmdOpen = DesignCommand::Open;
+    static constexpr int CmdSave = DesignCommand::Save;
 
     explicit CDesignerFrame(QWidget* parent = nullptr);
     ~CDesignerFrame() override;

@@ -12,7 +12,7 @@
 // does not handle), IsChecked its check mark, OnCommand runs it under the command guard.
 
 #include "designer/designuser.h"
-#include "modes/common/editcommands.h"
+#include "modes/common/commandids.h"
 #include "modes/designer/imagecompositectrl.h"
 
 #include <QWidget>
@@ -28,50 +28,6 @@ struct ImageCtlSet : Event {
 };
 struct ImageCtlSelectionChange : Event {
     const ovuImage::ParseItemArray* selection = nullptr;
-};
-
-// The command ids of the view.
-enum DesignViewCommand : int {
-    ID_EDIT_UNDO = EditCommand::Undo,
-    ID_EDIT_REDO = EditCommand::Redo,
-    ID_EDIT_CUT = EditCommand::Cut,
-    ID_EDIT_COPY = EditCommand::Copy,
-    ID_EDIT_PASTE = EditCommand::Paste,
-    ID_EDIT_CLEAR = EditCommand::Clear,
-    ID_OBJECT_UP = 33617,
-    ID_OBJECT_DOWN = 33616,
-    ID_OBJECT_TOP = 33615,
-    ID_OBJECT_BOTTOM = 33614,
-    ID_ALIGN_LEFT = 33664,
-    ID_ALIGN_RIGHT = 33665,
-    ID_ALIGN_TOP = 33666,
-    ID_ALIGN_BOTTOM = 33667,
-    ID_ALIGN_CENTER_X = 33668,
-    ID_ALIGN_CENTER_Y = 33669,
-    ID_SAME_WIDTH = 33670,
-    ID_SAME_HEIGHT = 33671,
-    ID_SAME_SIZE = 33672,
-    ID_SAME_ANGLE = 33673,
-    ID_IMAGE_FILL = 33628,
-    ID_IMAGE_FIT = 33629,
-    ID_IMAGE_STRETCH = 33630,
-    ID_SHOW_RULERS = 33643,
-    ID_SHOW_CUT_MARKS = 33644,
-    ID_SHOW_GRID = 33641,
-    ID_SNAP_TO_GRID = 33642,
-    ID_SET_MASK = 33633,
-    ID_EDIT_CUT_MARKS = 33631,
-    ID_INSERT_GRAPHIC = 33609,
-    ID_INSERT_TEXT = 33610,
-    ID_INSERT_CURVED_TEXT = 33652,
-    ID_INSERT_BARCODE = 33611,
-    ID_INSERT_BARCODE_2D = 33657,
-    ID_INSERT_HOLE = 33612,
-    ID_INSERT_LABELED_IMAGE = 33613,
-    ID_INSERT_GRID = 33650,
-    ID_INSERT_FILL = 33653,
-    ID_INSERT_PAGE = 33660,
-    ID_EDIT_OBJECT_ATTRIBUTES = 33636,
 };
 
 // What the next rubber band of the insert tool inserts (stored and compared as numbers).

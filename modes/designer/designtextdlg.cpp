@@ -478,7 +478,7 @@ void CDesignEditTextDlg::BuildToolBar()
         Action(ID_TEXT_AUTO_SIZE)->setVisible(false);
     if (m_hideFlags & TEXT_HIDE_FITTING)
         Action(ID_TEXT_FITTING)->setVisible(false);
-    // The vertical alignment tools; the centre one is 33318 (33303 centres paragraphs).
+    // The vertical alignment tools; ID_TEXT_ALIGN_CENTER centres paragraphs, not the block.
     if ((m_hideFlags & TEXT_HIDE_VERTICAL_ALIGNMENT) && !m_curvedMode) {
         for (int id : {ID_TEXT_VALIGN_TOP, ID_TEXT_VALIGN_CENTER, ID_TEXT_VALIGN_BOTTOM})
             Action(id)->setVisible(false);

@@ -8,6 +8,7 @@
 // copied into a temporary text object, edited there and copied back on OK.
 
 #include "imaging/objects/textkinds.h"
+#include "modes/common/commandids.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -21,29 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
-
-// Commands of the dialog's tool bar.
-enum DesignTextCommand : int {
-    ID_TEXT_ALIGN_LEFT = 33301,
-    ID_TEXT_ALIGN_RIGHT = 33302,
-    ID_TEXT_ALIGN_CENTER = 33303,
-    ID_TEXT_BOLD = 33304,
-    ID_TEXT_ITALIC = 33305,
-    ID_TEXT_UNDERLINE = 33306,
-    ID_TEXT_FONT = 33307,
-    ID_TEXT_SIZE_UP = 33308,
-    ID_TEXT_SIZE_DOWN = 33309,
-    ID_TEXT_COLOR = 33310,
-    ID_TEXT_AUTO_SIZE = 33312,
-    ID_TEXT_SIZE = 33314,
-    ID_TEXT_FITTING = 33315,
-    ID_TEXT_VALIGN_TOP = 33316,
-    ID_TEXT_VALIGN_BOTTOM = 33317,
-    ID_TEXT_VALIGN_CENTER = 33318,
-    ID_TEXT_KERNING = 33319,
-    ID_TEXT_KERNING_LABEL = 33320,
-    ID_TEXT_OPACITY = 33321,
-};
 
 // hideFlags bits.
 enum : long {

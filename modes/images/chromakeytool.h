@@ -8,6 +8,7 @@
 // document, which keeps the undo steps.
 
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 #include "platform/variant.h"
 
 #include <QByteArray>
@@ -27,52 +28,6 @@ class Event;
 class QPainter;
 class QTimer;
 class QWidget;
-
-// The commands of the chroma-key tool.
-namespace ChromaKeyCommand {
-enum : int {
-    ViewUnkeyed = 35322,
-    ViewMatte = 35323,
-    ViewKeyed = 35324,
-    ViewOnBackground = 35325,
-    AutoCompute = 35326,
-    SelectBackground = 35327,
-    CleanBackground = 35328,
-    CleanForeground = 35329,
-    SpillSponge = 35330,
-    MatteSponge = 35331,
-    MakeTransparent = 35332,
-    RestoreDetail = 35333,
-    FineTune = 35334,
-    SpillReplaceButton = 35335,
-    ProtectArea = 35336,
-    LessSpill = 35337,
-    MoreSpill = 35338,
-    LessMatte = 35339,
-    MoreMatte = 35340,
-    LessDetail = 35341,
-    MoreDetail = 35342,
-    Algorithm0 = 35343,
-    Algorithm1 = 35344,
-    Algorithm2 = 35345,
-    SampleClick = 35346,
-    SampleContinuous = 35347,
-    SampleMarquee = 35348,
-    SpillSolid = 35350,
-    PickSolid = 35351,
-    SpillLastSolid = 35352,
-    SpillComplement = 35353,
-    SpillDefocus = 35354,
-    ZoomIn = 35355,
-    ZoomOut = 35356,
-    ZoomReset = 35357,
-    PanLeft = 35358,
-    PanRight = 35359,
-    PanUp = 35360,
-    PanDown = 35361,
-    GarbageArea = 35363,
-};
-}
 
 class CChromaKeyTool {
 public:
@@ -101,7 +56,7 @@ public:
     void SetViewMode(int mode);
     void SetOperation(int operation);
     void SetKeyingAlgorithm(int algorithm);
-    // 35350 solid (no colour given), 35352 the last solid colour, 35353 complement, 35354 defocus.
+    // SpillSolid (no colour given), SpillLastSolid, SpillComplement or SpillDefocus.
     void ApplySpillReplacement(int command);
     void ZoomView(int steps);
     void PanView(int dx, int dy);

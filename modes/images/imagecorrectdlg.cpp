@@ -94,7 +94,7 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
     m_viewButton->setText(QStringLiteral("▾"));
     m_viewButton->setPopupMode(QToolButton::InstantPopup);
     auto* viewMenu = new QMenu(QStringLiteral("Image Views"), m_viewButton);
-    const std::pair<int, const char*> viewItems[] = {{ViewAdd, "&Add new ..."}, {ViewRemove, "&Remove"}, {ViewRename, "Re&name"}};
+    const std::pair<int, const char*> viewItems[] = {{CorrectionCommand::ViewAdd, "&Add new ..."}, {CorrectionCommand::ViewRemove, "&Remove"}, {CorrectionCommand::ViewRename, "Re&name"}};
     for (const auto& [id, text] : viewItems)
         viewMenu->addAction(QString::fromUtf8(text), this, [this, id = id] { RunCommand([&] { OnCommand(id); }); });
     m_viewButton->setMenu(viewMenu);
@@ -138,11 +138,11 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
         layout->addWidget(box);
     };
     group("Crop/Scale", Size, YOffset, ResetCrop,
-          {{CropNext, "Apply to &next"}, {CropRest, "Apply to &rest"}, {CropAll, "Apply to &all"}, {CropNew, "Apply to ne&w"}});
+          {{CorrectionCommand::CropNext, "Apply to &next"}, {CorrectionCommand::CropRest, "Apply to &rest"}, {CorrectionCommand::CropAll, "Apply to &all"}, {CorrectionCommand::CropNew, "Apply to ne&w"}});
     group("Rotation", Rotation, Rotation, ResetRotation,
-          {{RotateNext, "Apply to &next"}, {RotateRest, "Apply to &rest"}, {RotateAll, "Apply to &all"}});
+          {{CorrectionCommand::RotateNext, "Apply to &next"}, {CorrectionCommand::RotateRest, "Apply to &rest"}, {CorrectionCommand::RotateAll, "Apply to &all"}});
     group("Color", Intensity, Blue, ResetColor,
-          {{ColorNext, "Apply to &next"}, {ColorRest, "Apply to &rest"}, {ColorAll, "Apply to &all"}, {ColorNew, "Apply to ne&w"}});
+          {{CorrectionCommand::ColorNext, "Apply to &next"}, {CorrectionCommand::ColorRest, "Apply to &rest"}, {CorrectionCommand::ColorAll, "Apply to &all"}, {CorrectionCommand::ColorNew, "Apply to ne&w"}});
     layout->addStretch(1);
     // The images view sees the panel's keys before the control with the focus does.
     for (QWidget* child : findChildren<QWidget*>())
@@ -417,20 +417,20 @@ bool CImageCorrectDlg::OnCommand(int id)
     case ResetCrop: Reset(CropPart); return true;
     case ResetRotation: Reset(RotationPart); return true;
     case ResetColor: Reset(ColorPart); return true;
-    case CropNext: ApplyTo(CropPart, ImageSetRequestEvent::Next); return true;
-    case CropRest: ApplyTo(CropPart, ImageSetRequestEvent::Rest); return true;
-    case CropAll: ApplyTo(CropPart, ImageSetRequestEvent::All); return true;
-    case RotateNext: ApplyTo(RotationPart, ImageSetRequestEvent::Next); return true;
-    case RotateRest: ApplyTo(RotationPart, ImageSetRequestEvent::Rest); return true;
-    case RotateAll: ApplyTo(RotationPart, ImageSetRequestEvent::All); return true;
-    case ColorNext: ApplyTo(ColorPart, ImageSetRequestEvent::Next); return true;
-    case ColorRest: ApplyTo(ColorPart, ImageSetRequestEvent::Rest); return true;
-    case ColorAll: ApplyTo(ColorPart, ImageSetRequestEvent::All); return true;
-    case CropNew: ApplyToNew(CropPart); return true;
-    case ColorNew: ApplyToNew(ColorPart); return true;
-    case ViewAdd: AddView(); return true;
-    case ViewRemove: RemoveView(); return true;
-    case ViewRename: RenameView(); return true;
+    case CorrectionCommand::CropNext: ApplyTo(CropPart, ImageSetRequestEvent::Next); return true;
+    case CorrectionCommand::CropRest: ApplyTo(CropPart, ImageSetRequestEvent::Rest); return true;
+    case CorrectionCommand::CropAll: ApplyTo(CropPart, ImageSetRequestEvent::All); return true;
+    case CorrectionCommand::RotateNext: ApplyTo(RotationPart, ImageSetRequestEvent::Next); return true;
+    case CorrectionCommand::RotateRest: ApplyTo(RotationPart, ImageSetRequestEvent::Rest); return true;
+    case CorrectionCommand::RotateAll: ApplyTo(RotationPart, ImageSetRequestEvent::All); return true;
+    case CorrectionCommand::ColorNext: ApplyTo(ColorPart, ImageSetRequestEvent::Next); return true;
+    case CorrectionCommand::ColorRest: ApplyTo(ColorPart, ImageSetRequestEvent::Rest); return true;
+    case CorrectionCommand::ColorAll: ApplyTo(ColorPart, ImageSetRequestEvent::All); return true;
+    case CorrectionCommand::CropNew: ApplyToNew(CropPart); return true;
+    case CorrectionCommand::ColorNew: ApplyToNew(ColorPart); return true;
+    case CorrectionCommand::ViewAdd: AddView(); return true;
+    case CorrectionCommand::ViewRemove: RemoveView(); return true;
+    case CorrectionCommand::ViewRename: RenameView(); return true;
     default: return false;
     }
 }

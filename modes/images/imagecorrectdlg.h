@@ -11,6 +11,7 @@
 #include "foundation/colorcorrect.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 
 #include <QList>
 #include <QWidget>
@@ -29,14 +30,8 @@ class CImageCorrectDlg : public QWidget, public EventSink {
 public:
     // The value controls, in the order they stand.
     enum Value : int { Size, XOffset, YOffset, Rotation, Intensity, Contrast, Saturation, Red, Green, Blue, ValueCount };
-    // The commands of the apply menus, resets and the view menu.
-    enum Command : int {
-        CropNext = 35441, CropRest = 35272, CropAll = 35273, CropNew = 35274,
-        RotateNext = 35426, RotateRest = 35427, RotateAll = 35428,
-        ColorNext = 35442, ColorRest = 35276, ColorAll = 35277, ColorNew = 35278,
-        ViewAdd = 33028, ViewRemove = 33029, ViewRename = 33030,
-        ResetCrop = 1602, ResetRotation = 1632, ResetColor = 1601,
-    };
+    // The reset buttons; the menus' commands are CorrectionCommand's.
+    enum Command : int { ResetCrop = 1602, ResetRotation = 1632, ResetColor = 1601 };
     enum Mode : int { Nothing = 0, One = 1, Several = 2 };
 
     explicit CImageCorrectDlg(CTheDocument& document, QWidget* parent = nullptr);

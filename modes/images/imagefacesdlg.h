@@ -6,6 +6,7 @@
 // commands through `command`; the one who placed it runs them.
 
 #include "foundation/event.h"
+#include "modes/common/commandids.h"
 #include "modes/images/imagepanelstate.h"
 
 #include <QWidget>
@@ -18,11 +19,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class wcSliderButton;
-
-// The commands the bar asks for.
-namespace FacesBarCommand {
-enum : int { Detect = 35415, DetectAndCrop = 35416, RedrawLines = 35417, Compare = 35453 };
-}
 
 class CImageFacesDlg : public QWidget, public EventSink {
     Q_OBJECT

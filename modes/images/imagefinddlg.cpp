@@ -75,8 +75,8 @@ CImageFindDlg::CImageFindDlg(CTheDocument& document, QWidget* parent) : QWidget(
     m_next = new QToolButton(box);
     m_next->setText(QStringLiteral("▶"));
     m_next->setToolTip(QStringLiteral("Next"));
-    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(PreviousImage); }); });
-    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(NextImage); }); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindCommand::Previous); }); });
+    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindCommand::Next); }); });
     steps->addStretch(1);
     steps->addWidget(m_previous);
     steps->addWidget(m_next);
@@ -115,8 +115,8 @@ void CImageFindDlg::SetActive(bool active)
     m_active = active;
     if (!active)
         HidePopups();
-    m_next->setEnabled(OnUpdateCommand(NextImage).value_or(false));
-    m_previous->setEnabled(OnUpdateCommand(PreviousImage).value_or(false));
+    m_next->setEnabled(OnUpdateCommand(FindCommand::Next).value_or(false));
+    m_previous->setEnabled(OnUpdateCommand(FindCommand::Previous).value_or(false));
 }
 
 void CImageFindDlg::HidePopups()
@@ -334,11 +334,11 @@ void CImageFindDlg::OnScannedSubject(const QString& code)
 std::optional<bool> CImageFindDlg::OnUpdateCommand(int id) const
 {
     switch (id) {
-    case FindSubject: return m_active && m_kinds[Subjects].edit->isEnabled();
-    case FindFolder: return m_active && m_kinds[Folders].edit->isEnabled();
-    case FindFamily: return m_active && m_kinds[Families].edit->isEnabled();
-    case NextImage: return m_active && m_position + 1 < m_matches.size() && m_position >= 0;
-    case PreviousImage: return m_active && m_position > 0;
+    case FindCommand::Subject: return m_active && m_kinds[Subjects].edit->isEnabled();
+    case FindCommand::Folder: return m_active && m_kinds[Folders].edit->isEnabled();
+    case FindCommand::Family: return m_active && m_kinds[Families].edit->isEnabled();
+    case FindCommand::Next: return m_active && m_position + 1 < m_matches.size() && m_position >= 0;
+    case FindCommand::Previous: return m_active && m_position > 0;
     default: return std::nullopt;
     }
 }
@@ -350,16 +350,16 @@ bool CImageFindDlg::OnCommand(int id)
     if (!OnUpdateCommand(id).value())
         return true;
     switch (id) {
-    case FindSubject:
-    case FindFolder:
-    case FindFamily: {
-        const Kind kind = id == FindSubject ? Subjects : id == FindFolder ? Folders : Families;
+    case FindCommand::Subject:
+    case FindCommand::Folder:
+    case FindCommand::Family: {
+        const Kind kind = id == FindCommand::Subject ? Subjects : id == FindCommand::Folder ? Folders : Families;
         m_kinds[kind].edit->setFocus();
         Search(kind);
         return true;
     }
-    case NextImage: SelectPosition(m_position + 1); return true;
-    case PreviousImage: SelectPosition(m_position - 1); return true;
+    case FindCommand::Next: SelectPosition(m_position + 1); return true;
+    case FindCommand::Previous: SelectPosition(m_position - 1); return true;
     default: return false;
     }
 }

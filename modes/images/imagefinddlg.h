@@ -9,6 +9,7 @@
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/common/beeper.h"
+#include "modes/common/commandids.h"
 
 #include <QList>
 #include <QWidget>
@@ -30,7 +31,6 @@ class CImageFindDlg : public QWidget, public EventSink {
 
 public:
     enum Kind : int { Subjects = 0, Folders = 1, Families = 2, KindCount };
-    enum Command : int { FindSubject = 33724, FindFolder = 33723, FindFamily = 33731, NextImage = 33725, PreviousImage = 33726 };
 
     explicit CImageFindDlg(CTheDocument& document, QWidget* parent = nullptr);
     ~CImageFindDlg() override;

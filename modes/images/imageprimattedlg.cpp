@@ -217,8 +217,8 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
     operations->addWidget(m_spillButton, at / 4, at % 4);
     ++at;
     m_keyMenu = new QMenu(QStringLiteral("Chroma Key"), this);
-    const std::pair<int, const char*> keyItems[] = {{ApplyNext, "Apply to &next"}, {ApplyRest, "Apply to &rest"},
-                                                    {ApplyAll, "Apply to &all"}, {ApplyNew, "Apply to ne&w"}};
+    const std::pair<int, const char*> keyItems[] = {{PrimatteCommand::ApplyNext, "Apply to &next"}, {PrimatteCommand::ApplyRest, "Apply to &rest"},
+                                                    {PrimatteCommand::ApplyAll, "Apply to &all"}, {PrimatteCommand::ApplyNew, "Apply to ne&w"}};
     for (const auto& [id, text] : keyItems) {
         QAction* action = m_keyMenu->addAction(QString::fromUtf8(text));
         action->setData(id);
@@ -743,10 +743,10 @@ void CImagePrimatteDlg::ApplyToSet(int scope)
 bool CImagePrimatteDlg::OnCommand(int id)
 {
     switch (id) {
-    case ApplyNext: ApplyToSet(ImageSetRequestEvent::Next); return true;
-    case ApplyRest: ApplyToSet(ImageSetRequestEvent::Rest); return true;
-    case ApplyAll: ApplyToSet(ImageSetRequestEvent::All); return true;
-    case ApplyNew:
+    case PrimatteCommand::ApplyNext: ApplyToSet(ImageSetRequestEvent::Next); return true;
+    case PrimatteCommand::ApplyRest: ApplyToSet(ImageSetRequestEvent::Rest); return true;
+    case PrimatteCommand::ApplyAll: ApplyToSet(ImageSetRequestEvent::All); return true;
+    case PrimatteCommand::ApplyNew:
         if (m_mode == ModeOne)
             GetNewImageDefaults().Chroma = m_document.GetImageChromaKey(m_current);
         return true;

@@ -9,6 +9,7 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 #include "platform/variant.h"
 
 #include <QByteArray>
@@ -32,8 +33,7 @@ class CImagePrimatteDlg : public QWidget, public EventSink {
     Q_OBJECT
 
 public:
-    enum : int { ChromaKeyMenu = 3618, Reset = 3619, ApplyNext = 35443, ApplyRest = 35280, ApplyAll = 35281,
-                 ApplyNew = 35282 };
+    enum : int { ChromaKeyMenu = 3618, Reset = 3619 };
     enum Mode : int { ModeNone = 0, ModeOne = 1, ModeSeveral = 2 };
 
     // Commands of the view's buttons go to `command`.

@@ -37,23 +37,10 @@
 
 namespace {
 
-constexpr int kImportFromDisk = 33001;
-constexpr int kImportFromHot = 33020;
-constexpr int kImportOptionsPanel = 33019;
-// No film scanner is driven: grey.
-constexpr int kFilmScanner = 33000;
-// The document's image commands.
-constexpr int kCheckImages = 35246;
-constexpr int kPurgeImages = 35292;
-constexpr int kExportImages = 33002;
 // Subjects, families and folders from the selected images, with their object kinds.
-constexpr int kSubjectsFromImages = 34015;
-constexpr int kFamiliesFromImages = 34016;
-constexpr int kFoldersFromImages = 34017;
-
 int DetailsKindOf(int command)
 {
-    return command == kSubjectsFromImages ? 2 : command == kFamiliesFromImages ? 4 : 1;
+    return command == ImagesCommand::SubjectsFromImages ? 2 : command == ImagesCommand::FamiliesFromImages ? 4 : 1;
 }
 
 // Menu 511 between File and Mode.
@@ -62,28 +49,28 @@ const CommandTable& ModePopups()
     static const CommandTable popups = {
         {"&Edit",
          {
-             {ImagesCommand::Delete, "&Delete\tDel", {}},
+             {EditCommand::Delete, "&Delete\tDel", {}},
              {ImagesCommand::DeleteWithSubject, "Delete along with subject\tAlt+Del", {}},
              CommandSeparator(),
-             {ImagesCommand::Copy, "&Copy\tCtrl+Ins", {}},
-             {ImagesCommand::Paste, "&Paste\tShift+Ins", {}},
-             {ImagesCommand::SelectAll, "&Select all\tCtrl+A", {}},
+             {EditCommand::Copy, "&Copy\tCtrl+Ins", {}},
+             {EditCommand::Paste, "&Paste\tShift+Ins", {}},
+             {EditCommand::SelectAll, "&Select all\tCtrl+A", {}},
              CommandSeparator(),
              {ImagesCommand::HeightSettings, "&Height settings ...", {}},
          }},
         {"&Images",
          {
-             {kImportFromDisk, "&Import from disk ...\tF3", {}},
-             {kImportFromHot, "Import from hot source ...", {}},
-             {kImportOptionsPanel, "Import options panel ...", {}},
+             {ImagesCommand::ImportFromDisk, "&Import from disk ...\tF3", {}},
+             {ImagesCommand::ImportFromHot, "Import from hot source ...", {}},
+             {ImagesCommand::ImportOptionsPanel, "Import options panel ...", {}},
              CommandSeparator(),
-             {kCheckImages, "&Check ...", {}},
-             {kPurgeImages, "&Purge ...", {}},
-             {kExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
+             {WindowCommand::CheckImages, "&Check ...", {}},
+             {ImagesCommand::PurgeImages, "&Purge ...", {}},
+             {ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
              {0, "Create from selected ima&ges",
-              {{kSubjectsFromImages, "&Subjects ...", {}},
-               {kFamiliesFromImages, "F&amilies ...", {}},
-               {kFoldersFromImages, "F&olders ...", {}}}},
+              {{ImagesCommand::SubjectsFromImages, "&Subjects ...", {}},
+               {ImagesCommand::FamiliesFromImages, "F&amilies ...", {}},
+               {ImagesCommand::FoldersFromImages, "F&olders ...", {}}}},
              CommandSeparator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
@@ -118,12 +105,12 @@ const CommandTable& ModePopups()
          }},
         {"Fi&nd",
          {
-             {CImageFindDlg::FindSubject, "&Subject\tCtrl+Shift+S", {}},
-             {CImageFindDlg::FindFolder, "&Folder\tCtrl+Shift+F", {}},
-             {CImageFindDlg::FindFamily, "F&amily\tCtrl+Shift+G", {}},
+             {FindCommand::Subject, "&Subject\tCtrl+Shift+S", {}},
+             {FindCommand::Folder, "&Folder\tCtrl+Shift+F", {}},
+             {FindCommand::Family, "F&amily\tCtrl+Shift+G", {}},
              CommandSeparator(),
-             {CImageFindDlg::NextImage, "&Next\tCtrl+]", {}},
-             {CImageFindDlg::PreviousImage, "&Previous\tCtrl+[", {}},
+             {FindCommand::Next, "&Next\tCtrl+]", {}},
+             {FindCommand::Previous, "&Previous\tCtrl+[", {}},
          }},
         {"C&hroma key",
          {
@@ -263,7 +250,7 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     body->addWidget(scroll);
     setFocusProxy(m_view);
     // The view's keys post the panel's "apply to rest" commands to the main window.
-    for (int id : {int(ImagesCommand::ApplyCropToRest), int(ImagesCommand::ApplyCorrectionToRest)}) {
+    for (int id : {int(CorrectionCommand::CropRest), int(CorrectionCommand::ColorRest)}) {
         auto* action = new QAction(this);
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { RunCommand([&] { m_correctPanel->OnCommand(id); }); });
@@ -272,8 +259,8 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
 
     // Keys of the mode's accelerator table that no menu item carries.
     const std::pair<int, const char*> accelerators[] = {
-        {ImagesCommand::Undo, "Ctrl+Z"},           {ImagesCommand::Undo, "Alt+Backspace"},
-        {ImagesCommand::Redo, "Ctrl+Shift+Z"},     {ChromaKeyCommand::PanLeft, "Alt+Left"},
+        {EditCommand::Undo, "Ctrl+Z"},           {EditCommand::Undo, "Alt+Backspace"},
+        {EditCommand::Redo, "Ctrl+Shift+Z"},     {ChromaKeyCommand::PanLeft, "Alt+Left"},
         {ChromaKeyCommand::PanRight, "Alt+Right"}, {ChromaKeyCommand::PanUp, "Alt+Up"},
         {ChromaKeyCommand::PanDown, "Alt+Down"},
     };
@@ -324,19 +311,20 @@ std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
     if (std::optional<bool> answer = m_findPanel->OnUpdateCommand(id))
         return answer;
     switch (id) {
-    case kImportFromDisk:
-    case kImportFromHot:
-    case kImportOptionsPanel:
+    case ImagesCommand::ImportFromDisk:
+    case ImagesCommand::ImportFromHot:
+    case ImagesCommand::ImportOptionsPanel:
         return true;
-    case kPurgeImages:
+    case ImagesCommand::PurgeImages:
         return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
-    case kExportImages:
+    case ImagesCommand::ExportImages:
         return m_document.HasStore() && m_document.IsOpen();
-    case kSubjectsFromImages:
-    case kFamiliesFromImages:
-    case kFoldersFromImages:
+    case ImagesCommand::SubjectsFromImages:
+    case ImagesCommand::FamiliesFromImages:
+    case ImagesCommand::FoldersFromImages:
         return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly() && m_view->HasSelection();
-    case kFilmScanner:
+    // No film scanner is driven: grey.
+    case ImagesCommand::FilmScanner:
         return false;
     default:
         return std::nullopt;
@@ -345,11 +333,11 @@ std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
 
 bool CImagesFrame::IsCommandChecked(int id)
 {
-    if (id == kImportFromDisk)
+    if (id == ImagesCommand::ImportFromDisk)
         return m_importFromDisk && m_importFromDisk->isVisible();
-    if (id == kImportFromHot)
+    if (id == ImagesCommand::ImportFromHot)
         return m_importFromHot && m_importFromHot->isVisible();
-    if (id == kImportOptionsPanel)
+    if (id == ImagesCommand::ImportOptionsPanel)
         return !m_importPanel->isHidden();
     return m_view->IsCommandChecked(id);
 }
@@ -370,26 +358,26 @@ CImagesFromHotDlg& CImagesFrame::GetImportFromHotDlg()
 
 bool CImagesFrame::OnCommand(int id)
 {
-    if (id == kImportFromDisk) {
+    if (id == ImagesCommand::ImportFromDisk) {
         CImagesFromDiskDlg& dialog = GetImportFromDiskDlg();
         dialog.setVisible(!dialog.isVisible());
         return true;
     }
-    if (id == kImportFromHot) {
+    if (id == ImagesCommand::ImportFromHot) {
         CImagesFromHotDlg& dialog = GetImportFromHotDlg();
         dialog.setVisible(!dialog.isVisible());
         return true;
     }
-    if (id == kImportOptionsPanel) {
+    if (id == ImagesCommand::ImportOptionsPanel) {
         m_importPanel->setVisible(m_importPanel->isHidden());
         return true;
     }
-    if (id == kPurgeImages) {
+    if (id == ImagesCommand::PurgeImages) {
         if (!m_document.IsReadOnly())
             RunImagesPurge(m_document, window());
         return true;
     }
-    if (id == kExportImages) {
+    if (id == ImagesCommand::ExportImages) {
         // What the view shows and selects, and the correction panel's image view.
         ImagesExportViewState state;
         state.selected = RequestSelectedImages(m_document);
@@ -404,7 +392,7 @@ bool CImagesFrame::OnCommand(int id)
         dialog.exec();
         return true;
     }
-    if (id == kSubjectsFromImages || id == kFamiliesFromImages || id == kFoldersFromImages) {
+    if (id == ImagesCommand::SubjectsFromImages || id == ImagesCommand::FamiliesFromImages || id == ImagesCommand::FoldersFromImages) {
         m_view->CreateDetailsFromSelected(DetailsKindOf(id));
         return true;
     }

@@ -24,6 +24,7 @@
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
 #include "modes/common/celllayout.h"
+#include "modes/common/commandids.h"
 #include "modes/images/imagestoolhost.h"
 
 #include <QFont>
@@ -49,62 +50,8 @@ class CTheDocument;
 class QKeyEvent;
 class QToolBar;
 
-// The commands of the images view.
-namespace ImagesCommand {
-enum : int {
-    Refill = 904,
-    Delete = 32811,
-    Activate = 32951,
-    EditImage = 33003,
-    ToolNone = 33004,
-    ToolCrop = 33005,
-    InsertBlank = 33006,
-    AddBlank = 33007,
-    ImagesOff = 33008,
-    ImagesOn = 33009,
-    Remove = 33010,
-    ShowFileNames = 33011,
-    ArrangeOff = 33012,
-    ArrangeOn = 33013,
-    CellSize = 33014,
-    LockCellSize = 33015,
-    ToolSingle = 33016,
-    Tag = 33022,
-    Untag = 33023,
-    ShowTagged = 33024,
-    ToolChromaKey = 33025,
-    DeleteWithSubject = 33026,
-    ToolHeights = 33031,
-    RecognizeFaces = 33032,
-    ShowFaceLines = 33033,
-    ToolFaces = 33034,
-    Refresh = 35251,
-    RotateLeft = 35252,
-    RotateRight = 35253,
-    Rotate180 = 35254,
-    SlightlyRight = 35305,
-    SlightlyLeft = 35306,
-    Duplicate = 35310,
-    MaskOn = 35313,
-    MaskOff = 35314,
-    MaskSet = 35315,
-    BackgroundSet = 35317,
-    BackgroundOn = 35318,
-    BackgroundOff = 35319,
-    BackgroundFromField = 35320,
-    MaskFromField = 35321,
-    RenamedRefresh = 35425,
-    DetectHeights = 35429,
-    HeightSettings = 35430,
-    Copy = 57634,
-    Paste = 57637,
-    SelectAll = 57642,
-    Undo = 57643,
-    Redo = 57644,
-    ApplyCropToRest = 35272,
-    ApplyCorrectionToRest = 35276,
-};
 // The view's cell-layout commands.
+namespace ImagesCommand {
 constexpr CellLayoutCommands CellLayout{ArrangeOff, ArrangeOn, CellSize, LockCellSize};
 }
 

@@ -63,7 +63,7 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return true;
     case ImagesCommand::DetectHeights: return open && m_tool == ToolHeights && HasSelection();
     case ImagesCommand::HeightSettings: return writable;
-    case ImagesCommand::Delete:
+    case EditCommand::Delete:
     case ImagesCommand::Remove:
         return writable && HasSelection() && m_list->hasFocus();
     case ImagesCommand::InsertBlank:
@@ -102,7 +102,7 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     case ImagesCommand::MaskOn:
     case ImagesCommand::MaskOff:
         return open && !m_document.IsReadOnly() && HasSelection();
-    case ImagesCommand::SelectAll:
+    case EditCommand::SelectAll:
         return m_list->GetCellCount() > 0;
     case ImagesCommand::ToolFaces:
     case FacesBarCommand::RedrawLines:
@@ -190,7 +190,7 @@ bool CImagesView::OnCommand(int id)
             m_document.SetHeightSettings(dialog.GetSettings());
         return true;
     }
-    case ImagesCommand::Delete:
+    case EditCommand::Delete:
     case ImagesCommand::Remove: RemoveSelected(false); return true;
     case ImagesCommand::DeleteWithSubject: RemoveSelected(true); return true;
     case ImagesCommand::InsertBlank: InsertBlankImages(); return true;
@@ -227,7 +227,7 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::MaskOff:
         each([&](const CObjectID& image) { m_document.SetImageMaskOn(image, id == ImagesCommand::MaskOn); });
         return true;
-    case ImagesCommand::SelectAll: SelectAll(); return true;
+    case EditCommand::SelectAll: SelectAll(); return true;
     case ImagesCommand::BackgroundFromField:
     case ImagesCommand::MaskFromField: {
         if (IsReadOnly())

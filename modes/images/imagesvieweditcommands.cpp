@@ -36,11 +36,11 @@ std::optional<bool> CImagesView::OnUpdateEditCommand(int id)
     case ImagesCommand::EditImage: return writable && CEditImage::IsEditorSet() && HasSelection();
     case ImagesCommand::BackgroundSet:
     case ImagesCommand::MaskSet: return writable && HasSelection();
-    case ImagesCommand::Copy:
-    case ImagesCommand::Paste: return m_tool == ToolChromaKey && HasSelection();
+    case EditCommand::Copy:
+    case EditCommand::Paste: return m_tool == ToolChromaKey && HasSelection();
     case ImagesCommand::ShowFaceLines: return true;
-    case ImagesCommand::Undo: return m_tool == ToolChromaKey && m_document.CanUndo();
-    case ImagesCommand::Redo: return m_tool == ToolChromaKey && m_document.CanRedo();
+    case EditCommand::Undo: return m_tool == ToolChromaKey && m_document.CanUndo();
+    case EditCommand::Redo: return m_tool == ToolChromaKey && m_document.CanRedo();
     default: return std::nullopt;
     }
 }
@@ -67,19 +67,19 @@ bool CImagesView::OnEditCommand(int id)
         GetOptions().FaceLinesOn = !GetOptions().FaceLinesOn;
         InvalidateAllImages();
         return true;
-    case ImagesCommand::Copy:
-    case ImagesCommand::Paste:
+    case EditCommand::Copy:
+    case EditCommand::Paste:
         if (m_tool != ToolChromaKey || !HasSelection()) {
             QApplication::beep();
-        } else if (id == ImagesCommand::Copy) {
+        } else if (id == EditCommand::Copy) {
             m_chromaKey = m_document.GetImageChromaKey(GetSelectedImages().first());
         } else {
             PasteChromaKey();
         }
         return true;
-    case ImagesCommand::Undo:
-    case ImagesCommand::Redo: {
-        const bool undo = id == ImagesCommand::Undo;
+    case EditCommand::Undo:
+    case EditCommand::Redo: {
+        const bool undo = id == EditCommand::Undo;
         if (m_tool != ToolChromaKey || !(undo ? m_document.CanUndo() : m_document.CanRedo()))
             QApplication::beep();
         else if (undo)

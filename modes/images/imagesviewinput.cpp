@@ -521,7 +521,7 @@ bool CImagesView::OnShortcutKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Comma:
     case Qt::Key_Less: correct(shift ? 5 : 4, -1); return true;
     case Qt::Key_A:
-        PostToMainWindow(shift ? ImagesCommand::ApplyCropToRest : ImagesCommand::ApplyCorrectionToRest);
+        PostToMainWindow(shift ? CorrectionCommand::CropRest : CorrectionCommand::ColorRest);
         return true;
     case Qt::Key_O: run(ImagesCommand::EditImage); return true;
     case Qt::Key_U: run(ImagesCommand::RotateLeft); return true;

@@ -124,7 +124,7 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
     place(m_imageEdit, 41, 197, 50, 12);
     m_imageEdit->installEventFilter(this);
 
-    AddStepButtons(62, 78, 286, MatchCommand::FindPrevious, MatchCommand::FindNext);
+    AddStepButtons(62, 78, 286, FindCommand::Previous, FindCommand::Next);
 
     // Hidden: the document keeps the monitoring of mismatched faces off.
     m_monitor = new QCheckBox(QStringLiteral("Monitor mismatched"), this);
@@ -147,8 +147,8 @@ CFindAndMatchDlg::~CFindAndMatchDlg() = default;
 
 void CFindAndMatchDlg::UpdateButtons()
 {
-    NextButton()->setEnabled(OnUpdateCommand(MatchCommand::FindNext).value_or(false));
-    PreviousButton()->setEnabled(OnUpdateCommand(MatchCommand::FindPrevious).value_or(false));
+    NextButton()->setEnabled(OnUpdateCommand(FindCommand::Next).value_or(false));
+    PreviousButton()->setEnabled(OnUpdateCommand(FindCommand::Previous).value_or(false));
 }
 
 void CFindAndMatchDlg::DisableAll()
@@ -349,17 +349,17 @@ std::optional<bool> CFindAndMatchDlg::OnUpdateCommand(int id)
 {
     const auto kindOf = [](int command) {
         switch (command) {
-        case MatchCommand::FindFolder:
+        case FindCommand::Folder:
         case MatchCommand::MatchFolder: return Folders;
-        case MatchCommand::FindFamily:
+        case FindCommand::Family:
         case MatchCommand::MatchFamily: return Families;
         default: return Subjects;
         }
     };
     switch (id) {
-    case MatchCommand::FindSubject:
-    case MatchCommand::FindFolder:
-    case MatchCommand::FindFamily:
+    case FindCommand::Subject:
+    case FindCommand::Folder:
+    case FindCommand::Family:
         return m_active && m_kinds[size_t(kindOf(id))].findEdit->isEnabled();
     case MatchCommand::MatchSubject:
         return m_kinds[size_t(Subjects)].matchEdit->isEnabled();
@@ -374,9 +374,9 @@ std::optional<bool> CFindAndMatchDlg::OnUpdateCommand(int id)
         const std::optional<CObjectID> entry = RequestSelection();
         return entry && !entry->IsEmpty() && m_document.IsMatchedToMiscellaneous(*entry);
     }
-    case MatchCommand::FindNext:
+    case FindCommand::Next:
         return m_active && m_result + 1 < m_results.size();
-    case MatchCommand::FindPrevious:
+    case FindCommand::Previous:
         return m_active && m_result > 0;
     case kMonitorMismatched:
         return m_jobOpen;
@@ -393,16 +393,16 @@ bool CFindAndMatchDlg::OnCommand(int id)
     if (!*enabled)
         return true;
     switch (id) {
-    case MatchCommand::FindSubject:
-    case MatchCommand::FindFolder:
-    case MatchCommand::FindFamily:
+    case FindCommand::Subject:
+    case FindCommand::Folder:
+    case FindCommand::Family:
     case MatchCommand::MatchSubject:
     case MatchCommand::MatchFolder:
     case MatchCommand::MatchFamily: {
-        const Kind kind = id == MatchCommand::FindFolder || id == MatchCommand::MatchFolder   ? Folders
-                          : id == MatchCommand::FindFamily || id == MatchCommand::MatchFamily ? Families
+        const Kind kind = id == FindCommand::Folder || id == MatchCommand::MatchFolder   ? Folders
+                          : id == FindCommand::Family || id == MatchCommand::MatchFamily ? Families
                                                                                                : Subjects;
-        const bool find = id == MatchCommand::FindSubject || id == MatchCommand::FindFolder || id == MatchCommand::FindFamily;
+        const bool find = id == FindCommand::Subject || id == FindCommand::Folder || id == FindCommand::Family;
         QLineEdit* edit = find ? m_kinds[size_t(kind)].findEdit : m_kinds[size_t(kind)].matchEdit;
         edit->setFocus();
         UpdatePicks(kind, edit->text());
@@ -410,8 +410,8 @@ bool CFindAndMatchDlg::OnCommand(int id)
     }
     case MatchCommand::MatchMiscellaneous: EditMiscellaneous(false); return true;
     case MatchCommand::ChangeMiscellaneous: EditMiscellaneous(true); return true;
-    case MatchCommand::FindNext: ShowResult(m_result + 1); return true;
-    case MatchCommand::FindPrevious: ShowResult(m_result - 1); return true;
+    case FindCommand::Next: ShowResult(m_result + 1); return true;
+    case FindCommand::Previous: ShowResult(m_result - 1); return true;
     case kMonitorMismatched: m_document.SetMonitorMismatched(!m_document.GetMonitorMismatched()); return true;
     default: return false;
     }

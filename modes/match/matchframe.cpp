@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kFileNew = 57600;
-constexpr int kFileOpen = 57601;
-constexpr int kFileSave = 57603;
-
 // Menu 537 between File and Mode.
 const CommandTable& ModePopups()
 {
@@ -45,12 +41,12 @@ const CommandTable& ModePopups()
          }},
         {"F&ind",
          {
-             {MatchCommand::FindSubject, "&Subject\tCtrl+Shift+S"},
-             {MatchCommand::FindFolder, "&Folder\tCtrl+Shift+F"},
-             {MatchCommand::FindFamily, "F&amily\tCtrl+Shift+G"},
+             {FindCommand::Subject, "&Subject\tCtrl+Shift+S"},
+             {FindCommand::Folder, "&Folder\tCtrl+Shift+F"},
+             {FindCommand::Family, "F&amily\tCtrl+Shift+G"},
              CommandSeparator(),
-             {MatchCommand::FindNext, "&Next\tCtrl+]"},
-             {MatchCommand::FindPrevious, "&Previous\tCtrl+["},
+             {FindCommand::Next, "&Next\tCtrl+]"},
+             {FindCommand::Previous, "&Previous\tCtrl+["},
          }},
         {"&View",
          {
@@ -70,9 +66,9 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarMode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const std::vector<CommandItem> buttons = {
-        {kFileNew, "New"},
-        {kFileOpen, "Open"},
-        {kFileSave, "Save"},
+        {WindowCommand::FileNew, "New"},
+        {WindowCommand::FileOpen, "Open"},
+        {WindowCommand::FileSave, "Save"},
         {MatchCommand::MoveLeft, "Move left"},
         {MatchCommand::MoveRight, "Move right"},
         {MatchCommand::SlideLeft, "Slide left"},

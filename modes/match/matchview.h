@@ -11,6 +11,7 @@
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 #include "modes/match/matchsettings.h"
 
 #include <QFont>
@@ -27,39 +28,6 @@ class CTheDocument;
 class Faces;
 class QLabel;
 class QToolBar;
-
-// The commands of the Match mode.
-namespace MatchCommand {
-enum : int {
-    ArrangeOff = 33701,
-    ArrangeOn = 33702,
-    CellSize = 33703,
-    LockCellSize = 33704,
-    MoveRight = 33708,
-    MoveLeft = 33709,
-    SlideRight = 33710,
-    SlideLeft = 33711,
-    Lock = 33712,
-    RemoveObject = 33713,
-    MatchMiscellaneous = 33714,
-    ChangeMiscellaneous = 33715,
-    MatchFolder = 33716,
-    MatchSubject = 33717,
-    ViewNumbers = 33718,
-    ViewTags = 33719,
-    ViewCameraCards = 33720,
-    RemoveBlanks = 33721,
-    LockTable = 33722,
-    FindFolder = 33723,
-    FindSubject = 33724,
-    FindNext = 33725,
-    FindPrevious = 33726,
-    MarkPrimary = 33727,
-    RemoveAllObjects = 33729,
-    MatchFamily = 33730,
-    FindFamily = 33731,
-};
-}
 
 class CMatchView : public QWidget, public COwnerCellCtlOwner, public EventSink {
     Q_OBJECT

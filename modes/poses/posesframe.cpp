@@ -28,31 +28,28 @@
 
 namespace {
 
-
-constexpr int kGetNext = 35250;
-
 // Menu 720 without its File popup; a zero id is a separator.
 const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{57643, "&Undo\tCtrl+Z"},
+         {{EditCommand::Undo, "&Undo\tCtrl+Z"},
           {0, nullptr},
-          {35249, "Mark/unmark &retouching\tCtrl+R"},
-          {33003, "Edit &image ...\tCtrl+E"},
-          {35303, "&Auto assign poses\tShift+Ctrl+A"},
+          {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
+          {ImagesCommand::EditImage, "Edit &image ...\tCtrl+E"},
+          {PosesCommand::AutoAssign, "&Auto assign poses\tShift+Ctrl+A"},
           {0, nullptr},
-          {35289, "Remove &pose(s) from image\tCtrl+D"},
-          {35418, "Remove poses from all images\tShift+Ctrl+D"},
-          {35419, "Remove all poses in selected folder(s)"},
+          {PosesCommand::RemovePose, "Remove &pose(s) from image\tCtrl+D"},
+          {PosesCommand::RemoveObjectPoses, "Remove poses from all images\tShift+Ctrl+D"},
+          {PosesCommand::RemoveAllPoses, "Remove all poses in selected folder(s)"},
           {0, nullptr},
-          {CPosesFrame::PoseSetsCommand, "Pose &sets ..."}}},
+          {PosesCommand::PoseSets, "Pose &sets ..."}}},
         {"&View",
-         {{35287, "&Previous subject\tShift+Ctrl+PgUp"},
-          {35288, "Next &subject\tShift+Ctrl+PgDn"},
+         {{PosesCommand::PreviousSubject, "&Previous subject\tShift+Ctrl+PgUp"},
+          {PosesCommand::NextSubject, "Next &subject\tShift+Ctrl+PgDn"},
           {0, nullptr},
-          {35256, "Image &numbers\tShift+Ctrl+N"},
-          {35257, "Image filename &tags\tShift+Ctrl+T"}}},
+          {PosesCommand::ImageNumbers, "Image &numbers\tShift+Ctrl+N"},
+          {PosesCommand::ImageTags, "Image filename &tags\tShift+Ctrl+T"}}},
     };
     return menus;
 }
@@ -61,8 +58,8 @@ const CommandTable& Menus()
 const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 {
     static const std::vector<std::pair<int, QKeySequence>> keys = {
-        {57642, QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {57643, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {EditCommand::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {EditCommand::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
     };
     return keys;
 }
@@ -74,7 +71,10 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
       m_document(document),
       m_splitters(*this, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection())
 {
-    const std::vector<CommandItem> tools = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
+    const std::vector<CommandItem> tools = {{WindowCommand::FileNew, "New"},
+                                            {WindowCommand::FileOpen, "Open"},
+                                            {WindowCommand::FileSave, "Save"},
+                                            {ImagesCommand::EditImage, "Edit image"}};
     m_toolBar = BuildToolBar(
         this, tools,
         [this](int id) {
@@ -113,8 +113,8 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     connect(&m_tools->GetNextButton(), &QPushButton::clicked, this, [this] {
         TRY_COMMAND
         {
-            if (OnUpdateCommand(kGetNext).value_or(false))
-                OnCommand(kGetNext);
+            if (OnUpdateCommand(PosesCommand::GetNext).value_or(false))
+                OnCommand(PosesCommand::GetNext);
         }
         CATCH_COMMAND
     });
@@ -196,7 +196,7 @@ std::optional<bool> CPosesFrame::OnUpdateCommand(int id)
             return;
         if ((answer = m_images->OnUpdateCommand(id)))
             return;
-        if (id == PoseSetsCommand)
+        if (id == PosesCommand::PoseSets)
             answer = true;
     });
     return answer;
@@ -214,7 +214,7 @@ bool CPosesFrame::OnCommand(int id)
             handled = true;
             return;
         }
-        if (id == PoseSetsCommand) {
+        if (id == PosesCommand::PoseSets) {
             OnPoseSets();
             handled = true;
         }

@@ -6,6 +6,7 @@
 // tells the others what to show. Subjects, families and images selected elsewhere are
 // carried into the mode, at once while it is shown, else when it is next shown.
 
+#include "modes/common/commandids.h"
 #include "modes/common/framesplitters.h"
 #include "modes/common/modeframe.h"
 #include "foundation/event.h"
@@ -34,7 +35,6 @@ class CPosesFrame : public CModeFrame,
 public:
     int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 720;
-    static constexpr int PoseSetsCommand = 35248;
 
     CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/common/celllayoutbar.h"
+#include "modes/common/commandids.h"
 #include "modes/common/selectedcells.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesassignctl.h"
@@ -34,27 +35,8 @@
 
 namespace {
 
-enum Command : int {
-    kUndo = 57643,
-    kRetouching = 35249,
-    kEditImage = 33003,
-    kRemovePose = 35289,
-    kPreviousSubject = 35287,
-    kNextSubject = 35288,
-    kImageNumbers = 35256,
-    kImageTags = 35257,
-    kImagesOff = 33008,
-    kImagesOn = 33009,
-    kRemoveImages = 33010,
-    kDelete = 32811,
-    kSelectAll = 57642,
-    kActivateImages = 32951,
-    kArrangeOff = 33012,
-    kArrangeOn = 33013,
-    kCellLayout = 33014,
-    kLockCellSize = 33015,
-};
-constexpr CellLayoutCommands kCellLayoutCommands{kArrangeOff, kArrangeOn, kCellLayout, kLockCellSize};
+constexpr CellLayoutCommands kCellLayoutCommands{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
+                                                 ImagesCommand::CellSize, ImagesCommand::LockCellSize};
 
 const char* const kAskRemoveImages = "Are you sure you want to delete these images?"; // 833
 
@@ -682,7 +664,7 @@ void CPosesImagesView::CheckAutoFindNext()
         return;
     m_list->repaint();
     if (m_postCommand)
-        m_postCommand(35250);
+        m_postCommand(PosesCommand::GetNext);
 }
 
 void CPosesImagesView::OnUndo()
@@ -778,11 +760,11 @@ std::optional<bool> CPosesImagesView::OnUpdateCommand(int id)
 {
     const bool hasObject = m_object.kind != 0 && !m_object.key.IsEmpty();
     switch (id) {
-    case kUndo:
+    case EditCommand::Undo:
         return m_current.Changed;
-    case kRetouching:
+    case ImagesCommand::MarkRetouching:
         return hasObject;
-    case kEditImage: {
+    case ImagesCommand::EditImage: {
         if (!m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly() || !CEditImage::IsEditorSet())
             return false;
         CObjectID image;
@@ -792,42 +774,42 @@ std::optional<bool> CPosesImagesView::OnUpdateCommand(int id)
             image = CellImage(m_list->GetFirstSelected().index);
         return !image.IsEmpty() && !m_document.IsBlankImage(image);
     }
-    case kRemovePose:
+    case PosesCommand::RemovePose:
         return m_list->GetSelectedCount() == 1;
-    case kPreviousSubject:
+    case PosesCommand::PreviousSubject:
         return m_previous.HasObject();
-    case kNextSubject:
+    case PosesCommand::NextSubject:
         return m_next.HasObject();
-    case kImageNumbers:
-    case kImageTags:
-    case kArrangeOff:
-    case kArrangeOn:
+    case PosesCommand::ImageNumbers:
+    case PosesCommand::ImageTags:
+    case ImagesCommand::ArrangeOff:
+    case ImagesCommand::ArrangeOn:
         return true;
-    case kImagesOff:
-    case kImagesOn: {
+    case ImagesCommand::ImagesOff:
+    case ImagesCommand::ImagesOn: {
         for (const CObjectID& image : SelectedImages()) {
-            if (m_document.IsImageOff(image) == (id == kImagesOn))
+            if (m_document.IsImageOff(image) == (id == ImagesCommand::ImagesOn))
                 return true;
         }
         return false;
     }
-    case kRemoveImages:
+    case ImagesCommand::Remove:
         if (!ListHasFocus())
             return std::nullopt;
         return m_document.HasStore() && m_document.IsOpen() && m_list->GetSelectedCount() > 0;
-    case kDelete:
+    case EditCommand::Delete:
         if (!ListHasFocus())
             return std::nullopt;
         return m_list->GetSelectedCount() > 0;
-    case kSelectAll:
+    case EditCommand::SelectAll:
         if (!ListHasFocus())
             return std::nullopt;
         return m_list->GetCellCount() > 0;
-    case kActivateImages:
+    case ImagesCommand::Activate:
         return true;
-    case kCellLayout:
+    case ImagesCommand::CellSize:
         return !m_arrange.IsLocked;
-    case kLockCellSize:
+    case ImagesCommand::LockCellSize:
         return m_arrange.IsLocked || !m_list->ClientRect().isEmpty();
     default:
         return std::nullopt;
@@ -837,11 +819,11 @@ std::optional<bool> CPosesImagesView::OnUpdateCommand(int id)
 std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
 {
     switch (id) {
-    case kRetouching:
+    case ImagesCommand::MarkRetouching:
         return m_object.kind != 0 && !m_object.key.IsEmpty() && m_document.IsObjectRetouchPending(m_object);
-    case kImageNumbers:
+    case PosesCommand::ImageNumbers:
         return m_showNumbers;
-    case kImageTags:
+    case PosesCommand::ImageTags:
         return m_showTags;
     default:
         return CellLayoutChecked(kCellLayoutCommands, m_arrange, id);
@@ -854,53 +836,53 @@ bool CPosesImagesView::OnCommand(int id)
                              [this] { ApplyCellLayout(); }))
         return true;
     switch (id) {
-    case kUndo:
+    case EditCommand::Undo:
         OnUndo();
         return true;
-    case kRetouching:
+    case ImagesCommand::MarkRetouching:
         OnRetouching();
         return true;
-    case kEditImage:
+    case ImagesCommand::EditImage:
         OnEditImage();
         return true;
-    case kRemovePose:
+    case PosesCommand::RemovePose:
         OnRemovePose();
         return true;
-    case kPreviousSubject:
+    case PosesCommand::PreviousSubject:
         OnPreviousSubject();
         return true;
-    case kNextSubject:
+    case PosesCommand::NextSubject:
         OnNextSubject();
         return true;
-    case kImageNumbers:
+    case PosesCommand::ImageNumbers:
         m_showNumbers = !m_showNumbers;
         m_list->Redraw();
         return true;
-    case kImageTags:
+    case PosesCommand::ImageTags:
         m_showTags = !m_showTags;
         m_list->Redraw();
         return true;
-    case kImagesOff:
+    case ImagesCommand::ImagesOff:
         SelectedImagesOff(true);
         return true;
-    case kImagesOn:
+    case ImagesCommand::ImagesOn:
         SelectedImagesOff(false);
         return true;
-    case kRemoveImages:
+    case ImagesCommand::Remove:
         OnRemoveImages();
         return true;
-    case kDelete:
+    case EditCommand::Delete:
         if (!ListHasFocus())
             return false;
         OnRemoveImages();
         return true;
-    case kSelectAll:
+    case EditCommand::SelectAll:
         if (!ListHasFocus())
             return false;
         for (int i = 0; i < m_list->GetCellCount(); ++i)
             m_list->SetSelected(i, true);
         return true;
-    case kActivateImages:
+    case ImagesCommand::Activate:
         m_list->setFocus();
         return true;
     default:

@@ -10,6 +10,7 @@
 #include "document/store/peopletypes.h"
 #include "document/store/selectevents.h"
 #include "faces/faces.h"
+#include "modes/common/commandids.h"
 #include "modes/poses/poses.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -25,12 +26,6 @@
 #include <numeric>
 
 namespace {
-
-constexpr int kGetNext = 35250;
-constexpr int kAutoAssign = 35303;
-constexpr int kRemoveObjectPoses = 35418;
-constexpr int kRemoveAllPoses = 35419;
-constexpr int kSelectAll = 57642;
 
 const char* const kAskAutoAssign = "Are you sure you want to assign a pose to all images?"; // 882
 const char* const kAskRemoveAll = "Are you sure you want to remove all poses in selected folder(s)?";
@@ -530,15 +525,15 @@ std::optional<bool> CPosesItemsView::OnUpdateCommand(int id)
     const auto found = m_tables.find(CurrentKind());
     const int rows = found == m_tables.end() ? 0 : int(found->second.refs.size());
     switch (id) {
-    case kGetNext:
+    case PosesCommand::GetNext:
         return rows > 1;
-    case kAutoAssign:
+    case PosesCommand::AutoAssign:
         return m_document.HasStore() && m_document.IsOpen();
-    case kRemoveObjectPoses:
+    case PosesCommand::RemoveObjectPoses:
         return found != m_tables.end() && found->second.grid->currentRow() >= 0;
-    case kRemoveAllPoses:
+    case PosesCommand::RemoveAllPoses:
         return rows > 0;
-    case kSelectAll:
+    case EditCommand::SelectAll:
         return m_filter != FilterNone;
     default:
         return std::nullopt;
@@ -548,19 +543,19 @@ std::optional<bool> CPosesItemsView::OnUpdateCommand(int id)
 bool CPosesItemsView::OnCommand(int id)
 {
     switch (id) {
-    case kGetNext:
+    case PosesCommand::GetNext:
         FindNext();
         return true;
-    case kAutoAssign:
+    case PosesCommand::AutoAssign:
         OnAutoAssignPoses();
         return true;
-    case kRemoveObjectPoses: {
+    case PosesCommand::RemoveObjectPoses: {
         const CObjectRef current = GetCurrentObject();
         if (TableOf(CurrentKind()).grid->currentRow() >= 0)
             RemoveObjectPoses(current);
         return true;
     }
-    case kRemoveAllPoses: {
+    case PosesCommand::RemoveAllPoses: {
         if (AfxMessageBox(QString::fromUtf8(kAskRemoveAll), MB_YESNO) != IDYES)
             return true;
         WaitCursor wait;
@@ -568,7 +563,7 @@ bool CPosesItemsView::OnCommand(int id)
             RemoveObjectPoses(object);
         return true;
     }
-    case kSelectAll:
+    case EditCommand::SelectAll:
         // The tables hold one selected row at most: the selection stays as it is.
         TableOf(CurrentKind()).grid->selectAll();
         return true;

@@ -19,8 +19,6 @@ class QRadioButton;
 
 class CPosesToolsDlg : public QWidget, public EventSink {
 public:
-    static constexpr int GetNextCommand = 35250;
-
     CPosesToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CPosesToolsDlg() override;
 

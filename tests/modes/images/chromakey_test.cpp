@@ -190,8 +190,8 @@ TEST_P(ChromaKeyTool, ClickSamplesChangeTheProfileOneUndoStepEach)
     Document().Redo();
     EXPECT_TRUE(Document().GetImageChromaKey(m_image) == selected);
     // The Edit commands of the tool do the same.
-    ASSERT_TRUE(View().OnUpdateCommand(ImagesCommand::Redo).value_or(false));
-    View().OnCommand(ImagesCommand::Redo);
+    ASSERT_TRUE(View().OnUpdateCommand(EditCommand::Redo).value_or(false));
+    View().OnCommand(EditCommand::Redo);
     EXPECT_DOUBLE_EQ(Profile().inner, inner);
     // And the accelerator.
     m_job->Frame().activateWindow();
@@ -293,7 +293,7 @@ TEST_P(ChromaKeyTool, ViewModesFollowTheRightButtonAndTheCommands)
     EXPECT_TRUE(View().GetChromaKeyPanel()->GetButton(ChromaKeyCommand::FineTune)->isChecked());
     // Copy beeps and changes nothing with another tool.
     View().SetTool(CImagesView::ToolNone);
-    EXPECT_FALSE(View().OnUpdateCommand(ImagesCommand::Copy).value_or(true));
+    EXPECT_FALSE(View().OnUpdateCommand(EditCommand::Copy).value_or(true));
 }
 
 TEST_P(ChromaKeyTool, CtrlClickPicksUpAndShiftClickAppliesKeepingTheRegions)
@@ -531,10 +531,10 @@ TEST_F(ChromaKeyPanel, FineTuningAccumulatesAndResetGoesBackToTheImagesProfile)
 TEST_F(ChromaKeyPanel, ApplyToAllCopiesTheCurrentKeyAndResetAsksForSeveral)
 {
     m_job.View().SelectImages({m_ids[0], m_ids[1]});
-    Panel().OnCommand(CImagePrimatteDlg::ApplyAll);
+    Panel().OnCommand(PrimatteCommand::ApplyAll);
     EXPECT_EQ(m_job.Document().GetImageChromaKey(m_ids[2]).Profile, "") << "nothing in mode 2";
     m_job.View().SelectImage(m_ids[0]);
-    Panel().OnCommand(CImagePrimatteDlg::ApplyAll);
+    Panel().OnCommand(PrimatteCommand::ApplyAll);
     for (const CObjectID& image : m_ids)
         EXPECT_EQ(m_job.Document().GetImageChromaKey(image).Profile, "bg=1EAA3C");
     m_job.Document().Undo();

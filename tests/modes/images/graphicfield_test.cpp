@@ -83,7 +83,7 @@ TEST_F(GraphicField, BackgroundFromFieldSkipsValuesThatArePaths)
         document.MatchToItem(i + 1, subject);
     }
     job.ShowView(3, 1);
-    job.View().OnCommand(ImagesCommand::SelectAll);
+    job.View().OnCommand(EditCommand::SelectAll);
 
     EXPECT_EQ(job.View().SetFromField(false, QStringLiteral("Backdrop")), 2);
     const CObjectID first = document.GetImageBackgroundId(images.at(0));

@@ -153,8 +153,8 @@ TEST_P(ImageCorrect, ApplyToAllWritesThePanelValuesAndSkipsBlankImages)
     Select({0, 3});
     Panel().SetValue(CImageCorrectDlg::Size, 120); // relative: 1.2 and 2.4
     Panel().SetValue(CImageCorrectDlg::Rotation, 2);
-    Panel().OnCommand(CImageCorrectDlg::CropAll);
-    Panel().OnCommand(CImageCorrectDlg::RotateAll);
+    Panel().OnCommand(CorrectionCommand::CropAll);
+    Panel().OnCommand(CorrectionCommand::RotateAll);
     m_job->Reopen();
     for (int i = 0; i < 4; ++i) {
         EXPECT_DOUBLE_EQ(Scale(i), 1.2) << i; // the panel's own value
@@ -168,10 +168,10 @@ TEST_P(ImageCorrect, ApplyToNextAndRestFollowTheCurrentImage)
 {
     Select({1});
     Panel().SetValue(CImageCorrectDlg::Red, 7);
-    Panel().OnCommand(CImageCorrectDlg::ColorNext);
+    Panel().OnCommand(CorrectionCommand::ColorNext);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Red, 7);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(3)).Red, 0);
-    Panel().OnCommand(CImageCorrectDlg::ColorRest);
+    Panel().OnCommand(CorrectionCommand::ColorRest);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(3)).Red, 7);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(0)).Red, 0);
 }
@@ -182,8 +182,8 @@ TEST_P(ImageCorrect, ApplyToNewSetsTheDefaultsOfNewImages)
     Select({0});
     Panel().SetValue(CImageCorrectDlg::Size, 80);
     Panel().SetValue(CImageCorrectDlg::Green, -5);
-    Panel().OnCommand(CImageCorrectDlg::CropNew);
-    Panel().OnCommand(CImageCorrectDlg::ColorNew);
+    Panel().OnCommand(CorrectionCommand::CropNew);
+    Panel().OnCommand(CorrectionCommand::ColorNew);
     EXPECT_DOUBLE_EQ(GetNewImageDefaults().CropScale.Scale, 0.8);
     EXPECT_EQ(GetNewImageDefaults().ColorCorrection.Green, -5);
     GetNewImageDefaults() = saved;
@@ -197,7 +197,7 @@ TEST_P(ImageCorrect, NamedViewsKeepTheirOwnCrop)
         text = QStringLiteral("Yearbook");
         return true;
     });
-    Panel().OnCommand(CImageCorrectDlg::ViewAdd);
+    Panel().OnCommand(CorrectionCommand::ViewAdd);
     ASSERT_FALSE(Panel().GetViewId().IsEmpty());
     EXPECT_TRUE(Panel().ViewList()->isEnabled());
     EXPECT_EQ(Panel().ViewList()->GetCurText(), QStringLiteral("Yearbook"));
@@ -213,7 +213,7 @@ TEST_P(ImageCorrect, NamedViewsKeepTheirOwnCrop)
     EXPECT_EQ(Panel().GetViewId(), view);
 
     AnsweringPrompt yes(IDYES);
-    Panel().OnCommand(CImageCorrectDlg::ViewRemove);
+    Panel().OnCommand(CorrectionCommand::ViewRemove);
     EXPECT_EQ(yes.texts, QStringList{QStringLiteral("Do you want to remove 'Yearbook'?")});
     EXPECT_TRUE(Panel().GetViewId().IsEmpty());
     EXPECT_TRUE(Document().GetImageViewSets().empty());
@@ -225,7 +225,7 @@ TEST_P(ImageCorrect, ClosingTheJobClearsTheView)
         text = QStringLiteral("Print");
         return true;
     });
-    Panel().OnCommand(CImageCorrectDlg::ViewAdd);
+    Panel().OnCommand(CorrectionCommand::ViewAdd);
     ASSERT_FALSE(Panel().GetViewId().IsEmpty());
     Select({0});
     ASSERT_TRUE(Document().CloseFile());

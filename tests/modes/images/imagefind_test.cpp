@@ -104,14 +104,14 @@ TEST_P(ImageFind, TypingANameListsTheSubjectsItStarts)
     EXPECT_EQ(Bar().GetMatches().size(), 3);
     EXPECT_EQ(SelectedNumber(), 2);
 
-    ASSERT_TRUE(Bar().OnUpdateCommand(CImageFindDlg::NextImage).value());
-    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::PreviousImage).value());
-    Bar().OnCommand(CImageFindDlg::NextImage);
+    ASSERT_TRUE(Bar().OnUpdateCommand(FindCommand::Next).value());
+    EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Previous).value());
+    Bar().OnCommand(FindCommand::Next);
     EXPECT_EQ(SelectedNumber(), 4);
-    Bar().OnCommand(CImageFindDlg::NextImage);
+    Bar().OnCommand(FindCommand::Next);
     EXPECT_EQ(SelectedNumber(), 5);
-    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::NextImage).value()); // the last
-    Bar().OnCommand(CImageFindDlg::PreviousImage);
+    EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Next).value()); // the last
+    Bar().OnCommand(FindCommand::Previous);
     EXPECT_EQ(SelectedNumber(), 4);
 }
 
@@ -121,8 +121,8 @@ TEST_P(ImageFind, ASubjectWithoutImagesBeepsAndDisablesTheSteps)
     QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
     EXPECT_EQ(Bar().GetBeeps(), 1);
     EXPECT_EQ(Bar().GetPosition(), -1);
-    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::NextImage).value());
-    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::PreviousImage).value());
+    EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Next).value());
+    EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Previous).value());
     // Enter with several listed and none current picks nothing.
     Type(CImageFindDlg::Subjects, QStringLiteral("smi"));
     QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
@@ -203,7 +203,7 @@ TEST_P(ImageFind, ClosingTheJobEmptiesAndDisablesTheBar)
     EXPECT_FALSE(Bar().ViaList(CImageFindDlg::Folders)->isEnabled());
     EXPECT_EQ(Bar().ViaList(CImageFindDlg::Folders)->GetCount(), 0);
     EXPECT_FALSE(Bar().NumberEdit()->isEnabled());
-    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::FindSubject).value());
+    EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Subject).value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImageFind, ::testing::Values(kJobFile, kSqlJob),

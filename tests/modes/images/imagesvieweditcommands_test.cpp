@@ -111,12 +111,12 @@ TEST_P(ImagesEditCommands, PasteGivesTheCopiedKeyWithEachImagesOwnRegionsAndUndo
     const ChromaKey third = Document().GetImageChromaKey(m_ids.at(2));
 
     View().SelectImage(m_ids.at(0));
-    EXPECT_FALSE(Enabled(ImagesCommand::Copy)) << "only with the chroma-key tool";
+    EXPECT_FALSE(Enabled(EditCommand::Copy)) << "only with the chroma-key tool";
     View().SetTool(CImagesView::ToolChromaKey);
-    ASSERT_TRUE(Enabled(ImagesCommand::Copy));
-    View().OnCommand(ImagesCommand::Copy);
+    ASSERT_TRUE(Enabled(EditCommand::Copy));
+    View().OnCommand(EditCommand::Copy);
     View().SelectImages({m_ids.at(1), m_ids.at(2)});
-    View().OnCommand(ImagesCommand::Paste);
+    View().OnCommand(EditCommand::Paste);
 
     const ChromaKey pasted = Document().GetImageChromaKey(m_ids.at(1));
     EXPECT_EQ(pasted.Profile, CStringA("green screen"));
@@ -124,12 +124,12 @@ TEST_P(ImagesEditCommands, PasteGivesTheCopiedKeyWithEachImagesOwnRegionsAndUndo
     EXPECT_EQ(pasted.Garbage, QList<ChromaKeySample>{b});
     EXPECT_EQ(Document().GetImageChromaKey(m_ids.at(2)).Profile, CStringA("green screen"));
 
-    ASSERT_TRUE(Enabled(ImagesCommand::Undo));
-    View().OnCommand(ImagesCommand::Undo);
+    ASSERT_TRUE(Enabled(EditCommand::Undo));
+    View().OnCommand(EditCommand::Undo);
     EXPECT_TRUE(Document().GetImageChromaKey(m_ids.at(1)) == second) << "one step for the whole paste";
     EXPECT_TRUE(Document().GetImageChromaKey(m_ids.at(2)) == third);
-    ASSERT_TRUE(Enabled(ImagesCommand::Redo));
-    View().OnCommand(ImagesCommand::Redo);
+    ASSERT_TRUE(Enabled(EditCommand::Redo));
+    View().OnCommand(EditCommand::Redo);
     EXPECT_TRUE(Document().GetImageChromaKey(m_ids.at(1)) == pasted);
 
     m_job->Reopen();
@@ -143,10 +143,10 @@ TEST_P(ImagesEditCommands, CopyAndPasteWithoutTheChromaKeyToolChangeNothing)
     Document().CommitUndoStep();
     const ChromaKey before = Document().GetImageChromaKey(m_ids.at(1));
     View().SelectImages({m_ids.at(0), m_ids.at(1)});
-    View().OnCommand(ImagesCommand::Copy);
-    View().OnCommand(ImagesCommand::Paste);
+    View().OnCommand(EditCommand::Copy);
+    View().OnCommand(EditCommand::Paste);
     EXPECT_TRUE(Document().GetImageChromaKey(m_ids.at(1)) == before);
-    EXPECT_FALSE(Enabled(ImagesCommand::Undo)) << "only with the chroma-key tool";
+    EXPECT_FALSE(Enabled(EditCommand::Undo)) << "only with the chroma-key tool";
 }
 
 TEST_P(ImagesEditCommands, FaceLinesToggleWithACheckMark)

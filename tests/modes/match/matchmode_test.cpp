@@ -199,17 +199,17 @@ TEST_P(MatchModeTest, FindSubjectStepsThroughItsEntries)
     QTest::keyClick(find, Qt::Key_Return);
     EXPECT_EQ(Job().Bar().GetResults(), QList<CObjectID>({Entry(1), Entry(3)}));
     EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(1));
-    ASSERT_TRUE(Job().Bar().OnUpdateCommand(MatchCommand::FindNext).value_or(false));
-    Job().Bar().OnCommand(MatchCommand::FindNext);
+    ASSERT_TRUE(Job().Bar().OnUpdateCommand(FindCommand::Next).value_or(false));
+    Job().Bar().OnCommand(FindCommand::Next);
     EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(3));
-    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::FindNext).value_or(true));
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(FindCommand::Next).value_or(true));
 
     find->clear();
     QTest::keyClicks(find, QStringLiteral("brown"));
     QTest::keyClick(find, Qt::Key_Return);
     EXPECT_EQ(Job().Bar().GetBeeps(), 1) << "a subject without matches";
-    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::FindNext).value_or(true));
-    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::FindPrevious).value_or(true));
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(FindCommand::Next).value_or(true));
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(FindCommand::Previous).value_or(true));
 }
 
 TEST_P(MatchModeTest, TheFilterRebuildsTheCellsAndTheEndCellStays)

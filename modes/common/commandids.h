@@ -1,0 +1,396 @@
+#pragma once
+
+// Every command id the modes use, each named once, by topic. A command that two modes or two
+// panes answer (Delete, Edit image, Add order) has one name here, under the topic it belongs
+// to; the main window's own commands are in foundation/commandids.h and the standard Edit
+// ones in editcommands.h.
+
+#include "foundation/commandids.h"
+#include "modes/common/editcommands.h"
+
+// Image commands of the Images mode, most of which the Poses mode's strip answers too.
+namespace ImagesCommand {
+enum : int {
+    Refill = 904,
+    Activate = 32951,
+    FilmScanner = 33000,
+    ImportFromDisk = 33001,
+    ExportImages = 33002,
+    EditImage = 33003,
+    ToolNone = 33004,
+    ToolCrop = 33005,
+    InsertBlank = 33006,
+    AddBlank = 33007,
+    ImagesOff = 33008,
+    ImagesOn = 33009,
+    Remove = 33010,
+    ShowFileNames = 33011,
+    ArrangeOff = 33012,
+    ArrangeOn = 33013,
+    CellSize = 33014,
+    LockCellSize = 33015,
+    ToolSingle = 33016,
+    ImportOptionsPanel = 33019,
+    ImportFromHot = 33020,
+    Tag = 33022,
+    Untag = 33023,
+    ShowTagged = 33024,
+    ToolChromaKey = 33025,
+    DeleteWithSubject = 33026,
+    ToolHeights = 33031,
+    RecognizeFaces = 33032,
+    ShowFaceLines = 33033,
+    ToolFaces = 33034,
+    SubjectsFromImages = 34015,
+    FamiliesFromImages = 34016,
+    FoldersFromImages = 34017,
+    MarkRetouching = 35249,
+    Refresh = 35251,
+    RotateLeft = 35252,
+    RotateRight = 35253,
+    Rotate180 = 35254,
+    PurgeImages = 35292,
+    SlightlyRight = 35305,
+    SlightlyLeft = 35306,
+    Duplicate = 35310,
+    MaskOn = 35313,
+    MaskOff = 35314,
+    MaskSet = 35315,
+    BackgroundSet = 35317,
+    BackgroundOn = 35318,
+    BackgroundOff = 35319,
+    BackgroundFromField = 35320,
+    MaskFromField = 35321,
+    RenamedRefresh = 35425,
+    DetectHeights = 35429,
+    HeightSettings = 35430,
+};
+} // namespace ImagesCommand
+
+// The apply menus and the view menu of the image correction panel.
+namespace CorrectionCommand {
+enum : int {
+    ViewAdd = 33028,
+    ViewRemove = 33029,
+    ViewRename = 33030,
+    CropRest = 35272,
+    CropAll = 35273,
+    CropNew = 35274,
+    ColorRest = 35276,
+    ColorAll = 35277,
+    ColorNew = 35278,
+    RotateNext = 35426,
+    RotateRest = 35427,
+    RotateAll = 35428,
+    CropNext = 35441,
+    ColorNext = 35442,
+};
+} // namespace CorrectionCommand
+
+// The apply menu of the chroma-key correction panel.
+namespace PrimatteCommand {
+enum : int { ApplyRest = 35280, ApplyAll = 35281, ApplyNew = 35282, ApplyNext = 35443 };
+} // namespace PrimatteCommand
+
+// The faces bar's commands.
+namespace FacesBarCommand {
+enum : int { Detect = 35415, DetectAndCrop = 35416, RedrawLines = 35417, Compare = 35453 };
+} // namespace FacesBarCommand
+
+// The commands of the chroma-key tool.
+namespace ChromaKeyCommand {
+enum : int {
+    ViewUnkeyed = 35322,
+    ViewMatte = 35323,
+    ViewKeyed = 35324,
+    ViewOnBackground = 35325,
+    AutoCompute = 35326,
+    SelectBackground = 35327,
+    CleanBackground = 35328,
+    CleanForeground = 35329,
+    SpillSponge = 35330,
+    MatteSponge = 35331,
+    MakeTransparent = 35332,
+    RestoreDetail = 35333,
+    FineTune = 35334,
+    SpillReplaceButton = 35335,
+    ProtectArea = 35336,
+    LessSpill = 35337,
+    MoreSpill = 35338,
+    LessMatte = 35339,
+    MoreMatte = 35340,
+    LessDetail = 35341,
+    MoreDetail = 35342,
+    Algorithm0 = 35343,
+    Algorithm1 = 35344,
+    Algorithm2 = 35345,
+    SampleClick = 35346,
+    SampleContinuous = 35347,
+    SampleMarquee = 35348,
+    SpillSolid = 35350,
+    PickSolid = 35351,
+    SpillLastSolid = 35352,
+    SpillComplement = 35353,
+    SpillDefocus = 35354,
+    ZoomIn = 35355,
+    ZoomOut = 35356,
+    ZoomReset = 35357,
+    PanLeft = 35358,
+    PanRight = 35359,
+    PanUp = 35360,
+    PanDown = 35361,
+    GarbageArea = 35363,
+};
+} // namespace ChromaKeyCommand
+
+// Finding a folder, subject or family and stepping through what was found: the Match mode's
+// Find menu, the images find panel and the Orders mode's tools pane.
+namespace FindCommand {
+enum : int { Folder = 33723, Subject = 33724, Next = 33725, Previous = 33726, Family = 33731 };
+} // namespace FindCommand
+
+// The commands of the Match mode.
+namespace MatchCommand {
+enum : int {
+    ArrangeOff = 33701,
+    ArrangeOn = 33702,
+    CellSize = 33703,
+    LockCellSize = 33704,
+    MoveRight = 33708,
+    MoveLeft = 33709,
+    SlideRight = 33710,
+    SlideLeft = 33711,
+    Lock = 33712,
+    RemoveObject = 33713,
+    MatchMiscellaneous = 33714,
+    ChangeMiscellaneous = 33715,
+    MatchFolder = 33716,
+    MatchSubject = 33717,
+    ViewNumbers = 33718,
+    ViewTags = 33719,
+    ViewCameraCards = 33720,
+    RemoveBlanks = 33721,
+    LockTable = 33722,
+    MarkPrimary = 33727,
+    RemoveAllObjects = 33729,
+    MatchFamily = 33730,
+};
+} // namespace MatchCommand
+
+// The commands of the Poses mode beside the image commands its strip answers.
+namespace PosesCommand {
+enum : int {
+    PoseSets = 35248,
+    GetNext = 35250,
+    ImageNumbers = 35256,
+    ImageTags = 35257,
+    PreviousSubject = 35287,
+    NextSubject = 35288,
+    RemovePose = 35289,
+    AutoAssign = 35303,
+    RemoveObjectPoses = 35418,
+    RemoveAllPoses = 35419,
+};
+} // namespace PosesCommand
+
+// The Designer's own File commands, its versions and orientations.
+namespace DesignCommand {
+enum : int {
+    New = 33605,
+    Open = 33606,
+    Save = 33607,
+    SaveAs = 33608,
+    SplitOrientations = 33619,
+    JoinOrientations = 33620,
+    HorizontalVersion = 33621,
+    VerticalVersion = 33622,
+    Properties = 33623,
+    Options = 33645,
+    PrintableVersion = 33658,
+    CloseCompact = 33661,
+    MakePreview = 34901,
+    DiscardPreview = 34902,
+    OpenPreview = 34903,
+    TogglePreview = 34904,
+    MakeCustomer = 34905,
+    DiscardCustomer = 34906,
+    OpenCustomer = 34907,
+    ToggleCustomer = 34908,
+    MakeCustomize = 34909,
+    DiscardCustomize = 34910,
+    OpenCustomize = 34911,
+    ToggleCustomize = 34912,
+};
+} // namespace DesignCommand
+
+// The commands of the design view. Their names are those the designer has always used, which
+// code beyond the modes names too.
+enum DesignViewCommand : int {
+    ID_EDIT_UNDO = EditCommand::Undo,
+    ID_EDIT_REDO = EditCommand::Redo,
+    ID_EDIT_CUT = EditCommand::Cut,
+    ID_EDIT_COPY = EditCommand::Copy,
+    ID_EDIT_PASTE = EditCommand::Paste,
+    ID_EDIT_CLEAR = EditCommand::Clear,
+    ID_OBJECT_UP = 33617,
+    ID_OBJECT_DOWN = 33616,
+    ID_OBJECT_TOP = 33615,
+    ID_OBJECT_BOTTOM = 33614,
+    ID_ALIGN_LEFT = 33664,
+    ID_ALIGN_RIGHT = 33665,
+    ID_ALIGN_TOP = 33666,
+    ID_ALIGN_BOTTOM = 33667,
+    ID_ALIGN_CENTER_X = 33668,
+    ID_ALIGN_CENTER_Y = 33669,
+    ID_SAME_WIDTH = 33670,
+    ID_SAME_HEIGHT = 33671,
+    ID_SAME_SIZE = 33672,
+    ID_SAME_ANGLE = 33673,
+    ID_IMAGE_FILL = 33628,
+    ID_IMAGE_FIT = 33629,
+    ID_IMAGE_STRETCH = 33630,
+    ID_SHOW_RULERS = 33643,
+    ID_SHOW_CUT_MARKS = 33644,
+    ID_SHOW_GRID = 33641,
+    ID_SNAP_TO_GRID = 33642,
+    ID_SET_MASK = 33633,
+    ID_EDIT_CUT_MARKS = 33631,
+    ID_INSERT_GRAPHIC = 33609,
+    ID_INSERT_TEXT = 33610,
+    ID_INSERT_CURVED_TEXT = 33652,
+    ID_INSERT_BARCODE = 33611,
+    ID_INSERT_BARCODE_2D = 33657,
+    ID_INSERT_HOLE = 33612,
+    ID_INSERT_LABELED_IMAGE = 33613,
+    ID_INSERT_GRID = 33650,
+    ID_INSERT_FILL = 33653,
+    ID_INSERT_PAGE = 33660,
+    ID_EDIT_OBJECT_ATTRIBUTES = 33636,
+};
+
+// Commands of the text dialog's tool bar.
+enum DesignTextCommand : int {
+    ID_TEXT_ALIGN_LEFT = 33301,
+    ID_TEXT_ALIGN_RIGHT = 33302,
+    ID_TEXT_ALIGN_CENTER = 33303,
+    ID_TEXT_BOLD = 33304,
+    ID_TEXT_ITALIC = 33305,
+    ID_TEXT_UNDERLINE = 33306,
+    ID_TEXT_FONT = 33307,
+    ID_TEXT_SIZE_UP = 33308,
+    ID_TEXT_SIZE_DOWN = 33309,
+    ID_TEXT_COLOR = 33310,
+    ID_TEXT_AUTO_SIZE = 33312,
+    ID_TEXT_SIZE = 33314,
+    ID_TEXT_FITTING = 33315,
+    ID_TEXT_VALIGN_TOP = 33316,
+    ID_TEXT_VALIGN_BOTTOM = 33317,
+    ID_TEXT_VALIGN_CENTER = 33318,
+    ID_TEXT_KERNING = 33319,
+    ID_TEXT_KERNING_LABEL = 33320,
+    ID_TEXT_OPACITY = 33321,
+};
+
+// The effects commands of the design view.
+enum DesignEffectsCommand : int {
+    ID_EFFECTS_SET = 34720,
+    ID_EFFECTS_COPY = 34721,
+    ID_EFFECTS_PASTE = 34722,
+};
+
+// Order commands that the Details, Orders and Pre-orders modes answer alike.
+namespace OrderCommand {
+enum : int {
+    RemoveOrder = 34006,
+    AssumePaid = 34402,
+    AssumeUnpaid = 34403,
+    MarkPaid = 34404,
+    MarkUnpaid = 34405,
+    EnterComment = 34406,
+    ProcessRawOrders = 34407,
+    UnprocessRawOrders = 34408,
+    Reprocess = 34409,
+    RetouchingCompleted = 34923,
+    AddOrder = 35285,
+    DownloadOrders = 35405,
+    ExportDownloadedOrders = 35406,
+    NewOrderSet = 35407,
+    RenameOrderSet = 35408,
+    RemoveOrderSet = 35409,
+    OrderSets = 35410,
+    Identify = 35420,
+    DownloadPoses = 35424,
+    NewCustomer = 35434,
+    EditCustomer = 35435,
+    ClearCustomer = 35436,
+    OpenCustomerEdit = 35437,
+    // The Orders mode's Find menu.
+    FindSubject = 34801,
+    FindFolder = 34802,
+    FindCustomer = 34805,
+    FindOrder = 34806,
+    FindNext = 34810,
+    FindPrevious = 34811,
+};
+} // namespace OrderCommand
+
+// The commands of the Details mode beside the order, image and Edit ones it answers.
+namespace DetailsCommand {
+enum : int {
+    Columns = 32818,
+    NewFolder = 33501,
+    NewFamily = 33504,
+    NewFamilySet = 33507,
+    ImportTextFile = 34002,
+    SetHomeFolder = 34003,
+    ExportSubjects = 34004,
+    SubjectsFromImages = 34005,
+    DeleteWithImages = 34007,
+    Duplicate = 34008,
+    DuplicateWithImages = 34009,
+    SetResponsible = 34010,
+    ExportFamilies = 34011,
+    FamiliesFromImages = 34012,
+    ExportFolders = 34013,
+    FoldersFromImages = 34014,
+    OrderStatistics = 34501,
+    FolderOrders = 34502,
+    Comments = 34503,
+    CheckedAndDelivered = 34504,
+    GroupCount = 34505,
+    NewRootFolder = 34921,
+    CopyKey = 34922,
+    UnphotographedSubjects = 35247,
+    DoubleEntry = 35286,
+    SetKeys = 35402,
+    PopulateSubjectsField = 35447,
+    PopulateFamiliesField = 35448,
+    PopulateFoldersField = 35449,
+    SubjectsFieldCase = 35450,
+    FamiliesFieldCase = 35451,
+    FoldersFieldCase = 35452,
+};
+} // namespace DetailsCommand
+
+// The commands of the Group names mode.
+namespace GroupNamesCommand {
+enum : int {
+    InsertPosition = 33801,
+    DeletePositions = 33802,
+    EmptyPositions = 33803,
+    AddRow = 33804,
+    RemoveRow = 33805,
+    MoveNameUp = 33808,
+    MoveNameDown = 33809,
+    MoveRowUp = 33810,
+    MoveRowDown = 33811,
+    NamesLink = 33813,
+    NamesCheck = 33814,
+    FillRowWithMissing = 33815,
+    Export = 33816,
+    Import = 33817,
+    ChooseFolder = 33901,
+    DetectFaces = 35438,
+    ApplyRowNames = 35440,
+};
+} // namespace GroupNamesCommand
