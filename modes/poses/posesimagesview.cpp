@@ -756,64 +756,18 @@ void CPosesImagesView::SelectedImagesOff(bool off)
         m_document.SetImageOff(image, off);
 }
 
+// Delete and Select all are the strip's only while its list has the focus; removing images is
+// offered only then too, though a caller may still run it.
+bool CPosesImagesView::IsFocusCommand(int id)
+{
+    return id == EditCommand::Delete || id == EditCommand::SelectAll;
+}
+
 std::optional<bool> CPosesImagesView::OnUpdateCommand(int id)
 {
-    const bool hasObject = m_object.kind != 0 && !m_object.key.IsEmpty();
-    switch (id) {
-    case EditCommand::Undo:
-        return m_current.Changed;
-    case ImagesCommand::MarkRetouching:
-        return hasObject;
-    case ImagesCommand::EditImage: {
-        if (!m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly() || !CEditImage::IsEditorSet())
-            return false;
-        CObjectID image;
-        if (m_list->GetCellCount() == 1)
-            image = CellImage(0);
-        else if (m_list->GetSelectedCount() == 1)
-            image = CellImage(m_list->GetFirstSelected().index);
-        return !image.IsEmpty() && !m_document.IsBlankImage(image);
-    }
-    case PosesCommand::RemovePose:
-        return m_list->GetSelectedCount() == 1;
-    case PosesCommand::PreviousSubject:
-        return m_previous.HasObject();
-    case PosesCommand::NextSubject:
-        return m_next.HasObject();
-    case PosesCommand::ImageNumbers:
-    case PosesCommand::ImageTags:
-    case ImagesCommand::ArrangeOff:
-    case ImagesCommand::ArrangeOn:
-        return true;
-    case ImagesCommand::ImagesOff:
-    case ImagesCommand::ImagesOn: {
-        for (const CObjectID& image : SelectedImages()) {
-            if (m_document.IsImageOff(image) == (id == ImagesCommand::ImagesOn))
-                return true;
-        }
-        return false;
-    }
-    case ImagesCommand::Remove:
-        if (!ListHasFocus())
-            return std::nullopt;
-        return m_document.HasStore() && m_document.IsOpen() && m_list->GetSelectedCount() > 0;
-    case EditCommand::Delete:
-        if (!ListHasFocus())
-            return std::nullopt;
-        return m_list->GetSelectedCount() > 0;
-    case EditCommand::SelectAll:
-        if (!ListHasFocus())
-            return std::nullopt;
-        return m_list->GetCellCount() > 0;
-    case ImagesCommand::Activate:
-        return true;
-    case ImagesCommand::CellSize:
-        return !m_arrange.IsLocked;
-    case ImagesCommand::LockCellSize:
-        return m_arrange.IsLocked || !m_list->ClientRect().isEmpty();
-    default:
+    if ((IsFocusCommand(id) || id == ImagesCommand::Remove) && !ListHasFocus())
         return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
@@ -832,60 +786,78 @@ std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
 
 bool CPosesImagesView::OnCommand(int id)
 {
-    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_arrange, CellGridStart::Shown,
-                             [this] { ApplyCellLayout(); }))
-        return true;
-    switch (id) {
-    case EditCommand::Undo:
-        OnUndo();
-        return true;
-    case ImagesCommand::MarkRetouching:
-        OnRetouching();
-        return true;
-    case ImagesCommand::EditImage:
-        OnEditImage();
-        return true;
-    case PosesCommand::RemovePose:
-        OnRemovePose();
-        return true;
-    case PosesCommand::PreviousSubject:
-        OnPreviousSubject();
-        return true;
-    case PosesCommand::NextSubject:
-        OnNextSubject();
-        return true;
-    case PosesCommand::ImageNumbers:
-        m_showNumbers = !m_showNumbers;
-        m_list->Redraw();
-        return true;
-    case PosesCommand::ImageTags:
-        m_showTags = !m_showTags;
-        m_list->Redraw();
-        return true;
-    case ImagesCommand::ImagesOff:
-        SelectedImagesOff(true);
-        return true;
-    case ImagesCommand::ImagesOn:
-        SelectedImagesOff(false);
-        return true;
-    case ImagesCommand::Remove:
-        OnRemoveImages();
-        return true;
-    case EditCommand::Delete:
-        if (!ListHasFocus())
-            return false;
-        OnRemoveImages();
-        return true;
-    case EditCommand::SelectAll:
-        if (!ListHasFocus())
-            return false;
-        for (int i = 0; i < m_list->GetCellCount(); ++i)
-            m_list->SetSelected(i, true);
-        return true;
-    case ImagesCommand::Activate:
-        m_list->setFocus();
-        return true;
-    default:
+    if (IsFocusCommand(id) && !ListHasFocus())
         return false;
-    }
+    return m_commands.Run(id);
+}
+
+CommandHandlers CPosesImagesView::StripCommands()
+{
+    const auto always = [] { return true; };
+    const auto cellLayout = [this](int id) {
+        return [this, id] {
+            RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_arrange, CellGridStart::Shown,
+                                 [this] { ApplyCellLayout(); });
+        };
+    };
+    const auto imagesOff = [this](bool off) {
+        return [this, off] {
+            for (const CObjectID& image : SelectedImages()) {
+                if (m_document.IsImageOff(image) != off)
+                    return true;
+            }
+            return false;
+        };
+    };
+    const auto canRemove = [this] {
+        return m_document.HasStore() && m_document.IsOpen() && m_list->GetSelectedCount() > 0;
+    };
+    return CommandHandlers({
+        {EditCommand::Undo, [this] { OnUndo(); }, [this] { return m_current.Changed; }},
+        {ImagesCommand::MarkRetouching, [this] { OnRetouching(); },
+         [this] { return m_object.kind != 0 && !m_object.key.IsEmpty(); }},
+        {ImagesCommand::EditImage, [this] { OnEditImage(); },
+         [this] {
+             if (!m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly() ||
+                 !CEditImage::IsEditorSet())
+                 return false;
+             CObjectID image;
+             if (m_list->GetCellCount() == 1)
+                 image = CellImage(0);
+             else if (m_list->GetSelectedCount() == 1)
+                 image = CellImage(m_list->GetFirstSelected().index);
+             return !image.IsEmpty() && !m_document.IsBlankImage(image);
+         }},
+        {PosesCommand::RemovePose, [this] { OnRemovePose(); }, [this] { return m_list->GetSelectedCount() == 1; }},
+        {PosesCommand::PreviousSubject, [this] { OnPreviousSubject(); }, [this] { return m_previous.HasObject(); }},
+        {PosesCommand::NextSubject, [this] { OnNextSubject(); }, [this] { return m_next.HasObject(); }},
+        {PosesCommand::ImageNumbers,
+         [this] {
+             m_showNumbers = !m_showNumbers;
+             m_list->Redraw();
+         },
+         always},
+        {PosesCommand::ImageTags,
+         [this] {
+             m_showTags = !m_showTags;
+             m_list->Redraw();
+         },
+         always},
+        {ImagesCommand::ImagesOff, [this] { SelectedImagesOff(true); }, imagesOff(true)},
+        {ImagesCommand::ImagesOn, [this] { SelectedImagesOff(false); }, imagesOff(false)},
+        {ImagesCommand::Remove, [this] { OnRemoveImages(); }, canRemove},
+        {EditCommand::Delete, [this] { OnRemoveImages(); }, [this] { return m_list->GetSelectedCount() > 0; }},
+        {EditCommand::SelectAll,
+         [this] {
+             for (int i = 0; i < m_list->GetCellCount(); ++i)
+                 m_list->SetSelected(i, true);
+         },
+         [this] { return m_list->GetCellCount() > 0; }},
+        {ImagesCommand::Activate, [this] { m_list->setFocus(); }, always},
+        {ImagesCommand::ArrangeOff, cellLayout(ImagesCommand::ArrangeOff), always},
+        {ImagesCommand::ArrangeOn, cellLayout(ImagesCommand::ArrangeOn), always},
+        {ImagesCommand::CellSize, cellLayout(ImagesCommand::CellSize), [this] { return !m_arrange.IsLocked; }},
+        {ImagesCommand::LockCellSize, cellLayout(ImagesCommand::LockCellSize),
+         [this] { return m_arrange.IsLocked || !m_list->ClientRect().isEmpty(); }},
+    });
 }

@@ -12,6 +12,7 @@
 #include "document/store/peopletypes.h"
 #include "foundation/event.h"
 #include "foundation/geometry.h"
+#include "modes/common/commandtable.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -141,6 +142,9 @@ private:
     void SelectedImagesOff(bool off);
     QList<CObjectID> SelectedImages() const;
     bool ListHasFocus() const;
+    static bool IsFocusCommand(int id);
+    // The strip's commands with their enabling.
+    CommandHandlers StripCommands();
     void LayoutChildren();
 
     // Drawing (posesimagesdraw.cpp).
@@ -173,4 +177,5 @@ private:
     bool m_imageReplaced = false;
     CObjectID m_lastClicked;
     std::function<void(int)> m_postCommand;
+    const CommandHandlers m_commands = StripCommands();
 };

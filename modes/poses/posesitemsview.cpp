@@ -522,54 +522,48 @@ void CPosesItemsView::RemoveObjectPoses(const CObjectRef& object)
 
 std::optional<bool> CPosesItemsView::OnUpdateCommand(int id)
 {
-    const auto found = m_tables.find(CurrentKind());
-    const int rows = found == m_tables.end() ? 0 : int(found->second.refs.size());
-    switch (id) {
-    case PosesCommand::GetNext:
-        return rows > 1;
-    case PosesCommand::AutoAssign:
-        return m_document.HasStore() && m_document.IsOpen();
-    case PosesCommand::RemoveObjectPoses:
-        return found != m_tables.end() && found->second.grid->currentRow() >= 0;
-    case PosesCommand::RemoveAllPoses:
-        return rows > 0;
-    case EditCommand::SelectAll:
-        return m_filter != FilterNone;
-    default:
-        return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 bool CPosesItemsView::OnCommand(int id)
 {
-    switch (id) {
-    case PosesCommand::GetNext:
-        FindNext();
-        return true;
-    case PosesCommand::AutoAssign:
-        OnAutoAssignPoses();
-        return true;
-    case PosesCommand::RemoveObjectPoses: {
-        const CObjectRef current = GetCurrentObject();
-        if (TableOf(CurrentKind()).grid->currentRow() >= 0)
-            RemoveObjectPoses(current);
-        return true;
-    }
-    case PosesCommand::RemoveAllPoses: {
-        if (AfxMessageBox(QString::fromUtf8(kAskRemoveAll), MB_YESNO) != IDYES)
-            return true;
-        WaitCursor wait;
-        for (const CObjectRef& object : TableOf(CurrentKind()).refs)
-            RemoveObjectPoses(object);
-        return true;
-    }
-    case EditCommand::SelectAll:
+    return m_commands.Run(id);
+}
+
+CommandHandlers CPosesItemsView::ItemsCommands()
+{
+    const auto rows = [this] {
+        const auto found = m_tables.find(CurrentKind());
+        return found == m_tables.end() ? 0 : int(found->second.refs.size());
+    };
+    const auto rowChosen = [this] {
+        const auto found = m_tables.find(CurrentKind());
+        return found != m_tables.end() && found->second.grid->currentRow() >= 0;
+    };
+    return CommandHandlers({
+        {PosesCommand::GetNext, [this] { FindNext(); }, [rows] { return rows() > 1; }},
+        {PosesCommand::AutoAssign, [this] { OnAutoAssignPoses(); },
+         [this] { return m_document.HasStore() && m_document.IsOpen(); }},
+        {PosesCommand::RemoveObjectPoses,
+         [this] {
+             const CObjectRef current = GetCurrentObject();
+             if (TableOf(CurrentKind()).grid->currentRow() >= 0)
+                 RemoveObjectPoses(current);
+         },
+         rowChosen},
+        {PosesCommand::RemoveAllPoses,
+         [this] {
+             if (AfxMessageBox(QString::fromUtf8(kAskRemoveAll), MB_YESNO) != IDYES)
+                 return;
+             WaitCursor wait;
+             for (const CObjectRef& object : TableOf(CurrentKind()).refs)
+                 RemoveObjectPoses(object);
+         },
+         [rows] { return rows() > 0; }},
         // The tables hold one selected row at most: the selection stays as it is.
-        TableOf(CurrentKind()).grid->selectAll();
-        return true;
-    default:
-        return false;
-    }
+        {EditCommand::SelectAll, [this] { TableOf(CurrentKind()).grid->selectAll(); },
+         [this] { return m_filter != FilterNone; }},
+    });
 }
 
 long CPosesItemsView::OnEvent(EventSource*, Event& event)

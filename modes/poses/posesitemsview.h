@@ -9,6 +9,7 @@
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
 #include "foundation/objectidset.h"
+#include "modes/common/commandtable.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -88,6 +89,8 @@ private:
     void OnTabChanged(int tab);
     void OnRowSelected(int kind, int row);
     void EnableTables(bool enable);
+    // The view's commands with their enabling.
+    CommandHandlers ItemsCommands();
     void ReportCurrent();
     bool MeetsFindRequirements(const CObjectRef& object, const QStringList& required, bool primary, bool pose,
                                bool retouching, bool mismatched, bool eyesClosed, const QSharedPointer<Faces>& faces);
@@ -102,4 +105,5 @@ private:
     bool m_rebuildPending = false;
     bool m_relabelPending = false;
     bool m_suppressOwner = false;
+    const CommandHandlers m_commands = ItemsCommands();
 };
