@@ -33,7 +33,7 @@ const struct {
 
 } // namespace
 
-CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : QDialog(parent)
+CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : CDesignObjectDlg(parent)
 {
     setWindowTitle(tr("Barcode"));
     typeList = Named(new CMenuList(this), 3041);
@@ -133,13 +133,6 @@ void CDesignEditBarcodeDlg::ShowValues()
     }
 }
 
-int CDesignEditBarcodeDlg::exec()
-{
-    if (!InitDialog())
-        return Rejected;
-    return QDialog::exec();
-}
-
 void CDesignEditBarcodeDlg::accept()
 {
     m_symbology = typeList->HasCurValue() ? typeList->GetCurInt() : m_symbology;
@@ -174,14 +167,10 @@ void CDesignEditBarcodeDlg::accept()
 
 bool EditBarcode(QWidget* parent, const ImageObjectPtr& object)
 {
-    CDesignEditBarcodeDlg dialog(parent);
-    dialog.SetBarcode(std::dynamic_pointer_cast<IBarcodeObject>(object));
-    return dialog.exec() == QDialog::Accepted;
+    return RunObjectDialog(parent, object, &CDesignEditBarcodeDlg::SetBarcode);
 }
 
 bool EditBarcode2D(QWidget* parent, const ImageObjectPtr& object)
 {
-    CDesignEditBarcodeDlg dialog(parent);
-    dialog.SetBarcode2D(std::dynamic_pointer_cast<IBarcode2DObject>(object));
-    return dialog.exec() == QDialog::Accepted;
+    return RunObjectDialog(parent, object, &CDesignEditBarcodeDlg::SetBarcode2D);
 }

@@ -5,8 +5,7 @@
 // object; a failing group of values is reported and the others are still written.
 
 #include "imaging/objects/textkinds.h"
-
-#include <QDialog>
+#include "modes/designer/designobjectdlg.h"
 
 class CDesignColorButton;
 class CMenuList;
@@ -14,7 +13,7 @@ class CUpDownEdit;
 class QLineEdit;
 class QRadioButton;
 
-class CDesignEditBarcodeDlg : public QDialog {
+class CDesignEditBarcodeDlg : public CDesignObjectDlg {
     Q_OBJECT
 
 public:
@@ -24,9 +23,7 @@ public:
     void SetBarcode(const std::shared_ptr<ovuImage::IBarcodeObject>& barcode);
     void SetBarcode2D(const std::shared_ptr<ovuImage::IBarcode2DObject>& barcode);
 
-    // Reads the object into the controls; false (the dialog ends at once) without one.
-    bool InitDialog();
-    int exec() override;
+    bool InitDialog() override;
     void accept() override;
 
     CMenuList* typeList;

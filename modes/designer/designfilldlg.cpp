@@ -56,7 +56,7 @@ float DegreesToFillAngle(int degrees)
     return float((degrees + 360) % 360) / 360.0f;
 }
 
-CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
+CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : CDesignObjectDlg(parent)
 {
     setWindowTitle(tr("Fill"));
     typeList = Named(new CMenuList(this), 3788);
@@ -159,13 +159,6 @@ void CDesignEditFillDlg::EnableFountain()
         widget->setEnabled(fountain);
 }
 
-int CDesignEditFillDlg::exec()
-{
-    if (!InitDialog())
-        return Rejected;
-    return QDialog::exec();
-}
-
 void CDesignEditFillDlg::accept()
 {
     if (typeList->HasCurValue())
@@ -193,7 +186,5 @@ void CDesignEditFillDlg::accept()
 
 bool EditFill(QWidget* parent, const ImageObjectPtr& object)
 {
-    CDesignEditFillDlg dialog(parent);
-    dialog.SetFill(std::dynamic_pointer_cast<IFillObject>(object));
-    return dialog.exec() == QDialog::Accepted;
+    return RunObjectDialog(parent, object, &CDesignEditFillDlg::SetFill);
 }

@@ -5,9 +5,8 @@
 // rendered (the named values "color1field" and "color2field" of the fill).
 
 #include "imaging/objects/kinds.h"
+#include "modes/designer/designobjectdlg.h"
 #include "modes/designer/designsliders.h"
-
-#include <QDialog>
 
 class CDesignColorButton;
 class CMenuList;
@@ -18,7 +17,7 @@ class QLineEdit;
 int FillAngleToDegrees(float turns);
 float DegreesToFillAngle(int degrees);
 
-class CDesignEditFillDlg : public QDialog {
+class CDesignEditFillDlg : public CDesignObjectDlg {
     Q_OBJECT
 
 public:
@@ -30,10 +29,8 @@ public:
 
     void SetFill(const std::shared_ptr<ovuImage::IFillObject>& fill);
 
-    // Reads the fill into the controls; false (the dialog ends at once) without a fill or
-    // when the fill has no named values.
-    bool InitDialog();
-    int exec() override;
+    // False too when the fill has no named values.
+    bool InitDialog() override;
     void accept() override;
 
     CMenuList* typeList;

@@ -27,7 +27,7 @@ bool ReadInt(const QLineEdit* edit, int* value)
 
 } // namespace
 
-CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : QDialog(parent)
+CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : CDesignObjectDlg(parent)
 {
     setWindowTitle(tr("Grid"));
     acrossEdit = new QLineEdit(this);
@@ -85,13 +85,6 @@ void CDesignEditGridDlg::UpdateOk()
         okButton->setEnabled(m_across > 0 && m_down > 0);
 }
 
-int CDesignEditGridDlg::exec()
-{
-    if (!InitDialog())
-        return Rejected;
-    return QDialog::exec();
-}
-
 void CDesignEditGridDlg::accept()
 {
     if (!Exchange()) {
@@ -112,7 +105,5 @@ void CDesignEditGridDlg::accept()
 
 bool EditGrid(QWidget* parent, const ImageObjectPtr& object)
 {
-    CDesignEditGridDlg dialog(parent);
-    dialog.SetGrid(std::dynamic_pointer_cast<IGridObject>(object));
-    return dialog.exec() == QDialog::Accepted;
+    return RunObjectDialog(parent, object, &CDesignEditGridDlg::SetGrid);
 }

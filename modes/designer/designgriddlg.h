@@ -4,13 +4,12 @@
 // while both are at least 1.
 
 #include "imaging/objects/kinds.h"
-
-#include <QDialog>
+#include "modes/designer/designobjectdlg.h"
 
 class QLineEdit;
 class QPushButton;
 
-class CDesignEditGridDlg : public QDialog {
+class CDesignEditGridDlg : public CDesignObjectDlg {
     Q_OBJECT
 
 public:
@@ -19,9 +18,7 @@ public:
 
     void SetGrid(const std::shared_ptr<ovuImage::IGridObject>& grid);
 
-    // Reads the grid into the edits; false (the dialog ends at once) without a grid.
-    bool InitDialog();
-    int exec() override;
+    bool InitDialog() override;
     void accept() override;
 
     QLineEdit* acrossEdit;

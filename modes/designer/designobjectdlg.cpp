@@ -1,0 +1,8 @@
+#include "modes/designer/designobjectdlg.h"
+
+int CDesignObjectDlg::exec()
+{
+    if (!InitDialog())
+        return Rejected;
+    return QDialog::exec();
+}
