@@ -25,17 +25,21 @@ CPoses& CPoses::Get()
     return poses;
 }
 
+const std::array<PoseFindRequirements::Field, 5> PoseFindRequirements::Fields = {{
+    {"FindRequiresPrimary", &PoseFindRequirements::primary},
+    {"FindRequiresPose", &PoseFindRequirements::pose},
+    {"FindRequiresRetouching", &PoseFindRequirements::retouching},
+    {"FindMismatched", &PoseFindRequirements::mismatched},
+    {"FindEyesClosed", &PoseFindRequirements::eyesClosed},
+}};
+
 void CPoses::ResetToDefaults()
 {
     m_sets.clear();
     m_currentSet = CObjectID();
     m_assign = AssignFromSet;
     m_assignToNumber = 1;
-    m_findPrimary = true;
-    m_findPose = true;
-    m_findRetouching = true;
-    m_findMismatched = false;
-    m_findEyesClosed = false;
+    m_find = PoseFindRequirements();
     m_autoFindNext = true;
 }
 
@@ -102,11 +106,8 @@ bool CPoses::Load()
     auto flag = [](const char* name, bool& value) {
         value = GetProfileInt(kSection, QString::fromLatin1(name), value ? 1 : 0) != 0;
     };
-    flag("FindRequiresPrimary", m_findPrimary);
-    flag("FindRequiresPose", m_findPose);
-    flag("FindRequiresRetouching", m_findRetouching);
-    flag("FindMismatched", m_findMismatched);
-    flag("FindEyesClosed", m_findEyesClosed);
+    for (const PoseFindRequirements::Field& field : PoseFindRequirements::Fields)
+        flag(field.key, m_find.*field.value);
     flag("AutoFindNext", m_autoFindNext);
     return ok;
 }
@@ -125,11 +126,8 @@ bool CPoses::Save() const
     WriteProfileString(kSection, QStringLiteral("CurrentSet"), m_currentSet.toQString());
     WriteProfileInt(kSection, QStringLiteral("Assign"), m_assign);
     WriteProfileInt(kSection, QStringLiteral("AssignToNumber"), m_assignToNumber);
-    WriteProfileInt(kSection, QStringLiteral("FindRequiresPrimary"), m_findPrimary ? 1 : 0);
-    WriteProfileInt(kSection, QStringLiteral("FindRequiresPose"), m_findPose ? 1 : 0);
-    WriteProfileInt(kSection, QStringLiteral("FindRequiresRetouching"), m_findRetouching ? 1 : 0);
-    WriteProfileInt(kSection, QStringLiteral("FindMismatched"), m_findMismatched ? 1 : 0);
-    WriteProfileInt(kSection, QStringLiteral("FindEyesClosed"), m_findEyesClosed ? 1 : 0);
+    for (const PoseFindRequirements::Field& field : PoseFindRequirements::Fields)
+        WriteProfileInt(kSection, QString::fromLatin1(field.key), m_find.*field.value ? 1 : 0);
     WriteProfileInt(kSection, QStringLiteral("AutoFindNext"), m_autoFindNext ? 1 : 0);
     return ok;
 }
@@ -176,13 +174,9 @@ void CPoses::SetCurrentSet(const PoseSet& set)
     Announce<PosesCurrentSetChange>();
 }
 
-void CPoses::SetFindRequirements(bool primary, bool pose, bool retouching, bool mismatched, bool eyesClosed)
+void CPoses::SetFindRequirements(const PoseFindRequirements& find)
 {
-    m_findPrimary = primary;
-    m_findPose = pose;
-    m_findRetouching = retouching;
-    m_findMismatched = mismatched;
-    m_findEyesClosed = eyesClosed;
+    m_find = find;
     Announce<PosesFindReqChange>();
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <array>
+
 class Archive;
 
 struct PoseSet {
@@ -23,6 +25,23 @@ struct PoseSet {
     {
         return a.ID == b.ID && a.Description == b.Description && a.PoseNames == b.PoseNames;
     }
+};
+
+// What Get next looks for: a subject or family is still to do while a requirement that is on
+// is unmet, or while it shows a mismatch or closed eyes the user asked to be shown.
+struct PoseFindRequirements {
+    bool primary = true;    // a primary image among several
+    bool pose = true;       // every pose of the list offered on an image
+    bool retouching = true; // no retouching pending
+    bool mismatched = false;
+    bool eyesClosed = false;
+
+    // Each requirement with its key in the profile, in the order the tools bar shows them.
+    struct Field {
+        const char* key;
+        bool PoseFindRequirements::*value;
+    };
+    static const std::array<Field, 5> Fields;
 };
 
 // Every setter fires its own event, then a plain PosesChangeEvent.
@@ -59,11 +78,7 @@ public:
     const CObjectID& CurrentSet() const { return m_currentSet; }
     int Assign() const { return m_assign; }
     int AssignToNumber() const { return m_assignToNumber; }
-    bool FindRequiresPrimary() const { return m_findPrimary; }
-    bool FindRequiresPose() const { return m_findPose; }
-    bool FindRequiresRetouching() const { return m_findRetouching; }
-    bool FindMismatched() const { return m_findMismatched; }
-    bool FindEyesClosed() const { return m_findEyesClosed; }
+    const PoseFindRequirements& FindRequirements() const { return m_find; }
     bool AutoFindNext() const { return m_autoFindNext; }
 
     // The poses offered for assignment: the current set's names (first set of that id), or
@@ -73,7 +88,7 @@ public:
     void SetAssign(int mode);
     void SetAssignToNumber(int number);
     void SetCurrentSet(const PoseSet& set);
-    void SetFindRequirements(bool primary, bool pose, bool retouching, bool mismatched, bool eyesClosed);
+    void SetFindRequirements(const PoseFindRequirements& find);
     void SetAutoFindNext(bool on);
 
     // The pose sets dialog replaces the list with these and then fires its events itself.
@@ -92,10 +107,6 @@ private:
     CObjectID m_currentSet;
     int m_assign = AssignFromSet;
     int m_assignToNumber = 1;
-    bool m_findPrimary = true;
-    bool m_findPose = true;
-    bool m_findRetouching = true;
-    bool m_findMismatched = false;
-    bool m_findEyesClosed = false;
+    PoseFindRequirements m_find;
     bool m_autoFindNext = true;
 };

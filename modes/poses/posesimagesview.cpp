@@ -444,8 +444,8 @@ bool CPosesImagesView::StatusRetouch() const
 
 void CPosesImagesView::UpdateStatusIcons()
 {
-    m_status->showPoseIcon = CPoses::Get().FindRequiresPose();
-    m_status->showRetouchIcon = CPoses::Get().FindRequiresRetouching();
+    m_status->showPoseIcon = CPoses::Get().FindRequirements().pose;
+    m_status->showRetouchIcon = CPoses::Get().FindRequirements().retouching;
     m_status->width = -1;
     m_status->update();
     LayoutChildren();
@@ -657,9 +657,9 @@ void CPosesImagesView::CheckAutoFindNext()
     if (!settings.AutoFindNext() || m_object.key.IsEmpty())
         return;
     const ObjectState state = GetObjectState();
-    const bool done = (!settings.FindRequiresPrimary() || state.status.Count <= 1 || state.status.HasPrimary) &&
-                      (!settings.FindRequiresRetouching() || !state.retouchPending) &&
-                      (!settings.FindRequiresPose() || !state.poseMissing);
+    const bool done = (!settings.FindRequirements().primary || state.status.Count <= 1 || state.status.HasPrimary) &&
+                      (!settings.FindRequirements().retouching || !state.retouchPending) &&
+                      (!settings.FindRequirements().pose || !state.poseMissing);
     if (!done)
         return;
     m_list->repaint();

@@ -430,27 +430,26 @@ void CPosesItemsView::SelectObject(const CObjectRef& object, bool notify)
         m_owner->OnCurrentObject(object);
 }
 
-bool CPosesItemsView::MeetsFindRequirements(const CObjectRef& object, const QStringList& required, bool primary,
-                                            bool pose, bool retouching, bool mismatched, bool eyesClosed,
-                                            const FacesPtr& faces)
+bool CPosesItemsView::MeetsFindRequirements(const CObjectRef& object, const QStringList& required,
+                                            const PoseFindRequirements& find, const FacesPtr& faces)
 {
     if (object.key.IsEmpty())
         return false;
     const MatchStatus status = m_document.GetObjectMatchStatus(object);
-    if (primary && status.Count > 1 && !status.HasPrimary)
+    if (find.primary && status.Count > 1 && !status.HasPrimary)
         return true;
-    if (retouching && m_document.IsObjectRetouchPending(object))
+    if (find.retouching && m_document.IsObjectRetouchPending(object))
         return true;
-    if (pose && status.Count > 0) {
+    if (find.pose && status.Count > 0) {
         const CPoseSet poses = m_document.GetObjectImagePoses(object);
         for (const QString& name : required) {
             if (!HasPose(poses, name))
                 return true;
         }
     }
-    if (mismatched && m_document.IsObjectMismatched(object, faces))
+    if (find.mismatched && m_document.IsObjectMismatched(object, faces))
         return true;
-    return eyesClosed && m_document.HasObjectEyesClosed(object);
+    return find.eyesClosed && m_document.HasObjectEyesClosed(object);
 }
 
 bool CPosesItemsView::FindNext()
@@ -461,22 +460,17 @@ bool CPosesItemsView::FindNext()
     TableState& table = TableOf(kind);
     const int start = table.lastSelected < 0 ? 0 : table.lastSelected + 1;
     const CPoses& settings = CPoses::Get();
-    const bool primary = settings.FindRequiresPrimary();
-    const bool pose = settings.FindRequiresPose();
-    const bool retouching = settings.FindRequiresRetouching();
-    const bool mismatched = settings.FindMismatched();
-    const bool eyesClosed = settings.FindEyesClosed();
-    const QStringList required = pose ? settings.AssignmentPoseList() : QStringList();
+    const PoseFindRequirements& find = settings.FindRequirements();
+    const QStringList required = find.pose ? settings.AssignmentPoseList() : QStringList();
     FacesPtr faces;
-    if (mismatched) {
+    if (find.mismatched) {
         faces = AcquireFacesService(-1);
         if (!faces)
             return false;
     }
     for (int i = 0; i < int(table.refs.size()); ++i) {
         const int row = (start + i) % int(table.refs.size());
-        if (MeetsFindRequirements(table.refs[row], required, primary, pose, retouching, mismatched, eyesClosed,
-                                  faces)) {
+        if (MeetsFindRequirements(table.refs[row], required, find, faces)) {
             SelectRow(kind, row);
             table.grid->scrollToItem(table.grid->item(row, 0));
             return true;

@@ -21,6 +21,7 @@
 
 class CTheDocument;
 class Faces;
+struct PoseFindRequirements;
 class QTabBar;
 class QTableWidget;
 
@@ -92,8 +93,8 @@ private:
     // The view's commands with their enabling.
     CommandHandlers ItemsCommands();
     void ReportCurrent();
-    bool MeetsFindRequirements(const CObjectRef& object, const QStringList& required, bool primary, bool pose,
-                               bool retouching, bool mismatched, bool eyesClosed, const QSharedPointer<Faces>& faces);
+    bool MeetsFindRequirements(const CObjectRef& object, const QStringList& required, const PoseFindRequirements& find,
+                               const QSharedPointer<Faces>& faces);
 
     CTheDocument& m_document;
     CPosesItemsViewOwner* m_owner;

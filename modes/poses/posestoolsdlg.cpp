@@ -89,11 +89,8 @@ CPosesToolsDlg::CPosesToolsDlg(CTheDocument& document, EventSource* appEvents, Q
     const int assign = poses.Assign();
     m_radios[assign == CPoses::AssignFromSet ? 1 : assign == CPoses::AssignNumbered ? 2 : 0]->setChecked(true);
     m_number->setText(QString::number(poses.AssignToNumber()));
-    m_find[0]->setChecked(poses.FindRequiresPrimary());
-    m_find[1]->setChecked(poses.FindRequiresPose());
-    m_find[2]->setChecked(poses.FindRequiresRetouching());
-    m_find[3]->setChecked(poses.FindMismatched());
-    m_find[4]->setChecked(poses.FindEyesClosed());
+    for (size_t i = 0; i < PoseFindRequirements::Fields.size(); ++i)
+        m_find[i]->setChecked(poses.FindRequirements().*PoseFindRequirements::Fields[i].value);
     m_autoFindNext->setChecked(poses.AutoFindNext());
     EnableForAssign();
 
@@ -139,8 +136,10 @@ void CPosesToolsDlg::EnableForAssign()
 
 void CPosesToolsDlg::OnFindClicked()
 {
-    CPoses::Get().SetFindRequirements(m_find[0]->isChecked(), m_find[1]->isChecked(), m_find[2]->isChecked(),
-                                      m_find[3]->isChecked(), m_find[4]->isChecked());
+    PoseFindRequirements find;
+    for (size_t i = 0; i < PoseFindRequirements::Fields.size(); ++i)
+        find.*PoseFindRequirements::Fields[i].value = m_find[i]->isChecked();
+    CPoses::Get().SetFindRequirements(find);
 }
 
 void CPosesToolsDlg::FillSetList()

@@ -85,7 +85,7 @@ TEST_F(PoseSettings, AllTenValuesComeBackInTheNextSession)
         poses.SetCurrentSet(poses.Sets().at(1));
         poses.SetAssign(2);
         poses.SetAssignToNumber(12);
-        poses.SetFindRequirements(false, true, false, true, true);
+        poses.SetFindRequirements({false, true, false, true, true});
         poses.SetAutoFindNext(false);
         EXPECT_TRUE(poses.Save());
     }
@@ -97,11 +97,11 @@ TEST_F(PoseSettings, AllTenValuesComeBackInTheNextSession)
     EXPECT_EQ(poses.CurrentSet(), CObjectID(u"B2"));
     EXPECT_EQ(poses.Assign(), 2);
     EXPECT_EQ(poses.AssignToNumber(), 12);
-    EXPECT_FALSE(poses.FindRequiresPrimary());
-    EXPECT_TRUE(poses.FindRequiresPose());
-    EXPECT_FALSE(poses.FindRequiresRetouching());
-    EXPECT_TRUE(poses.FindMismatched());
-    EXPECT_TRUE(poses.FindEyesClosed());
+    EXPECT_FALSE(poses.FindRequirements().primary);
+    EXPECT_TRUE(poses.FindRequirements().pose);
+    EXPECT_FALSE(poses.FindRequirements().retouching);
+    EXPECT_TRUE(poses.FindRequirements().mismatched);
+    EXPECT_TRUE(poses.FindRequirements().eyesClosed);
     EXPECT_FALSE(poses.AutoFindNext());
     EXPECT_EQ(GetProfileInt(QStringLiteral("Poses"), QStringLiteral("FindEyesClosed"), -1), 1);
 }
@@ -160,8 +160,9 @@ TEST_F(PoseSettings, ANewInstanceHasTheDefaultsAndAMissingValueKeepsWhatIsInMemo
     CPoses poses;
     EXPECT_EQ(poses.Assign(), 1);
     EXPECT_EQ(poses.AssignToNumber(), 1);
-    EXPECT_TRUE(poses.FindRequiresPrimary() && poses.FindRequiresPose() && poses.FindRequiresRetouching());
-    EXPECT_FALSE(poses.FindMismatched() || poses.FindEyesClosed());
+    const PoseFindRequirements& find = poses.FindRequirements();
+    EXPECT_TRUE(find.primary && find.pose && find.retouching);
+    EXPECT_FALSE(find.mismatched || find.eyesClosed);
     EXPECT_TRUE(poses.AutoFindNext());
     poses.SetAssignToNumber(5);
     EXPECT_TRUE(poses.Load());
@@ -212,7 +213,7 @@ TEST_F(PoseSettings, EverySetterFiresItsOwnEventThenOneChange)
     CPoses poses;
     EventLog log;
     poses.Subscribe(&log);
-    poses.SetFindRequirements(false, false, true, true, false);
+    poses.SetFindRequirements({false, false, true, true, false});
     poses.SetAssign(2);
     poses.SetAssignToNumber(4);
     poses.SetCurrentSet(Set("X", QString(), {}));

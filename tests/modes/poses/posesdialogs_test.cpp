@@ -91,8 +91,8 @@ TEST_F(PosesDialogs, TheToolsBarWritesEachControlIntoTheSettings)
     m_log.names.clear();
     QTest::mouseClick(&tools.FindCheck(3), Qt::LeftButton);
     EXPECT_EQ(m_log.Count(typeid(PosesFindReqChange)), 1);
-    EXPECT_TRUE(CPoses::Get().FindMismatched());
-    EXPECT_TRUE(CPoses::Get().FindRequiresPrimary());
+    EXPECT_TRUE(CPoses::Get().FindRequirements().mismatched);
+    EXPECT_TRUE(CPoses::Get().FindRequirements().primary);
 
     QTest::mouseClick(tools.AssignButton(1), Qt::LeftButton);
     tools.SetList().setCurrentIndex(0);

@@ -55,7 +55,7 @@ protected:
         CPoses& poses = CPoses::Get();
         poses.SetAssign(CPoses::AssignNumbered);
         poses.SetAssignToNumber(n);
-        poses.SetFindRequirements(false, true, false, false, false);
+        poses.SetFindRequirements({false, true, false, false, false});
         poses.SetAutoFindNext(false);
     }
 
@@ -219,7 +219,7 @@ TEST_P(PosesMode, AutoAssignNumbersTheUnposedImagesOfTheCurrentTabsKindAroundThe
 TEST_P(PosesMode, TheStatusFollowsTheSubjectAndTheStripsCommandsChangeItsImages)
 {
     OfferNumbers(2);
-    CPoses::Get().SetFindRequirements(true, true, true, false, false);
+    CPoses::Get().SetFindRequirements({true, true, true, false, false});
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
     const QList<CObjectID> images = Job().AddImages(ann, {QStringLiteral("1"), QString()});
     Job().ShowFrame();
