@@ -384,11 +384,9 @@ void CImagesView::Refill()
 {
     if (!m_open)
         return;
-    if (!m_active) {
-        m_refillPending = true;
+    if (m_shown.PutOff())
         return;
-    }
-    m_refillPending = false;
+    m_shown.Done();
     RunCommand([&] {
         const bool redraw = m_list->SetRedraw(false);
         const QList<CObjectID> ids = GetImageIds();
@@ -429,11 +427,11 @@ void CImagesView::Refill()
 
 void CImagesView::SetActive(bool active)
 {
-    m_active = active;
+    m_shown.SetShown(active);
     m_filterPanel->SetActive(active);
     if (!active)
         return;
-    if (m_refillPending)
+    if (m_shown.IsPending())
         Refill();
     if (!m_pendingImage.IsEmpty()) {
         const CObjectID image = m_pendingImage;
@@ -478,7 +476,7 @@ void CImagesView::AddImageCell(const CObjectID& image, bool select)
 
 void CImagesView::SelectImage(const CObjectID& image)
 {
-    if (!m_active) {
+    if (!m_shown.IsShown()) {
         m_pendingImage = image;
         m_pendingImages.clear();
         return;
@@ -492,7 +490,7 @@ void CImagesView::SelectImage(const CObjectID& image)
 
 void CImagesView::SelectImages(const QList<CObjectID>& images)
 {
-    if (!m_active) {
+    if (!m_shown.IsShown()) {
         m_pendingImages = images;
         m_pendingImage = CObjectID();
         return;
@@ -843,7 +841,7 @@ long CImagesView::OnEvent(EventSource*, Event& event)
             else if (select->flag == 1)
                 SelectImages(select->more);
         } else if (auto* scan = EventCast<BCImageEvent>(event)) {
-            if (m_active)
+            if (m_shown.IsShown())
                 OnBarcode(scan->text);
         } else if (auto* selection = EventCast<ImageSelectionRequestEvent>(event)) {
             AnswerSelectionRequest(*selection);

@@ -25,6 +25,7 @@
 #include "foundation/objectid.h"
 #include "modes/common/celllayout.h"
 #include "modes/common/commandids.h"
+#include "modes/common/shownstate.h"
 #include "modes/images/imagestoolhost.h"
 
 #include <QFont>
@@ -103,7 +104,7 @@ public:
 
     // The view is the visible mode; work that needs it waits until then.
     virtual void SetActive(bool active);
-    bool IsActive() const { return m_active; }
+    bool IsActive() const { return m_shown.IsShown(); }
     // The images to show, in any order; whether one image is shown.
     virtual QList<CObjectID> GetImageIds() = 0;
     virtual bool IsImageShown(const CObjectID&) { return true; }
@@ -294,8 +295,8 @@ private:
     // The chroma key held by copy for paste.
     ChromaKey m_chromaKey;
     bool m_open = false;
-    bool m_active = false;
-    bool m_refillPending = false;
+    // Shown while the Images mode is current; a refill waits while it is not.
+    CShownState m_shown;
     bool m_bulkChange = false;
     bool m_notifySelection = true;
     bool m_skipClickSelect = false;

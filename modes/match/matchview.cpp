@@ -188,10 +188,8 @@ bool CMatchView::PassesFilter(const CObjectID& entry, const QSharedPointer<Faces
 
 void CMatchView::RebuildCells()
 {
-    if (!m_active) {
-        m_rebuildPending = true;
+    if (m_shown.PutOff())
         return;
-    }
     QSharedPointer<Faces> faces;
     if (GetMatchFilter() == CMatchFilterDlg::Miscmatched) {
         faces = AcquireFacesService();
@@ -231,7 +229,7 @@ void CMatchView::RebuildCells()
         m_list->SetCellItem(COwnerCellCtl::CellRef::Key(cell->second), CellItem(i));
     }
     m_list->SortCells();
-    m_rebuildPending = false;
+    m_shown.Done();
 }
 
 void CMatchView::LoadJob()
@@ -244,11 +242,11 @@ void CMatchView::LoadJob()
         // A job opened while another mode is shown has no cells yet: its first unmatched
         // entry is selected when the cells come, so that a match typed then goes to it rather
         // than to a new entry at the end.
-        m_selectFirstPending = !m_active;
+        m_selectFirstPending = !m_shown.IsShown();
         m_list->SetRedraw(redraw);
         ApplyCellLayout();
         m_list->setEnabled(true);
-        if (m_active)
+        if (m_shown.IsShown())
             m_list->setFocus();
         m_loaded = true;
     }
@@ -322,7 +320,7 @@ CObjectID CMatchView::GetCurrentEntry() const
         if (found != m_cellEntries.end())
             return found->second;
     }
-    return m_active ? CObjectID() : m_pendingEntry;
+    return m_shown.IsShown() ? CObjectID() : m_pendingEntry;
 }
 
 CObjectID CMatchView::GetPrimaryCandidate() const
@@ -345,7 +343,7 @@ void CMatchView::SelectIndex(int index)
 
 void CMatchView::SelectEntry(const CObjectID& entry)
 {
-    if (m_active) {
+    if (m_shown.IsShown()) {
         if (const LONG key = GetEntryCell(entry)) {
             m_list->SelectCell(COwnerCellCtl::CellRef::Key(key), true);
             m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(key));
@@ -413,8 +411,7 @@ void CMatchView::RedrawMatchedCells(const CObjectID& entry)
 
 void CMatchView::OnActive(bool active)
 {
-    m_active = active;
-    if (active && m_rebuildPending)
+    if (m_shown.SetShown(active))
         RebuildCells();
     if (active && m_selectFirstPending) {
         m_selectFirstPending = false;
@@ -530,7 +527,7 @@ std::optional<bool> CMatchView::OnUpdateCommand(int id)
     case MatchCommand::MoveLeft:
     case MatchCommand::SlideRight:
     case MatchCommand::SlideLeft: {
-        if (!m_active || !open || IsTableLocked())
+        if (!m_shown.IsShown() || !open || IsTableLocked())
             return false;
         const CObjectID entry = GetCurrentEntry();
         return id == MatchCommand::MoveRight  ? m_document.CanMoveRightFromMatch(entry)
@@ -742,23 +739,23 @@ long CMatchView::OnEvent(EventSource*, Event& event)
             SelectEntry(select->entry);
             AnnounceEntry();
         } else if (auto* order = EventCast<BCOrderEvent>(event)) {
-            if (m_active)
+            if (m_shown.IsShown())
                 OnOrderScan(order->text);
         } else if (auto* retouch = EventCast<BCRetouchEvent>(event)) {
-            const CObjectID subject = m_active ? GetScanSubject() : CObjectID();
+            const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
             if (!subject.IsEmpty()) {
                 const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
                 m_document.SetObjectRetouchPending(COrderObject(COrderObject::Subject, subject), pending, false);
                 RedrawItemCells(subject);
             }
         } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
-            const CObjectID subject = m_active ? GetScanSubject() : CObjectID();
+            const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
             if (!subject.IsEmpty()) {
                 m_document.SetItemValueFromText(subject, details->text);
                 RedrawItemCells(subject);
             }
         } else if (auto* height = EventCast<BCHeightEvent>(event)) {
-            const CObjectID subject = m_active ? GetScanSubject() : CObjectID();
+            const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
             if (!subject.IsEmpty() && !height->text.empty()) {
                 if (height->text.front() == u'=')
                     m_document.SetItemHeight(subject, height->text.substr(1));
@@ -770,7 +767,8 @@ long CMatchView::OnEvent(EventSource*, Event& event)
             if (request.answer == 1 && m_document.HasImageMatchEntry(request.image))
                 SelectEntry(m_document.GetImageMatchEntry(request.image));
         } else if (auto* image = EventCast<ImageSelectEvent>(event)) {
-            if (!m_active && image->flag == 0 && m_document.HasStore() && m_document.HasImageMatchEntry(image->id))
+            if (!m_shown.IsShown() && image->flag == 0 && m_document.HasStore() &&
+                m_document.HasImageMatchEntry(image->id))
                 m_pendingEntry = m_document.GetImageMatchEntry(image->id);
         } else if (EventCast<ImageDraftSizeChanged>(event) || EventCast<MonitorMismatchedChanged>(event)) {
             m_list->RedrawLater(250);

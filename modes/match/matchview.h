@@ -12,6 +12,7 @@
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
 #include "modes/common/commandids.h"
+#include "modes/common/shownstate.h"
 #include "modes/match/matchsettings.h"
 
 #include <QFont>
@@ -44,7 +45,7 @@ public:
     // The Match mode is shown (true) or left; the pending rebuild and selection run when it
     // is shown.
     void OnActive(bool active);
-    bool IsActive() const { return m_active; }
+    bool IsActive() const { return m_shown.IsShown(); }
     bool IsLoaded() const { return m_loaded; }
 
     void RebuildCells();
@@ -137,9 +138,9 @@ private:
     QFont m_labelFont;
     QFont m_numberFont;
     QFont m_tagFont;
-    bool m_active = false;
+    // Shown while the Match mode is current; a rebuild of the cells waits while it is not.
+    CShownState m_shown;
     bool m_loaded = false;
-    bool m_rebuildPending = false;
     bool m_selectFirstPending = false;
     MatchSettings m_settings;
     bool m_keyNavigation = false;

@@ -285,9 +285,8 @@ void CPosesImagesView::ApplyCellLayout()
 
 void CPosesImagesView::SetActive(bool active)
 {
-    m_active = active;
-    if (active && m_reloadPending) {
-        m_reloadPending = false;
+    if (m_shown.SetShown(active)) {
+        m_shown.Done();
         Reload(false);
     }
 }
@@ -330,10 +329,8 @@ CObjectID CPosesImagesView::FindPrimaryImage(const CObjectRef& object)
 
 void CPosesImagesView::Reload(bool takeSnapshot)
 {
-    if (!m_active) {
-        m_reloadPending = true;
+    if (m_shown.PutOff())
         return;
-    }
     RunCommand([&] {
         if (takeSnapshot) {
             m_current.Reset();

@@ -13,6 +13,7 @@
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "modes/common/commandtable.h"
+#include "modes/common/shownstate.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -105,7 +106,7 @@ public:
     const CCellArrange& Arrange() const { return m_arrange; }
     bool ShowsNumbers() const { return m_showNumbers; }
     bool ShowsTags() const { return m_showTags; }
-    bool IsReloadPending() const { return m_reloadPending; }
+    bool IsReloadPending() const { return m_shown.IsPending(); }
     // The pose label text of an image: its pose names joined by " · ".
     QString PoseLabel(const CObjectID& image);
     // The status values: match status (0 to 3), pose missing, retouch pending.
@@ -170,8 +171,8 @@ private:
     CCellArrange m_arrange;
     bool m_showNumbers = false;
     bool m_showTags = false;
-    bool m_active = false;
-    bool m_reloadPending = false;
+    // Shown while the Poses mode is current; a reload waits while it is not.
+    CShownState m_shown;
     bool m_unmatching = false;
     bool m_matchMoving = false;
     bool m_imageReplaced = false;
