@@ -27,16 +27,6 @@ QPixmap Swatch(COLORREF color)
 
 } // namespace
 
-QColor ColorFromColorRef(COLORREF color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-COLORREF ColorRefFromColor(const QColor& color)
-{
-    return COLORREF(color.red()) | COLORREF(color.green()) << 8 | COLORREF(color.blue()) << 16;
-}
-
 CDesignColorButton::CDesignColorButton(QWidget* parent) : QToolButton(parent)
 {
     setPopupMode(QToolButton::InstantPopup);

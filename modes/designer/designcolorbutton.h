@@ -5,6 +5,7 @@
 // colour chooser. The automatic choice answers kAutomaticColor; callers decide what it means.
 
 #include "imaging/ovuimage.h"
+#include "modes/common/colorref.h"
 
 #include <QToolButton>
 
@@ -37,7 +38,3 @@ private:
     ovuImage::COLORREF m_color = 0;
     ovuImage::COLORREF m_automaticShown = 0;
 };
-
-// 0x00BBGGRR and QColor, both ways.
-QColor ColorFromColorRef(ovuImage::COLORREF color);
-ovuImage::COLORREF ColorRefFromColor(const QColor& color);

@@ -4,6 +4,7 @@
 #include "controls/textimagectrl.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "modes/common/colorref.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -67,16 +68,6 @@ std::optional<double> LeadingNumber(const QString& text)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toDouble();
-}
-
-QColor FromColorRef(DWORD color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-DWORD ToColorRef(const QColor& color)
-{
-    return DWORD(color.red()) | DWORD(color.green()) << 8 | DWORD(color.blue()) << 16;
 }
 
 QIcon Swatch(const QColor& color)
@@ -727,7 +718,7 @@ void CDesignEditTextDlg::RefreshToolBar()
         button->setChecked(uniform && (format.effects & effect.effect));
     }
 
-    colorButton->setIcon(Swatch(format.mask & CFM_COLOR ? FromColorRef(format.color)
+    colorButton->setIcon(Swatch(format.mask & CFM_COLOR ? ColorFromColorRef(format.color)
                                                          : palette().color(QPalette::Button)));
 
     if (opacityEdit->parentWidget()->isEnabled()) {
@@ -911,12 +902,12 @@ void CDesignEditTextDlg::OnKerningStep(int steps)
 void CDesignEditTextDlg::OnColor()
 {
     const TextCharFormat current = SelectionFormat();
-    QColorDialog dialog(current.mask & CFM_COLOR ? FromColorRef(current.color) : QColor(Qt::black), this);
+    QColorDialog dialog(current.mask & CFM_COLOR ? ColorFromColorRef(current.color) : QColor(Qt::black), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     TextCharFormat format;
     format.mask = CFM_COLOR;
-    format.color = ToColorRef(dialog.selectedColor());
+    format.color = ColorRefFromColor(dialog.selectedColor());
     ApplyCharFormat(format);
     editor->update();
     RefreshToolBar();

@@ -11,6 +11,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
+#include "modes/common/colorref.h"
 #include "modes/common/selectedcells.h"
 #include "modes/images/imagestoolhost.h"
 #include "modes/images/primatteevents.h"
@@ -37,11 +38,6 @@ constexpr int kGarbageArea = 18;
 bool IsLive(int operation)
 {
     return operation == kAutoCompute || operation == kFineTune || operation == kSpillReplace;
-}
-
-QColor FromColorRef(DWORD value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
 int MulDiv(int a, int b, int c)
@@ -214,8 +210,8 @@ QRect CChromaKeyTool::GetPictureRect(const CObjectID& image, const QRect& cell, 
 bool CChromaKeyTool::DrawChromaKeyCell(QPainter& dc, const QRect& cell, const CObjectID& image, bool quick)
 {
     const int mode = ViewMode();
-    const QColor backdrop = FromColorRef(mode == 1 ? 0x808080 : 0xFFFFFF);
-    const QColor hatch = FromColorRef(mode == 1 ? 0x404040 : 0xA0A0A0);
+    const QColor backdrop = ColorFromColorRef(mode == 1 ? 0x808080 : 0xFFFFFF);
+    const QColor hatch = ColorFromColorRef(mode == 1 ? 0x404040 : 0xA0A0A0);
     COwnerCellCtl& list = m_view.GetList();
     const bool live = mode != 0 && IsLive(Operation()) &&
                       list.GetSelectionOrder(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image))) > 0;

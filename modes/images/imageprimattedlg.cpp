@@ -11,6 +11,7 @@
 #include "imaging/keying.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
+#include "modes/common/colorref.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/imagepanelevents.h"
 #include "modes/images/primatteevents.h"
@@ -71,11 +72,6 @@ const ButtonInfo kOperationButtons[] = {
     {ChromaKeyCommand::GarbageArea, "Garbage", "Garbage area"},
 };
 
-QColor FromColorRef(unsigned value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 ovuImage::ProfileCalculatorPtr NewCalculator()
 {
     ovuImage::ProfileCalculatorPtr calculator;
@@ -113,7 +109,7 @@ protected:
         for (int x = 0; x < bar.width(); ++x) {
             const double v = Minimum() + (Maximum() - Minimum()) * x / std::max(1, bar.width() - 1);
             const auto [hue, s, i] = ColourAt(v);
-            p.setPen(FromColorRef(unsigned(HsvToColorref(hue, s, i))));
+            p.setPen(ColorFromColorRef(unsigned(HsvToColorref(hue, s, i))));
             p.drawLine(bar.left() + x, bar.top(), bar.left() + x, bar.bottom());
         }
         p.setPen(Qt::black);
@@ -595,7 +591,7 @@ void CImagePrimatteDlg::UpdateSwatch()
     if (m_swatchValid) {
         QPainter p(&swatch);
         const QRect inner = swatch.rect().adjusted(1, 1, -1, -1);
-        const QColor colour = FromColorRef(m_swatchColour);
+        const QColor colour = ColorFromColorRef(m_swatchColour);
         const auto over = [&](int ground) {
             const auto mix = [&](int c) { return int(c * m_swatchAlpha + (1 - m_swatchAlpha) * ground); };
             return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));

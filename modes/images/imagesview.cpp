@@ -21,6 +21,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "modes/common/celllayoutbar.h"
+#include "modes/common/colorref.h"
 #include "modes/common/selectedcells.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
@@ -59,11 +60,6 @@ const QString kCellPrefix = QStringLiteral("Cell");
 // The largest grid the cell-size pop-up offers.
 constexpr int kLargestAcross = 16;
 constexpr int kLargestDown = 16;
-
-QColor FromColorRef(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 // The image an event of one of the kinds names; none for another event.
 template <class... Kinds>
@@ -652,7 +648,7 @@ void CImagesView::DrawCellCaption(QPainter& dc, const QRect& band, const CObject
     const bool off = m_document.IsImageOff(image);
     QColor fill = Qt::white;
     if (m_document.IsFolderImage(image))
-        fill = FromColorRef(0xFFF0DC);
+        fill = ColorFromColorRef(0xFFF0DC);
     else if (off)
         fill = QColor(0xC4, 0xC4, 0xC4);
     dc.fillRect(box, fill);
@@ -685,11 +681,11 @@ bool CImagesView::OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const 
 {
     const CObjectID image = GetCellImage(index);
     if (index < 0 || (m_bulkChange && !m_document.ImageExists(image))) {
-        dc.fillRect(clip, FromColorRef(GetProfileInt(kSection, QStringLiteral("ColorVoid"), 0xE0E0E0)));
+        dc.fillRect(clip, ColorFromColorRef(GetProfileInt(kSection, QStringLiteral("ColorVoid"), 0xE0E0E0)));
         return true;
     }
     const bool selected = ctl->GetSelectionOrder(index) > 0;
-    dc.fillRect(cell, FromColorRef(selected ? GetProfileInt(kSection, QStringLiteral("ColorSelected"), 0x909090)
+    dc.fillRect(cell, ColorFromColorRef(selected ? GetProfileInt(kSection, QStringLiteral("ColorSelected"), 0x909090)
                                             : GetProfileInt(kSection, QStringLiteral("ColorBackground"), 0xD0D0D0)));
     COwnerCellCtl::DrawCellFrame(dc, cell, ctl->GetCurrent() == index && ctl->hasFocus(), selected);
     bool complete = true;

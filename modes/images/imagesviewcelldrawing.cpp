@@ -16,6 +16,7 @@
 #include "document/resources/aspectratios.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
+#include "modes/common/colorref.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightstool.h"
 #include "modes/images/thumbnailcache.h"
@@ -34,11 +35,6 @@
 namespace {
 
 constexpr int kFilterRetouch = 9;
-
-QColor FromColorRef(DWORD value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
 
 // [a][c] = a * c / 255: how much of one picture a mask byte lets through.
 const std::array<quint8, 65536>& AlphaTable()
@@ -222,7 +218,7 @@ private:
         for (const auto& [face, screen] : Faces()) {
             const QRect frame = screen.adjusted(-m_units.x / 4, -m_units.y / 8, m_units.x / 4, m_units.y / 8);
             const bool closed = EyeClosed(face.LeftEyeEstimate, threshold) || EyeClosed(face.RightEyeEstimate, threshold);
-            const QColor colour = FromColorRef(closed ? 0x4040FF : 0xBEBE20);
+            const QColor colour = ColorFromColorRef(closed ? 0x4040FF : 0xBEBE20);
             if (IsCurrentFace(face)) {
                 const int side = std::min(m_units.x * 4 / 4, m_units.y * 4 / 8);
                 p.fillRect(QRect(frame.topLeft(), QSize(side, side)), colour);
@@ -274,7 +270,7 @@ private:
     void DrawFaceDetails(QPainter& p, const CImageFace& face, const QRect& frame)
     {
         p.save();
-        p.setPen(QPen(FromColorRef(0xFFFFBE), 1));
+        p.setPen(QPen(ColorFromColorRef(0xFFFFBE), 1));
         for (const CFacePoint& point : face.Landmarks) {
             if (std::isnan(point.x) || std::isnan(point.y))
                 continue;
@@ -332,7 +328,7 @@ private:
             const QSize oriented = Oriented(ratio.X, ratio.Y, m_picture.size());
             const QRect guide = oriented == display ? frame : ScaleToFit(frame, oriented.width(), oriented.height());
             const QRect grown = guide.adjusted(-margin, -margin, margin, margin);
-            const QColor colour = FromColorRef(ratio.Color);
+            const QColor colour = ColorFromColorRef(ratio.Color);
             const auto lines = [&](const QPen& pen) {
                 p.setPen(pen);
                 p.drawLine(grown.left(), guide.top(), Right(grown) - 1, guide.top());
@@ -364,10 +360,10 @@ private:
         if (settings.LineType == HeadGuideSettings::LineDotted) {
             p.setPen(QPen(Qt::black, 1));
             p.drawEllipse(oval.adjusted(0, 0, -1, -1));
-            p.setPen(DottedPen(FromColorRef(settings.LineColor)));
+            p.setPen(DottedPen(ColorFromColorRef(settings.LineColor)));
             p.drawEllipse(oval.adjusted(0, 0, -1, -1));
         } else if (settings.LineType == HeadGuideSettings::LineSolid) {
-            p.setPen(QPen(FromColorRef(settings.LineColor), 1));
+            p.setPen(QPen(ColorFromColorRef(settings.LineColor), 1));
             p.drawEllipse(oval.adjusted(0, 0, -1, -1));
         }
     }
@@ -503,7 +499,7 @@ private:
                     if (found != entries.crend())
                         primary = *found;
                 }
-                const QColor fill = primary.IsEmpty() ? FromColorRef(0x6060FF)
+                const QColor fill = primary.IsEmpty() ? ColorFromColorRef(0x6060FF)
                                     : primary == entry ? QColor(0x20, 0x20, 0x20)
                                                        : QColor(0xC4, 0xC4, 0xC4);
                 const QPoint a(right - 1, bottom - 1), b(right - cornerX - 1, bottom - 1), c(right - 1, bottom - cornerY - 1);
@@ -513,7 +509,7 @@ private:
         if (m_doc.IsImageRetouched(m_image)) {
             const QPoint a(m_visible.left(), m_visible.top()), b(m_visible.left() + cornerX, m_visible.top()),
                 c(m_visible.left(), m_visible.top() + cornerY);
-            triangle(QPolygon({a, b, c}), FromColorRef(0xC04040), Qt::black, QLine(b, c));
+            triangle(QPolygon({a, b, c}), ColorFromColorRef(0xC04040), Qt::black, QLine(b, c));
         }
     }
 

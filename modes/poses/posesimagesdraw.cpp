@@ -12,6 +12,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
+#include "modes/common/colorref.h"
 #include "platform/widetext.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
@@ -29,11 +30,6 @@ constexpr double kLabelHeight = 9.5;
 constexpr double kLabelGap = 2;
 constexpr double kSelectionInset = 1.5;
 constexpr double kSelectionThickness = 1.5;
-
-QColor Rgb(unsigned colorRef)
-{
-    return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
 
 void DrawBorder(QPainter& dc, const QRect& box, const QColor& colour)
 {
@@ -72,7 +68,7 @@ bool CPosesImagesView::OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, c
                                   int pass)
 {
     const bool hasObject = m_object.kind != 0 && !m_object.key.IsEmpty();
-    const QColor background = Rgb(hasObject ? 0xD0D0D0 : 0xE0E0E0);
+    const QColor background = ColorFromColorRef(hasObject ? 0xD0D0D0 : 0xE0E0E0);
     dc.fillRect(cell, background);
     if (index < 0)
         return true;
@@ -187,7 +183,7 @@ bool CPosesImagesView::DrawImage(QPainter& dc, const QRect& area, const CObjectI
     dc.restore();
 
     // The frame: dark at the top and left, white at the bottom and right.
-    DrawFrameEdge(dc, frame.adjusted(-1, -1, 0, 0), Rgb(0x404040), Qt::white);
+    DrawFrameEdge(dc, frame.adjusted(-1, -1, 0, 0), ColorFromColorRef(0x404040), Qt::white);
 
     if (m_showNumbers) {
         const QString text = QStringLiteral("  %1  ").arg(m_document.GetImageNumber(image));
@@ -197,9 +193,9 @@ bool CPosesImagesView::DrawImage(QPainter& dc, const QRect& area, const CObjectI
                                   area.left() - DialogUnitsToPixelsX(2.5));
         const QRect box(left, frame.top() + DialogUnitsToPixelsY(2), textWidth, DialogUnitsToPixelsY(8));
         const int shadow = DialogUnitsToPixelsX(1);
-        dc.fillRect(box.translated(shadow, shadow), Rgb(0x404040));
-        dc.fillRect(box, m_document.IsImageOff(image) ? Rgb(0xC4C4C4) : QColor(Qt::white));
-        DrawBorder(dc, box, Rgb(0x808080));
+        dc.fillRect(box.translated(shadow, shadow), ColorFromColorRef(0x404040));
+        dc.fillRect(box, m_document.IsImageOff(image) ? ColorFromColorRef(0xC4C4C4) : QColor(Qt::white));
+        DrawBorder(dc, box, ColorFromColorRef(0x808080));
         dc.setPen(Qt::black);
         dc.drawText(box.translated(0, 1), Qt::AlignCenter | Qt::TextSingleLine, text);
     }
@@ -224,7 +220,7 @@ bool CPosesImagesView::DrawImage(QPainter& dc, const QRect& area, const CObjectI
         QPolygon triangle;
         triangle << corner << QPoint(corner.x() - d, corner.y()) << QPoint(corner.x(), corner.y() - e);
         dc.setPen(Qt::NoPen);
-        dc.setBrush(Rgb(colour));
+        dc.setBrush(ColorFromColorRef(colour));
         dc.drawPolygon(triangle);
         dc.setPen(QPen(Qt::white, 1));
         dc.drawLine(QPoint(corner.x() - d, corner.y()), QPoint(corner.x(), corner.y() - e));
@@ -255,7 +251,7 @@ bool CPosesImagesView::DrawImage(QPainter& dc, const QRect& area, const CObjectI
                 dc.drawImage(tag.topLeft(), under);
             }
         }
-        DrawBorder(dc, tag, Rgb(0xC4C4C4));
+        DrawBorder(dc, tag, ColorFromColorRef(0xC4C4C4));
         dc.setPen(Qt::black);
         dc.drawText(tag, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, tag.width()));
     }
@@ -284,9 +280,9 @@ void CPosesImagesView::DrawPoseLabel(QPainter& dc, const QRect& label, const COb
     QRect box(label.left() + (label.width() - textWidth) / 2, label.top(), textWidth, label.height());
     box.adjust(-margin, dy, margin, -dy);
     box.translate(-dx, -dy);
-    dc.fillRect(box.translated(2 * dx, 2 * dy), Rgb(0x404040));
+    dc.fillRect(box.translated(2 * dx, 2 * dy), ColorFromColorRef(0x404040));
     dc.fillRect(box, Qt::white);
-    DrawBorder(dc, box, Rgb(0x808080));
+    DrawBorder(dc, box, ColorFromColorRef(0x808080));
     dc.setPen(Qt::black);
     const QRect inner = box.adjusted(margin, 0, -margin, 0);
     dc.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, inner.width()));
