@@ -10,6 +10,7 @@
 #include "import/importfiles.h"
 #include "import/importmatcher.h"
 #include "import/imagesfromdiskworker.h"
+#include "modes/images/importcontrols.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,23 +30,19 @@ class QPushButton;
 class QRadioButton;
 struct GridNotify;
 
-class CImagesFromDiskDlg : public QDialog, public EventSink {
+class CImagesFromDiskDlg : public QDialog, public EventSink, public ImportControls {
     Q_OBJECT
 
 public:
-    // Control ids; each control carries its id as its object name.
+    // Its own controls beside the ones every import window has.
     enum : int {
         IdStart = 1801,
         IdStop = 1802,
-        IdPreview = 1803,
-        IdSetup = 1812,
-        IdHide = 1815,
         IdStatus = 1817,
         IdOverallProgress = 1818,
         IdPreviousResult = 1819,
         IdCurrentFile = 1820,
         IdFileProgress = 1822,
-        IdPause = 3006,
         IdList = 3176,
         IdDirectory = 3177,
         IdEmptyList = 3178,

@@ -6,6 +6,7 @@
 // Hidden, it goes on taking pictures.
 
 #include "foundation/event.h"
+#include "modes/images/importcontrols.h"
 
 #include <QDialog>
 #include <QImage>
@@ -15,20 +16,12 @@ class CTheDocument;
 class QAbstractButton;
 class QLabel;
 
-class CImagesFromHotDlg : public QDialog, public EventSink {
+class CImagesFromHotDlg : public QDialog, public EventSink, public ImportControls {
     Q_OBJECT
 
 public:
-    enum : int {
-        IDD = 505,
-        IdPreview = 1803,
-        IdSetup = 1812,
-        IdHide = 1815,
-        IdPause = 3006,
-        IdClipboard = 3013,
-        IdDevices = 3014,
-        IdIndexedNote = 3015,
-    };
+    // Its own controls beside the ones every import window has.
+    enum : int { IDD = 505, IdClipboard = 3013, IdDevices = 3014, IdIndexedNote = 3015 };
 
     CImagesFromHotDlg(CTheDocument& document, QWidget* parent = nullptr);
     ~CImagesFromHotDlg() override;

@@ -6,13 +6,14 @@
 // importing is paused; inserting and replacing start from exactly one selected image.
 
 #include "foundation/event.h"
+#include "modes/images/importcontrols.h"
 
 #include <QWidget>
 
 class CTheDocument;
 class QAbstractButton;
 
-class CImagesImportPanelDlg : public QWidget, public EventSink {
+class CImagesImportPanelDlg : public QWidget, public EventSink, public ImportControls {
     Q_OBJECT
 
 public:
@@ -22,7 +23,6 @@ public:
         IdInsert = 1809,
         IdReplace = 1810,
         IdReverse = 1811,
-        IdPause = 3006,
         IdFollow = 3007,
         IdIncoming = 3010,
     };
