@@ -34,15 +34,14 @@ bool CRetouchImageSet::Contains(CTheDocument& document, const CObjectID& image)
 
 namespace {
 
+// The entries matched to the same subject, family or folder as the entry; none for an entry
+// matched to nothing or to a miscellaneous text.
 QList<CObjectID> ObjectEntries(CTheDocument& document, const CObjectID& entry)
 {
-    if (document.IsMatchedToItem(entry))
-        return document.GetItemMatches(document.GetMatchItem(entry));
-    if (document.IsMatchedToFamily(entry))
-        return document.GetFamilyMatches(document.GetMatchFamily(entry));
-    if (document.IsMatchedToFolder(entry))
-        return document.GetFolderMatches(document.GetMatchFolder(entry));
-    return {};
+    const CObjectRef object = document.GetMatchObject(entry);
+    if (object.key.IsEmpty())
+        return {};
+    return document.GetMatchesForObject(object);
 }
 
 CObjectID PrimaryEntry(CTheDocument& document, const QList<CObjectID>& entries)

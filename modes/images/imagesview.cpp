@@ -319,15 +319,10 @@ CStringW CImagesView::GetCellCaption(const CObjectID& image)
     const CObjectID entry = m_document.GetImageMatchEntry(image);
     if (entry.IsEmpty())
         return CStringW();
-    if (m_document.IsMatchedToItem(entry))
-        return m_document.GetItemDisplayName(m_document.GetMatchItem(entry));
-    if (m_document.IsMatchedToFolder(entry))
-        return m_document.GetFolderDisplayName(m_document.GetMatchFolder(entry));
-    if (m_document.IsMatchedToFamily(entry))
-        return m_document.GetFamilyDisplayName(m_document.GetMatchFamily(entry));
-    if (m_document.IsMatchedToMiscellaneous(entry))
+    const CObjectRef object = m_document.GetMatchObject(entry);
+    if (object.kind == COrderObject::Miscellaneous)
         return m_document.GetMatchText(entry);
-    return CStringW();
+    return m_document.GetObjectDisplayName(object);
 }
 
 int CImagesView::CompareImages(const CObjectID& a, const CObjectID& b)

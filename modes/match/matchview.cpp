@@ -171,13 +171,11 @@ bool CMatchView::PassesFilter(const CObjectID& entry, const QSharedPointer<Faces
     case CMatchFilterDlg::Matched: return m_document.IsMatched(entry);
     case CMatchFilterDlg::Unmatched: return !m_document.IsMatched(entry);
     case CMatchFilterDlg::NoPrimary: {
-        MatchStatus status;
-        if (m_document.IsMatchedToItem(entry))
-            status = m_document.GetItemMatchStatus(m_document.GetMatchItem(entry));
-        else if (m_document.IsMatchedToFamily(entry))
-            status = m_document.GetFamilyMatchStatus(m_document.GetMatchFamily(entry));
-        else
+        // The filter looks at subjects and families only.
+        const CObjectRef object = m_document.GetMatchObject(entry);
+        if (object.kind != COrderObject::Subject && object.kind != COrderObject::Family)
             return false;
+        const MatchStatus status = m_document.GetObjectMatchStatus(object);
         return status.Count >= 2 && !status.HasPrimary;
     }
     case CMatchFilterDlg::Miscmatched: return MatchFaces::IsMatchMismatched(m_document.Impl(), entry, faces);
@@ -488,15 +486,12 @@ void CMatchView::MarkPrimary(const CObjectID& entry)
 {
     if (!IsOpen() || entry.IsEmpty() || IsTableLocked())
         return;
-    QList<CObjectID> entries;
-    if (m_document.IsMatchedToItem(entry))
-        entries = m_document.GetItemMatches(m_document.GetMatchItem(entry));
-    else if (m_document.IsMatchedToFamily(entry))
-        entries = m_document.GetFamilyMatches(m_document.GetMatchFamily(entry));
-    else if (m_document.IsMatchedToFolder(entry))
-        entries = m_document.GetFolderMatches(m_document.GetMatchFolder(entry));
-    for (const CObjectID& other : entries)
-        m_document.SetMatchPrimary(other, false);
+    // One primary among the entries of the subject, family or folder the entry is matched to.
+    const CObjectRef object = m_document.GetMatchObject(entry);
+    if (!object.key.IsEmpty()) {
+        for (const CObjectID& other : m_document.GetMatchesForObject(object))
+            m_document.SetMatchPrimary(other, false);
+    }
     m_document.SetMatchPrimary(entry, true);
 }
 
