@@ -33,6 +33,18 @@ ImageObjectPtr NewObject(LONG kind)
     return object;
 }
 
+// A new frame object of the kind, holding the picture.
+template <class Frame, class Picture>
+ImageObjectPtr FrameHolding(LONG kind, const Picture& picture)
+{
+    const ImageObjectPtr object = NewObject(kind);
+    auto frame = std::dynamic_pointer_cast<Frame>(object);
+    if (!frame)
+        ThrowComError(E_NOINTERFACE);
+    ThrowIfFailed(frame->SetImage(picture));
+    return object;
+}
+
 } // namespace
 
 QString GraphicFolder()
@@ -53,12 +65,7 @@ ImageObjectPtr LoadVectorGraphic(const QString& path)
     if (hr == kNotThisKind)
         return nullptr;
     ThrowIfFailed(hr);
-    const ImageObjectPtr object = NewObject(KIND_VECTOR_FRAME);
-    auto frame = std::dynamic_pointer_cast<IVectorFrame>(object);
-    if (!frame)
-        ThrowComError(E_NOINTERFACE);
-    ThrowIfFailed(frame->SetImage(picture));
-    return object;
+    return FrameHolding<IVectorFrame>(KIND_VECTOR_FRAME, picture);
 }
 
 void ApplyBitmapMask(const ImagePtr& image)
@@ -107,12 +114,7 @@ ImageObjectPtr MaskedBitmapFrame(const ImagePtr& image, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     ApplyBitmapMask(image);
-    const ImageObjectPtr object = NewObject(KIND_BITMAP_FRAME);
-    auto frame = std::dynamic_pointer_cast<IBitmapFrame>(object);
-    if (!frame)
-        ThrowComError(E_NOINTERFACE);
-    ThrowIfFailed(frame->SetImage(image));
-    return object;
+    return FrameHolding<IBitmapFrame>(KIND_BITMAP_FRAME, image);
 }
 
 } // namespace
