@@ -70,6 +70,17 @@ std::optional<double> LeadingNumber(const QString& text)
     return match.captured(1).toDouble();
 }
 
+// The tool bar's character effect buttons: the effect each switches and the mask that
+// names it.
+struct EffectButton {
+    int id;
+    DWORD mask;
+    DWORD effect;
+};
+constexpr EffectButton kEffectButtons[] = {{ID_TEXT_BOLD, CFM_BOLD, CFE_BOLD},
+                                           {ID_TEXT_ITALIC, CFM_ITALIC, CFE_ITALIC},
+                                           {ID_TEXT_UNDERLINE, CFM_UNDERLINE, CFE_UNDERLINE}};
+
 QIcon Swatch(const QColor& color)
 {
     QPixmap pixmap(16, 16);
@@ -704,14 +715,7 @@ void CDesignEditTextDlg::RefreshToolBar()
     Action(ID_TEXT_SIZE_UP)->setEnabled(sizeEnabled);
     Action(ID_TEXT_SIZE_DOWN)->setEnabled(sizeEnabled);
 
-    const struct {
-        int id;
-        DWORD mask;
-        DWORD effect;
-    } effects[] = {{ID_TEXT_BOLD, CFM_BOLD, CFE_BOLD},
-                   {ID_TEXT_ITALIC, CFM_ITALIC, CFE_ITALIC},
-                   {ID_TEXT_UNDERLINE, CFM_UNDERLINE, CFE_UNDERLINE}};
-    for (const auto& effect : effects) {
+    for (const EffectButton& effect : kEffectButtons) {
         CTextToolButton* button = Button(effect.id);
         const bool uniform = format.mask & effect.mask;
         button->SetIndeterminate(!uniform);
@@ -753,23 +757,13 @@ void CDesignEditTextDlg::ObjectChanged()
 
 void CDesignEditTextDlg::OnCommand(int id)
 {
-    const struct {
-        int id;
-        DWORD mask;
-        DWORD effect;
-    } effects[] = {{ID_TEXT_BOLD, CFM_BOLD, CFE_BOLD},
-                   {ID_TEXT_ITALIC, CFM_ITALIC, CFE_ITALIC},
-                   {ID_TEXT_UNDERLINE, CFM_UNDERLINE, CFE_UNDERLINE}};
-    for (const auto& effect : effects) {
+    for (const EffectButton& effect : kEffectButtons) {
         if (effect.id != id)
             continue;
         CTextToolButton* button = Button(id);
         // A mixed selection becomes all on, whatever the click did to the check.
         const bool on = button->IsIndeterminate() || button->isChecked();
-        TextCharFormat format;
-        format.mask = effect.mask;
-        format.effects = on ? effect.effect : 0;
-        ApplyCharFormat(format);
+        ApplyCharAttribute(effect.mask, &TextCharFormat::effects, on ? effect.effect : 0);
         RefreshToolBar();
         editor->setFocus();
         return;
@@ -832,10 +826,7 @@ void CDesignEditTextDlg::OnSizeTyped()
     const std::optional<double> size = TypedTextSize(*typed, framed ? &frame : nullptr);
     if (!size)
         return;
-    TextCharFormat format;
-    format.mask = CFM_SIZE;
-    format.size = *size;
-    ApplyCharFormat(format);
+    ApplyCharAttribute(CFM_SIZE, &TextCharFormat::size, *size);
     editor->update();
 }
 
@@ -876,10 +867,8 @@ void CDesignEditTextDlg::OnOpacityTyped()
     const std::optional<double> percent = LeadingNumber(opacityEdit->text());
     if (!percent)
         return;
-    TextCharFormat format;
-    format.mask = CFM_OPACITY;
-    format.opacity = USHORT(std::trunc(std::clamp(*percent / 100, 0.0, 1.0) * 255));
-    ApplyCharFormat(format);
+    ApplyCharAttribute(CFM_OPACITY, &TextCharFormat::opacity,
+                       USHORT(std::trunc(std::clamp(*percent / 100, 0.0, 1.0) * 255)));
     editor->update();
 }
 
@@ -905,10 +894,7 @@ void CDesignEditTextDlg::OnColor()
     QColorDialog dialog(current.mask & CFM_COLOR ? ColorFromColorRef(current.color) : QColor(Qt::black), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    TextCharFormat format;
-    format.mask = CFM_COLOR;
-    format.color = ColorRefFromColor(dialog.selectedColor());
-    ApplyCharFormat(format);
+    ApplyCharAttribute(CFM_COLOR, &TextCharFormat::color, DWORD(ColorRefFromColor(dialog.selectedColor())));
     editor->update();
     RefreshToolBar();
     editor->setFocus();

@@ -106,6 +106,16 @@ private:
     std::pair<long, long> Selection() const;
     ovuImage::TextCharFormat SelectionFormat() const;
     void ApplyCharFormat(const ovuImage::TextCharFormat& format);
+    // Gives the selection, or the insert point when nothing is selected, the one attribute
+    // `mask` names.
+    template <class T>
+    void ApplyCharAttribute(DWORD mask, T ovuImage::TextCharFormat::*field, T value)
+    {
+        ovuImage::TextCharFormat format;
+        format.mask = mask;
+        format.*field = value;
+        ApplyCharFormat(format);
+    }
     void RefreshToolBar();
     void RefreshObjectTools();
     void ObjectChanged();
