@@ -21,26 +21,28 @@ void ClearSelection(const ImageObjectPtr& object)
     }
 }
 
-} // namespace
-
-bool EditText(QWidget* parent, const ImageObjectPtr& object, long hideFlags)
+// The text dialog on the object as `attach` hands it over; true when it ended with OK.
+bool RunTextDialog(QWidget* parent, const ImageObjectPtr& object, long hideFlags,
+                   void (CDesignEditTextDlg::*attach)(const ImageObjectPtr&, long))
 {
     CDesignEditTextDlg dialog(parent);
-    dialog.AttachText(object, hideFlags);
+    (dialog.*attach)(object, hideFlags);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     ClearSelection(object);
     return true;
 }
 
+} // namespace
+
+bool EditText(QWidget* parent, const ImageObjectPtr& object, long hideFlags)
+{
+    return RunTextDialog(parent, object, hideFlags, &CDesignEditTextDlg::AttachText);
+}
+
 bool EditCurvedText(QWidget* parent, const ImageObjectPtr& object, long hideFlags)
 {
-    CDesignEditTextDlg dialog(parent);
-    dialog.AttachCurvedText(object, hideFlags);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ClearSelection(object);
-    return true;
+    return RunTextDialog(parent, object, hideFlags, &CDesignEditTextDlg::AttachCurvedText);
 }
 
 bool EditLabeledImage(QWidget* parent, const ImageObjectPtr& object)
