@@ -31,6 +31,28 @@ std::shared_ptr<To> Query(const std::shared_ptr<From>& object)
     return result;
 }
 
+// The gamma and contrast of a black-and-white or sepia filter, read and written through its
+// tone interface.
+template <class Tone>
+CColorCorrect ReadTone(const ColorFilterPtr& filter)
+{
+    const auto values = Query<Tone>(filter);
+    float gamma = 1, contrast = 0;
+    ThrowIfFailed(values->GetGamma(&gamma));
+    ThrowIfFailed(values->GetContrast(&contrast));
+    CColorCorrect tone;
+    tone.SetFromFactors(gamma, contrast, 0);
+    return tone;
+}
+
+template <class Tone>
+void WriteTone(const ColorFilterPtr& filter, const CColorCorrect::Factors& factors)
+{
+    const auto values = Query<Tone>(filter);
+    ThrowIfFailed(values->SetGamma(factors.Intensity));
+    ThrowIfFailed(values->SetContrast(factors.Contrast));
+}
+
 int Hue(int degrees)
 {
     return ((degrees % 360) + 360) % 360;
@@ -169,21 +191,13 @@ bool CDesignEditAttributeDlg::Initialize()
     std::shared_ptr<ISepiaFilter> sepiaFilter;
     std::shared_ptr<ICrossProcessFilter> cross;
     if (filter && SUCCEEDED(QueryInterface(filter, &bw))) {
-        const auto values = Query<IBlackWhiteFilterTone>(filter);
-        float gamma = 1, contrast = 0;
-        ThrowIfFailed(values->GetGamma(&gamma));
-        ThrowIfFailed(values->GetContrast(&contrast));
-        tone.SetFromFactors(gamma, contrast, 0);
+        tone = ReadTone<IBlackWhiteFilterTone>(filter);
         blackWhite->setChecked(true);
     } else if (filter && SUCCEEDED(QueryInterface(filter, &sepiaFilter))) {
         SHORT degrees = 30;
         ThrowIfFailed(sepiaFilter->GetHue(&degrees));
         hue = Hue(degrees);
-        const auto values = Query<ISepiaFilterTone>(filter);
-        float gamma = 1, contrast = 0;
-        ThrowIfFailed(values->GetGamma(&gamma));
-        ThrowIfFailed(values->GetContrast(&contrast));
-        tone.SetFromFactors(gamma, contrast, 0);
+        tone = ReadTone<ISepiaFilterTone>(filter);
         sepia->setChecked(true);
     } else if (filter && SUCCEEDED(QueryInterface(filter, &cross))) {
         float saturation = 0, contrast = 0, gamma = 1;
@@ -245,15 +259,11 @@ void CDesignEditAttributeDlg::accept()
         ColorFilterPtr filter;
         if (blackWhite->isChecked()) {
             ThrowIfFailed(CreateColorFilter(FILTER_BLACK_WHITE, &filter));
-            const auto values = Query<IBlackWhiteFilterTone>(filter);
-            ThrowIfFailed(values->SetGamma(factors.Intensity));
-            ThrowIfFailed(values->SetContrast(factors.Contrast));
+            WriteTone<IBlackWhiteFilterTone>(filter, factors);
         } else if (sepia->isChecked()) {
             ThrowIfFailed(CreateColorFilter(FILTER_SEPIA, &filter));
             ThrowIfFailed(Query<ISepiaFilter>(filter)->SetHue(SHORT(Hue(hueEdit->GetValue()))));
-            const auto values = Query<ISepiaFilterTone>(filter);
-            ThrowIfFailed(values->SetGamma(factors.Intensity));
-            ThrowIfFailed(values->SetContrast(factors.Contrast));
+            WriteTone<ISepiaFilterTone>(filter, factors);
         } else if (crossProcess->isChecked()) {
             ThrowIfFailed(CreateColorFilter(FILTER_CROSS_PROCESS, &filter));
             const auto values = Query<ICrossProcessFilter>(filter);
