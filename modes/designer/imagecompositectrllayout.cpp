@@ -302,6 +302,20 @@ void CImageCompositeCtrl::BuildGrid()
     const QRect& im = m_imageRect;
     const int right = im.left() + im.width();
     const int bottom = im.top() + im.height();
+    // A minor point is two pixels, the one at the point and the one above and left of it.
+    const auto addMinor = [this](int col, int row) {
+        m_minorPoints.push_back(QPoint(col - 1, row - 1));
+        m_minorPoints.push_back(QPoint(col, row));
+    };
+    // The minor points on the row between the major column at x and the next.
+    const auto addMinorsAfter = [&](float x, int row) {
+        for (int k = 1; k < m_gridX.subdivisions; ++k) {
+            const int c = int(x + k * m_gridX.minorPixels + 0.5f);
+            if (c > right)
+                break;
+            addMinor(c, row);
+        }
+    };
     for (float y = float(im.top());; y += m_gridY.majorPixels) {
         const int row = int(y + 0.5f);
         if (row >= bottom)
@@ -311,13 +325,7 @@ void CImageCompositeCtrl::BuildGrid()
             if (col >= right)
                 break;
             m_majorPoints.push_back(QPoint(col, row));
-            for (int k = 1; k < m_gridX.subdivisions; ++k) {
-                const int c = int(x + k * m_gridX.minorPixels + 0.5f);
-                if (c > right)
-                    break;
-                m_minorPoints.push_back(QPoint(c - 1, row - 1));
-                m_minorPoints.push_back(QPoint(c, row));
-            }
+            addMinorsAfter(x, row);
         }
         for (int j = 1; j < m_gridY.subdivisions; ++j) {
             const int r = int(y + j * m_gridY.minorPixels + 0.5f);
@@ -327,15 +335,8 @@ void CImageCompositeCtrl::BuildGrid()
                 const int col = int(x + 0.5f);
                 if (col > right)
                     break;
-                m_minorPoints.push_back(QPoint(col - 1, r - 1));
-                m_minorPoints.push_back(QPoint(col, r));
-                for (int k = 1; k < m_gridX.subdivisions; ++k) {
-                    const int c = int(x + k * m_gridX.minorPixels + 0.5f);
-                    if (c > right)
-                        break;
-                    m_minorPoints.push_back(QPoint(c - 1, r - 1));
-                    m_minorPoints.push_back(QPoint(c, r));
-                }
+                addMinor(col, r);
+                addMinorsAfter(x, r);
             }
         }
     }
