@@ -1,8 +1,7 @@
 #include "modes/common/findpane.h"
 
 #include "controls/dialogunits.h"
-#include "document/store/documentevents.h"
-#include "foundation/myexception.h"
+#include "modes/common/jobevents.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -14,21 +13,16 @@ CModeFindPane::CModeFindPane(QWidget* parent, bool staleOnChanges)
 
 long CModeFindPane::OnEvent(EventSource*, Event& event)
 {
-    RunCommand([&] {
-        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
-            OnJobOpened();
-        } else if (IsEvent<FileCloseEvent>(event)) {
-            OnJobClosed();
-        } else if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(event)) {
+    return FollowJob(event, [this] { OnJobOpened(); }, [this] { OnJobClosed(); }, [this](Event& other) {
+        if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(other)) {
             OnFieldsChanged(*fields);
-        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(event, m_staleOnChanges)) {
+        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(other, m_staleOnChanges)) {
             // Families too: without this a family added while the job is open could not be found.
             LookupOf(*objects).MarkStale();
         } else {
-            OnOtherEvent(event);
+            OnOtherEvent(other);
         }
     });
-    return 0;
 }
 
 void CModeFindPane::SetActive(bool active)

@@ -22,6 +22,7 @@
 #include "imaging/ovuimage.h"
 #include "modes/common/celllayoutbar.h"
 #include "modes/common/colorref.h"
+#include "modes/common/jobevents.h"
 #include "modes/common/selectedcells.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
@@ -780,79 +781,79 @@ void CImagesView::AnswerSetRequest(ImageSetRequestEvent& request) const
 
 long CImagesView::OnEvent(EventSource*, Event& event)
 {
-    RunCommand([&] {
-        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-            OpenList();
-        } else if (EventCast<FileCloseEvent>(event)) {
-            CloseList();
-        } else if (auto* message = EventCast<MessageEvent>(event)) {
-            OnPanelKey(*message);
-        } else if (auto* added = EventCast<ImageAddedEvent>(event)) {
-            if (!m_bulkChange)
-                AddImageCell(added->image, added->follow);
-        } else if (auto* removed = EventCast<ImageRemovedEvent>(event)) {
-            if (!m_bulkChange)
-                RemoveImageCell(removed->image);
-        } else if (const auto image = ImageNamedBy<ImageReplacedEvent, ImageChangedEvent>(event)) {
-            if (!m_bulkChange)
-                InvalidateImage(*image);
-        } else if (const auto image = ImageNamedBy<ImageStatusEvent, ImageRetouchedEvent, ImageColorCorrectChangeEvent,
-                                                   ImageChromaKeyChangeEvent, ImageRotationChangeEvent,
-                                                   ImageFaceChangeEvent, ImageForFolderEvent>(event)) {
+    return FollowJob(
+        event, [this] { OpenList(); }, [this] { CloseList(); }, [this](Event& other) { OnJobEvent(other); });
+}
+
+// What changes in the open job, and what the other windows ask of the view.
+void CImagesView::OnJobEvent(Event& event)
+{
+    if (auto* message = EventCast<MessageEvent>(event)) {
+        OnPanelKey(*message);
+    } else if (auto* added = EventCast<ImageAddedEvent>(event)) {
+        if (!m_bulkChange)
+            AddImageCell(added->image, added->follow);
+    } else if (auto* removed = EventCast<ImageRemovedEvent>(event)) {
+        if (!m_bulkChange)
+            RemoveImageCell(removed->image);
+    } else if (const auto image = ImageNamedBy<ImageReplacedEvent, ImageChangedEvent>(event)) {
+        if (!m_bulkChange)
             InvalidateImage(*image);
-        } else if (const auto image = ImageNamedBy<ImageCropScaleChangeEvent, ImageMarksChangeEvent>(event)) {
-            // The thumbnail holds the whole picture: only its placing or the marks over it changed.
-            const auto found = m_cellKeys.find(*image);
-            if (found != m_cellKeys.end())
-                m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
-        } else if (EventCast<ImageDraftSizeChanged>(event)) {
-            m_thumbnails->Clear();
-            m_list->RedrawLater(250);
-        } else if (EventCast<ImageMultipleBeginEvent>(event)) {
-            m_bulkChange = true;
-        } else if (EventCast<ImageMultipleEndEvent>(event)) {
-            m_bulkChange = false;
-            Refill();
-        } else if (EventCast<FileRefreshEvent>(event) || EventCast<PrimaryImageIsFirstChangeEvent>(event)) {
-            Refill();
-        } else if (EventCast<AspectRatiosChangeEvent>(event)) {
-            m_list->Redraw();
-        } else if (EventCast<OptionsChange>(event)) {
-            if (GetOptions().ImagesCorrectUseFaceDetect != m_facesPanelOption) {
-                m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
-                // The faces tool shows the panel as the crop tool does.
-                if (m_tool == ToolCrop || m_tool == ToolFaces) {
-                    LayoutChildren(width(), height());
-                    ApplyCellLayout();
-                }
+    } else if (const auto image = ImageNamedBy<ImageStatusEvent, ImageRetouchedEvent, ImageColorCorrectChangeEvent,
+                                               ImageChromaKeyChangeEvent, ImageRotationChangeEvent,
+                                               ImageFaceChangeEvent, ImageForFolderEvent>(event)) {
+        InvalidateImage(*image);
+    } else if (const auto image = ImageNamedBy<ImageCropScaleChangeEvent, ImageMarksChangeEvent>(event)) {
+        // The thumbnail holds the whole picture: only its placing or the marks over it changed.
+        const auto found = m_cellKeys.find(*image);
+        if (found != m_cellKeys.end())
+            m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
+    } else if (EventCast<ImageDraftSizeChanged>(event)) {
+        m_thumbnails->Clear();
+        m_list->RedrawLater(250);
+    } else if (EventCast<ImageMultipleBeginEvent>(event)) {
+        m_bulkChange = true;
+    } else if (EventCast<ImageMultipleEndEvent>(event)) {
+        m_bulkChange = false;
+        Refill();
+    } else if (EventCast<FileRefreshEvent>(event) || EventCast<PrimaryImageIsFirstChangeEvent>(event)) {
+        Refill();
+    } else if (EventCast<AspectRatiosChangeEvent>(event)) {
+        m_list->Redraw();
+    } else if (EventCast<OptionsChange>(event)) {
+        if (GetOptions().ImagesCorrectUseFaceDetect != m_facesPanelOption) {
+            m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
+            // The faces tool shows the panel as the crop tool does.
+            if (m_tool == ToolCrop || m_tool == ToolFaces) {
+                LayoutChildren(width(), height());
+                ApplyCellLayout();
             }
-        } else if (auto* select = EventCast<ImageSelectEvent>(event)) {
-            if (select->flag == 0)
-                SelectImage(select->id);
-            else if (select->flag == 1)
-                SelectImages(select->more);
-        } else if (auto* scan = EventCast<BCImageEvent>(event)) {
-            if (m_shown.IsShown())
-                OnBarcode(scan->text);
-        } else if (auto* selection = EventCast<ImageSelectionRequestEvent>(event)) {
-            AnswerSelectionRequest(*selection);
-        } else if (auto* request = EventCast<ImageSetRequestEvent>(event)) {
-            AnswerSetRequest(*request);
-        } else if (auto* match = EventCast<MatchSelectEvent>(event)) {
-            if (!match->entry.IsEmpty() && m_document.HasMatchImage(match->entry))
-                SelectImage(m_document.GetMatchImage(match->entry));
-        } else if (EventCast<ImageFilterEvent>(event)) {
-            Refill();
-        } else if (EventCast<PrimatteViewChange>(event)) {
-            m_list->Redraw();
-        } else if (EventCast<PrimatteOpChange>(event)) {
-            // The panel shows the page of the new operation once it has seen the change too.
-            QTimer::singleShot(0, this, [this] { LayoutChildren(width(), height()); });
-        } else if (m_chromaTool->OnPanelEvent(event)) {
-        } else if (auto* chosen = EventCast<ImageViewSelectEvent>(event)) {
-            m_cropView = chosen->view;
-            m_list->Redraw();
         }
-    });
-    return 0;
+    } else if (auto* select = EventCast<ImageSelectEvent>(event)) {
+        if (select->flag == 0)
+            SelectImage(select->id);
+        else if (select->flag == 1)
+            SelectImages(select->more);
+    } else if (auto* scan = EventCast<BCImageEvent>(event)) {
+        if (m_shown.IsShown())
+            OnBarcode(scan->text);
+    } else if (auto* selection = EventCast<ImageSelectionRequestEvent>(event)) {
+        AnswerSelectionRequest(*selection);
+    } else if (auto* request = EventCast<ImageSetRequestEvent>(event)) {
+        AnswerSetRequest(*request);
+    } else if (auto* match = EventCast<MatchSelectEvent>(event)) {
+        if (!match->entry.IsEmpty() && m_document.HasMatchImage(match->entry))
+            SelectImage(m_document.GetMatchImage(match->entry));
+    } else if (EventCast<ImageFilterEvent>(event)) {
+        Refill();
+    } else if (EventCast<PrimatteViewChange>(event)) {
+        m_list->Redraw();
+    } else if (EventCast<PrimatteOpChange>(event)) {
+        // The panel shows the page of the new operation once it has seen the change too.
+        QTimer::singleShot(0, this, [this] { LayoutChildren(width(), height()); });
+    } else if (m_chromaTool->OnPanelEvent(event)) {
+    } else if (auto* chosen = EventCast<ImageViewSelectEvent>(event)) {
+        m_cropView = chosen->view;
+        m_list->Redraw();
+    }
 }

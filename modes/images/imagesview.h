@@ -222,6 +222,8 @@ private:
         CCropScale crop;
     };
 
+    // Every event but the job's coming and going.
+    void OnJobEvent(Event& event);
     void LayoutChildren(int width, int height);
     void FireEvent(Event& event);
     void FireSelectionChange();

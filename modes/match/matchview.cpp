@@ -14,6 +14,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/common/celllayoutbar.h"
+#include "modes/common/jobevents.h"
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
 #include "platform/profile.h"
@@ -695,81 +696,81 @@ void CMatchView::OnOrderScan(const CStringW& text)
 
 long CMatchView::OnEvent(EventSource*, Event& event)
 {
-    RunCommand([&] {
-        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-            LoadJob();
-        } else if (EventCast<FileRefreshEvent>(event)) {
-            ReloadJob();
-        } else if (EventCast<FileCloseEvent>(event)) {
-            ClearJob();
-        } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {
-            if (const LONG key = GetEntryCell(matched->key)) {
-                const int index = m_list->GetCellIndex(key);
-                SelectIndex(index + 1);
-            }
-            RebuildCells();
-        } else if (auto* added = EventCast<MatchAddedEvent>(event)) {
-            RedrawMatchedCells(added->key);
-            m_workingEntry = added->key;
-            RebuildCells();
-        } else if (auto* removed = EventCast<MatchRemovedEvent>(event)) {
-            if (m_pendingEntry == removed->key)
-                m_pendingEntry = CObjectID();
-            RebuildCells();
-            if (m_workingEntry == removed->key)
-                m_workingEntry = CObjectID();
-        } else if (auto* changed = EventCast<MatchChangedEvent>(event)) {
-            if (m_loaded) {
-                if (const LONG key = GetEntryCell(changed->key))
-                    m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
-                RedrawMatchedCells(changed->key);
-            }
-            m_workingEntry = changed->key;
-        } else if (auto* request = EventCast<MatchSelectionRequestEvent>(event)) {
-            const COwnerCellCtl::CellId cell = m_list->GetFirstSelected();
-            const auto found = cell.index >= 0 ? m_cellEntries.find(cell.key) : m_cellEntries.end();
-            request->entry = found == m_cellEntries.end() ? CObjectID() : found->second;
-            request->answered = true;
-        } else if (auto* select = EventCast<MatchSelectEvent>(event)) {
-            SelectEntry(select->entry);
-            AnnounceEntry();
-        } else if (auto* order = EventCast<BCOrderEvent>(event)) {
-            if (m_shown.IsShown())
-                OnOrderScan(order->text);
-        } else if (auto* retouch = EventCast<BCRetouchEvent>(event)) {
-            const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
-            if (!subject.IsEmpty()) {
-                const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
-                m_document.SetObjectRetouchPending(COrderObject(COrderObject::Subject, subject), pending, false);
-                RedrawItemCells(subject);
-            }
-        } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
-            const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
-            if (!subject.IsEmpty()) {
-                m_document.SetItemValueFromText(subject, details->text);
-                RedrawItemCells(subject);
-            }
-        } else if (auto* height = EventCast<BCHeightEvent>(event)) {
-            const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
-            if (!subject.IsEmpty() && !height->text.empty()) {
-                if (height->text.front() == u'=')
-                    m_document.SetItemHeight(subject, height->text.substr(1));
-                RedrawItemCells(subject);
-            }
-        } else if (EventCast<ImageSelectionChangeEvent>(event)) {
-            ImageSelectionRequestEvent request;
-            m_document.FireEvent(request);
-            if (request.answer == 1 && m_document.HasImageMatchEntry(request.image))
-                SelectEntry(m_document.GetImageMatchEntry(request.image));
-        } else if (auto* image = EventCast<ImageSelectEvent>(event)) {
-            if (!m_shown.IsShown() && image->flag == 0 && m_document.HasStore() &&
-                m_document.HasImageMatchEntry(image->id))
-                m_pendingEntry = m_document.GetImageMatchEntry(image->id);
-        } else if (EventCast<ImageDraftSizeChanged>(event) || EventCast<MonitorMismatchedChanged>(event)) {
-            m_list->RedrawLater(250);
-        } else if (EventCast<MatchFilterEvent>(event)) {
-            RebuildCells();
+    return FollowJob(
+        event, [this] { LoadJob(); }, [this] { ClearJob(); }, [this](Event& other) { OnJobEvent(other); });
+}
+
+// What changes in the open job, the scans and what the other windows ask of the view.
+void CMatchView::OnJobEvent(Event& event)
+{
+    if (EventCast<FileRefreshEvent>(event)) {
+        ReloadJob();
+    } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {
+        if (const LONG key = GetEntryCell(matched->key)) {
+            const int index = m_list->GetCellIndex(key);
+            SelectIndex(index + 1);
         }
-    });
-    return 0;
+        RebuildCells();
+    } else if (auto* added = EventCast<MatchAddedEvent>(event)) {
+        RedrawMatchedCells(added->key);
+        m_workingEntry = added->key;
+        RebuildCells();
+    } else if (auto* removed = EventCast<MatchRemovedEvent>(event)) {
+        if (m_pendingEntry == removed->key)
+            m_pendingEntry = CObjectID();
+        RebuildCells();
+        if (m_workingEntry == removed->key)
+            m_workingEntry = CObjectID();
+    } else if (auto* changed = EventCast<MatchChangedEvent>(event)) {
+        if (m_loaded) {
+            if (const LONG key = GetEntryCell(changed->key))
+                m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
+            RedrawMatchedCells(changed->key);
+        }
+        m_workingEntry = changed->key;
+    } else if (auto* request = EventCast<MatchSelectionRequestEvent>(event)) {
+        const COwnerCellCtl::CellId cell = m_list->GetFirstSelected();
+        const auto found = cell.index >= 0 ? m_cellEntries.find(cell.key) : m_cellEntries.end();
+        request->entry = found == m_cellEntries.end() ? CObjectID() : found->second;
+        request->answered = true;
+    } else if (auto* select = EventCast<MatchSelectEvent>(event)) {
+        SelectEntry(select->entry);
+        AnnounceEntry();
+    } else if (auto* order = EventCast<BCOrderEvent>(event)) {
+        if (m_shown.IsShown())
+            OnOrderScan(order->text);
+    } else if (auto* retouch = EventCast<BCRetouchEvent>(event)) {
+        const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
+        if (!subject.IsEmpty()) {
+            const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
+            m_document.SetObjectRetouchPending(COrderObject(COrderObject::Subject, subject), pending, false);
+            RedrawItemCells(subject);
+        }
+    } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
+        const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
+        if (!subject.IsEmpty()) {
+            m_document.SetItemValueFromText(subject, details->text);
+            RedrawItemCells(subject);
+        }
+    } else if (auto* height = EventCast<BCHeightEvent>(event)) {
+        const CObjectID subject = m_shown.IsShown() ? GetScanSubject() : CObjectID();
+        if (!subject.IsEmpty() && !height->text.empty()) {
+            if (height->text.front() == u'=')
+                m_document.SetItemHeight(subject, height->text.substr(1));
+            RedrawItemCells(subject);
+        }
+    } else if (EventCast<ImageSelectionChangeEvent>(event)) {
+        ImageSelectionRequestEvent request;
+        m_document.FireEvent(request);
+        if (request.answer == 1 && m_document.HasImageMatchEntry(request.image))
+            SelectEntry(m_document.GetImageMatchEntry(request.image));
+    } else if (auto* image = EventCast<ImageSelectEvent>(event)) {
+        if (!m_shown.IsShown() && image->flag == 0 && m_document.HasStore() &&
+            m_document.HasImageMatchEntry(image->id))
+            m_pendingEntry = m_document.GetImageMatchEntry(image->id);
+    } else if (EventCast<ImageDraftSizeChanged>(event) || EventCast<MonitorMismatchedChanged>(event)) {
+        m_list->RedrawLater(250);
+    } else if (EventCast<MatchFilterEvent>(event)) {
+        RebuildCells();
+    }
 }

@@ -113,6 +113,8 @@ protected:
 private:
     class CListCtl;
 
+    // Every event but the job's coming and going.
+    void OnJobEvent(Event& event);
     void ShowFocusMark(bool show);
     void SelectIndex(int index);
     // Selects the first cell whose entry is unmatched (the end cell counts).
