@@ -31,6 +31,25 @@ const struct {
     {BARCODE_SYMBOLOGY_CODABAR, "Codabar"},
 };
 
+// What a barcode and a QR code both keep: the symbology, the text and the bar colour.
+template <class Code>
+void ReadCode(Code& code, int& symbology, QString& text, COLORREF& color)
+{
+    LONG kind = 0;
+    ThrowIfFailed(code.GetSymbology(&kind));
+    symbology = int(kind);
+    ThrowIfFailed(code.GetText(&text));
+    ThrowIfFailed(code.GetBarColor(&color));
+}
+
+template <class Code>
+void WriteCode(Code& code, int symbology, const QString& text, COLORREF color)
+{
+    ThrowIfFailed(code.SetSymbology(symbology));
+    ThrowIfFailed(code.SetText(text));
+    ThrowIfFailed(code.SetBarColor(color));
+}
+
 } // namespace
 
 CDesignEditBarcodeDlg::CDesignEditBarcodeDlg(QWidget* parent) : CDesignObjectDlg(parent)
@@ -82,16 +101,10 @@ bool CDesignEditBarcodeDlg::InitDialog()
         for (const auto& type : kTypes)
             typeList->AddItem(CMenuList::IntValue(type.value), QString::fromLatin1(type.text));
         RunCommand([&] {
-            LONG symbology = 0;
+            ReadCode(*m_barcode, m_symbology, m_text, m_color);
             SHORT chars = 0;
-            DWORD color = 0;
-            ThrowIfFailed(m_barcode->GetSymbology(&symbology));
-            m_symbology = int(symbology);
-            ThrowIfFailed(m_barcode->GetText(&m_text));
             ThrowIfFailed(m_barcode->GetCharsPerInch(&chars));
             m_charsPerInch = chars;
-            ThrowIfFailed(m_barcode->GetBarColor(&color));
-            m_color = color;
         });
         if (m_layout) {
             RunCommand([&] {
@@ -102,15 +115,7 @@ bool CDesignEditBarcodeDlg::InitDialog()
         }
     } else {
         typeList->AddItem(CMenuList::IntValue(BARCODE2D_SYMBOLOGY_QR), tr("QR code"));
-        RunCommand([&] {
-            LONG symbology = 0;
-            DWORD color = 0;
-            ThrowIfFailed(m_barcode2D->GetSymbology(&symbology));
-            m_symbology = int(symbology);
-            ThrowIfFailed(m_barcode2D->GetText(&m_text));
-            ThrowIfFailed(m_barcode2D->GetBarColor(&color));
-            m_color = color;
-        });
+        RunCommand([&] { ReadCode(*m_barcode2D, m_symbology, m_text, m_color); });
     }
     for (QRadioButton* button : alignButtons)
         button->setEnabled(m_barcode && m_layout);
@@ -148,19 +153,13 @@ void CDesignEditBarcodeDlg::accept()
     }
     if (m_barcode) {
         RunCommand([&] {
-            ThrowIfFailed(m_barcode->SetSymbology(m_symbology));
-            ThrowIfFailed(m_barcode->SetText(m_text));
+            WriteCode(*m_barcode, m_symbology, m_text, m_color);
             ThrowIfFailed(m_barcode->SetCharsPerInch(SHORT(m_charsPerInch)));
-            ThrowIfFailed(m_barcode->SetBarColor(m_color));
         });
         if (m_layout && m_alignment >= 0)
             RunCommand([&] { ThrowIfFailed(m_layout->SetAlignment(m_alignment)); });
     } else if (m_barcode2D) {
-        RunCommand([&] {
-            ThrowIfFailed(m_barcode2D->SetSymbology(m_symbology));
-            ThrowIfFailed(m_barcode2D->SetText(m_text));
-            ThrowIfFailed(m_barcode2D->SetBarColor(m_color));
-        });
+        RunCommand([&] { WriteCode(*m_barcode2D, m_symbology, m_text, m_color); });
     }
     QDialog::accept();
 }
