@@ -4,6 +4,7 @@
 // them: one cell, arranged cells, the cell-size pop-up and the cell-size lock. The view
 // keeps the arrangement and says which command ids it gives these.
 
+#include "modes/common/commandids.h"
 #include "modes/common/commandtable.h"
 
 #include <functional>
@@ -22,6 +23,10 @@ struct CellLayoutCommands {
     int cellSize;
     int lockCellSize;
 };
+
+// The layout commands of the image strips of the Images and Poses modes.
+constexpr CellLayoutCommands kImageCellLayout{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
+                                              ImagesCommand::CellSize, ImagesCommand::LockCellSize};
 
 // The view's bar of layout buttons: the program's bar `resource` with the buttons' texts; a
 // click runs `click` with the button's command. A view's bar carries no title of its own.

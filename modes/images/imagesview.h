@@ -51,11 +51,6 @@ class CTheDocument;
 class QKeyEvent;
 class QToolBar;
 
-// The view's cell-layout commands.
-namespace ImagesCommand {
-constexpr CellLayoutCommands CellLayout{ArrangeOff, ArrangeOn, CellSize, LockCellSize};
-}
-
 // Fired through the document's event source by the view.
 DECLARE_EVENT(ImagesFocusEvent);
 class ImageClickEvent : public Event {

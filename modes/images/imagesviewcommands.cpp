@@ -119,7 +119,7 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
 
 bool CImagesView::IsCommandChecked(int id)
 {
-    if (const std::optional<bool> layout = CellLayoutChecked(ImagesCommand::CellLayout, m_cellArrange, id))
+    if (const std::optional<bool> layout = CellLayoutChecked(kImageCellLayout, m_cellArrange, id))
         return *layout;
     switch (id) {
     case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
@@ -145,7 +145,7 @@ bool CImagesView::OnCommand(int id)
     };
     if (OnEditCommand(id) || m_chromaTool->OnCommand(id))
         return true;
-    if (RunCellLayoutCommand(id, ImagesCommand::CellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+    if (RunCellLayoutCommand(id, kImageCellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
         return true;
     switch (id) {

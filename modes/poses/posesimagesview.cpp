@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr CellLayoutCommands kCellLayoutCommands{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
-                                                 ImagesCommand::CellSize, ImagesCommand::LockCellSize};
-
 const char* const kAskRemoveImages = "Are you sure you want to delete these images?"; // 833
 
 // Dialog units.
@@ -186,7 +183,7 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     m_assign = new CPosesAssignCtl(this);
     m_assign->setObjectName(QStringLiteral("assign"));
     m_toolBar =
-        BuildViewCellLayoutBar(*this, 135, kCellLayoutCommands, {"One cell", "Cell grid", "Cell layout", "Lock cell size"});
+        BuildViewCellLayoutBar(*this, 135, kImageCellLayout, {"One cell", "Cell grid", "Cell layout", "Lock cell size"});
     m_list = new CListCtl(this, m_focusMarker);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
@@ -777,7 +774,7 @@ std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
     case PosesCommand::ImageTags:
         return m_showTags;
     default:
-        return CellLayoutChecked(kCellLayoutCommands, m_arrange, id);
+        return CellLayoutChecked(kImageCellLayout, m_arrange, id);
     }
 }
 
@@ -793,7 +790,7 @@ CommandHandlers CPosesImagesView::StripCommands()
     const auto always = [] { return true; };
     const auto cellLayout = [this](int id) {
         return [this, id] {
-            RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_arrange, CellGridStart::Shown,
+            RunCellLayoutCommand(id, kImageCellLayout, *this, *m_list, m_arrange, CellGridStart::Shown,
                                  [this] { ApplyCellLayout(); });
         };
     };
