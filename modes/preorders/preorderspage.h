@@ -55,9 +55,11 @@ public:
     bool IsActive() const { return m_active; }
     void SetActive(bool active);
 
-    bool FindItem(const CObjectID& subject) { return SelectObjectRow({COrderObject::Subject, subject}); }
-    bool FindFamily(const CObjectID& family) { return SelectObjectRow({COrderObject::Family, family}); }
-    bool FindFolder(const CObjectID& folder) { return SelectObjectRow({COrderObject::Folder, folder}); }
+    // Selects the row of a subject, family or folder; the page lists no customers.
+    bool FindObject(const COrderObject& object)
+    {
+        return object.kind != COrderObject::Customer && SelectObjectRow(object);
+    }
     // The tools pane's picks: a row is added for an object that has none.
     void ShowObject(const COrderObject& object);
 

@@ -414,8 +414,7 @@ void CRetouchPage::Rebuild()
     m_groups = std::move(model);
     ColourRows();
     Resort();
-    m_found.clear();
-    m_position = -1;
+    m_found.Clear();
     ClearFindIndex();
     MarkTargetImages();
 }
@@ -481,8 +480,7 @@ void CRetouchPage::Clear()
     m_groups.clear();
     m_cells->DeleteAllCells();
     m_grid->DeleteNonFixedRows();
-    m_found.clear();
-    m_position = -1;
+    m_found.Clear();
     ClearFindIndex();
 }
 
@@ -490,9 +488,7 @@ void CRetouchPage::Clear()
 
 void CRetouchPage::ClearFindIndex()
 {
-    m_subjectRows.clear();
-    m_familyRows.clear();
-    m_customerRows.clear();
+    m_objectRows.clear();
     m_textRows.clear();
     m_indexOutOfDate = true;
 }
@@ -507,12 +503,12 @@ void CRetouchPage::BuildFindIndex()
         const COrder order = m_document.GetOrder(key);
         m_textRows.emplace(order.OrderKey, row);
         if (!order.CustomerKey.empty())
-            m_customerRows[m_document.FindCustomerByKey(order.CustomerKey)].insert(row);
+            m_objectRows[{COrderObject::Customer, m_document.FindCustomerByKey(order.CustomerKey)}].insert(row);
         for (const COrderItem& item : order.Items) {
             if (item.TargetKind == COrderItem::TargetSubject)
-                m_subjectRows[m_document.FindItemByKey(item.TargetKey)].insert(row);
+                m_objectRows[{COrderObject::Subject, m_document.FindItemByKey(item.TargetKey)}].insert(row);
             else if (item.TargetKind == COrderItem::TargetFamily)
-                m_familyRows[m_document.FindFamilyByKey(item.TargetKey)].insert(row);
+                m_objectRows[{COrderObject::Family, m_document.FindFamilyByKey(item.TargetKey)}].insert(row);
         }
     }
     m_indexOutOfDate = false;
@@ -534,40 +530,19 @@ std::set<int> CRetouchPage::FindRowsByText(const CStringW& text)
 
 bool CRetouchPage::SelectFoundRows(const std::set<int>& rows)
 {
-    m_found.assign(rows.begin(), rows.end());
-    m_position = m_found.empty() ? -1 : 0;
-    m_grid->SelectAll(false);
-    if (!m_found.empty()) {
-        m_grid->SetRowSelected(m_found.front(), true);
-        m_grid->EnsureVisible(m_found.front(), 0);
-    }
-    m_grid->viewport()->update();
+    const bool found = m_found.Show(*m_grid, std::vector<int>(rows.begin(), rows.end()));
     OnGridSelChanged();
-    return !m_found.empty();
+    return found;
 }
 
-bool CRetouchPage::FindIn(RowIndex CRetouchPage::*index, const CObjectID& id)
+bool CRetouchPage::FindObject(const COrderObject& object)
 {
+    if (object.kind == COrderObject::Folder)
+        return false;
     if (m_indexOutOfDate)
         BuildFindIndex();
-    const RowIndex& rows = this->*index;
-    const auto found = rows.find(id);
-    return SelectFoundRows(found == rows.end() ? std::set<int>() : found->second);
-}
-
-bool CRetouchPage::FindItem(const CObjectID& subject)
-{
-    return FindIn(&CRetouchPage::m_subjectRows, subject);
-}
-
-bool CRetouchPage::FindFamily(const CObjectID& family)
-{
-    return FindIn(&CRetouchPage::m_familyRows, family);
-}
-
-bool CRetouchPage::FindCustomer(const CObjectID& customer)
-{
-    return FindIn(&CRetouchPage::m_customerRows, customer);
+    const auto found = m_objectRows.find(object);
+    return SelectFoundRows(found == m_objectRows.end() ? std::set<int>() : found->second);
 }
 
 bool CRetouchPage::FindOrder(const CStringW& text)
@@ -575,26 +550,12 @@ bool CRetouchPage::FindOrder(const CStringW& text)
     return SelectFoundRows(FindRowsByText(text));
 }
 
-void CRetouchPage::StepTo(int position)
+void CRetouchPage::FindStep(int step)
 {
-    m_position = position;
-    m_grid->SelectAll(false);
-    m_grid->SetRowSelected(m_found[size_t(position)], true);
-    m_grid->EnsureVisible(m_found[size_t(position)], 0);
-    m_grid->viewport()->update();
+    if (!m_found.CanStep(step))
+        return;
+    m_found.Step(*m_grid, step);
     OnGridSelChanged();
-}
-
-void CRetouchPage::FindNext()
-{
-    if (CanFindNext())
-        StepTo(m_position + 1);
-}
-
-void CRetouchPage::FindPrevious()
-{
-    if (CanFindPrevious())
-        StepTo(m_position - 1);
 }
 
 // ---- commands ----------------------------------------------------------------------------

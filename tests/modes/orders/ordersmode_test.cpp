@@ -413,22 +413,22 @@ TEST_F(OrdersPageRows, NextAndPreviousWalkTheFoundRows)
     m_job.ShowFrame();
     COrdersView& view = m_job.View();
     ASSERT_TRUE(view.FindOrder(u"ab"));
-    EXPECT_FALSE(view.CanFindPrevious());
-    EXPECT_TRUE(view.CanFindNext());
-    view.FindNext();
-    view.FindNext();
-    EXPECT_FALSE(view.CanFindNext());
+    EXPECT_FALSE(view.CanFindStep(-1));
+    EXPECT_TRUE(view.CanFindStep(+1));
+    view.FindStep(+1);
+    view.FindStep(+1);
+    EXPECT_FALSE(view.CanFindStep(+1));
     const int third = m_job.Orders().FindResult().at(2);
     EXPECT_TRUE(Grid().IsRowSelected(third));
     EXPECT_EQ(Grid().GetNextSelectedRow(third), -1) << "only the row found";
-    view.FindNext();
+    view.FindStep(+1);
     EXPECT_EQ(m_job.Orders().FindPosition(), 2);
-    view.FindPrevious();
+    view.FindStep(-1);
     EXPECT_TRUE(Grid().IsRowSelected(m_job.Orders().FindResult().at(1)));
     EXPECT_FALSE(Grid().IsRowSelected(third));
 
     m_job.Frame().OnModeDeactivate();
-    EXPECT_FALSE(view.CanFindPrevious()) << "an inactive view finds nothing";
+    EXPECT_FALSE(view.CanFindStep(-1)) << "an inactive view finds nothing";
     EXPECT_TRUE(view.FindOrder(u"ab")) << "order finds still reach the orders page";
 }
 

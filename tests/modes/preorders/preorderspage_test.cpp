@@ -316,7 +316,7 @@ TEST_P(PreOrdersPage, APreOrderForThePendingSelectionBringsItsRowSelected)
     Job().ShowFrame(COrdersView::PaperOrdersPage);
     ASSERT_EQ(Grid().GetRowCount(), 1);
 
-    EXPECT_TRUE(Job().View().FindItem(ben)) << "remembered until a row comes";
+    EXPECT_TRUE(Job().View().FindObject(Subject(ben))) << "remembered until a row comes";
     ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
     ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ben), u"C", CStringW(), CObjectID()).IsEmpty());
 
