@@ -5,6 +5,7 @@
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/details/details.h"
 #include "document/orders/packagesevents.h"
 #include "document/orders/payments.h"
@@ -424,6 +425,77 @@ void CDetailsDataPage::SetObjectTags(const CObjectID& id, const std::set<CString
 {
     if (m_ops.setTags)
         (m_document.*m_ops.setTags)(id, tags);
+}
+
+bool CDetailsDataPage::SupportsColumnKind(int kind) const
+{
+    if (kind == ColumnTags)
+        return m_ops.tags != nullptr;
+    return kind != ColumnLabel && kind != ColumnSortOrder;
+}
+
+QList<CObjectID> CDetailsDataPage::ScopeIds()
+{
+    switch (m_scope) {
+    case ScopeAll:
+        return (m_document.*m_ops.all)();
+    case ScopeUnfiled:
+        return (m_document.*m_ops.unfiled)();
+    case ScopeFolder:
+        return (m_document.*m_ops.inFolder)(m_scopeFolder);
+    default:
+        return {};
+    }
+}
+
+QString CDetailsDataPage::DeleteQuestion(int scope) const
+{
+    const QString question = [&] {
+        switch (scope) {
+        case ScopeAll:
+        case ScopeUnfiled:
+            return QStringLiteral("Are you sure you want to delete these %1?");
+        case ScopeFolder:
+            return m_ops.removeFromFolder ? QStringLiteral("Are you sure you want to remove these %1 from the folder?")
+                                          : QString();
+        case ScopeFamily:
+            return m_ops.removeFromFamily ? QStringLiteral("Are you sure you want to remove these %1 from the family?")
+                                          : QString();
+        default:
+            return QString();
+        }
+    }();
+    return question.isEmpty() ? question : question.arg(QLatin1String(m_ops.plural));
+}
+
+void CDetailsDataPage::DeleteInScope(const QList<CObjectID>& ids)
+{
+    switch (m_scope) {
+    case ScopeAll:
+    case ScopeUnfiled:
+        RemoveWhileBusy(ids);
+        break;
+    case ScopeFolder:
+        if (!m_ops.removeFromFolder)
+            break;
+        for (const CObjectID& id : ids) {
+            (m_document.*m_ops.removeFromFolder)(id, m_scopeFolder);
+            if (m_ops.removeRelationship)
+                (m_document.*m_ops.removeRelationship)(id, m_scopeFolder);
+        }
+        break;
+    case ScopeFamily:
+        if (m_ops.removeFromFamily)
+            WhileBusy(ids, [&](const CObjectID& id) { (m_document.*m_ops.removeFromFamily)(m_scopeFamily, id); });
+        break;
+    default:
+        break;
+    }
+}
+
+void CDetailsDataPage::FireSelection(const CObjectID& id)
+{
+    FireSelectionWithImage(m_document, {m_kind, id}, 0);
 }
 
 void CDetailsDataPage::WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step)
@@ -888,7 +960,7 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                 return;
             for (const CObjectID& id : GetSelectedIds()) {
                 m_table->EndEditing();
-                ApplyDetailsText(id, details->text);
+                (m_document.*m_ops.setValueFromText)(id, details->text);
             }
         } else if (OnKindEvent(event)) {
         } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {

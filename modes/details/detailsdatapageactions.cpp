@@ -398,8 +398,8 @@ void CDetailsDataPage::Delete()
     const QString question = DeleteQuestion(m_scope);
     if (!question.isEmpty() && AfxMessageBox(question, MB_YESNO) != IDYES)
         return;
-    if (DeleteInScope(ids) || question.isEmpty())
-        RemoveSelectedRows();
+    DeleteInScope(ids);
+    RemoveSelectedRows();
 }
 
 void CDetailsDataPage::DeleteWithImages()
