@@ -168,9 +168,8 @@ QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
     return CGridCtrl::GetItemSortText(row, column);
 }
 
-CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CDetailsKindOps& ops,
-                                   const CActive* viewActive, QWidget* parent)
-    : QWidget(parent), m_document(document), m_kind(kind), m_ops(ops), m_viewActive(viewActive)
+CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent)
+    : QWidget(parent), m_document(document), m_kind(kind), m_ops(DetailsKindOps(kind)), m_viewActive(viewActive)
 {
 }
 

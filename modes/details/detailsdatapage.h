@@ -35,6 +35,7 @@ class QMimeData;
 struct CDetailsKindOps {
     CDetailsFields (CTheDocument::*fields)();
     CDetailsValues (CTheDocument::*values)(const CObjectID&);
+    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
     VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
     void (CTheDocument::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
     CStringW (CTheDocument::*key)(const CObjectID&);
@@ -77,6 +78,9 @@ struct CDetailsKindOps {
     void (CTheDocument::*setTags)(const CObjectID&, const std::set<CStringW>&) = nullptr;
 };
 
+// The operations of a kind by its COrderObject kind: Folder, Subject or Family.
+const CDetailsKindOps& DetailsKindOps(int kind);
+
 class CDetailsDataPage : public QWidget, public CActive, public EventSink {
     Q_OBJECT
 
@@ -100,10 +104,10 @@ public:
         CDetailsDataPage& m_page;
     };
 
-    // kind: the object kind of the document's calls, 1 folders, 2 subjects, 4 families; ops
-    // its document operations. viewActive tells whether the details view is the active mode's.
-    CDetailsDataPage(CTheDocument& document, int kind, const CDetailsKindOps& ops, const CActive* viewActive,
-                     QWidget* parent);
+    // kind: the COrderObject kind of the page's objects (Folder, Subject or Family), whose
+    // document operations the page calls. viewActive tells whether the details view is the
+    // active mode's.
+    CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent);
     ~CDetailsDataPage() override;
 
     // The page operations of the details data view.

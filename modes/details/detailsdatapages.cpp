@@ -77,6 +77,7 @@ using CFolderListEvents = CListEvents<AddFolderEvent, ChangeFolderEvent, RemoveF
 const CDetailsKindOps kItemOps{
     &CTheDocument::GetItemDetailFields,
     &CTheDocument::GetItemDetailValues,
+    &CTheDocument::SetItemDetailValues,
     &CTheDocument::GetItemDetailValue,
     &CTheDocument::SetItemDetailValue,
     &CTheDocument::GetItemKey,
@@ -109,6 +110,7 @@ const CDetailsKindOps kItemOps{
 const CDetailsKindOps kFamilyOps{
     &CTheDocument::GetFamilyDetailFields,
     &CTheDocument::GetFamilyDetailValues,
+    &CTheDocument::SetFamilyDetailValues,
     &CTheDocument::GetFamilyDetailValue,
     &CTheDocument::SetFamilyDetailValue,
     &CTheDocument::GetFamilyKey,
@@ -145,6 +147,7 @@ const CDetailsKindOps kFamilyOps{
 const CDetailsKindOps kFolderOps{
     &CTheDocument::GetFolderDetailFields,
     &CTheDocument::GetFolderDetailValues,
+    &CTheDocument::SetFolderDetailValues,
     &CTheDocument::GetFolderDetailValue,
     &CTheDocument::SetFolderDetailValue,
     &CTheDocument::GetFolderKey,
@@ -183,6 +186,18 @@ const CDetailsKindOps kFolderOps{
 };
 
 } // namespace
+
+const CDetailsKindOps& DetailsKindOps(int kind)
+{
+    switch (kind) {
+    case COrderObject::Folder:
+        return kFolderOps;
+    case COrderObject::Family:
+        return kFamilyOps;
+    default:
+        return kItemOps;
+    }
+}
 
 template <class Events>
 bool CDetailsDataPage::OnListEvent(Event& event)
@@ -233,7 +248,7 @@ bool CDetailsDataPage::OnListEvent(Event& event)
 // --------
 
 CDetailsDataItemsPage::CDetailsDataItemsPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 2, kItemOps, viewActive, parent)
+    : CDetailsDataPage(document, COrderObject::Subject, viewActive, parent)
 {
 }
 
@@ -511,7 +526,7 @@ bool CDetailsDataItemsPage::RunKindCommand(int id)
 // --------
 
 CDetailsDataFamiliesPage::CDetailsDataFamiliesPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 4, kFamilyOps, viewActive, parent)
+    : CDetailsDataPage(document, COrderObject::Family, viewActive, parent)
 {
 }
 
@@ -552,7 +567,7 @@ bool CDetailsDataFamiliesPage::OnKindEvent(Event& event)
 // -------
 
 CDetailsDataFoldersPage::CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 1, kFolderOps, viewActive, parent)
+    : CDetailsDataPage(document, COrderObject::Folder, viewActive, parent)
 {
 }
 

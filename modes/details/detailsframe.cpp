@@ -205,37 +205,37 @@ bool CDetailsFrame::OnCommand(int id)
 void CDetailsFrame::OnAllSelected()
 {
     m_dataView->ShowAll();
-    m_other->ShowJob();
+    m_other->Show(COtherDetailsView::ShowsJob);
 }
 
 void CDetailsFrame::OnUnfiledSelected()
 {
     m_dataView->ShowUnfiled();
-    m_other->ShowNothing();
+    m_other->Show(COtherDetailsView::ShowsNothing);
 }
 
 void CDetailsFrame::OnFoldersRootSelected()
 {
     m_dataView->ShowNone();
-    m_other->ShowNothing();
+    m_other->Show(COtherDetailsView::ShowsNothing);
 }
 
 void CDetailsFrame::OnFolderSelected(const CObjectID& folder)
 {
     m_dataView->ShowFolder(folder);
-    m_other->ShowFolder(folder);
+    m_other->Show(COtherDetailsView::ShowsFolder, folder);
 }
 
 void CDetailsFrame::OnFamilySetSelected(const CObjectID&)
 {
     m_dataView->ShowNone();
-    m_other->ShowNothing();
+    m_other->Show(COtherDetailsView::ShowsNothing);
 }
 
 void CDetailsFrame::OnFamilySelected(const CObjectID& family)
 {
     m_dataView->ShowFamily(family);
-    m_other->ShowFamily(family);
+    m_other->Show(COtherDetailsView::ShowsFamily, family);
 }
 
 // Subjects
