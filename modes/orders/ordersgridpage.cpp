@@ -485,6 +485,9 @@ long COrdersGridPage::OnEvent(EventSource*, Event& event)
     } else if (IsEvent<MergeEndEvent>(event)) {
         m_merging = false;
         Refill();
+    } else if (const auto* picked = EventCast<SelectOrderObjectEvent>(event)) {
+        if (IsActive() && picked->object.kind != COrderObject::Folder)
+            BeginEntry(picked->object);
     } else {
         OnPageEvent(event);
     }

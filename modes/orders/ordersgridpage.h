@@ -77,6 +77,9 @@ protected:
     virtual void AppendOrderRows(const COrder& order) = 0;
     // The first row of the order under entry or the selection; -1 when none.
     virtual int EntryRow() const = 0;
+    // Starts the order under entry or the selection for a subject or family, ending the one
+    // before; the tools pane's picks start one on the active page.
+    virtual void BeginEntry(const COrderObject& object) = 0;
     // Commits or drops the order under entry or the selection.
     virtual void EndEntry() = 0;
     // Events of the page's own; the shared ones are handled before.

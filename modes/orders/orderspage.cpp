@@ -170,7 +170,7 @@ void COrdersPage::IndexItemRow(int row, const COrder& order, int index)
 
 // ---- the order under entry ---------------------------------------------------------------
 
-void COrdersPage::BeginPendingOrder(const COrderObject& object)
+void COrdersPage::BeginEntry(const COrderObject& object)
 {
     CommitPendingOrder();
     m_entryObject = object;
@@ -274,7 +274,7 @@ void COrdersPage::OnScannedSubject(const CStringW& text)
         return;
     const QList<CObjectID> subjects = Document().FindItemByIdText(text);
     if (subjects.size() == 1)
-        BeginPendingOrder(COrderObject(COrderObject::Subject, subjects.first()));
+        BeginEntry(COrderObject(COrderObject::Subject, subjects.first()));
     else
         BeepLater();
 }
@@ -313,13 +313,7 @@ void COrdersPage::OnItemIdentified(const CStringW& orderKey, const CStringW& ite
 
 void COrdersPage::OnPageEvent(Event& event)
 {
-    if (const auto* subject = EventCast<SelectOrderItemEvent>(event)) {
-        if (IsActive())
-            BeginPendingOrder(COrderObject(COrderObject::Subject, subject->id));
-    } else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event)) {
-        if (IsActive())
-            BeginPendingOrder(COrderObject(COrderObject::Family, family->id));
-    } else if (const auto* scanned = EventCast<BCSubjectEvent>(event)) {
+    if (const auto* scanned = EventCast<BCSubjectEvent>(event)) {
         if (IsActive())
             OnScannedSubject(scanned->text);
     } else if (const auto* order = EventCast<BCOrderEvent>(event)) {

@@ -54,8 +54,8 @@ public:
     const CObjectID& EntryCustomer() const { return m_entryCustomer; }
     int EntryRow() const override;
 
-    // Starts an order for the subject (2) or family (4), committing the one before.
-    void BeginPendingOrder(const COrderObject& object);
+    // Starts an order for the subject or family, committing the one before.
+    void BeginEntry(const COrderObject& object) override;
     // Parses the text into the order under entry; true when it added a line.
     bool AddPendingLine(const CStringW& text);
     // Stores the lines as a pre-order item and has the document process the set.

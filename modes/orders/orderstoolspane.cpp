@@ -210,26 +210,14 @@ void COrdersToolsDlg::Pick(Kind kind)
     const CObjectID picked = TakePick(*state.picks);
     if (picked.IsEmpty())
         return;
-    switch (kind) {
-    case Subjects: {
-        SelectOrderItemEvent event(picked);
-        m_document.FireEvent(event);
-        break;
-    }
-    case Families: {
-        SelectOrderFamilyEvent event(picked);
-        m_document.FireEvent(event);
-        break;
-    }
-    case Folders: {
-        // The pre-orders page shows the folder's row by the event; the other pages list none.
-        SelectOrderFolderEvent event(picked);
-        m_document.FireEvent(event);
-        break;
-    }
-    }
-    if (m_actions && kind != Folders)
-        m_actions->FindObject({kind == Subjects ? COrderObject::Subject : COrderObject::Family, picked});
+    const COrderObject object(kind == Subjects   ? COrderObject::Subject
+                              : kind == Families ? COrderObject::Family
+                                                 : COrderObject::Folder,
+                              picked);
+    m_document.FireEvent(SelectOrderObjectEvent(object));
+    // The pre-orders page shows a folder's row by the event; the other pages list no folders.
+    if (m_actions && object.kind != COrderObject::Folder)
+        m_actions->FindObject(object);
     Focus(state.edit);
     UpdateButtons();
 }

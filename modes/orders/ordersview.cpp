@@ -60,12 +60,8 @@ public:
 
     long OnEvent(EventSource*, Event& event) override
     {
-        if (const auto* subject = EventCast<SelectOrderItemEvent>(event))
-            m_page->ShowObject({COrderObject::Subject, subject->id});
-        else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event))
-            m_page->ShowObject({COrderObject::Family, family->id});
-        else if (const auto* folder = EventCast<SelectOrderFolderEvent>(event))
-            m_page->ShowObject({COrderObject::Folder, folder->id});
+        if (const auto* picked = EventCast<SelectOrderObjectEvent>(event))
+            m_page->ShowObject(picked->object);
         return 0;
     }
 };

@@ -47,9 +47,9 @@ void COrderTextPage::AppendOrderRows(const COrder& order)
     }
 }
 
-void COrderTextPage::ShowSelection(const COrderObject& object)
+void COrderTextPage::BeginEntry(const COrderObject& object)
 {
-    EndSelection();
+    EndEntry();
     COrder placeholder;
     placeholder.Source = 0;
     placeholder.Object = object;
@@ -58,23 +58,12 @@ void COrderTextPage::ShowSelection(const COrderObject& object)
     Grid().EnsureVisible(Grid().GetRowCount() - 1, 0);
 }
 
-void COrderTextPage::EndSelection()
+void COrderTextPage::EndEntry()
 {
     if (!m_hasSelection)
         return;
     Grid().DeleteRow(Grid().GetRowCount() - 1);
     m_hasSelection = false;
-}
-
-void COrderTextPage::OnPageEvent(Event& event)
-{
-    if (const auto* subject = EventCast<SelectOrderItemEvent>(event)) {
-        if (IsActive())
-            ShowSelection(COrderObject(COrderObject::Subject, subject->id));
-    } else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event)) {
-        if (IsActive())
-            ShowSelection(COrderObject(COrderObject::Family, family->id));
-    }
 }
 
 void COrderTextPage::OnEndEdit(int row, int column)

@@ -37,7 +37,10 @@ protected:
     CGridCtrl& Grid() { return Job().Orders().Grid(); }
     int LastRow() { return Grid().GetRowCount() - 1; }
     void Scan(const char16_t* code) { Job().AppEvents().FireEvent(BCOrderEvent(code)); }
-    void Pick(const CObjectID& subject) { Document().FireEvent(SelectOrderItemEvent(subject)); }
+    void Pick(const CObjectID& subject)
+    {
+        Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, subject}));
+    }
 };
 
 TEST_P(OrdersMode, TwoScannedCodesBecomeOnePreOrderItemWhenTheNextSubjectIsPicked)
@@ -649,7 +652,7 @@ TEST(OrdersScreenshot, Pages)
     online.Items.first().Texts.emplace(u"Name", u"Ann Archer");
     job.Document().AddOrder(online);
     COrdersFrame& frame = job.ShowFrame(COrdersView::OrdersPage, QSize(1240, 520));
-    job.Document().FireEvent(SelectOrderItemEvent(ann));
+    job.Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ann}));
     job.AppEvents().FireEvent(BCOrderEvent(u"C.2"));
     testsupport::SaveScreenshot(frame, QStringLiteral("orders-page"));
     frame.View().SelectPage(COrdersView::TextPage);

@@ -32,12 +32,12 @@ class PickLog : public EventSink {
 public:
     long OnEvent(EventSource*, Event& event) override
     {
-        if (auto* item = EventCast<SelectOrderItemEvent>(event))
-            picks << QStringLiteral("subject ") + item->id.toQString();
-        else if (auto* family = EventCast<SelectOrderFamilyEvent>(event))
-            picks << QStringLiteral("family ") + family->id.toQString();
-        else if (auto* folder = EventCast<SelectOrderFolderEvent>(event))
-            picks << QStringLiteral("folder ") + folder->id.toQString();
+        if (auto* picked = EventCast<SelectOrderObjectEvent>(event)) {
+            const char* kind = picked->object.kind == COrderObject::Subject  ? "subject "
+                               : picked->object.kind == COrderObject::Family ? "family "
+                                                                             : "folder ";
+            picks << QLatin1String(kind) + picked->object.key.toQString();
+        }
         return 0;
     }
     QStringList picks;
