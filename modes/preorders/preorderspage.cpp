@@ -70,7 +70,7 @@ QIcon SetIcon(bool isDefault)
 } // namespace
 
 CPreOrdersPage::CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
+    : CPanedPage(document, appEvents, parent), m_tree(new QTreeWidget(this)),
       m_bar(new QLabel(this)), m_grid(new CGridCtrl(this, IdGrid)),
       m_layout(*this, *m_tree, *m_bar, *m_grid, kSection)
 {
@@ -142,15 +142,9 @@ void CPreOrdersPage::CreateGrid()
 
 // ---- activation and layout ---------------------------------------------------------------
 
-void CPreOrdersPage::SetActive(bool active)
+void CPreOrdersPage::OnActiveChange(bool active)
 {
-    if (m_active == active)
-        return;
-    m_active = active;
-    m_layout.SetActive(active);
-    if (active)
-        m_layout.Relayout();
-    else if (m_document.HasStore())
+    if (!active && m_document.HasStore())
         RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
 }
 
@@ -201,7 +195,7 @@ void CPreOrdersPage::BuildTree()
 
 void CPreOrdersPage::ClearTree()
 {
-    if (m_active)
+    if (IsActive())
         RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
     m_loaded = false;
     m_clearing = true;
@@ -511,17 +505,17 @@ std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
     case CmdRemoveOrder:
     case CmdDelete:
     case CmdSelectAll:
-        if (!m_active)
+        if (!IsActive())
             return std::nullopt;
         return id == CmdSelectAll || anySelected;
     case CmdNewSet:
-        return m_active && IsJobOpen() && m_document.SupportsOrderSets();
+        return IsActive() && IsJobOpen() && m_document.SupportsOrderSets();
     case CmdRenameSet:
-        return m_active && m_tree->currentItem() && IsJobOpen() && m_document.SupportsOrderSets();
+        return IsActive() && m_tree->currentItem() && IsJobOpen() && m_document.SupportsOrderSets();
     case CmdRemoveSet:
         if (!m_tree->hasFocus())
             return std::nullopt;
-        return m_active && CanRemoveSetItem(m_tree->currentItem());
+        return IsActive() && CanRemoveSetItem(m_tree->currentItem());
     case CmdAssumePaid:
     case CmdAssumeUnpaid:
         if (checked) {
@@ -531,11 +525,11 @@ std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
         return IsJobOpen();
     case CmdMarkPaid:
     case CmdMarkUnpaid:
-        return m_active && anySelected;
+        return IsActive() && anySelected;
     case CmdComment:
-        return m_active && m_grid->GetFocusCell().row > 1;
+        return IsActive() && m_grid->GetFocusCell().row > 1;
     case CmdProcess:
-        return m_active && IsJobOpen() && m_document.IsSqlJob();
+        return IsActive() && IsJobOpen() && m_document.IsSqlJob();
     default:
         return std::nullopt;
     }
@@ -606,7 +600,7 @@ bool CPreOrdersPage::OnCommand(int id)
 
 void CPreOrdersPage::OnAddOrder()
 {
-    if (!m_active)
+    if (!IsActive())
         return;
     std::unique_ptr<COrderCodeDlg> dialog;
     if (m_document.IsSqlJob()) {
@@ -751,19 +745,19 @@ long CPreOrdersPage::OnEvent(EventSource*, Event& event)
                 m_rowIndexStale = true;
             }
         } else if (const auto* order = EventCast<BCOrderEvent>(event)) {
-            if (m_active)
+            if (IsActive())
                 OnScannedOrder(order->text);
         } else if (const auto* retouch = EventCast<BCRetouchEvent>(event)) {
-            if (!m_active)
+            if (!IsActive())
                 return;
             const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
             for (const COrderObject& object : GetSelectedObjects())
                 m_document.SetObjectRetouchPending(object, pending, false);
         } else if (const auto* subject = EventCast<BCSubjectEvent>(event)) {
-            if (m_active && m_loaded)
+            if (IsActive() && m_loaded)
                 OnScannedSubject(subject->text);
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-            if (m_active)
+            if (IsActive())
                 OnScannedKey(event, key->text);
         }
     });

@@ -52,8 +52,6 @@ public:
     CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CPreOrdersPage() override;
 
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active);
 
     // Selects the row of a subject, family or folder; the page lists no customers.
     bool FindObject(const COrderObject& object)
@@ -88,6 +86,10 @@ signals:
     // The grid's selection changed: the enabled commands may differ.
     void commandsChanged();
 
+protected:
+    // Leaving the page processes the pre-orders entered on it.
+    void OnActiveChange(bool active) override;
+
 private:
     void CreateGrid();
     void BuildTree();
@@ -119,14 +121,10 @@ private:
     void OnScannedSubject(const CStringW& text);
     bool IsJobOpen();
 
-    CTheDocument& m_document;
-    EventSource* m_appEvents;
     QTreeWidget* m_tree;
     QWidget* m_bar;
     CGridCtrl* m_grid;
     CPaneLayout m_layout;
-    bool m_active = false;
-    bool m_loaded = false;
     bool m_creatingSet = false;
     bool m_namingDefault = false;
     bool m_clearing = false;

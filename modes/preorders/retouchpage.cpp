@@ -128,7 +128,7 @@ bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) 
 }
 
 CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
+    : CPanedPage(document, appEvents, parent), m_grid(new CGridCtrl(this, IdGrid)),
       m_marker(new QWidget(this)),
       m_cells(new COwnerCellCtl(5, 1, COwnerCellCtl::OCS_MULTISELECT, this, appEvents)),
       m_layout(*this, *m_grid, *m_marker, *m_cells, kLayoutSection, Qt::Vertical)
@@ -169,14 +169,6 @@ CRetouchPage::~CRetouchPage()
     if (m_appEvents)
         m_appEvents->Unsubscribe(this);
     m_layout.Save();
-}
-
-void CRetouchPage::SetActive(bool active)
-{
-    m_active = active;
-    m_layout.SetActive(active);
-    if (active)
-        m_layout.Relayout();
 }
 
 bool CRetouchPage::IsJobWritable()
@@ -564,14 +556,14 @@ std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
 {
     switch (id) {
     case CmdRetouchingCompleted:
-        return m_active && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
+        return IsActive() && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
     case CmdSelectAll:
-        if (!m_active)
+        if (!IsActive())
             return std::nullopt;
         return true;
     case CmdExportImages:
     case CmdEditImage:
-        return m_active && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
+        return IsActive() && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
     default:
         return std::nullopt;
     }
@@ -662,7 +654,7 @@ long CRetouchPage::OnEvent(EventSource*, Event& event)
             Rebuild();
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
             SelectFoundRows(FindRowsByText(key->text));
-            if (m_active)
+            if (IsActive())
                 key->answer = 1;
         } else if (const auto* selected = EventCast<OrderSelectEvent>(event)) {
             SelectFoundRows(FindRowsByText(selected->id.text()));

@@ -56,8 +56,6 @@ public:
     CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CRetouchPage() override;
 
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active);
 
     // Subjects, families and customers by the rows of their orders; folders are not found.
     bool FindObject(const COrderObject& object);
@@ -137,14 +135,10 @@ private:
     bool SelectFoundRows(const std::set<int>& rows);
     void Clear();
 
-    CTheDocument& m_document;
-    EventSource* m_appEvents;
     CGridCtrl* m_grid;
     QWidget* m_marker;
     COwnerCellCtl* m_cells;
     CPaneLayout m_layout;
-    bool m_active = false;
-    bool m_loaded = false;
     bool m_editing = false;
     // Which images of the strip come selected; entries are added or changed, never removed.
     std::map<CObjectID, bool> m_targetMarks;
