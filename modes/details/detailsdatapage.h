@@ -28,6 +28,7 @@
 #include <set>
 
 class CTheDocument;
+class DetailsFromImagesManager;
 class QMimeData;
 
 // The document operations of one kind of object that the pages do alike, and the ids of the
@@ -53,6 +54,9 @@ struct CDetailsKindOps {
     QList<CObjectID> (CTheDocument::*inFolder)(const CObjectID&);
     void (CTheDocument::*populateFields)(const QList<CObjectID>&);
     void (CTheDocument::*changeFieldCase)(const QList<CObjectID>&);
+    // Writes the objects' text file; makes objects for the unmatched images, in a folder.
+    bool (CTheDocument::*exportList)(const QString& path, const QList<CObjectID>&);
+    void (DetailsFromImagesManager::*createFromImages)(const CObjectID& folder, const QList<CObjectID>& images);
     int exportCommand;
     int fromImagesCommand;
     int populateCommand;
@@ -245,8 +249,8 @@ protected:
     // Runs step on each of the ids with the page busy, and removes them so.
     void WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step);
     void RemoveWhileBusy(const QList<CObjectID>& ids);
-    void RunExport(int kind, const QList<CObjectID>& ids);
-    void RunCreateFromImages(int kind);
+    void RunExport(const QList<CObjectID>& ids);
+    void RunCreateFromImages();
     // The column key of a grid column ("" for the marker column).
     QString KeyOf(int column) const;
     bool IsFieldColumn(int column) const;

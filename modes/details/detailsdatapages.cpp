@@ -10,6 +10,7 @@
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
+#include "faces/detailsfromimages.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
@@ -94,6 +95,8 @@ const CDetailsKindOps kItemOps{
     &CTheDocument::GetFolderItems,
     &CTheDocument::PopulateItemFields,
     &CTheDocument::ChangeItemFieldCase,
+    &CTheDocument::ExportItems,
+    &DetailsFromImagesManager::CreateItemsFromImages,
     DetailsCommand::ExportSubjects,
     DetailsCommand::SubjectsFromImages,
     DetailsCommand::PopulateSubjectsField,
@@ -127,6 +130,8 @@ const CDetailsKindOps kFamilyOps{
     &CTheDocument::GetFamiliesWithFolder,
     &CTheDocument::PopulateFamilyFields,
     &CTheDocument::ChangeFamilyFieldCase,
+    &CTheDocument::ExportFamilies,
+    &DetailsFromImagesManager::CreateFamiliesFromImages,
     DetailsCommand::ExportFamilies,
     DetailsCommand::FamiliesFromImages,
     DetailsCommand::PopulateFamiliesField,
@@ -164,6 +169,8 @@ const CDetailsKindOps kFolderOps{
     &CTheDocument::GetChildFolders,
     &CTheDocument::PopulateFolderFields,
     &CTheDocument::ChangeFolderFieldCase,
+    &CTheDocument::ExportFolders,
+    &DetailsFromImagesManager::CreateFoldersFromImages,
     DetailsCommand::ExportFolders,
     DetailsCommand::FoldersFromImages,
     DetailsCommand::PopulateFoldersField,
