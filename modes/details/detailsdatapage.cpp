@@ -48,9 +48,6 @@ constexpr int kFillRowsPerStep = 200;
 // Rows the filter decides per turn of the event loop: a long list is filtered without
 // blocking the window, and without a layout pass per row.
 constexpr int kFilterRowsPerStep = 256;
-// Graphic cells: white on grey.
-constexpr uint32_t kGraphicBackground = 0x808080;
-constexpr uint32_t kGraphicText = 0xFFFFFF;
 
 // The eight 10 x 12 marker images: home, member, related, no image, one image, several
 // images, a blank match, not responsible.
@@ -547,8 +544,8 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
     cell.state = readOnly ? uint32_t(GVIS_READONLY) : 0u;
     if (type == GVT_OWNERDRAW) {
         cell.mask |= GVIF_BKCLR | GVIF_FGCLR;
-        cell.bkColour = kGraphicBackground;
-        cell.fgColour = kGraphicText;
+        cell.bkColour = kGraphicCellBackground;
+        cell.fgColour = kGraphicCellText;
     }
     m_table->SetColumnDefaultCell(column, cell);
     m_table->SetItemText(0, column, heading);

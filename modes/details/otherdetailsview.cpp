@@ -24,9 +24,7 @@ namespace {
 constexpr double kHeaderRowHeight = 9;    // vertical dialog units
 constexpr double kFixedColumnWidth = 7.5; // horizontal dialog units
 constexpr double kLabelColumnWidth = 32;  // horizontal dialog units
-constexpr uint32_t kLabelBackground = 0xE0E0E0;   // RGB 224, 224, 224
-constexpr uint32_t kGraphicBackground = 0x808080; // RGB 128, 128, 128
-constexpr uint32_t kGraphicText = 0xFFFFFF;
+constexpr uint32_t kLabelBackground = 0xE0E0E0; // RGB 224, 224, 224
 
 int CellType(LONG fieldType)
 {
@@ -154,8 +152,8 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
             const QString graphic = VariantToQString(value);
             SetItemValue(row, ValueColumn, graphic);
             if (!graphic.isEmpty()) {
-                SetItemBkColour(row, ValueColumn, kGraphicBackground);
-                SetItemFgColour(row, ValueColumn, kGraphicText);
+                SetItemBkColour(row, ValueColumn, kGraphicCellBackground);
+                SetItemFgColour(row, ValueColumn, kGraphicCellText);
                 SetItemText(row, ValueColumn, ShortGraphicName(AsQString(m_document.GetGraphicName(CObjectID(graphic)))));
             }
         } else if (field.Type == DetailTypeYesNo) {
