@@ -10,6 +10,7 @@
 #include "document/orders/offer.h"
 #include "document/orders/packages.h"
 #include "document/store/ordercode.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/editcommands.h"
 #include "modes/orders/ordersgridpage.h"
 
@@ -90,6 +91,10 @@ private:
     void OnItemIdentified(const CStringW& orderKey, const CStringW& itemKey);
     bool CanDeleteSelection();
     bool CanEditCustomer(CObjectID* customer = nullptr);
+    // The page's commands with their enabling.
+    CommandHandlers PageCommands();
+    // Add, delete and select all are left to the other pages while this one is not active.
+    bool LeavesToOthers(int id) const;
 
     COrderObject m_entryObject;
     int m_entryRows = 0; // the heading and lines of the order under entry
@@ -97,4 +102,5 @@ private:
     CObjectID m_entryCustomer;
     COrder m_placeholder;
     bool m_processing = false;
+    const CommandHandlers m_commands = PageCommands();
 };
