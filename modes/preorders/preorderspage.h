@@ -11,6 +11,7 @@
 
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/editcommands.h"
 #include "modes/preorders/panelayout.h"
 
@@ -91,6 +92,13 @@ protected:
     void OnActiveChange(bool active) override;
 
 private:
+    // The page's commands with their enabling.
+    CommandHandlers PageCommands();
+    void RemoveSelectedPreOrders();
+    void NewSet();
+    // Selects the focus cell's row and edits its comment.
+    void EnterComment();
+    void SelectAllRows();
     void CreateGrid();
     void BuildTree();
     void ClearTree();
@@ -135,4 +143,5 @@ private:
     std::map<QTreeWidgetItem*, CObjectID> m_setByItem;
     std::map<COrderObject, int> m_rowIndex;
     bool m_rowIndexStale = false;
+    const CommandHandlers m_commands = PageCommands();
 };

@@ -552,45 +552,40 @@ void CRetouchPage::FindStep(int step)
 
 // ---- commands ----------------------------------------------------------------------------
 
+CommandHandlers CRetouchPage::PageCommands()
+{
+    const auto imagesEditable = [this] {
+        return IsActive() && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
+    };
+    return CommandHandlers({
+        {CmdRetouchingCompleted, [this] { OnRetouchingCompleted(); },
+         [this] {
+             return IsActive() && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
+         }},
+        {CmdExportImages, [this] { OnExportImages(); }, imagesEditable},
+        {CmdEditImage, [this] { OnEditImage(); }, imagesEditable},
+        {CmdSelectAll, [this] { SelectAllRows(); }, nullptr},
+    });
+}
+
 std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
 {
-    switch (id) {
-    case CmdRetouchingCompleted:
-        return IsActive() && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
-    case CmdSelectAll:
-        if (!IsActive())
-            return std::nullopt;
-        return true;
-    case CmdExportImages:
-    case CmdEditImage:
-        return IsActive() && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
-    default:
+    // Select all is the page's only while it is active.
+    if (id == CmdSelectAll && !IsActive())
         return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 bool CRetouchPage::OnCommand(int id)
 {
-    return RunIfEnabled(OnUpdateCommand(id), [&] {
-        RunCommand([&] {
-            switch (id) {
-            case CmdRetouchingCompleted:
-                OnRetouchingCompleted();
-                break;
-            case CmdExportImages:
-                OnExportImages();
-                break;
-            case CmdEditImage:
-                OnEditImage();
-                break;
-            default:
-                m_grid->SelectAll(true);
-                m_grid->viewport()->update();
-                OnGridSelChanged();
-                break;
-            }
-        });
-    });
+    return RunIfEnabled(OnUpdateCommand(id), [&] { RunCommand([&] { m_commands.Run(id); }); });
+}
+
+void CRetouchPage::SelectAllRows()
+{
+    m_grid->SelectAll(true);
+    m_grid->viewport()->update();
+    OnGridSelChanged();
 }
 
 void CRetouchPage::OnRetouchingCompleted()

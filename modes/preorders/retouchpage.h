@@ -14,6 +14,7 @@
 #include "controls/ownercellctl.h"
 #include "document/orders/order.h"
 #include "foundation/event.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/editcommands.h"
 #include "modes/preorders/gridfindresult.h"
 #include "modes/preorders/panelayout.h"
@@ -111,6 +112,9 @@ signals:
     void commandsChanged();
 
 private:
+    // The page's commands with their enabling.
+    CommandHandlers PageCommands();
+    void SelectAllRows();
     // Sizes in pixels, truncated as the cells' arithmetic wants.
     static int Dx(double units);
     static int Dy(double units);
@@ -150,4 +154,5 @@ private:
     };
     std::multimap<CStringW, int, NoCaseLess> m_textRows;
     CGridFindResult m_found;
+    const CommandHandlers m_commands = PageCommands();
 };
