@@ -197,39 +197,16 @@ void CDetailsDataPage::ApplyPendingRefresh(int)
     m_pendingRefresh = 0;
 }
 
-void CDetailsDataPage::ShowAll()
+void CDetailsDataPage::Show(Scope scope, const CObjectID& id)
 {
-    m_scope = ScopeAll;
-    m_scopeFolder = CObjectID();
-    Refresh();
-}
-
-void CDetailsDataPage::ShowNone()
-{
-    m_scope = ScopeNone;
-    m_scopeFolder = CObjectID();
-    m_scopeFamily = CObjectID();
-    Refresh();
-}
-
-void CDetailsDataPage::ShowUnfiled()
-{
-    m_scope = ScopeUnfiled;
-    m_scopeFolder = CObjectID();
-    Refresh();
-}
-
-void CDetailsDataPage::ShowFolder(const CObjectID& folder)
-{
-    m_scope = ScopeFolder;
-    m_scopeFolder = folder;
-    Refresh();
-}
-
-void CDetailsDataPage::ShowFamily(const CObjectID& family)
-{
-    m_scope = ScopeFamily;
-    m_scopeFamily = family;
+    // A family's scope keeps the folder shown before it: its new-entry row files there.
+    m_scope = scope;
+    if (scope == ScopeFamily)
+        m_scopeFamily = id;
+    else
+        m_scopeFolder = id;
+    if (scope == ScopeNone)
+        m_scopeFamily = CObjectID();
     Refresh();
 }
 

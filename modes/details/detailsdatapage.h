@@ -117,11 +117,9 @@ public:
     // The page operations of the details data view.
     virtual void Create(int id, EventSource* appEvents);
     virtual void ApplyPendingRefresh(int ignored);
-    virtual void ShowAll();
-    virtual void ShowNone();
-    virtual void ShowUnfiled();
-    virtual void ShowFolder(const CObjectID& folder);
-    virtual void ShowFamily(const CObjectID& family);
+    // Lists the scope: the folder's or the family's objects by its id, the others without one.
+    virtual void Show(Scope scope, const CObjectID& id = CObjectID());
+    void ShowNone() { Show(ScopeNone); }
     virtual void SelectObject(const CObjectID& id);
     virtual void SetFilterText(const QString& text);
     virtual void SetCustomer(const CObjectID& customer);

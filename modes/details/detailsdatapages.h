@@ -68,8 +68,12 @@ class CDetailsDataFoldersPage : public CDetailsDataPage {
 public:
     CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent);
 
-    // Keeps its scope and rows.
-    void ShowFamily(const CObjectID&) override {}
+    // A family's scope keeps the folders' scope and rows.
+    void Show(Scope scope, const CObjectID& id = CObjectID()) override
+    {
+        if (scope != ScopeFamily)
+            CDetailsDataPage::Show(scope, id);
+    }
 
 protected:
     QList<CObjectID> ScopeIds() override;

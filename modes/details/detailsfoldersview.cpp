@@ -359,16 +359,7 @@ void CDetailsFoldersView::OnSelectionChanged()
     QTreeWidgetItem* item = Selected();
     if (m_creating || m_clearing || !m_owner || !item)
         return;
-    const CObjectID id = IdOf(item);
-    switch (KindOf(item)) {
-    case KindAll: m_owner->OnAllSelected(); break;
-    case KindFoldersRoot: m_owner->OnFoldersRootSelected(); break;
-    case KindFolder: m_owner->OnFolderSelected(id); break;
-    case KindFamiliesRoot:
-    case KindFamilySet: m_owner->OnFamilySetSelected(id); break;
-    case KindFamily: m_owner->OnFamilySelected(id); break;
-    default: break;
-    }
+    m_owner->OnItemSelected(KindOf(item), IdOf(item));
 }
 
 void CDetailsFoldersView::OnItemChanged(QTreeWidgetItem* item)
@@ -647,7 +638,7 @@ void CDetailsFoldersView::NewFamily()
         }
     }
     if (!remembered && !family.IsEmpty() && m_owner)
-        m_owner->OnFamilySelected(family);
+        m_owner->OnItemSelected(KindFamily, family);
 }
 
 void CDetailsFoldersView::DeleteSelected()

@@ -21,12 +21,9 @@ class QMimeData;
 class CDetailsFoldersViewOwner {
 public:
     virtual ~CDetailsFoldersViewOwner() = default;
-    virtual void OnAllSelected() = 0;
-    virtual void OnUnfiledSelected() = 0;
-    virtual void OnFoldersRootSelected() = 0;
-    virtual void OnFolderSelected(const CObjectID& folder) = 0;
-    virtual void OnFamilySetSelected(const CObjectID& set) = 0;
-    virtual void OnFamilySelected(const CObjectID& family) = 0;
+    // The item of the kind (CDetailsFoldersView::ItemKind) and object was selected; the
+    // roots have no object.
+    virtual void OnItemSelected(int kind, const CObjectID& id) = 0;
 };
 
 class CDetailsFoldersView : public QWidget, public EventSink {

@@ -110,7 +110,7 @@ TEST_P(DetailsCommands, PopulateNumbersTheChosenSubjectsInTheGridsSortOrder)
         settings.SelectedOnly = c.selectedOnly;
         settings.FolderOnly = c.folderOnly;
         SetPopulateSettings(2, settings);
-        page.ShowFolder(folder); // the dialog starts at the folder shown
+        page.Show(CDetailsDataPage::ScopeFolder, folder); // the dialog starts at the folder shown
         const int lastColumn = page.ColumnOf(Job().Field(QStringLiteral("Last")).toQString());
         ASSERT_GE(lastColumn, 1);
         page.Grid().SetSortList({GridSortEntry{lastColumn, false}});

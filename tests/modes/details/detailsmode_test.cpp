@@ -473,11 +473,11 @@ TEST_P(DetailsMode, DeleteAsksAndActsAsThePagesKindAndScopeSay)
         CDetailsDataPage* const pages[] = {&view.ItemsPage(), &view.FamiliesPage(), &view.FoldersPage()};
         CDetailsDataPage& page = *pages[c.tab];
         if (c.scope == All)
-            page.ShowAll();
+            page.Show(CDetailsDataPage::ScopeAll);
         else if (c.scope == InFolder)
-            page.ShowFolder(folder);
+            page.Show(CDetailsDataPage::ScopeFolder, folder);
         else
-            page.ShowFamily(family);
+            page.Show(CDetailsDataPage::ScopeFamily, family);
         const CObjectID id = c.tab == 0 ? ann : c.tab == 1 ? family : group;
         const int row = page.FindRow(id);
         ASSERT_GE(row, 1);
