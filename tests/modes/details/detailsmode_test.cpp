@@ -14,6 +14,7 @@
 #include "foundation/options.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
+#include "modes/details/detailsfoldersview.h"
 #include "modes/details/otherdetailsview.h"
 #include "platform/prompt.h"
 #include "support/screenshot.h"
@@ -506,6 +507,59 @@ TEST_P(DetailsMode, DeleteAsksAndActsAsThePagesKindAndScopeSay)
             EXPECT_EQ(inScope, !c.leavesScope);
         }
         Job().CloseFrame();
+    }
+}
+
+// The tree follows the document: a folder, family or family set that comes shows under its
+// parent's item or its kind's root, a rename renames its item and a removal takes it away.
+TEST_P(DetailsMode, TheTreeFollowsFoldersFamiliesAndSetsAsTheyComeAreRenamedAndGo)
+{
+    Job().ShowFrame();
+    CDetailsFoldersView& tree = Job().Frame().Tree();
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID group = Document().AddFolder(folder, u"Group A", CDetailsValues());
+    const CObjectID set = Document().AddFamilySet(u"Siblings");
+    const CObjectID inSet = Document().AddFamily(set, CObjectID(), u"Archer", CDetailsValues());
+    const CObjectID single = Document().AddFamily(CObjectID(), CObjectID(), u"Baker", CDetailsValues());
+    struct Case {
+        const char* name;
+        int kind;
+        CObjectID id;
+        QTreeWidgetItem* parent; // null: a top-level item
+        const char* shown;
+    };
+    // Children before their parents, for the removals.
+    const Case cases[] = {
+        {"family in a set", CDetailsFoldersView::KindFamily, inSet, tree.FamilySetItem(set), "Archer"},
+        {"family", CDetailsFoldersView::KindFamily, single, tree.FamiliesItem(), "Baker"},
+        {"family set", CDetailsFoldersView::KindFamilySet, set, nullptr, "Siblings"},
+        {"folder in a folder", CDetailsFoldersView::KindFolder, group, tree.FolderItem(folder), "Group A"},
+        {"folder", CDetailsFoldersView::KindFolder, folder, tree.FoldersItem(), "Class 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* item = tree.Item(c.kind, c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parent(), c.parent);
+        EXPECT_EQ(item->text(0), QString::fromLatin1(c.shown));
+        const CStringW renamed = u"Renamed";
+        if (c.kind == CDetailsFoldersView::KindFolder)
+            Document().RenameFolder(c.id, renamed);
+        else if (c.kind == CDetailsFoldersView::KindFamily)
+            Document().RenameFamily(c.id, renamed);
+        else
+            Document().RenameFamilySet(c.id, renamed);
+        EXPECT_EQ(tree.Item(c.kind, c.id)->text(0), QStringLiteral("Renamed"));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == CDetailsFoldersView::KindFolder)
+            Document().RemoveFolder(c.id);
+        else if (c.kind == CDetailsFoldersView::KindFamily)
+            Document().RemoveFamily(c.id);
+        else
+            Document().RemoveFamilySet(c.id);
+        EXPECT_EQ(tree.Item(c.kind, c.id), nullptr);
     }
 }
 
