@@ -2,7 +2,6 @@
 
 #include "document/core/document.h"
 #include "foundation/myexception.h"
-#include "modes/orders/ordersevents.h"
 
 COrderTextPage::COrderTextPage(COrdersView& view)
     : COrdersGridPage(view, TextPage + 1, true, QStringLiteral("Order/Package|Prompt"),
