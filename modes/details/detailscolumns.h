@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
 #include <set>
 
 class QListWidget;
@@ -52,6 +53,10 @@ struct DetailsColumnKindInfo {
 const DetailsColumnKindInfo* FindDetailsColumnKind(int kind);
 // The detail field's special kind a column kind stands for; 0 for the others.
 int SpecialKindOfColumn(int kind);
+
+// A graphic field's cell, in the grid pages and the other-details pane: its name white on grey.
+inline constexpr uint32_t kGraphicCellBackground = 0x808080; // RGB 128, 128, 128
+inline constexpr uint32_t kGraphicCellText = 0xFFFFFF;
 
 // The keys of the built-in columns.
 namespace DetailsColumnKeys {

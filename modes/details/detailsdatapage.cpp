@@ -5,6 +5,7 @@
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/details/details.h"
 #include "document/orders/packagesevents.h"
 #include "document/orders/payments.h"
@@ -47,9 +48,6 @@ constexpr int kFillRowsPerStep = 200;
 // Rows the filter decides per turn of the event loop: a long list is filtered without
 // blocking the window, and without a layout pass per row.
 constexpr int kFilterRowsPerStep = 256;
-// Graphic cells: white on grey.
-constexpr uint32_t kGraphicBackground = 0x808080;
-constexpr uint32_t kGraphicText = 0xFFFFFF;
 
 // The eight 10 x 12 marker images: home, member, related, no image, one image, several
 // images, a blank match, not responsible.
@@ -167,9 +165,8 @@ QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
     return CGridCtrl::GetItemSortText(row, column);
 }
 
-CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CDetailsKindOps& ops,
-                                   const CActive* viewActive, QWidget* parent)
-    : QWidget(parent), m_document(document), m_kind(kind), m_ops(ops), m_viewActive(viewActive)
+CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent)
+    : QWidget(parent), m_document(document), m_kind(kind), m_ops(DetailsKindOps(kind)), m_viewActive(viewActive)
 {
 }
 
@@ -200,39 +197,16 @@ void CDetailsDataPage::ApplyPendingRefresh(int)
     m_pendingRefresh = 0;
 }
 
-void CDetailsDataPage::ShowAll()
+void CDetailsDataPage::Show(Scope scope, const CObjectID& id)
 {
-    m_scope = ScopeAll;
-    m_scopeFolder = CObjectID();
-    Refresh();
-}
-
-void CDetailsDataPage::ShowNone()
-{
-    m_scope = ScopeNone;
-    m_scopeFolder = CObjectID();
-    m_scopeFamily = CObjectID();
-    Refresh();
-}
-
-void CDetailsDataPage::ShowUnfiled()
-{
-    m_scope = ScopeUnfiled;
-    m_scopeFolder = CObjectID();
-    Refresh();
-}
-
-void CDetailsDataPage::ShowFolder(const CObjectID& folder)
-{
-    m_scope = ScopeFolder;
-    m_scopeFolder = folder;
-    Refresh();
-}
-
-void CDetailsDataPage::ShowFamily(const CObjectID& family)
-{
-    m_scope = ScopeFamily;
-    m_scopeFamily = family;
+    // A family's scope keeps the folder shown before it: its new-entry row files there.
+    m_scope = scope;
+    if (scope == ScopeFamily)
+        m_scopeFamily = id;
+    else
+        m_scopeFolder = id;
+    if (scope == ScopeNone)
+        m_scopeFamily = CObjectID();
     Refresh();
 }
 
@@ -426,6 +400,77 @@ void CDetailsDataPage::SetObjectTags(const CObjectID& id, const std::set<CString
         (m_document.*m_ops.setTags)(id, tags);
 }
 
+bool CDetailsDataPage::SupportsColumnKind(int kind) const
+{
+    if (kind == ColumnTags)
+        return m_ops.tags != nullptr;
+    return kind != ColumnLabel && kind != ColumnSortOrder;
+}
+
+QList<CObjectID> CDetailsDataPage::ScopeIds()
+{
+    switch (m_scope) {
+    case ScopeAll:
+        return (m_document.*m_ops.all)();
+    case ScopeUnfiled:
+        return (m_document.*m_ops.unfiled)();
+    case ScopeFolder:
+        return (m_document.*m_ops.inFolder)(m_scopeFolder);
+    default:
+        return {};
+    }
+}
+
+QString CDetailsDataPage::DeleteQuestion(int scope) const
+{
+    const QString question = [&] {
+        switch (scope) {
+        case ScopeAll:
+        case ScopeUnfiled:
+            return QStringLiteral("Are you sure you want to delete these %1?");
+        case ScopeFolder:
+            return m_ops.removeFromFolder ? QStringLiteral("Are you sure you want to remove these %1 from the folder?")
+                                          : QString();
+        case ScopeFamily:
+            return m_ops.removeFromFamily ? QStringLiteral("Are you sure you want to remove these %1 from the family?")
+                                          : QString();
+        default:
+            return QString();
+        }
+    }();
+    return question.isEmpty() ? question : question.arg(QLatin1String(m_ops.plural));
+}
+
+void CDetailsDataPage::DeleteInScope(const QList<CObjectID>& ids)
+{
+    switch (m_scope) {
+    case ScopeAll:
+    case ScopeUnfiled:
+        RemoveWhileBusy(ids);
+        break;
+    case ScopeFolder:
+        if (!m_ops.removeFromFolder)
+            break;
+        for (const CObjectID& id : ids) {
+            (m_document.*m_ops.removeFromFolder)(id, m_scopeFolder);
+            if (m_ops.removeRelationship)
+                (m_document.*m_ops.removeRelationship)(id, m_scopeFolder);
+        }
+        break;
+    case ScopeFamily:
+        if (m_ops.removeFromFamily)
+            WhileBusy(ids, [&](const CObjectID& id) { (m_document.*m_ops.removeFromFamily)(m_scopeFamily, id); });
+        break;
+    default:
+        break;
+    }
+}
+
+void CDetailsDataPage::FireSelection(const CObjectID& id)
+{
+    FireSelectionWithImage(m_document, {m_kind, id}, 0);
+}
+
 void CDetailsDataPage::WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step)
 {
     SetBusy(true);
@@ -476,8 +521,8 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
     cell.state = readOnly ? uint32_t(GVIS_READONLY) : 0u;
     if (type == GVT_OWNERDRAW) {
         cell.mask |= GVIF_BKCLR | GVIF_FGCLR;
-        cell.bkColour = kGraphicBackground;
-        cell.fgColour = kGraphicText;
+        cell.bkColour = kGraphicCellBackground;
+        cell.fgColour = kGraphicCellText;
     }
     m_table->SetColumnDefaultCell(column, cell);
     m_table->SetItemText(0, column, heading);
@@ -888,7 +933,7 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                 return;
             for (const CObjectID& id : GetSelectedIds()) {
                 m_table->EndEditing();
-                ApplyDetailsText(id, details->text);
+                (m_document.*m_ops.setValueFromText)(id, details->text);
             }
         } else if (OnKindEvent(event)) {
         } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {

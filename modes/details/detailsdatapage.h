@@ -28,6 +28,7 @@
 #include <set>
 
 class CTheDocument;
+class DetailsFromImagesManager;
 class QMimeData;
 
 // The document operations of one kind of object that the pages do alike, and the ids of the
@@ -35,6 +36,7 @@ class QMimeData;
 struct CDetailsKindOps {
     CDetailsFields (CTheDocument::*fields)();
     CDetailsValues (CTheDocument::*values)(const CObjectID&);
+    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
     VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
     void (CTheDocument::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
     CStringW (CTheDocument::*key)(const CObjectID&);
@@ -52,15 +54,36 @@ struct CDetailsKindOps {
     QList<CObjectID> (CTheDocument::*inFolder)(const CObjectID&);
     void (CTheDocument::*populateFields)(const QList<CObjectID>&);
     void (CTheDocument::*changeFieldCase)(const QList<CObjectID>&);
+    // Writes the objects' text file; makes objects for the unmatched images, in a folder.
+    bool (CTheDocument::*exportList)(const QString& path, const QList<CObjectID>&);
+    void (DetailsFromImagesManager::*createFromImages)(const CObjectID& folder, const QList<CObjectID>& images);
     int exportCommand;
     int fromImagesCommand;
     int populateCommand;
     int fieldCaseCommand;
+    // The objects as the delete questions name them.
+    const char* plural;
+    // The objects of the "unfiled" scope.
+    QList<CObjectID> (CTheDocument::*unfiled)();
+    CreatedStamp (*created)(CTheDocument&, const CObjectID&);
+    // Applies a scanned details text.
+    void (CTheDocument::*setValueFromText)(const CObjectID&, const CStringW&);
+    // The ids in the kind's list order, or by the grid's sort keys where given.
+    QList<CObjectID> (*sort)(CTheDocument&, const QList<CObjectID>&, const CObjectsSort* gridSort);
+    // What deleting in a folder's or family's scope takes away: the object from the folder
+    // (and a subject's relation to it), the subject from the family; null where the scope
+    // deletes nothing but rows.
+    void (CTheDocument::*removeFromFolder)(const CObjectID&, const CObjectID& folder);
+    void (CTheDocument::*removeRelationship)(const CObjectID&, const CObjectID& folder);
+    void (CTheDocument::*removeFromFamily)(const CObjectID& family, const CObjectID&);
     CStringW (CTheDocument::*name)(const CObjectID&) = nullptr;
     void (CTheDocument::*rename)(const CObjectID&, const CStringW&) = nullptr;
     std::set<CStringW> (CTheDocument::*tags)(const CObjectID&) = nullptr;
     void (CTheDocument::*setTags)(const CObjectID&, const std::set<CStringW>&) = nullptr;
 };
+
+// The operations of a kind by its COrderObject kind: Folder, Subject or Family.
+const CDetailsKindOps& DetailsKindOps(int kind);
 
 class CDetailsDataPage : public QWidget, public CActive, public EventSink {
     Q_OBJECT
@@ -85,20 +108,18 @@ public:
         CDetailsDataPage& m_page;
     };
 
-    // kind: the object kind of the document's calls, 1 folders, 2 subjects, 4 families; ops
-    // its document operations. viewActive tells whether the details view is the active mode's.
-    CDetailsDataPage(CTheDocument& document, int kind, const CDetailsKindOps& ops, const CActive* viewActive,
-                     QWidget* parent);
+    // kind: the COrderObject kind of the page's objects (Folder, Subject or Family), whose
+    // document operations the page calls. viewActive tells whether the details view is the
+    // active mode's.
+    CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent);
     ~CDetailsDataPage() override;
 
     // The page operations of the details data view.
     virtual void Create(int id, EventSource* appEvents);
     virtual void ApplyPendingRefresh(int ignored);
-    virtual void ShowAll();
-    virtual void ShowNone();
-    virtual void ShowUnfiled();
-    virtual void ShowFolder(const CObjectID& folder);
-    virtual void ShowFamily(const CObjectID& family);
+    // Lists the scope: the folder's or the family's objects by its id, the others without one.
+    virtual void Show(Scope scope, const CObjectID& id = CObjectID());
+    void ShowNone() { Show(ScopeNone); }
     virtual void SelectObject(const CObjectID& id);
     virtual void SetFilterText(const QString& text);
     virtual void SetCustomer(const CObjectID& customer);
@@ -134,7 +155,9 @@ public:
 
 protected:
     // The kind's document operations.
-    virtual QList<CObjectID> ScopeIds() = 0;
+    // The objects of the scope: the kind's lists for all and unfiled, the objects in the
+    // scope's folder; none in a family's scope.
+    virtual QList<CObjectID> ScopeIds();
     CDetailsFields DocumentFields();
     CDetailsValues ObjectValues(const CObjectID& id);
     VARIANT ObjectValue(const CObjectID& id, const CObjectID& field);
@@ -143,7 +166,7 @@ protected:
     CObjectID ObjectFolder(const CObjectID& id);
     CObjectID PrimaryImage(const CObjectID& id);
     MatchStatus ObjectMatchStatus(const CObjectID& id);
-    virtual CreatedStamp ObjectCreated(const CObjectID& id) = 0;
+    CreatedStamp ObjectCreated(const CObjectID& id) { return m_ops.created(m_document, id); }
     QList<CObjectID> MatchedImages(const CObjectID& id);
     void RemoveObject(const CObjectID& id);
     // The page's object a match entry is matched to; empty when it is matched to another kind.
@@ -155,7 +178,9 @@ protected:
     virtual CObjectID DuplicateObject(const CObjectID& id) = 0;
     // Matches the entry with the object.
     void MatchWith(const CObjectID& entry, const CObjectID& id);
-    virtual bool SupportsColumnKind(int kind) const = 0;
+    // Whether the page shows a column of the kind: tags where the kind has them; the label and
+    // family order columns are the subjects page's own.
+    virtual bool SupportsColumnKind(int kind) const;
     virtual bool HasNameColumn() const { return true; }
     QString ObjectName(const CObjectID& id);
     void RenameObject(const CObjectID& id, const QString& name);
@@ -164,17 +189,16 @@ protected:
     // The marker of the folder cell in the current scope; -1 for none.
     virtual int FolderMarker(const CObjectID& id);
     virtual QString FolderHeading() const { return QStringLiteral("Folder"); }
-    virtual QString DeleteQuestion(int scope) const = 0;
+    // The question before a delete in the scope; none where the rows only leave the grid.
+    QString DeleteQuestion(int scope) const;
     // Whether the scope shows the new-entry row.
     virtual bool WantsNewEntryRow() const { return m_scope != ScopeFamily && !m_doubleEntry; }
     // Runs first in every refill.
     virtual void BeforeRefresh() {}
-    // The page's delete in the scope (after the question); false when the scope deletes nothing.
-    virtual bool DeleteInScope(const QList<CObjectID>& ids) = 0;
-    // Applies a scanned details text to the object.
-    virtual void ApplyDetailsText(const CObjectID& id, const CStringW& text) = 0;
-    // Fires the kind's selection event of the row's object.
-    virtual void FireSelection(const CObjectID& id) = 0;
+    // The page's delete in the scope (after the question).
+    void DeleteInScope(const QList<CObjectID>& ids);
+    // Fires the kind's selection event of the row's object, then its primary image's.
+    virtual void FireSelection(const CObjectID& id);
     // The pages' own columns and cells beyond the shared ones.
     virtual void FillOwnCells(int /*row*/) {}
     // Writes a built-in column of the page's own; false for the others.
@@ -185,27 +209,16 @@ protected:
     virtual void WriteFieldValue(int row, int column, const CObjectID& id, const CObjectID& field, const VARIANT& value);
     // The document's events of the kind; false for an event the page leaves to the shared handling.
     virtual bool OnKindEvent(Event& event) = 0;
+    // The events of the kind's list, by which its rows come, change and go; false for another.
+    template <class Events>
+    bool OnListEvent(Event& event);
     // The kind's commands (export, create from images, its own); none for another.
     // The list commands of the kind's ops: export, from images, populate, field case.
     virtual std::optional<bool> UpdateKindCommand(int id);
     virtual bool RunKindCommand(int id);
-    // The ids in the kind's list order, or by the grid's sort keys where given (folders keep
-    // their own order).
-    virtual QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) = 0;
-    // The events a kind fires around a bulk change and when its fields change.
-    template <class BeginEvent, class EndEvent, class FieldsEvent>
-    bool OnBulkEvent(Event& event)
+    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
     {
-        if (IsEvent<BeginEvent>(event))
-            Grid().SetRedraw(false);
-        else if (IsEvent<EndEvent>(event))
-            EndBulkChange();
-        else if (IsEvent<FieldsEvent>(event)) {
-            RebuildColumns();
-            Refresh();
-        } else
-            return false;
-        return true;
+        return m_ops.sort(m_document, ids, gridSort);
     }
 
     // Helpers of the kinds.
@@ -234,8 +247,8 @@ protected:
     // Runs step on each of the ids with the page busy, and removes them so.
     void WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step);
     void RemoveWhileBusy(const QList<CObjectID>& ids);
-    void RunExport(int kind, const QList<CObjectID>& ids);
-    void RunCreateFromImages(int kind);
+    void RunExport(const QList<CObjectID>& ids);
+    void RunCreateFromImages();
     // The column key of a grid column ("" for the marker column).
     QString KeyOf(int column) const;
     bool IsFieldColumn(int column) const;

@@ -194,9 +194,9 @@ std::optional<bool> CDetailsDataPage::UpdateKindCommand(int id)
 bool CDetailsDataPage::RunKindCommand(int id)
 {
     if (id == m_ops.exportCommand) {
-        RunExport(m_kind, SortIds((m_document.*m_ops.all)(), nullptr));
+        RunExport(SortIds((m_document.*m_ops.all)(), nullptr));
     } else if (id == m_ops.fromImagesCommand) {
-        RunCreateFromImages(m_kind);
+        RunCreateFromImages();
     } else if (id == m_ops.populateCommand) {
         CDetailsPopulateDlg dialog(m_document, m_kind, GetScopeFolder(), this);
         if (dialog.exec() != QDialog::Accepted)
@@ -398,8 +398,8 @@ void CDetailsDataPage::Delete()
     const QString question = DeleteQuestion(m_scope);
     if (!question.isEmpty() && AfxMessageBox(question, MB_YESNO) != IDYES)
         return;
-    if (DeleteInScope(ids) || question.isEmpty())
-        RemoveSelectedRows();
+    DeleteInScope(ids);
+    RemoveSelectedRows();
 }
 
 void CDetailsDataPage::DeleteWithImages()
@@ -514,15 +514,15 @@ void CDetailsDataPage::ToggleRetouch()
     }
 }
 
-void CDetailsDataPage::RunExport(int kind, const QList<CObjectID>& ids)
+void CDetailsDataPage::RunExport(const QList<CObjectID>& ids)
 {
-    DetailsExportSetup setup = GetDetailsExportSetup(kind);
-    const QString path = ChooseDetailsExportPath(m_document, kind, setup.Path, window());
+    DetailsExportSetup setup = GetDetailsExportSetup(m_kind);
+    const QString path = ChooseDetailsExportPath(m_document, m_kind, setup.Path, window());
     if (path.isEmpty())
         return;
-    setup = GetDetailsExportSetup(kind); // the Setup button may have changed it
+    setup = GetDetailsExportSetup(m_kind); // the Setup button may have changed it
     setup.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    SetDetailsExportSetup(kind, setup);
+    SetDetailsExportSetup(m_kind, setup);
     WaitCursor busy;
     QWidget* main = window();
     const bool wasEnabled = main->isEnabled();
@@ -532,17 +532,12 @@ void CDetailsDataPage::RunExport(int kind, const QList<CObjectID>& ids)
         bool enabled;
         ~Enable() { window->setEnabled(enabled); }
     } enable{main, wasEnabled};
-    if (kind == 2)
-        m_document.ExportItems(path, ids);
-    else if (kind == 4)
-        m_document.ExportFamilies(path, ids);
-    else
-        m_document.ExportFolders(path, ids);
+    (m_document.*m_ops.exportList)(path, ids);
 }
 
-void CDetailsDataPage::RunCreateFromImages(int kind)
+void CDetailsDataPage::RunCreateFromImages()
 {
-    CDetailsFromImagesSetupDlg dialog(m_document, kind, this);
+    CDetailsFromImagesSetupDlg dialog(m_document, m_kind, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     DetailsFromImagesManager manager(m_document.Impl());
@@ -550,12 +545,7 @@ void CDetailsDataPage::RunCreateFromImages(int kind)
     // Into the folder the tree shows, or none: a family shown keeps the last folder only for
     // the new-entry row.
     const CObjectID target = m_scope == ScopeFolder ? m_scopeFolder : CObjectID();
-    if (kind == 2)
-        manager.CreateItemsFromImages(target, images);
-    else if (kind == 4)
-        manager.CreateFamiliesFromImages(target, images);
-    else
-        manager.CreateFoldersFromImages(target, images);
+    (manager.*m_ops.createFromImages)(target, images);
     Refresh();
 }
 

@@ -10,6 +10,7 @@
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
+#include "faces/detailsfromimages.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
@@ -18,14 +19,66 @@
 
 #include <QApplication>
 
+#include <type_traits>
+
 namespace {
 
 const QString kDoubleEntryQuestion = QStringLiteral("Previous value was '%1'. Replace with '%2'?");
+
+// The ids in the kind's list order, or by the grid's sort keys where given.
+template <class Sort, QList<CObjectID> (CTheDocument::*sortIds)(const CObjectIDSet&, const Sort&, CObjectsComparer*)>
+QList<CObjectID> SortedBy(CTheDocument& document, const QList<CObjectID>& ids, const CObjectsSort* gridSort)
+{
+    Sort sort;
+    if (gridSort)
+        static_cast<CObjectsSort&>(sort) = *gridSort;
+    return (document.*sortIds)(CObjectIDSet(ids), sort, nullptr);
+}
+
+// The events of one kind's list, in this order: added, changed, removed, renamed, home
+// folder set, added to and removed from a further folder, a bulk change begun and ended, the
+// kind's fields changed; void for an event the kind does not have.
+template <class AddedEvent, class ChangedEvent, class RemovedEvent, class RenamedEvent, class HomeFolderEvent,
+          class AddedToFolderEvent, class RemovedFromFolderEvent, class BulkBeginEvent, class BulkEndEvent,
+          class FieldsChangedEvent>
+struct CListEvents {
+    using Added = AddedEvent;
+    using Changed = ChangedEvent;
+    using Removed = RemovedEvent;
+    using Renamed = RenamedEvent;
+    using HomeFolder = HomeFolderEvent;
+    using AddedToFolder = AddedToFolderEvent;
+    using RemovedFromFolder = RemovedFromFolderEvent;
+    using BulkBegin = BulkBeginEvent;
+    using BulkEnd = BulkEndEvent;
+    using FieldsChanged = FieldsChangedEvent;
+};
+
+// The event as the type given; none for another event or where the kind has no such event.
+template <class Wanted, class Payload>
+Payload* AsEvent(Event& event)
+{
+    if constexpr (std::is_void_v<Wanted>)
+        return nullptr;
+    else
+        return EventCast<Wanted>(event);
+}
+
+using CItemListEvents = CListEvents<AddItemEvent, ChangeItemEvent, RemoveItemEvent, void, ItemFolderEvent,
+                                    ItemAddFolderEvent, ItemRemoveFolderEvent, ItemMultipleBeginEvent,
+                                    ItemMultipleEndEvent, DetailItemsFieldsChangedEvent>;
+using CFamilyListEvents = CListEvents<AddFamilyEvent, ChangeFamilyEvent, RemoveFamilyEvent, RenameFamilyEvent,
+                                      FamilyFolderEvent, FamilyAddFolderEvent, FamilyRemoveFolderEvent,
+                                      FamilyMultipleBeginEvent, FamilyMultipleEndEvent, DetailFamiliesFieldsChangedEvent>;
+using CFolderListEvents = CListEvents<AddFolderEvent, ChangeFolderEvent, RemoveFolderEvent, RenameFolderEvent, void,
+                                      void, void, FolderMultipleBeginEvent, FolderMultipleEndEvent,
+                                      DetailFoldersFieldsChangedEvent>;
 
 // In the order of CDetailsKindOps.
 const CDetailsKindOps kItemOps{
     &CTheDocument::GetItemDetailFields,
     &CTheDocument::GetItemDetailValues,
+    &CTheDocument::SetItemDetailValues,
     &CTheDocument::GetItemDetailValue,
     &CTheDocument::SetItemDetailValue,
     &CTheDocument::GetItemKey,
@@ -42,14 +95,25 @@ const CDetailsKindOps kItemOps{
     &CTheDocument::GetFolderItems,
     &CTheDocument::PopulateItemFields,
     &CTheDocument::ChangeItemFieldCase,
+    &CTheDocument::ExportItems,
+    &DetailsFromImagesManager::CreateItemsFromImages,
     DetailsCommand::ExportSubjects,
     DetailsCommand::SubjectsFromImages,
     DetailsCommand::PopulateSubjectsField,
     DetailsCommand::SubjectsFieldCase,
+    "subjects",
+    &CTheDocument::GetItemsWithoutFolder,
+    [](CTheDocument& document, const CObjectID& id) { return document.GetItemRecord(id).Created; },
+    &CTheDocument::SetItemValueFromText,
+    &SortedBy<CItemsSort, &CTheDocument::SortItems>,
+    &CTheDocument::RemoveItemFromFolder,
+    &CTheDocument::RemoveItemRelationship,
+    &CTheDocument::RemoveFamilyItem,
 };
 const CDetailsKindOps kFamilyOps{
     &CTheDocument::GetFamilyDetailFields,
     &CTheDocument::GetFamilyDetailValues,
+    &CTheDocument::SetFamilyDetailValues,
     &CTheDocument::GetFamilyDetailValue,
     &CTheDocument::SetFamilyDetailValue,
     &CTheDocument::GetFamilyKey,
@@ -66,10 +130,20 @@ const CDetailsKindOps kFamilyOps{
     &CTheDocument::GetFamiliesWithFolder,
     &CTheDocument::PopulateFamilyFields,
     &CTheDocument::ChangeFamilyFieldCase,
+    &CTheDocument::ExportFamilies,
+    &DetailsFromImagesManager::CreateFamiliesFromImages,
     DetailsCommand::ExportFamilies,
     DetailsCommand::FamiliesFromImages,
     DetailsCommand::PopulateFamiliesField,
     DetailsCommand::FamiliesFieldCase,
+    "families",
+    &CTheDocument::GetFamiliesWithoutFolder,
+    [](CTheDocument& document, const CObjectID& id) { return document.GetFamilyRecord(id).Created; },
+    &CTheDocument::SetFamilyValueFromText,
+    &SortedBy<CFamiliesSort, &CTheDocument::SortFamilies>,
+    &CTheDocument::RemoveFamilyFromFolder,
+    nullptr,
+    nullptr,
     &CTheDocument::GetFamilyName,
     &CTheDocument::RenameFamily,
     &CTheDocument::GetFamilyTags,
@@ -78,6 +152,7 @@ const CDetailsKindOps kFamilyOps{
 const CDetailsKindOps kFolderOps{
     &CTheDocument::GetFolderDetailFields,
     &CTheDocument::GetFolderDetailValues,
+    &CTheDocument::SetFolderDetailValues,
     &CTheDocument::GetFolderDetailValue,
     &CTheDocument::SetFolderDetailValue,
     &CTheDocument::GetFolderKey,
@@ -94,10 +169,23 @@ const CDetailsKindOps kFolderOps{
     &CTheDocument::GetChildFolders,
     &CTheDocument::PopulateFolderFields,
     &CTheDocument::ChangeFolderFieldCase,
+    &CTheDocument::ExportFolders,
+    &DetailsFromImagesManager::CreateFoldersFromImages,
     DetailsCommand::ExportFolders,
     DetailsCommand::FoldersFromImages,
     DetailsCommand::PopulateFoldersField,
     DetailsCommand::FoldersFieldCase,
+    "folders",
+    &CTheDocument::GetTopFolders,
+    [](CTheDocument& document, const CObjectID& id) { return document.GetFolderRecord(id).Created; },
+    &CTheDocument::SetFolderValueFromText,
+    // Folders keep their own order.
+    [](CTheDocument& document, const QList<CObjectID>& ids, const CObjectsSort*) {
+        return document.SortFolders(CObjectIDSet(ids));
+    },
+    nullptr,
+    nullptr,
+    nullptr,
     &CTheDocument::GetFolderName,
     &CTheDocument::RenameFolder,
     &CTheDocument::GetFolderTags,
@@ -106,31 +194,80 @@ const CDetailsKindOps kFolderOps{
 
 } // namespace
 
+const CDetailsKindOps& DetailsKindOps(int kind)
+{
+    switch (kind) {
+    case COrderObject::Folder:
+        return kFolderOps;
+    case COrderObject::Family:
+        return kFamilyOps;
+    default:
+        return kItemOps;
+    }
+}
+
+template <class Events>
+bool CDetailsDataPage::OnListEvent(Event& event)
+{
+    using Link = PeopleFolderLinkEvent;
+    if (auto* added = AsEvent<typename Events::Added, PeopleObjectEvent>(event)) {
+        const CObjectID home = ObjectFolder(added->id);
+        if (!IsBusy() && (m_scope == ScopeAll || (m_scope == ScopeUnfiled && home.IsEmpty()) ||
+                          (m_scope == ScopeFolder && home == m_scopeFolder)))
+            AddRowIfAbsent(added->id);
+    } else if (auto* changed = AsEvent<typename Events::Changed, PeopleObjectEvent>(event)) {
+        if (const int row = FindRow(changed->id); row >= 0) {
+            FillFieldCells(row);
+            FillOwnCells(row);
+            FillCell(row, DetailsColumnKeys::Image);
+        }
+    } else if (auto* folderGone = EventCast<RemoveFolderEvent>(event);
+               folderGone && m_scope == ScopeFolder && folderGone->id == m_scopeFolder) {
+        ShowNone();
+    } else if (auto* removed = AsEvent<typename Events::Removed, PeopleObjectEvent>(event)) {
+        RemoveRowOf(removed->id);
+    } else if (auto* renamed = AsEvent<typename Events::Renamed, PeopleObjectEvent>(event)) {
+        if (const int row = FindRow(renamed->id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Name);
+    } else if (auto* home = AsEvent<typename Events::HomeFolder, Link>(event)) {
+        if (const int row = FindRow(home->id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Folder);
+    } else if (auto* addFolder = AsEvent<typename Events::AddedToFolder, Link>(event)) {
+        if (m_scope == ScopeFolder && addFolder->folder == m_scopeFolder)
+            AddRowIfAbsent(addFolder->id);
+    } else if (auto* removeFolder = AsEvent<typename Events::RemovedFromFolder, Link>(event)) {
+        if (m_scope == ScopeFolder && removeFolder->folder == m_scopeFolder)
+            RemoveRowOf(removeFolder->id, true);
+    } else if (IsEvent<typename Events::BulkBegin>(event)) {
+        Grid().SetRedraw(false);
+    } else if (IsEvent<typename Events::BulkEnd>(event)) {
+        EndBulkChange();
+    } else if (IsEvent<typename Events::FieldsChanged>(event)) {
+        RebuildColumns();
+        Refresh();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Subjects
 // --------
 
 CDetailsDataItemsPage::CDetailsDataItemsPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 2, kItemOps, viewActive, parent)
+    : CDetailsDataPage(document, COrderObject::Subject, viewActive, parent)
 {
 }
 
 QList<CObjectID> CDetailsDataItemsPage::ScopeIds()
 {
-    switch (GetScope()) {
-    case ScopeAll:
-        return m_document.GetItems();
-    case ScopeUnfiled:
-        return m_document.GetItemsWithoutFolder();
-    case ScopeFolder:
-        return m_document.GetFolderItems(GetScopeFolder()) + m_document.GetFolderRelatedItems(GetScopeFolder());
-    case ScopeFamily:
+    // A folder's subjects include those related to it; a family shows its members.
+    if (GetScope() == ScopeFolder)
+        return CDetailsDataPage::ScopeIds() + m_document.GetFolderRelatedItems(GetScopeFolder());
+    if (GetScope() == ScopeFamily)
         return m_document.GetFamilyItems(GetScopeFamily());
-    default:
-        return {};
-    }
+    return CDetailsDataPage::ScopeIds();
 }
-
-CreatedStamp CDetailsDataItemsPage::ObjectCreated(const CObjectID& id) { return m_document.GetItemRecord(id).Created; }
 
 CObjectID CDetailsDataItemsPage::CreateObject(const QString&)
 {
@@ -158,52 +295,6 @@ int CDetailsDataItemsPage::FolderMarker(const CObjectID& id)
 {
     const int relation = Relation(id);
     return relation == 0 ? -1 : relation - 1;
-}
-
-QString CDetailsDataItemsPage::DeleteQuestion(int scope) const
-{
-    switch (scope) {
-    case ScopeAll:
-    case ScopeUnfiled:
-        return QStringLiteral("Are you sure you want to delete these subjects?");
-    case ScopeFolder:
-        return QStringLiteral("Are you sure you want to remove these subjects from the folder?");
-    case ScopeFamily:
-        return QStringLiteral("Are you sure you want to remove these subjects from the family?");
-    default:
-        return QString();
-    }
-}
-
-bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
-{
-    switch (GetScope()) {
-    case ScopeAll:
-    case ScopeUnfiled:
-        RemoveWhileBusy(ids);
-        return true;
-    case ScopeFolder:
-        for (const CObjectID& id : ids) {
-            m_document.RemoveItemFromFolder(id, GetScopeFolder());
-            m_document.RemoveItemRelationship(id, GetScopeFolder());
-        }
-        return true;
-    case ScopeFamily:
-        WhileBusy(ids, [&](const CObjectID& id) { m_document.RemoveFamilyItem(GetScopeFamily(), id); });
-        return true;
-    default:
-        return true;
-    }
-}
-
-void CDetailsDataItemsPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
-{
-    m_document.SetItemValueFromText(id, text);
-}
-
-void CDetailsDataItemsPage::FireSelection(const CObjectID& id)
-{
-    FireSelectionWithImage(m_document, {COrderObject::Subject, id}, 0);
 }
 
 void CDetailsDataItemsPage::FillOwnCells(int row)
@@ -381,32 +472,9 @@ bool CDetailsDataItemsPage::OnKindEvent(Event& event)
         m_reentered.clear();
         return false;
     }
-    if (auto* added = EventCast<AddItemEvent>(event)) {
-        const int scope = GetScope();
-        if (!IsBusy() && (scope == ScopeAll || (scope == ScopeUnfiled && !m_document.HasItemFolder(added->id)) ||
-                          (scope == ScopeFolder && m_document.GetItemFolder(added->id) == GetScopeFolder())))
-            AddRowIfAbsent(added->id);
-    } else if (auto* changed = EventCast<ChangeItemEvent>(event)) {
-        if (const int row = FindRow(changed->id); row >= 0) {
-            FillFieldCells(row);
-            FillOwnCells(row);
-            FillCell(row, DetailsColumnKeys::Image);
-        }
-    } else if (auto* removed = EventCast<RemoveItemEvent>(event)) {
-        RemoveRowOf(removed->id);
-    } else if (auto* folder = EventCast<ItemFolderEvent>(event)) {
-        if (const int row = FindRow(folder->id); row >= 0)
-            FillCell(row, DetailsColumnKeys::Folder);
-    } else if (auto* addFolder = EventCast<ItemAddFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && addFolder->folder == GetScopeFolder())
-            AddRowIfAbsent(addFolder->id);
-    } else if (auto* removeFolder = EventCast<ItemRemoveFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && removeFolder->folder == GetScopeFolder())
-            RemoveRowOf(removeFolder->id, true);
-    } else if (auto* folderGone = EventCast<RemoveFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && folderGone->id == GetScopeFolder())
-            ShowNone();
-    } else if (auto* familyGone = EventCast<RemoveFamilyEvent>(event)) {
+    if (OnListEvent<CItemListEvents>(event))
+        return true;
+    if (auto* familyGone = EventCast<RemoveFamilyEvent>(event)) {
         if (GetScope() == ScopeFamily && familyGone->id == GetScopeFamily())
             ShowNone();
     } else if (auto* members = EventCast<FamilyItemsEvent>(event)) {
@@ -429,7 +497,7 @@ bool CDetailsDataItemsPage::OnKindEvent(Event& event)
         else
             request->ids = ids;
     } else {
-        return OnBulkEvent<ItemMultipleBeginEvent, ItemMultipleEndEvent, DetailItemsFieldsChangedEvent>(event);
+        return false;
     }
     return true;
 }
@@ -461,39 +529,20 @@ bool CDetailsDataItemsPage::RunKindCommand(int id)
     return m_itemCommands.Run(id) || CDetailsDataPage::RunKindCommand(id);
 }
 
-QList<CObjectID> CDetailsDataItemsPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
-{
-    CItemsSort sort;
-    if (gridSort)
-        static_cast<CObjectsSort&>(sort) = *gridSort;
-    return m_document.SortItems(CObjectIDSet(ids), sort, nullptr);
-}
-
 // Families
 // --------
 
 CDetailsDataFamiliesPage::CDetailsDataFamiliesPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 4, kFamilyOps, viewActive, parent)
+    : CDetailsDataPage(document, COrderObject::Family, viewActive, parent)
 {
 }
 
 QList<CObjectID> CDetailsDataFamiliesPage::ScopeIds()
 {
-    switch (GetScope()) {
-    case ScopeAll:
-        return m_document.GetFamilies();
-    case ScopeUnfiled:
-        return m_document.GetFamiliesWithoutFolder();
-    case ScopeFolder:
-        return m_document.GetFamiliesWithFolder(GetScopeFolder());
-    case ScopeFamily:
+    if (GetScope() == ScopeFamily)
         return {GetScopeFamily()};
-    default:
-        return {};
-    }
+    return CDetailsDataPage::ScopeIds();
 }
-
-CreatedStamp CDetailsDataFamiliesPage::ObjectCreated(const CObjectID& id) { return m_document.GetFamilyRecord(id).Created; }
 
 CObjectID CDetailsDataFamiliesPage::CreateObject(const QString& name)
 {
@@ -516,93 +565,16 @@ int CDetailsDataFamiliesPage::FolderMarker(const CObjectID& id)
     return m_document.IsFamilyInFolder(id, GetScopeFolder()) ? 1 : -1;
 }
 
-QString CDetailsDataFamiliesPage::DeleteQuestion(int scope) const
-{
-    switch (scope) {
-    case ScopeAll:
-    case ScopeUnfiled:
-        return QStringLiteral("Are you sure you want to delete these families?");
-    case ScopeFolder:
-        return QStringLiteral("Are you sure you want to remove these families from the folder?");
-    default:
-        return QString();
-    }
-}
-
-bool CDetailsDataFamiliesPage::DeleteInScope(const QList<CObjectID>& ids)
-{
-    switch (GetScope()) {
-    case ScopeAll:
-    case ScopeUnfiled:
-        RemoveWhileBusy(ids);
-        return true;
-    case ScopeFolder:
-        for (const CObjectID& id : ids)
-            m_document.RemoveFamilyFromFolder(id, GetScopeFolder());
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CDetailsDataFamiliesPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
-{
-    m_document.SetFamilyValueFromText(id, text);
-}
-
-void CDetailsDataFamiliesPage::FireSelection(const CObjectID& id)
-{
-    FireSelectionWithImage(m_document, {COrderObject::Family, id}, 0);
-}
-
 bool CDetailsDataFamiliesPage::OnKindEvent(Event& event)
 {
-    if (auto* added = EventCast<AddFamilyEvent>(event)) {
-        const int scope = GetScope();
-        if (!IsBusy() && (scope == ScopeAll || (scope == ScopeUnfiled && !m_document.HasFamilyFolder(added->id)) ||
-                          (scope == ScopeFolder && m_document.GetFamilyFolder(added->id) == GetScopeFolder())))
-            AddRowIfAbsent(added->id);
-    } else if (auto* changed = EventCast<ChangeFamilyEvent>(event)) {
-        if (const int row = FindRow(changed->id); row >= 0) {
-            FillFieldCells(row);
-            FillCell(row, DetailsColumnKeys::Image);
-        }
-    } else if (auto* removed = EventCast<RemoveFamilyEvent>(event)) {
-        RemoveRowOf(removed->id);
-    } else if (auto* renamed = EventCast<RenameFamilyEvent>(event)) {
-        if (const int row = FindRow(renamed->id); row >= 0)
-            FillCell(row, DetailsColumnKeys::Name);
-    } else if (auto* folder = EventCast<FamilyFolderEvent>(event)) {
-        if (const int row = FindRow(folder->id); row >= 0)
-            FillCell(row, DetailsColumnKeys::Folder);
-    } else if (auto* addFolder = EventCast<FamilyAddFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && addFolder->folder == GetScopeFolder())
-            AddRowIfAbsent(addFolder->id);
-    } else if (auto* removeFolder = EventCast<FamilyRemoveFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && removeFolder->folder == GetScopeFolder())
-            RemoveRowOf(removeFolder->id);
-    } else if (auto* folderGone = EventCast<RemoveFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && folderGone->id == GetScopeFolder())
-            ShowNone();
-    } else {
-        return OnBulkEvent<FamilyMultipleBeginEvent, FamilyMultipleEndEvent, DetailFamiliesFieldsChangedEvent>(event);
-    }
-    return true;
-}
-
-QList<CObjectID> CDetailsDataFamiliesPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
-{
-    CFamiliesSort sort;
-    if (gridSort)
-        static_cast<CObjectsSort&>(sort) = *gridSort;
-    return m_document.SortFamilies(CObjectIDSet(ids), sort, nullptr);
+    return OnListEvent<CFamilyListEvents>(event);
 }
 
 // Folders
 // -------
 
 CDetailsDataFoldersPage::CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 1, kFolderOps, viewActive, parent)
+    : CDetailsDataPage(document, COrderObject::Folder, viewActive, parent)
 {
 }
 
@@ -617,19 +589,11 @@ QList<CObjectID> CDetailsDataFoldersPage::Descendants(const CObjectID& folder)
 
 QList<CObjectID> CDetailsDataFoldersPage::ScopeIds()
 {
-    switch (GetScope()) {
-    case ScopeAll:
-        return m_document.GetFolders();
-    case ScopeUnfiled:
-        return m_document.GetTopFolders();
-    case ScopeFolder:
+    // A folder shows every folder below it, not only its children.
+    if (GetScope() == ScopeFolder)
         return Descendants(GetScopeFolder());
-    default:
-        return {};
-    }
+    return CDetailsDataPage::ScopeIds();
 }
-
-CreatedStamp CDetailsDataFoldersPage::ObjectCreated(const CObjectID& id) { return m_document.GetFolderRecord(id).Created; }
 
 CObjectID CDetailsDataFoldersPage::CreateObject(const QString& name)
 {
@@ -648,25 +612,6 @@ int CDetailsDataFoldersPage::FolderMarker(const CObjectID& id)
     return m_document.GetParentFolder(id) == GetScopeFolder() ? 0 : 7;
 }
 
-QString CDetailsDataFoldersPage::DeleteQuestion(int scope) const
-{
-    return scope == ScopeAll || scope == ScopeUnfiled ? QStringLiteral("Are you sure you want to delete these folders?")
-                                                      : QString();
-}
-
-bool CDetailsDataFoldersPage::DeleteInScope(const QList<CObjectID>& ids)
-{
-    if (GetScope() != ScopeAll && GetScope() != ScopeUnfiled)
-        return true; // the rows leave the grid only
-    RemoveWhileBusy(ids);
-    return true;
-}
-
-void CDetailsDataFoldersPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
-{
-    m_document.SetFolderValueFromText(id, text);
-}
-
 void CDetailsDataFoldersPage::FireSelection(const CObjectID& id)
 {
     m_document.FireEvent(FolderSelectEvent(id, 0));
@@ -677,39 +622,16 @@ void CDetailsDataFoldersPage::FireSelection(const CObjectID& id)
 
 bool CDetailsDataFoldersPage::OnKindEvent(Event& event)
 {
-    if (auto* added = EventCast<AddFolderEvent>(event)) {
-        const int scope = GetScope();
-        const CObjectID parent = m_document.GetParentFolder(added->id);
-        if (!IsBusy() && (scope == ScopeAll || (scope == ScopeUnfiled && parent.IsEmpty()) ||
-                          (scope == ScopeFolder && parent == GetScopeFolder())))
-            AddRowIfAbsent(added->id);
-    } else if (auto* changed = EventCast<ChangeFolderEvent>(event)) {
-        if (const int row = FindRow(changed->id); row >= 0) {
-            FillFieldCells(row);
-            FillCell(row, DetailsColumnKeys::Image);
-        }
-    } else if (auto* removed = EventCast<RemoveFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder && removed->id == GetScopeFolder())
-            ShowNone();
-        else
-            RemoveRowOf(removed->id);
-    } else if (auto* renamed = EventCast<RenameFolderEvent>(event)) {
-        if (const int row = FindRow(renamed->id); row >= 0)
-            FillCell(row, DetailsColumnKeys::Name);
-    } else if (auto* moved = EventCast<MoveFolderEvent>(event)) {
-        if (GetScope() == ScopeFolder) {
-            if (moved->previous == GetScopeFolder())
-                RemoveRowOf(moved->id, true);
-            if (moved->next == GetScopeFolder())
-                AddRowIfAbsent(moved->id);
-        }
-    } else {
-        return OnBulkEvent<FolderMultipleBeginEvent, FolderMultipleEndEvent, DetailFoldersFieldsChangedEvent>(event);
+    if (OnListEvent<CFolderListEvents>(event))
+        return true;
+    auto* moved = EventCast<MoveFolderEvent>(event);
+    if (!moved)
+        return false;
+    if (GetScope() == ScopeFolder) {
+        if (moved->previous == GetScopeFolder())
+            RemoveRowOf(moved->id, true);
+        if (moved->next == GetScopeFolder())
+            AddRowIfAbsent(moved->id);
     }
     return true;
-}
-
-QList<CObjectID> CDetailsDataFoldersPage::SortIds(const QList<CObjectID>& ids, const CObjectsSort*)
-{
-    return m_document.SortFolders(CObjectIDSet(ids));
 }

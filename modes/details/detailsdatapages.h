@@ -2,6 +2,7 @@
 
 // The three pages of the details data view: subjects, families and folders.
 
+#include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdatapage.h"
 
 class CDetailsDataItemsPage : public CDetailsDataPage {
@@ -15,18 +16,16 @@ public:
 
 protected:
     QList<CObjectID> ScopeIds() override;
-    CreatedStamp ObjectCreated(const CObjectID& id) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
-    bool SupportsColumnKind(int kind) const override { return kind != 20; }
+    bool SupportsColumnKind(int kind) const override
+    {
+        return kind == ColumnLabel || kind == ColumnSortOrder || CDetailsDataPage::SupportsColumnKind(kind);
+    }
     bool HasNameColumn() const override { return false; }
     bool WantsNewEntryRow() const override { return GetScope() != ScopeNone; }
     void BeforeRefresh() override;
     int FolderMarker(const CObjectID& id) override;
-    QString DeleteQuestion(int scope) const override;
-    bool DeleteInScope(const QList<CObjectID>& ids) override;
-    void FireSelection(const CObjectID& id) override;
-    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     void FillOwnCells(int row) override;
     bool WriteOwnColumn(int row, const QString& key) override;
     VARIANT ShownFieldValue(const CObjectID& id, const CObjectID& field, const VARIANT& stored) override;
@@ -34,7 +33,6 @@ protected:
     bool OnKindEvent(Event& event) override;
     std::optional<bool> UpdateKindCommand(int id) override;
     bool RunKindCommand(int id) override;
-    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
     // The subjects' own commands with their enabling.
@@ -58,17 +56,10 @@ public:
 
 protected:
     QList<CObjectID> ScopeIds() override;
-    CreatedStamp ObjectCreated(const CObjectID& id) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
-    bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
     int FolderMarker(const CObjectID& id) override;
-    QString DeleteQuestion(int scope) const override;
-    bool DeleteInScope(const QList<CObjectID>& ids) override;
-    void FireSelection(const CObjectID& id) override;
-    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
-    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 };
 
 class CDetailsDataFoldersPage : public CDetailsDataPage {
@@ -77,23 +68,21 @@ class CDetailsDataFoldersPage : public CDetailsDataPage {
 public:
     CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent);
 
-    // Keeps its scope and rows.
-    void ShowFamily(const CObjectID&) override {}
+    // A family's scope keeps the folders' scope and rows.
+    void Show(Scope scope, const CObjectID& id = CObjectID()) override
+    {
+        if (scope != ScopeFamily)
+            CDetailsDataPage::Show(scope, id);
+    }
 
 protected:
     QList<CObjectID> ScopeIds() override;
-    CreatedStamp ObjectCreated(const CObjectID& id) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
-    bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
     int FolderMarker(const CObjectID& id) override;
     QString FolderHeading() const override { return QStringLiteral("Parent"); }
-    QString DeleteQuestion(int scope) const override;
-    bool DeleteInScope(const QList<CObjectID>& ids) override;
     void FireSelection(const CObjectID& id) override;
-    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
-    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort) override;
 
 private:
     QList<CObjectID> Descendants(const CObjectID& folder);

@@ -197,34 +197,10 @@ CDetailsDataView::CDetailsDataView(CTheDocument& document, EventSource* appEvent
 
 CDetailsDataView::~CDetailsDataView() = default;
 
-void CDetailsDataView::ShowAll()
+void CDetailsDataView::Show(CDetailsDataPage::Scope scope, const CObjectID& id)
 {
     for (CPage* page : m_pages)
-        page->ShowAll();
-}
-
-void CDetailsDataView::ShowNone()
-{
-    for (CPage* page : m_pages)
-        page->ShowNone();
-}
-
-void CDetailsDataView::ShowUnfiled()
-{
-    for (CPage* page : m_pages)
-        page->ShowUnfiled();
-}
-
-void CDetailsDataView::ShowFolder(const CObjectID& folder)
-{
-    for (CPage* page : m_pages)
-        page->ShowFolder(folder);
-}
-
-void CDetailsDataView::ShowFamily(const CObjectID& family)
-{
-    for (CPage* page : m_pages)
-        page->ShowFamily(family);
+        page->Show(scope, id);
 }
 
 void CDetailsDataView::SelectObject(const CObjectID& subject)

@@ -51,11 +51,7 @@ public:
     ~CDetailsDataView() override;
 
     // To every page in list order.
-    void ShowAll();
-    void ShowNone();
-    void ShowUnfiled();
-    void ShowFolder(const CObjectID& folder);
-    void ShowFamily(const CObjectID& family);
+    void Show(CDetailsDataPage::Scope scope, const CObjectID& id = CObjectID());
     void SelectObject(const CObjectID& subject);
 
     // The page of the selected tab; null for none.

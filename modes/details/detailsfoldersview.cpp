@@ -192,22 +192,10 @@ CObjectID CDetailsFoldersView::IdOf(const QTreeWidgetItem* item)
     return item ? CObjectID(item->data(0, kIdRole).toString()) : CObjectID();
 }
 
-QTreeWidgetItem* CDetailsFoldersView::FolderItem(const CObjectID& folder) const
+QTreeWidgetItem* CDetailsFoldersView::Item(int kind, const CObjectID& id) const
 {
-    const auto found = m_folderItems.find(folder);
-    return found == m_folderItems.end() ? nullptr : found->second;
-}
-
-QTreeWidgetItem* CDetailsFoldersView::FamilyItem(const CObjectID& family) const
-{
-    const auto found = m_familyItems.find(family);
-    return found == m_familyItems.end() ? nullptr : found->second;
-}
-
-QTreeWidgetItem* CDetailsFoldersView::FamilySetItem(const CObjectID& set) const
-{
-    const auto found = m_setItems.find(set);
-    return found == m_setItems.end() ? nullptr : found->second;
+    const auto found = m_items.find({kind, id});
+    return found == m_items.end() ? nullptr : found->second;
 }
 
 QTreeWidgetItem* CDetailsFoldersView::Selected() const
@@ -219,35 +207,46 @@ QTreeWidgetItem* CDetailsFoldersView::Selected() const
 // Building
 // --------
 
-QTreeWidgetItem* CDetailsFoldersView::InsertFolder(const CObjectID& folder, QTreeWidgetItem* parent)
+QString CDetailsFoldersView::NameOf(int kind, const CObjectID& id) const
 {
-    QTreeWidgetItem* item = MakeItem(KindFolder, folder, AsQString(m_document.GetFolderName(folder)), false);
-    parent->addChild(item);
-    m_folderItems[folder] = item;
+    switch (kind) {
+    case KindFolder: return AsQString(m_document.GetFolderName(id));
+    case KindFamily: return AsQString(m_document.GetFamilyName(id));
+    default: return AsQString(m_document.GetFamilySetName(id));
+    }
+}
+
+QTreeWidgetItem* CDetailsFoldersView::Insert(int kind, const CObjectID& id, QTreeWidgetItem* parent)
+{
+    QTreeWidgetItem* item = MakeItem(kind, id, NameOf(kind, id), kind == KindFamilySet);
+    if (parent)
+        parent->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
+    m_items[{kind, id}] = item;
     return item;
+}
+
+void CDetailsFoldersView::AddItem(int kind, const CObjectID& id, const CObjectID& parent)
+{
+    QTreeWidgetItem* parentItem = kind == KindFamilySet ? nullptr
+                                  : parent.IsEmpty()    ? (kind == KindFolder ? m_folders : m_families)
+                                                        : Item(kind == KindFolder ? KindFolder : KindFamilySet, parent);
+    if ((parentItem || kind == KindFamilySet) && !Item(kind, id))
+        AfterInsert(Insert(kind, id, parentItem), parentItem);
+}
+
+void CDetailsFoldersView::RenameItem(int kind, const CObjectID& id)
+{
+    if (QTreeWidgetItem* item = Item(kind, id))
+        item->setText(0, NameOf(kind, id));
 }
 
 void CDetailsFoldersView::InsertFolderTree(const CObjectID& parentFolder, QTreeWidgetItem* parent)
 {
     for (const CObjectID& child : m_document.GetChildFolders(parentFolder))
-        InsertFolderTree(child, InsertFolder(child, parent));
+        InsertFolderTree(child, Insert(KindFolder, child, parent));
     parent->sortChildren(0, Qt::AscendingOrder);
-}
-
-QTreeWidgetItem* CDetailsFoldersView::InsertFamily(const CObjectID& family, QTreeWidgetItem* parent)
-{
-    QTreeWidgetItem* item = MakeItem(KindFamily, family, AsQString(m_document.GetFamilyName(family)), false);
-    parent->addChild(item);
-    m_familyItems[family] = item;
-    return item;
-}
-
-QTreeWidgetItem* CDetailsFoldersView::InsertFamilySet(const CObjectID& set)
-{
-    QTreeWidgetItem* item = MakeItem(KindFamilySet, set, AsQString(m_document.GetFamilySetName(set)), true);
-    m_tree->addTopLevelItem(item);
-    m_setItems[set] = item;
-    return item;
 }
 
 void CDetailsFoldersView::Build()
@@ -255,9 +254,7 @@ void CDetailsFoldersView::Build()
     m_filling = true;
     m_clearing = true;
     m_tree->clear();
-    m_folderItems.clear();
-    m_familyItems.clear();
-    m_setItems.clear();
+    m_items.clear();
     m_all = MakeItem(KindAll, CObjectID(), QStringLiteral("All"), true);
     m_folders = MakeItem(KindFoldersRoot, CObjectID(), QStringLiteral("Folders"), true);
     m_tree->addTopLevelItem(m_all);
@@ -266,16 +263,16 @@ void CDetailsFoldersView::Build()
     m_families = MakeItem(KindFamiliesRoot, CObjectID(), QStringLiteral("Families"), true);
     m_tree->addTopLevelItem(m_families);
     for (const CObjectID& family : m_document.GetFamiliesInSet(CObjectID()))
-        InsertFamily(family, m_families);
+        Insert(KindFamily, family, m_families);
     m_families->sortChildren(0, Qt::AscendingOrder);
     QList<CObjectID> sets = m_document.GetFamilySets();
     std::stable_sort(sets.begin(), sets.end(), [this](const CObjectID& a, const CObjectID& b) {
         return AsQString(m_document.GetFamilySetName(a)) < AsQString(m_document.GetFamilySetName(b));
     });
     for (const CObjectID& set : sets) {
-        QTreeWidgetItem* setItem = InsertFamilySet(set);
+        QTreeWidgetItem* setItem = Insert(KindFamilySet, set, nullptr);
         for (const CObjectID& family : m_document.GetFamiliesInSet(set))
-            InsertFamily(family, setItem);
+            Insert(KindFamily, family, setItem);
         setItem->sortChildren(0, Qt::AscendingOrder);
     }
     m_folders->setExpanded(true);
@@ -312,9 +309,7 @@ void CDetailsFoldersView::Rebuild()
 void CDetailsFoldersView::Clear()
 {
     m_clearing = true;
-    m_folderItems.clear();
-    m_familyItems.clear();
-    m_setItems.clear();
+    m_items.clear();
     m_reselect = nullptr;
     m_tree->clear();
     m_all = m_folders = m_families = nullptr;
@@ -327,13 +322,7 @@ void CDetailsFoldersView::RemoveItem(QTreeWidgetItem* item)
         return;
     while (item->childCount() > 0)
         RemoveItem(item->child(0));
-    const CObjectID id = IdOf(item);
-    switch (KindOf(item)) {
-    case KindFolder: m_folderItems.erase(id); break;
-    case KindFamily: m_familyItems.erase(id); break;
-    case KindFamilySet: m_setItems.erase(id); break;
-    default: break;
-    }
+    m_items.erase({KindOf(item), IdOf(item)});
     if (m_reselect == item)
         m_reselect = nullptr;
     delete item;
@@ -359,16 +348,7 @@ void CDetailsFoldersView::OnSelectionChanged()
     QTreeWidgetItem* item = Selected();
     if (m_creating || m_clearing || !m_owner || !item)
         return;
-    const CObjectID id = IdOf(item);
-    switch (KindOf(item)) {
-    case KindAll: m_owner->OnAllSelected(); break;
-    case KindFoldersRoot: m_owner->OnFoldersRootSelected(); break;
-    case KindFolder: m_owner->OnFolderSelected(id); break;
-    case KindFamiliesRoot:
-    case KindFamilySet: m_owner->OnFamilySetSelected(id); break;
-    case KindFamily: m_owner->OnFamilySelected(id); break;
-    default: break;
-    }
+    m_owner->OnItemSelected(KindOf(item), IdOf(item));
 }
 
 void CDetailsFoldersView::OnItemChanged(QTreeWidgetItem* item)
@@ -647,7 +627,7 @@ void CDetailsFoldersView::NewFamily()
         }
     }
     if (!remembered && !family.IsEmpty() && m_owner)
-        m_owner->OnFamilySelected(family);
+        m_owner->OnItemSelected(KindFamily, family);
 }
 
 void CDetailsFoldersView::DeleteSelected()
@@ -696,40 +676,30 @@ long CDetailsFoldersView::OnEvent(EventSource*, Event& event)
         } else if (!m_folders) {
             return;
         } else if (auto* added = EventCast<AddFolderEvent>(event)) {
-            const CObjectID parent = m_document.GetParentFolder(added->id);
-            QTreeWidgetItem* parentItem = parent.IsEmpty() ? m_folders : FolderItem(parent);
-            if (parentItem && !FolderItem(added->id))
-                AfterInsert(InsertFolder(added->id, parentItem), parentItem);
+            AddItem(KindFolder, added->id, m_document.GetParentFolder(added->id));
         } else if (auto* renamed = EventCast<RenameFolderEvent>(event)) {
-            if (QTreeWidgetItem* item = FolderItem(renamed->id))
-                item->setText(0, AsQString(m_document.GetFolderName(renamed->id)));
+            RenameItem(KindFolder, renamed->id);
         } else if (auto* moved = EventCast<MoveFolderEvent>(event)) {
             if (moved->previous != moved->next) {
                 RemoveItem(FolderItem(moved->id));
                 QTreeWidgetItem* parentItem = moved->next.IsEmpty() ? m_folders : FolderItem(moved->next);
                 if (parentItem) {
-                    InsertFolderTree(moved->id, InsertFolder(moved->id, parentItem));
+                    InsertFolderTree(moved->id, Insert(KindFolder, moved->id, parentItem));
                     parentItem->sortChildren(0, Qt::AscendingOrder);
                 }
             }
         } else if (auto* removed = EventCast<RemoveFolderEvent>(event)) {
             RemoveItem(FolderItem(removed->id));
         } else if (auto* family = EventCast<AddFamilyEvent>(event)) {
-            const CObjectID set = m_document.GetFamilySetOfFamily(family->id);
-            QTreeWidgetItem* parentItem = set.IsEmpty() ? m_families : FamilySetItem(set);
-            if (parentItem && !FamilyItem(family->id))
-                AfterInsert(InsertFamily(family->id, parentItem), parentItem);
+            AddItem(KindFamily, family->id, m_document.GetFamilySetOfFamily(family->id));
         } else if (auto* renamedFamily = EventCast<RenameFamilyEvent>(event)) {
-            if (QTreeWidgetItem* item = FamilyItem(renamedFamily->id))
-                item->setText(0, AsQString(m_document.GetFamilyName(renamedFamily->id)));
+            RenameItem(KindFamily, renamedFamily->id);
         } else if (auto* removedFamily = EventCast<RemoveFamilyEvent>(event)) {
             RemoveItem(FamilyItem(removedFamily->id));
         } else if (auto* set = EventCast<AddFamilySetEvent>(event)) {
-            if (!FamilySetItem(set->id))
-                AfterInsert(InsertFamilySet(set->id), nullptr);
+            AddItem(KindFamilySet, set->id, CObjectID());
         } else if (auto* renamedSet = EventCast<RenameFamilySetEvent>(event)) {
-            if (QTreeWidgetItem* item = FamilySetItem(renamedSet->id))
-                item->setText(0, AsQString(m_document.GetFamilySetName(renamedSet->id)));
+            RenameItem(KindFamilySet, renamedSet->id);
         } else if (auto* removedSet = EventCast<RemoveFamilySetEvent>(event)) {
             RemoveItem(FamilySetItem(removedSet->id));
         }

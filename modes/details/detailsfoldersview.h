@@ -21,12 +21,9 @@ class QMimeData;
 class CDetailsFoldersViewOwner {
 public:
     virtual ~CDetailsFoldersViewOwner() = default;
-    virtual void OnAllSelected() = 0;
-    virtual void OnUnfiledSelected() = 0;
-    virtual void OnFoldersRootSelected() = 0;
-    virtual void OnFolderSelected(const CObjectID& folder) = 0;
-    virtual void OnFamilySetSelected(const CObjectID& set) = 0;
-    virtual void OnFamilySelected(const CObjectID& family) = 0;
+    // The item of the kind (CDetailsFoldersView::ItemKind) and object was selected; the
+    // roots have no object.
+    virtual void OnItemSelected(int kind, const CObjectID& id) = 0;
 };
 
 class CDetailsFoldersView : public QWidget, public EventSink {
@@ -43,9 +40,11 @@ public:
     QTreeWidgetItem* AllItem() const { return m_all; }
     QTreeWidgetItem* FoldersItem() const { return m_folders; }
     QTreeWidgetItem* FamiliesItem() const { return m_families; }
-    QTreeWidgetItem* FolderItem(const CObjectID& folder) const;
-    QTreeWidgetItem* FamilyItem(const CObjectID& family) const;
-    QTreeWidgetItem* FamilySetItem(const CObjectID& set) const;
+    // The item of a folder, family or family set (by ItemKind); null when the tree has none.
+    QTreeWidgetItem* Item(int kind, const CObjectID& id) const;
+    QTreeWidgetItem* FolderItem(const CObjectID& folder) const { return Item(KindFolder, folder); }
+    QTreeWidgetItem* FamilyItem(const CObjectID& family) const { return Item(KindFamily, family); }
+    QTreeWidgetItem* FamilySetItem(const CObjectID& set) const { return Item(KindFamilySet, set); }
     static int KindOf(const QTreeWidgetItem* item);
     static CObjectID IdOf(const QTreeWidgetItem* item);
 
@@ -67,10 +66,13 @@ private:
 
     void Build();
     void Clear();
-    QTreeWidgetItem* InsertFolder(const CObjectID& folder, QTreeWidgetItem* parent);
+    // The object's item under the parent item; a family set's at the top.
+    QTreeWidgetItem* Insert(int kind, const CObjectID& id, QTreeWidgetItem* parent);
     void InsertFolderTree(const CObjectID& parentFolder, QTreeWidgetItem* parent);
-    QTreeWidgetItem* InsertFamily(const CObjectID& family, QTreeWidgetItem* parent);
-    QTreeWidgetItem* InsertFamilySet(const CObjectID& set);
+    QString NameOf(int kind, const CObjectID& id) const;
+    // A folder or family that came: its item under its parent's, or under the kind's root.
+    void AddItem(int kind, const CObjectID& id, const CObjectID& parent);
+    void RenameItem(int kind, const CObjectID& id);
     void RemoveItem(QTreeWidgetItem* item);
     void AfterInsert(QTreeWidgetItem* item, QTreeWidgetItem* parent);
     void OnSelectionChanged();
@@ -90,9 +92,7 @@ private:
     QTreeWidgetItem* m_all = nullptr;
     QTreeWidgetItem* m_folders = nullptr;
     QTreeWidgetItem* m_families = nullptr;
-    std::map<CObjectID, QTreeWidgetItem*> m_folderItems;
-    std::map<CObjectID, QTreeWidgetItem*> m_familyItems;
-    std::map<CObjectID, QTreeWidgetItem*> m_setItems;
+    std::map<std::pair<int, CObjectID>, QTreeWidgetItem*> m_items;
     bool m_creating = false;
     bool m_clearing = false;
     bool m_filling = false;

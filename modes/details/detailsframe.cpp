@@ -202,40 +202,27 @@ bool CDetailsFrame::OnCommand(int id)
 // The tree's selection
 // --------------------
 
-void CDetailsFrame::OnAllSelected()
+void CDetailsFrame::OnItemSelected(int kind, const CObjectID& id)
 {
-    m_dataView->ShowAll();
-    m_other->ShowJob();
-}
-
-void CDetailsFrame::OnUnfiledSelected()
-{
-    m_dataView->ShowUnfiled();
-    m_other->ShowNothing();
-}
-
-void CDetailsFrame::OnFoldersRootSelected()
-{
-    m_dataView->ShowNone();
-    m_other->ShowNothing();
-}
-
-void CDetailsFrame::OnFolderSelected(const CObjectID& folder)
-{
-    m_dataView->ShowFolder(folder);
-    m_other->ShowFolder(folder);
-}
-
-void CDetailsFrame::OnFamilySetSelected(const CObjectID&)
-{
-    m_dataView->ShowNone();
-    m_other->ShowNothing();
-}
-
-void CDetailsFrame::OnFamilySelected(const CObjectID& family)
-{
-    m_dataView->ShowFamily(family);
-    m_other->ShowFamily(family);
+    // The roots and the family sets list nothing of their own.
+    switch (kind) {
+    case CDetailsFoldersView::KindAll:
+        m_dataView->Show(CDetailsDataPage::ScopeAll);
+        m_other->Show(COtherDetailsView::ShowsJob);
+        break;
+    case CDetailsFoldersView::KindFolder:
+        m_dataView->Show(CDetailsDataPage::ScopeFolder, id);
+        m_other->Show(COtherDetailsView::ShowsFolder, id);
+        break;
+    case CDetailsFoldersView::KindFamily:
+        m_dataView->Show(CDetailsDataPage::ScopeFamily, id);
+        m_other->Show(COtherDetailsView::ShowsFamily, id);
+        break;
+    default:
+        m_dataView->Show(CDetailsDataPage::ScopeNone);
+        m_other->Show(COtherDetailsView::ShowsNothing);
+        break;
+    }
 }
 
 // Subjects

@@ -47,12 +47,8 @@ public:
 
     void SelectSubject(const CObjectID& subject);
 
-    void OnAllSelected() override;
-    void OnUnfiledSelected() override;
-    void OnFoldersRootSelected() override;
-    void OnFolderSelected(const CObjectID& folder) override;
-    void OnFamilySetSelected(const CObjectID& set) override;
-    void OnFamilySelected(const CObjectID& family) override;
+    // The tree's selection: the pages list and the other-details pane shows what it chose.
+    void OnItemSelected(int kind, const CObjectID& id) override;
 
     long OnEvent(EventSource* source, Event& event) override;
 

@@ -12,6 +12,7 @@
 #include "document/ui/graphicdlg.h"
 #include "foundation/myexception.h"
 #include "modes/details/detailscolumns.h"
+#include "modes/details/detailsdatapage.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
@@ -23,9 +24,7 @@ namespace {
 constexpr double kHeaderRowHeight = 9;    // vertical dialog units
 constexpr double kFixedColumnWidth = 7.5; // horizontal dialog units
 constexpr double kLabelColumnWidth = 32;  // horizontal dialog units
-constexpr uint32_t kLabelBackground = 0xE0E0E0;   // RGB 224, 224, 224
-constexpr uint32_t kGraphicBackground = 0x808080; // RGB 128, 128, 128
-constexpr uint32_t kGraphicText = 0xFFFFFF;
+constexpr uint32_t kLabelBackground = 0xE0E0E0; // RGB 224, 224, 224
 
 int CellType(LONG fieldType)
 {
@@ -139,7 +138,7 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
         m_onlineRow = AppendLabelRow(QStringLiteral("Online"), true);
         SetItemType(m_onlineRow, ValueColumn, GVT_OWNERDRAW);
         SetItemText(m_onlineRow, ValueColumn,
-                    OnlineText(m_document.GetFolderExcludeOnline(m_folder), m_document.GetFolderPresentOnline(m_folder)));
+                    OnlineText(m_document.GetFolderExcludeOnline(m_id), m_document.GetFolderPresentOnline(m_id)));
     }
 
     m_firstFieldRow = GetRowCount();
@@ -153,8 +152,8 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
             const QString graphic = VariantToQString(value);
             SetItemValue(row, ValueColumn, graphic);
             if (!graphic.isEmpty()) {
-                SetItemBkColour(row, ValueColumn, kGraphicBackground);
-                SetItemFgColour(row, ValueColumn, kGraphicText);
+                SetItemBkColour(row, ValueColumn, kGraphicCellBackground);
+                SetItemFgColour(row, ValueColumn, kGraphicCellText);
                 SetItemText(row, ValueColumn, ShortGraphicName(AsQString(m_document.GetGraphicName(CObjectID(graphic)))));
             }
         } else if (field.Type == DetailTypeYesNo) {
@@ -169,61 +168,39 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
     viewport()->update();
 }
 
-void COtherDetailsView::ShowJob()
+void COtherDetailsView::Show(Shown shown, const CObjectID& id)
 {
-    m_shown = ShowsJob;
-    m_fields = m_document.GetFileDetailFields();
-    Fill(m_document.GetJobKey(), m_document.GetJobTags(), m_document.GetJobDetailValues());
-}
-
-void COtherDetailsView::ShowFolder(const CObjectID& folder)
-{
-    m_shown = ShowsFolder;
-    m_folder = folder;
-    m_fields = m_document.GetFolderDetailFields();
-    Fill(m_document.GetFolderKey(folder), m_document.GetFolderTags(folder), m_document.GetFolderDetailValues(folder));
-}
-
-void COtherDetailsView::ShowFamily(const CObjectID& family)
-{
-    m_shown = ShowsFamily;
-    m_family = family;
-    m_fields = m_document.GetFamilyDetailFields();
-    Fill(m_document.GetFamilyKey(family), m_document.GetFamilyTags(family), m_document.GetFamilyDetailValues(family));
-}
-
-void COtherDetailsView::Clear()
-{
-    EndEditing();
-    m_shown = ShowsNothing;
-    SetRowCount(1);
-    m_keyRow = m_tagsRow = m_onlineRow = m_firstFieldRow = -1;
-    setEnabled(false);
-    viewport()->update();
+    m_shown = shown;
+    m_id = id;
+    m_ops = shown == ShowsFolder   ? &DetailsKindOps(COrderObject::Folder)
+            : shown == ShowsFamily ? &DetailsKindOps(COrderObject::Family)
+                                   : nullptr;
+    if (m_ops) {
+        m_fields = (m_document.*m_ops->fields)();
+        Fill((m_document.*m_ops->key)(id), (m_document.*m_ops->tags)(id), (m_document.*m_ops->values)(id));
+    } else if (shown == ShowsJob) {
+        m_fields = m_document.GetFileDetailFields();
+        Fill(m_document.GetJobKey(), m_document.GetJobTags(), m_document.GetJobDetailValues());
+    } else {
+        EndEditing();
+        SetRowCount(1);
+        m_keyRow = m_tagsRow = m_onlineRow = m_firstFieldRow = -1;
+        setEnabled(false);
+        viewport()->update();
+    }
 }
 
 void COtherDetailsView::Refresh()
 {
-    switch (m_shown) {
-    case ShowsJob:
-        ShowJob();
-        break;
-    case ShowsFolder:
-        ShowFolder(m_folder);
-        break;
-    case ShowsFamily:
-        ShowFamily(m_family);
-        break;
-    default:
-        break;
-    }
+    if (m_shown != ShowsNothing)
+        Show(m_shown, m_id);
 }
 
 long COtherDetailsView::OnEvent(EventSource*, Event& event)
 {
     RunCommand([&] {
         if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
-            ShowJob();
+            Show(ShowsJob);
         } else if (IsEvent<FileClosingEvent>(event)) {
             Clear();
         } else if (IsEvent<FileRefreshEvent>(event)) {
@@ -236,10 +213,10 @@ long COtherDetailsView::OnEvent(EventSource*, Event& event)
         } else if (IsEvent<DetailFieldsChangedEvent>(event) || IsEvent<FolderMultipleEndEvent>(event)) {
             Refresh();
         } else if (const auto* removed = EventCast<RemoveFolderEvent>(event)) {
-            if (m_shown == ShowsFolder && removed->id == m_folder)
+            if (m_shown == ShowsFolder && removed->id == m_id)
                 Clear();
         } else if (const auto* removed = EventCast<RemoveFamilyEvent>(event)) {
-            if (m_shown == ShowsFamily && removed->id == m_family)
+            if (m_shown == ShowsFamily && removed->id == m_id)
                 Clear();
         }
     });
@@ -269,7 +246,7 @@ void COtherDetailsView::OnBeginEdit(int row)
 
 void COtherDetailsView::EditOnline()
 {
-    const CObjectID folder = m_folder;
+    const CObjectID folder = m_id;
     QPointer<QWidget> focused = QApplication::focusWidget();
     CFolderOnlineDlg dialog(m_document.GetFolderExcludeOnline(folder), m_document.GetFolderPresentOnline(folder), this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -338,33 +315,17 @@ void COtherDetailsView::OnEndEdit(int row, int column)
 void COtherDetailsView::WriteTags(int row)
 {
     const std::set<CStringW> tags = TagsFromText(GetItemText(row, ValueColumn));
-    switch (m_shown) {
-    case ShowsJob:
+    if (m_ops)
+        (m_document.*m_ops->setTags)(m_id, tags);
+    else if (m_shown == ShowsJob)
         m_document.SetJobTags(tags);
-        break;
-    case ShowsFolder:
-        m_document.SetFolderTags(m_folder, tags);
-        break;
-    case ShowsFamily:
-        m_document.SetFamilyTags(m_family, tags);
-        break;
-    default:
-        break;
-    }
 }
 
 CDetailsValues COtherDetailsView::ShownValues()
 {
-    switch (m_shown) {
-    case ShowsJob:
-        return m_document.GetJobDetailValues();
-    case ShowsFolder:
-        return m_document.GetFolderDetailValues(m_folder);
-    case ShowsFamily:
-        return m_document.GetFamilyDetailValues(m_family);
-    default:
-        return CDetailsValues();
-    }
+    if (m_ops)
+        return (m_document.*m_ops->values)(m_id);
+    return m_shown == ShowsJob ? m_document.GetJobDetailValues() : CDetailsValues();
 }
 
 // An empty value takes the field's value away rather than storing an empty text.
@@ -376,17 +337,8 @@ void COtherDetailsView::WriteValue(int row, const VARIANT& value)
         values.RemoveValue(field);
     else
         values.SetValue(field, value);
-    switch (m_shown) {
-    case ShowsJob:
+    if (m_ops)
+        (m_document.*m_ops->setValues)(m_id, values);
+    else if (m_shown == ShowsJob)
         m_document.SetJobDetailValues(values);
-        break;
-    case ShowsFolder:
-        m_document.SetFolderDetailValues(m_folder, values);
-        break;
-    case ShowsFamily:
-        m_document.SetFamilyDetailValues(m_family, values);
-        break;
-    default:
-        break;
-    }
 }

@@ -15,6 +15,7 @@
 #include <set>
 
 class CTheDocument;
+struct CDetailsKindOps;
 
 class COtherDetailsView : public CGridCtrl, public EventSink {
 public:
@@ -24,12 +25,9 @@ public:
     COtherDetailsView(CTheDocument& document, QWidget* parent = nullptr);
     ~COtherDetailsView() override;
 
-    void ShowJob();
-    void ShowFolder(const CObjectID& folder);
-    void ShowFamily(const CObjectID& family);
-    // Shows nothing; the grid is emptied and disabled.
-    void Clear();
-    void ShowNothing() { Clear(); }
+    // Shows the job, the folder or the family of the id; nothing empties and disables the grid.
+    void Show(Shown shown, const CObjectID& id = CObjectID());
+    void Clear() { Show(ShowsNothing); }
     // Shows again what is shown, from the document.
     void Refresh();
     Shown GetShown() const { return m_shown; }
@@ -59,8 +57,9 @@ private:
 
     CTheDocument& m_document;
     Shown m_shown = ShowsNothing;
-    CObjectID m_folder;
-    CObjectID m_family;
+    // The folder's or family's operations and id; none for the job.
+    const CDetailsKindOps* m_ops = nullptr;
+    CObjectID m_id;
     CDetailsFields m_fields;
     int m_keyRow = -1;
     int m_tagsRow = -1;

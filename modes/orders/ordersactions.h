@@ -2,7 +2,7 @@
 
 // The find operations that the Orders tools pane and the frame ask of the view and its pages.
 
-#include "foundation/objectid.h"
+#include "document/store/orderobject.h"
 #include "platform/wintypes.h"
 
 // A find selects and shows what belongs to the object and answers whether anything was
@@ -11,14 +11,11 @@ class COrdersActions {
 public:
     virtual ~COrdersActions() = default;
 
-    virtual bool FindItem(const CObjectID& /*subject*/) { return false; }
-    virtual bool FindFamily(const CObjectID& /*family*/) { return false; }
-    virtual bool FindFolder(const CObjectID& /*folder*/) { return false; }
-    virtual bool FindCustomer(const CObjectID& /*customer*/) { return false; }
+    // A subject, family, folder or customer; a page answers false for a kind it does not find.
+    virtual bool FindObject(const COrderObject& /*object*/) { return false; }
     // The order text the user typed.
     virtual bool FindOrder(const CStringW& /*text*/) { return false; }
-    virtual bool CanFindNext() { return false; }
-    virtual bool CanFindPrevious() { return false; }
-    virtual void FindNext() {}
-    virtual void FindPrevious() {}
+    // step: +1 the next row of the find result, -1 the previous one.
+    virtual bool CanFindStep(int /*step*/) { return false; }
+    virtual void FindStep(int /*step*/) {}
 };

@@ -94,21 +94,6 @@ const std::vector<CommandItem> kToolButtons = {
     {kExportDownloadedOrders, "Export downloaded orders to file"},
 };
 
-// The pane asks its finds of the view, which hands them to the active page.
-COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
-{
-    COrdersToolsDlg::Actions actions;
-    actions.findItem = [&target](const CObjectID& subject) { return target.FindItem(subject); };
-    actions.findFamily = [&target](const CObjectID& family) { return target.FindFamily(family); };
-    actions.findCustomer = [&target](const CObjectID& customer) { return target.FindCustomer(customer); };
-    actions.findOrder = [&target](const CStringW& text) { return target.FindOrder(text); };
-    actions.findNext = [&target] { target.FindNext(); };
-    actions.findPrevious = [&target] { target.FindPrevious(); };
-    actions.canFindNext = [&target] { return target.CanFindNext(); };
-    actions.canFindPrevious = [&target] { return target.CanFindPrevious(); };
-    return actions;
-}
-
 } // namespace
 
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
@@ -136,7 +121,8 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
 
     m_tools = new COrdersToolsDlg(document, appEvents, this);
     m_tools->setWindowTitle(QStringLiteral("Orders Tools"));
-    m_tools->SetActions(ToolsActions(*m_view));
+    // The pane asks its finds of the view, which hands them to the active page.
+    m_tools->SetActions(*m_view);
     SetToolsPane(m_tools, [this](bool active) { m_tools->SetActive(active); });
 
     if (m_appEvents)
@@ -181,7 +167,7 @@ void COrdersFrame::OnModeActivate()
     m_view->SetActive(true);
     if (!m_pendingSubject.IsEmpty()) {
         const CObjectID subject = m_pendingSubject;
-        m_view->FindItem(subject);
+        m_view->FindObject({COrderObject::Subject, subject});
         m_pendingSubject = CObjectID();
     }
     UpdateToolBar();
@@ -255,7 +241,7 @@ void COrdersFrame::OnBarcodeSubject(const CStringW& code)
         return;
     }
     const CObjectID subject = subjects.first();
-    m_view->FindItem(subject);
+    m_view->FindObject({COrderObject::Subject, subject});
     m_tools->UpdateButtons();
     if (subject.IsEmpty())
         return;
@@ -272,7 +258,7 @@ long COrdersFrame::OnEvent(EventSource*, Event& event)
         if (selected->flag != 0 || selected->mode == 1)
             return 0;
         if (m_modeActive) {
-            m_view->FindItem(selected->id);
+            m_view->FindObject({COrderObject::Subject, selected->id});
             m_tools->UpdateButtons();
         } else {
             m_pendingSubject = selected->id;

@@ -275,8 +275,7 @@ void COrdersGridPage::Refill()
     m_shown = std::move(fresh);
     if (!KeepsRowOrder())
         SortRows();
-    m_found.clear();
-    m_position = -1;
+    m_found.Clear();
     ClearIndex();
 }
 
@@ -357,9 +356,7 @@ void COrdersGridPage::SortRows()
 
 void COrdersGridPage::ClearIndex()
 {
-    m_subjectRows.clear();
-    m_familyRows.clear();
-    m_customerRows.clear();
+    m_objectRows.clear();
     m_orderRows.clear();
     m_itemRows.clear();
     m_indexOutOfDate = true;
@@ -396,14 +393,15 @@ void COrdersGridPage::BuildIndex()
         }
         m_orderRows.emplace(key.orderKey, row);
         if (!order.CustomerKey.empty())
-            m_customerRows[document.FindCustomerByKey(order.CustomerKey)].insert(row);
+            m_objectRows[{COrderObject::Customer, document.FindCustomerByKey(order.CustomerKey)}].insert(row);
         for (const COrderItem& item : order.Items) {
             if (item.TargetKind != COrderItem::TargetSubject && item.TargetKind != COrderItem::TargetFamily)
                 continue;
             const CObjectID id = target(item.TargetKind, item.TargetKey);
             if (id.IsEmpty())
                 continue;
-            (item.TargetKind == COrderItem::TargetSubject ? m_subjectRows : m_familyRows)[id].insert(row);
+            const int kind = item.TargetKind == COrderItem::TargetSubject ? COrderObject::Subject : COrderObject::Family;
+            m_objectRows[{kind, id}].insert(row);
         }
     }
     m_indexOutOfDate = false;
@@ -412,35 +410,13 @@ void COrdersGridPage::BuildIndex()
 std::set<int> COrdersGridPage::RowsOfCustomer(const CObjectID& customer)
 {
     BuildIndex();
-    const auto rows = m_customerRows.find(customer);
-    return rows != m_customerRows.end() ? rows->second : std::set<int>();
+    const auto rows = m_objectRows.find({COrderObject::Customer, customer});
+    return rows != m_objectRows.end() ? rows->second : std::set<int>();
 }
 
 bool COrdersGridPage::ShowFindResult(std::vector<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    m_found = std::move(rows);
-    m_position = m_found.empty() ? -1 : 0;
-    m_grid->SelectAll(false);
-    if (m_found.empty())
-        return false;
-    ShowRow(m_found.front());
-    return true;
-}
-
-void COrdersGridPage::ShowRow(int row)
-{
-    m_grid->SetRowSelected(row, true);
-    m_grid->EnsureVisible(row, 0);
-    m_grid->viewport()->update();
-}
-
-void COrdersGridPage::StepTo(int position)
-{
-    m_position = position;
-    m_grid->SelectAll(false);
-    ShowRow(m_found[size_t(position)]);
+    return m_found.Show(*m_grid, std::move(rows));
 }
 
 std::vector<int> COrdersGridPage::FindOrderRows(const CStringW& text)
@@ -452,59 +428,21 @@ std::vector<int> COrdersGridPage::FindOrderRows(const CStringW& text)
     return rows;
 }
 
-namespace {
-
-std::vector<int> RowsOf(const std::map<CObjectID, std::set<int>>& index, const CObjectID& id)
+bool COrdersGridPage::FindObject(const COrderObject& object)
 {
-    const auto rows = index.find(id);
-    return rows != index.end() ? std::vector<int>(rows->second.begin(), rows->second.end()) : std::vector<int>();
-}
-
-} // namespace
-
-bool COrdersGridPage::FindItem(const CObjectID& subject)
-{
+    // Folders are not indexed: a folder find leaves the result as it is.
+    if (object.kind == COrderObject::Folder)
+        return false;
     BuildIndex();
-    return ShowFindResult(RowsOf(m_subjectRows, subject));
-}
-
-bool COrdersGridPage::FindFamily(const CObjectID& family)
-{
-    BuildIndex();
-    return ShowFindResult(RowsOf(m_familyRows, family));
-}
-
-bool COrdersGridPage::FindCustomer(const CObjectID& customer)
-{
-    BuildIndex();
-    return ShowFindResult(RowsOf(m_customerRows, customer));
+    const auto rows = m_objectRows.find(object);
+    if (rows == m_objectRows.end())
+        return ShowFindResult({});
+    return ShowFindResult(std::vector<int>(rows->second.begin(), rows->second.end()));
 }
 
 bool COrdersGridPage::FindOrder(const CStringW& text)
 {
     return ShowFindResult(FindOrderRows(text));
-}
-
-bool COrdersGridPage::CanFindNext()
-{
-    return m_position + 1 < int(m_found.size());
-}
-
-bool COrdersGridPage::CanFindPrevious()
-{
-    return m_position > 0;
-}
-
-void COrdersGridPage::FindNext()
-{
-    if (CanFindNext())
-        StepTo(m_position + 1);
-}
-
-void COrdersGridPage::FindPrevious()
-{
-    if (CanFindPrevious())
-        StepTo(m_position - 1);
 }
 
 void COrdersGridPage::OnActiveChange(bool active)
@@ -531,8 +469,7 @@ long COrdersGridPage::OnEvent(EventSource*, Event& event)
         m_jobOpen = false;
         m_shown.clear();
         m_grid->DeleteNonFixedRows();
-        m_found.clear();
-        m_position = -1;
+        m_found.Clear();
         ClearIndex();
     } else if (IsEvent<FileClosingEvent>(event) || IsEvent<FileFreezeEvent>(event)) {
         EndEntry();
@@ -548,6 +485,9 @@ long COrdersGridPage::OnEvent(EventSource*, Event& event)
     } else if (IsEvent<MergeEndEvent>(event)) {
         m_merging = false;
         Refill();
+    } else if (const auto* picked = EventCast<SelectOrderObjectEvent>(event)) {
+        if (IsActive() && picked->object.kind != COrderObject::Folder)
+            BeginEntry(picked->object);
     } else {
         OnPageEvent(event);
     }

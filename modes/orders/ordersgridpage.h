@@ -13,6 +13,7 @@
 #include "document/orders/order.h"
 #include "foundation/event.h"
 #include "modes/orders/ordersviewpage.h"
+#include "modes/preorders/gridfindresult.h"
 
 #include <map>
 #include <optional>
@@ -43,8 +44,8 @@ public:
     CGridCtrl& Grid() const { return *m_grid; }
     const std::map<CStringW, COrder>& ShownOrders() const { return m_shown; }
     // The rows of the find result and the position in it (-1 when empty).
-    const std::vector<int>& FindResult() const { return m_found; }
-    int FindPosition() const { return m_position; }
+    const std::vector<int>& FindResult() const { return m_found.Rows(); }
+    int FindPosition() const { return m_found.Position(); }
 
     RowKey ParseRowKey(int row) const;
 
@@ -53,14 +54,11 @@ public:
     void Refill();
     void SortRows();
 
-    bool FindItem(const CObjectID& subject) override;
-    bool FindFamily(const CObjectID& family) override;
-    bool FindCustomer(const CObjectID& customer) override;
+    // Subjects, families and customers by the heading rows of their orders.
+    bool FindObject(const COrderObject& object) override;
     bool FindOrder(const CStringW& text) override;
-    bool CanFindNext() override;
-    bool CanFindPrevious() override;
-    void FindNext() override;
-    void FindPrevious() override;
+    bool CanFindStep(int step) override { return m_found.CanStep(step); }
+    void FindStep(int step) override { m_found.Step(*m_grid, step); }
 
     // The texts of the rows.
     static QString OrderHeading(const COrder& order);
@@ -79,6 +77,9 @@ protected:
     virtual void AppendOrderRows(const COrder& order) = 0;
     // The first row of the order under entry or the selection; -1 when none.
     virtual int EntryRow() const = 0;
+    // Starts the order under entry or the selection for a subject or family, ending the one
+    // before; the tools pane's picks start one on the active page.
+    virtual void BeginEntry(const COrderObject& object) = 0;
     // Commits or drops the order under entry or the selection.
     virtual void EndEntry() = 0;
     // Events of the page's own; the shared ones are handled before.
@@ -113,9 +114,7 @@ protected:
     std::multimap<CStringW, int, NoCaseLess> m_itemRows;
 
 private:
-    void StepTo(int position);
     bool HasOffer();
-    void ShowRow(int row);
 
     const bool m_withTextNames;
     CGridCtrl* m_grid;
@@ -123,12 +122,9 @@ private:
     bool m_merging = false;
     std::map<CStringW, COrder> m_shown;
     bool m_indexOutOfDate = true;
-    std::map<CObjectID, std::set<int>> m_subjectRows;
-    std::map<CObjectID, std::set<int>> m_familyRows;
-    std::map<CObjectID, std::set<int>> m_customerRows;
+    std::map<COrderObject, std::set<int>> m_objectRows;
     std::multimap<CStringW, int, NoCaseLess> m_orderRows;
-    std::vector<int> m_found;
-    int m_position = -1;
+    CGridFindResult m_found;
     // Whether the job has an offer, asked once a refill rather than once a row.
     std::optional<bool> m_hasOffer;
 };

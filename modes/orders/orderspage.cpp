@@ -170,7 +170,7 @@ void COrdersPage::IndexItemRow(int row, const COrder& order, int index)
 
 // ---- the order under entry ---------------------------------------------------------------
 
-void COrdersPage::BeginPendingOrder(const COrderObject& object)
+void COrdersPage::BeginEntry(const COrderObject& object)
 {
     CommitPendingOrder();
     m_entryObject = object;
@@ -274,7 +274,7 @@ void COrdersPage::OnScannedSubject(const CStringW& text)
         return;
     const QList<CObjectID> subjects = Document().FindItemByIdText(text);
     if (subjects.size() == 1)
-        BeginPendingOrder(COrderObject(COrderObject::Subject, subjects.first()));
+        BeginEntry(COrderObject(COrderObject::Subject, subjects.first()));
     else
         BeepLater();
 }
@@ -313,13 +313,7 @@ void COrdersPage::OnItemIdentified(const CStringW& orderKey, const CStringW& ite
 
 void COrdersPage::OnPageEvent(Event& event)
 {
-    if (const auto* subject = EventCast<SelectOrderItemEvent>(event)) {
-        if (IsActive())
-            BeginPendingOrder(COrderObject(COrderObject::Subject, subject->id));
-    } else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event)) {
-        if (IsActive())
-            BeginPendingOrder(COrderObject(COrderObject::Family, family->id));
-    } else if (const auto* scanned = EventCast<BCSubjectEvent>(event)) {
+    if (const auto* scanned = EventCast<BCSubjectEvent>(event)) {
         if (IsActive())
             OnScannedSubject(scanned->text);
     } else if (const auto* order = EventCast<BCOrderEvent>(event)) {
@@ -373,67 +367,40 @@ bool COrdersPage::CanEditCustomer(CObjectID* customerId)
     return true;
 }
 
+CommandHandlers COrdersPage::PageCommands()
+{
+    const auto jobOpen = [this] { return IsActive() && IsJobOpen(); };
+    const auto unprocess = [this] {
+        return GetOptions().OrdersFilter <= 2 && IsActive() && IsJobOpen() && Document().IsSqlJob();
+    };
+    return CommandHandlers({
+        {CmdAddOrder, [this] { OnAddOrder(); }, [this] { return m_entryRows > 0; }},
+        {CmdDelete, [this] { OnEditDelete(); }, [this] { return CanDeleteSelection(); }},
+        {CmdEditCustomer, [this] { OnEditCustomer(); }, [this] { return CanEditCustomer(); }},
+        {CmdOrderSets, [this] { OnOrderSets(); }, jobOpen},
+        {CmdIdentify, [this] { OnIdentifyOrderEntities(); }, jobOpen},
+        {CmdUnprocess, [this] { OnUnprocessOrders(false); }, unprocess},
+        {CmdReprocess, [this] { OnUnprocessOrders(true); }, unprocess},
+        {CmdSelectAll, [this] { OnSelectAll(); }, nullptr},
+    });
+}
+
+bool COrdersPage::LeavesToOthers(int id) const
+{
+    return !IsActive() && (id == CmdAddOrder || id == CmdDelete || id == CmdSelectAll);
+}
+
 std::optional<bool> COrdersPage::OnUpdateCommand(int id)
 {
-    switch (id) {
-    case CmdAddOrder:
-        if (!IsActive())
-            return std::nullopt;
-        return m_entryRows > 0;
-    case CmdDelete:
-        if (!IsActive())
-            return std::nullopt;
-        return CanDeleteSelection();
-    case CmdEditCustomer:
-        return CanEditCustomer();
-    case CmdOrderSets:
-        return IsActive() && IsJobOpen();
-    case CmdIdentify:
-        return IsActive() && IsJobOpen();
-    case CmdUnprocess:
-    case CmdReprocess:
-        return GetOptions().OrdersFilter <= 2 && IsActive() && IsJobOpen() && Document().IsSqlJob();
-    case CmdSelectAll:
-        if (!IsActive())
-            return std::nullopt;
-        return true;
-    default:
-        return std::nullopt;
-    }
+    return LeavesToOthers(id) ? std::nullopt : m_commands.Update(id);
 }
 
 bool COrdersPage::OnCommand(int id)
 {
-    switch (id) {
-    case CmdAddOrder:
-        RunCommand([&] { OnAddOrder(); });
-        return true;
-    case CmdDelete:
-        if (!IsActive())
-            return false;
-        RunCommand([&] { OnEditDelete(); });
-        return true;
-    case CmdEditCustomer:
-        RunCommand([&] { OnEditCustomer(); });
-        return true;
-    case CmdOrderSets:
-        RunCommand([&] { OnOrderSets(); });
-        return true;
-    case CmdIdentify:
-        RunCommand([&] { OnIdentifyOrderEntities(); });
-        return true;
-    case CmdUnprocess:
-    case CmdReprocess:
-        RunCommand([&] { OnUnprocessOrders(id == CmdReprocess); });
-        return true;
-    case CmdSelectAll:
-        if (!IsActive())
-            return false;
-        OnSelectAll();
-        return true;
-    default:
+    if (LeavesToOthers(id) || !m_commands.Update(id))
         return false;
-    }
+    RunCommand([&] { m_commands.Run(id); });
+    return true;
 }
 
 void COrdersPage::OnAddOrder()

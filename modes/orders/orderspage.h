@@ -10,6 +10,7 @@
 #include "document/orders/offer.h"
 #include "document/orders/packages.h"
 #include "document/store/ordercode.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/editcommands.h"
 #include "modes/orders/ordersgridpage.h"
 
@@ -54,8 +55,8 @@ public:
     const CObjectID& EntryCustomer() const { return m_entryCustomer; }
     int EntryRow() const override;
 
-    // Starts an order for the subject (2) or family (4), committing the one before.
-    void BeginPendingOrder(const COrderObject& object);
+    // Starts an order for the subject or family, committing the one before.
+    void BeginEntry(const COrderObject& object) override;
     // Parses the text into the order under entry; true when it added a line.
     bool AddPendingLine(const CStringW& text);
     // Stores the lines as a pre-order item and has the document process the set.
@@ -90,6 +91,10 @@ private:
     void OnItemIdentified(const CStringW& orderKey, const CStringW& itemKey);
     bool CanDeleteSelection();
     bool CanEditCustomer(CObjectID* customer = nullptr);
+    // The page's commands with their enabling.
+    CommandHandlers PageCommands();
+    // Add, delete and select all are left to the other pages while this one is not active.
+    bool LeavesToOthers(int id) const;
 
     COrderObject m_entryObject;
     int m_entryRows = 0; // the heading and lines of the order under entry
@@ -97,4 +102,5 @@ private:
     CObjectID m_entryCustomer;
     COrder m_placeholder;
     bool m_processing = false;
+    const CommandHandlers m_commands = PageCommands();
 };

@@ -122,17 +122,15 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
 
 COrdersToolsDlg::~COrdersToolsDlg() = default;
 
-void COrdersToolsDlg::SetActions(const Actions& actions)
+void COrdersToolsDlg::SetActions(COrdersActions& actions)
 {
-    m_actions = actions;
-    m_hasActions = true;
+    m_actions = &actions;
     UpdateButtons();
 }
 
 void COrdersToolsDlg::ClearActions()
 {
-    m_actions = Actions();
-    m_hasActions = false;
+    m_actions = nullptr;
     UpdateButtons();
 }
 
@@ -212,27 +210,14 @@ void COrdersToolsDlg::Pick(Kind kind)
     const CObjectID picked = TakePick(*state.picks);
     if (picked.IsEmpty())
         return;
-    switch (kind) {
-    case Subjects: {
-        SelectOrderItemEvent event(picked);
-        m_document.FireEvent(event);
-        if (m_hasActions && m_actions.findItem)
-            m_actions.findItem(picked);
-        break;
-    }
-    case Families: {
-        SelectOrderFamilyEvent event(picked);
-        m_document.FireEvent(event);
-        if (m_hasActions && m_actions.findFamily)
-            m_actions.findFamily(picked);
-        break;
-    }
-    case Folders: {
-        SelectOrderFolderEvent event(picked);
-        m_document.FireEvent(event);
-        break;
-    }
-    }
+    const COrderObject object(kind == Subjects   ? COrderObject::Subject
+                              : kind == Families ? COrderObject::Family
+                                                 : COrderObject::Folder,
+                              picked);
+    m_document.FireEvent(SelectOrderObjectEvent(object));
+    // The pre-orders page shows a folder's row by the event; the other pages list no folders.
+    if (m_actions && object.kind != COrderObject::Folder)
+        m_actions->FindObject(object);
     Focus(state.edit);
     UpdateButtons();
 }
@@ -242,8 +227,8 @@ void COrdersToolsDlg::PickCustomer()
     const CObjectID picked = TakePick(*m_customerPicks);
     if (picked.IsEmpty())
         return;
-    if (m_hasActions && m_actions.findCustomer)
-        m_actions.findCustomer(picked);
+    if (m_actions)
+        m_actions->FindObject({COrderObject::Customer, picked});
     Focus(m_customerEdit);
     UpdateButtons();
 }
@@ -253,7 +238,7 @@ void COrdersToolsDlg::FindOrderByKey()
     const QString text = m_orderEdit->text();
     if (!text.isEmpty()) {
         Focus(m_orderEdit);
-        if (!m_hasActions || (m_actions.findOrder && m_actions.findOrder(AsCString(text)))) {
+        if (!m_actions || m_actions->FindOrder(AsCString(text))) {
             UpdateButtons();
             return;
         }
@@ -275,8 +260,8 @@ std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
     case FindFolder: return m_kinds[Folders].edit->isEnabled();
     case FindCustomer: return m_customerEdit->isEnabled();
     case FindOrder: return m_orderEdit->isEnabled();
-    case FindNext: return m_hasActions && m_actions.canFindNext && m_actions.canFindNext();
-    case FindPrevious: return m_hasActions && m_actions.canFindPrevious && m_actions.canFindPrevious();
+    case FindNext: return m_actions && m_actions->CanFindStep(+1);
+    case FindPrevious: return m_actions && m_actions->CanFindStep(-1);
     default: return std::nullopt;
     }
 }
@@ -298,14 +283,8 @@ bool COrdersToolsDlg::OnCommand(int id)
             SearchCustomers(m_customerEdit->text());
             break;
         case FindOrder: m_orderEdit->setFocus(); break;
-        case FindNext:
-            if (m_actions.findNext)
-                m_actions.findNext();
-            break;
-        case FindPrevious:
-            if (m_actions.findPrevious)
-                m_actions.findPrevious();
-            break;
+        case FindNext: m_actions->FindStep(+1); break;
+        case FindPrevious: m_actions->FindStep(-1); break;
         default: break;
         }
         UpdateButtons();

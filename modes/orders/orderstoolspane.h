@@ -7,20 +7,20 @@
 // ordersevents.h, fired through the document) and asks the current page to find what
 // belongs to it. The two step buttons move through the page's find results.
 //
-// The pane reaches the current page only through the Actions the frame gives it; without
-// them it still announces picks but finds nothing.
+// The pane reaches the current page only through the find operations the frame gives it
+// (the view's); without them it still announces picks but finds nothing.
 
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/common/findpane.h"
+#include "modes/orders/ordersactions.h"
 #include "modes/orders/ordersevents.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,27 +57,16 @@ public:
         FindPrevious = 34811,
     };
 
-    // What the pane asks of the current Orders page (the view's find interface). The results
-    // of the finds by object are not used; FindOrder's answers whether anything was found.
-    struct Actions {
-        std::function<bool(const CObjectID& subject)> findItem;
-        std::function<bool(const CObjectID& family)> findFamily;
-        std::function<bool(const CObjectID& customer)> findCustomer;
-        std::function<bool(const CStringW& orderKeyStart)> findOrder;
-        std::function<void()> findNext;
-        std::function<void()> findPrevious;
-        std::function<bool()> canFindNext;
-        std::function<bool()> canFindPrevious;
-    };
-
     // appEvents: the application's event source (scanned codes and the like); none takes the
     // program's.
     explicit COrdersToolsDlg(CTheDocument& document, EventSource* appEvents = nullptr, QWidget* parent = nullptr);
     ~COrdersToolsDlg() override;
 
-    void SetActions(const Actions& actions);
+    // What the pane asks of the current Orders page. The results of the finds by object are
+    // not used; FindOrder's answers whether anything was found.
+    void SetActions(COrdersActions& actions);
     void ClearActions();
-    bool HasActions() const { return m_hasActions; }
+    bool HasActions() const { return m_actions != nullptr; }
 
     // Update: enabled or not, or nothing when the pane leaves the command to others. The
     // commands act only while the Orders mode is current.
@@ -123,8 +112,7 @@ private:
 
     CTheDocument& m_document;
     EventSource* m_appEvents = nullptr;
-    Actions m_actions;
-    bool m_hasActions = false;
+    COrdersActions* m_actions = nullptr;
     std::array<KindState, KindCount> m_kinds;
     QLineEdit* m_customerEdit = nullptr;
     QLineEdit* m_orderEdit = nullptr;

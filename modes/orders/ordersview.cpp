@@ -30,8 +30,7 @@ public:
     }
     ~CHostedPage() override { Document().Unsubscribe(this); }
 
-    bool FindItem(const CObjectID& subject) override { return m_page->FindItem(subject); }
-    bool FindFamily(const CObjectID& family) override { return m_page->FindFamily(family); }
+    bool FindObject(const COrderObject& object) override { return m_page->FindObject(object); }
     bool OnCommand(int id) override { return m_page->OnCommand(id); }
     std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
 
@@ -46,13 +45,11 @@ protected:
     Page* m_page;
 };
 
-// The pre-orders page on its tab: also folder finds, the tools pane's picks and the commands'
-// marks.
+// The pre-orders page on its tab: also the tools pane's picks and the commands' marks.
 class CPaperOrdersPage : public CHostedPage<CPreOrdersPage> {
 public:
     explicit CPaperOrdersPage(COrdersView& view) : CHostedPage(view, PaperOrdersPage + 1) {}
 
-    bool FindFolder(const CObjectID& folder) override { return m_page->FindFolder(folder); }
     std::optional<bool> IsCommandChecked(int id) override
     {
         bool checked = false;
@@ -63,12 +60,8 @@ public:
 
     long OnEvent(EventSource*, Event& event) override
     {
-        if (const auto* subject = EventCast<SelectOrderItemEvent>(event))
-            m_page->ShowObject({COrderObject::Subject, subject->id});
-        else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event))
-            m_page->ShowObject({COrderObject::Family, family->id});
-        else if (const auto* folder = EventCast<SelectOrderFolderEvent>(event))
-            m_page->ShowObject({COrderObject::Folder, folder->id});
+        if (const auto* picked = EventCast<SelectOrderObjectEvent>(event))
+            m_page->ShowObject(picked->object);
         return 0;
     }
 };
@@ -79,12 +72,9 @@ class CRetouchTabPage : public CHostedPage<CRetouchPage> {
 public:
     explicit CRetouchTabPage(COrdersView& view) : CHostedPage(view, RetouchPage + 1) {}
 
-    bool FindCustomer(const CObjectID& customer) override { return m_page->FindCustomer(customer); }
     bool FindOrder(const CStringW& text) override { return m_page->FindOrder(text); }
-    bool CanFindNext() override { return m_page->CanFindNext(); }
-    bool CanFindPrevious() override { return m_page->CanFindPrevious(); }
-    void FindNext() override { m_page->FindNext(); }
-    void FindPrevious() override { m_page->FindPrevious(); }
+    bool CanFindStep(int step) override { return m_page->CanFindStep(step); }
+    void FindStep(int step) override { m_page->FindStep(step); }
 
     long OnEvent(EventSource*, Event& event) override
     {
@@ -282,58 +272,34 @@ bool COrdersView::IsCommandChecked(int id)
     return false;
 }
 
-bool COrdersView::FindItem(const CObjectID& subject)
+bool COrdersView::FindObject(const COrderObject& object)
 {
+    if (object.kind == COrderObject::Customer)
+        return OrdersPageForFind().FindObject(object);
     CPage* page = ActivePage();
-    return page && page->FindItem(subject);
-}
-
-bool COrdersView::FindFamily(const CObjectID& family)
-{
-    CPage* page = ActivePage();
-    return page && page->FindFamily(family);
-}
-
-bool COrdersView::FindFolder(const CObjectID& folder)
-{
-    CPage* page = ActivePage();
-    return page && page->FindFolder(folder);
-}
-
-bool COrdersView::FindCustomer(const CObjectID& customer)
-{
-    if (m_current == PaperOrdersPage)
-        SelectPage(OrdersPage);
-    return m_pages[OrdersPage]->FindCustomer(customer);
+    return page && page->FindObject(object);
 }
 
 bool COrdersView::FindOrder(const CStringW& text)
 {
+    return OrdersPageForFind().FindOrder(text);
+}
+
+COrdersView::CPage& COrdersView::OrdersPageForFind()
+{
     if (m_current == PaperOrdersPage)
         SelectPage(OrdersPage);
-    return m_pages[OrdersPage]->FindOrder(text);
+    return *m_pages[OrdersPage];
 }
 
-bool COrdersView::CanFindNext()
+bool COrdersView::CanFindStep(int step)
 {
     CPage* page = ActivePage();
-    return page && page->CanFindNext();
+    return page && page->CanFindStep(step);
 }
 
-bool COrdersView::CanFindPrevious()
-{
-    CPage* page = ActivePage();
-    return page && page->CanFindPrevious();
-}
-
-void COrdersView::FindNext()
+void COrdersView::FindStep(int step)
 {
     if (CPage* page = ActivePage())
-        page->FindNext();
-}
-
-void COrdersView::FindPrevious()
-{
-    if (CPage* page = ActivePage())
-        page->FindPrevious();
+        page->FindStep(step);
 }

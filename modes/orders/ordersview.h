@@ -49,15 +49,10 @@ public:
     std::optional<bool> OnUpdateCommand(int id);
     bool IsCommandChecked(int id);
 
-    bool FindItem(const CObjectID& subject) override;
-    bool FindFamily(const CObjectID& family) override;
-    bool FindFolder(const CObjectID& folder) override;
-    bool FindCustomer(const CObjectID& customer) override;
+    bool FindObject(const COrderObject& object) override;
     bool FindOrder(const CStringW& text) override;
-    bool CanFindNext() override;
-    bool CanFindPrevious() override;
-    void FindNext() override;
-    void FindPrevious() override;
+    bool CanFindStep(int step) override;
+    void FindStep(int step) override;
 
 signals:
     // A page's selection or the current page changed: the enabled commands may differ.
@@ -69,6 +64,8 @@ protected:
 
 private:
     CPage* ActivePage() const;
+    // Customer and order finds go to the orders page, shown in place of the paper orders.
+    CPage& OrdersPageForFind();
     // The page order in which commands are offered.
     std::array<int, PageCount> CommandOrder() const;
     void LayOut();

@@ -2,7 +2,6 @@
 
 #include "document/core/document.h"
 #include "foundation/myexception.h"
-#include "modes/orders/ordersevents.h"
 
 COrderTextPage::COrderTextPage(COrdersView& view)
     : COrdersGridPage(view, TextPage + 1, true, QStringLiteral("Order/Package|Prompt"),
@@ -47,9 +46,9 @@ void COrderTextPage::AppendOrderRows(const COrder& order)
     }
 }
 
-void COrderTextPage::ShowSelection(const COrderObject& object)
+void COrderTextPage::BeginEntry(const COrderObject& object)
 {
-    EndSelection();
+    EndEntry();
     COrder placeholder;
     placeholder.Source = 0;
     placeholder.Object = object;
@@ -58,23 +57,12 @@ void COrderTextPage::ShowSelection(const COrderObject& object)
     Grid().EnsureVisible(Grid().GetRowCount() - 1, 0);
 }
 
-void COrderTextPage::EndSelection()
+void COrderTextPage::EndEntry()
 {
     if (!m_hasSelection)
         return;
     Grid().DeleteRow(Grid().GetRowCount() - 1);
     m_hasSelection = false;
-}
-
-void COrderTextPage::OnPageEvent(Event& event)
-{
-    if (const auto* subject = EventCast<SelectOrderItemEvent>(event)) {
-        if (IsActive())
-            ShowSelection(COrderObject(COrderObject::Subject, subject->id));
-    } else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event)) {
-        if (IsActive())
-            ShowSelection(COrderObject(COrderObject::Family, family->id));
-    }
 }
 
 void COrderTextPage::OnEndEdit(int row, int column)

@@ -14,15 +14,13 @@ public:
     explicit COrderTextPage(COrdersView& view);
 
     int EntryRow() const override;
-    // The selection row for the subject (2) or family (4), replacing any before.
-    void ShowSelection(const COrderObject& object);
-    void EndSelection();
+    // The selection row for the subject or family, replacing any before.
+    void BeginEntry(const COrderObject& object) override;
+    void EndEntry() override;
 
 protected:
     bool Lists(const COrder& order) const override;
     void AppendOrderRows(const COrder& order) override;
-    void EndEntry() override { EndSelection(); }
-    void OnPageEvent(Event& event) override;
 
 private:
     void OnEndEdit(int row, int column);

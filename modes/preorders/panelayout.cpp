@@ -223,6 +223,17 @@ void CPaneLayout::OnSplitterMessage(quintptr wParam, qintptr lParam)
     Relayout();
 }
 
+void CPanedPage::SetActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    Layout().SetActive(active);
+    if (active)
+        Layout().Relayout();
+    OnActiveChange(active);
+}
+
 bool CPanedPage::event(QEvent* event)
 {
     return Layout().OnEvent(event) || QWidget::event(event);

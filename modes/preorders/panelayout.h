@@ -13,6 +13,8 @@
 #include <QWidget>
 
 class CSplitter;
+class CTheDocument;
+class EventSource;
 class QEvent;
 
 // Bit 0: pane 1 visible, bit 1: pane 2 visible. The widths (heights for panes one above the
@@ -97,16 +99,35 @@ private:
     bool m_active = false;
 };
 
-// A page laid out by a pane layout, which takes the page's events, paints its bar and follows
-// its size.
+// A page of the job laid out by a pane layout, which takes the page's events, paints its bar
+// and follows its size; the page is active or not as its tab is.
 class CPanedPage : public QWidget {
 public:
-    using QWidget::QWidget;
+    CPanedPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+        : QWidget(parent), m_document(document), m_appEvents(appEvents)
+    {
+    }
 
     virtual CPaneLayout& Layout() = 0;
 
+    bool IsActive() const { return m_active; }
+    // The page comes, its panes laid out again, or goes.
+    void SetActive(bool active);
+
 protected:
+    // After the page came or went.
+    virtual void OnActiveChange(bool /*active*/) {}
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+    CTheDocument& m_document;
+    // The application's events (scanned codes and the like).
+    EventSource* m_appEvents;
+    // The open job's content is in the page.
+    bool m_loaded = false;
+
+private:
+    bool m_active = false;
 };

@@ -70,7 +70,7 @@ QIcon SetIcon(bool isDefault)
 } // namespace
 
 CPreOrdersPage::CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
+    : CPanedPage(document, appEvents, parent), m_tree(new QTreeWidget(this)),
       m_bar(new QLabel(this)), m_grid(new CGridCtrl(this, IdGrid)),
       m_layout(*this, *m_tree, *m_bar, *m_grid, kSection)
 {
@@ -142,15 +142,9 @@ void CPreOrdersPage::CreateGrid()
 
 // ---- activation and layout ---------------------------------------------------------------
 
-void CPreOrdersPage::SetActive(bool active)
+void CPreOrdersPage::OnActiveChange(bool active)
 {
-    if (m_active == active)
-        return;
-    m_active = active;
-    m_layout.SetActive(active);
-    if (active)
-        m_layout.Relayout();
-    else if (m_document.HasStore())
+    if (!active && m_document.HasStore())
         RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
 }
 
@@ -201,7 +195,7 @@ void CPreOrdersPage::BuildTree()
 
 void CPreOrdersPage::ClearTree()
 {
-    if (m_active)
+    if (IsActive())
         RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
     m_loaded = false;
     m_clearing = true;
@@ -503,110 +497,94 @@ void CPreOrdersPage::MarkPaid(bool paid)
     RefreshSelectedCostPaid();
 }
 
+CommandHandlers CPreOrdersPage::PageCommands()
+{
+    const auto anySelected = [this] { return IsActive() && !GetSelectedObjects().isEmpty(); };
+    const auto setsEditable = [this] { return IsActive() && IsJobOpen() && m_document.SupportsOrderSets(); };
+    const auto assumePaid = [this](bool paid) {
+        if (m_document.IsPaymentAssumed() != paid)
+            m_document.SetPaymentAssumed(paid);
+    };
+    return CommandHandlers({
+        {CmdAddOrder, [this] { OnAddOrder(); }, anySelected},
+        {CmdRemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected},
+        {CmdDelete, [this] { RemoveSelectedPreOrders(); }, anySelected},
+        {CmdSelectAll, [this] { SelectAllRows(); }, nullptr},
+        {CmdNewSet, [this] { NewSet(); }, setsEditable},
+        {CmdRenameSet, [this] { EditLabel(m_tree->currentItem()); },
+         [=] { return setsEditable() && m_tree->currentItem(); }},
+        {CmdRemoveSet, [this] { ConfirmRemoveSet(m_tree->currentItem()); },
+         [this] { return IsActive() && CanRemoveSetItem(m_tree->currentItem()); }},
+        {CmdAssumePaid, [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
+        {CmdAssumeUnpaid, [=] { assumePaid(false); }, [this] { return IsJobOpen(); }},
+        {CmdMarkPaid, [this] { MarkPaid(true); }, anySelected},
+        {CmdMarkUnpaid, [this] { MarkPaid(false); }, anySelected},
+        {CmdComment, [this] { EnterComment(); }, [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }},
+        {CmdProcess, [this] { m_document.ProcessPreOrders(m_currentSet.text()); },
+         [this] { return IsActive() && IsJobOpen() && m_document.IsSqlJob(); }},
+    });
+}
+
 std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
 {
-    const bool anySelected = !GetSelectedObjects().isEmpty();
-    switch (id) {
-    case CmdAddOrder:
-    case CmdRemoveOrder:
-    case CmdDelete:
-    case CmdSelectAll:
-        if (!m_active)
-            return std::nullopt;
-        return id == CmdSelectAll || anySelected;
-    case CmdNewSet:
-        return m_active && IsJobOpen() && m_document.SupportsOrderSets();
-    case CmdRenameSet:
-        return m_active && m_tree->currentItem() && IsJobOpen() && m_document.SupportsOrderSets();
-    case CmdRemoveSet:
-        if (!m_tree->hasFocus())
-            return std::nullopt;
-        return m_active && CanRemoveSetItem(m_tree->currentItem());
-    case CmdAssumePaid:
-    case CmdAssumeUnpaid:
-        if (checked) {
-            const bool assumed = IsJobOpen() && m_document.IsPaymentAssumed();
-            *checked = (id == CmdAssumePaid) == assumed;
-        }
-        return IsJobOpen();
-    case CmdMarkPaid:
-    case CmdMarkUnpaid:
-        return m_active && anySelected;
-    case CmdComment:
-        return m_active && m_grid->GetFocusCell().row > 1;
-    case CmdProcess:
-        return m_active && IsJobOpen() && m_document.IsSqlJob();
-    default:
+    // The row commands are the page's only while it is active; removing a set only while the
+    // tree has the focus.
+    const bool rowCommand = id == CmdAddOrder || id == CmdRemoveOrder || id == CmdDelete || id == CmdSelectAll;
+    if ((rowCommand && !IsActive()) || (id == CmdRemoveSet && !m_tree->hasFocus()))
         return std::nullopt;
+    if (checked && (id == CmdAssumePaid || id == CmdAssumeUnpaid)) {
+        const bool assumed = IsJobOpen() && m_document.IsPaymentAssumed();
+        *checked = (id == CmdAssumePaid) == assumed;
     }
+    return m_commands.Update(id);
 }
 
 bool CPreOrdersPage::OnCommand(int id)
 {
-    return RunIfEnabled(OnUpdateCommand(id), [&] {
-        RunCommand([&] {
-            switch (id) {
-            case CmdAddOrder:
-                OnAddOrder();
-                break;
-            case CmdRemoveOrder:
-            case CmdDelete:
-                for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-                    const COrderObject object = RowObject(row);
-                    if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
-                        continue;
-                    m_document.RemovePreOrders(object, m_currentSet);
-                    RefreshOrder(row);
-                    RefreshCostPaid(row);
-                }
-                break;
-            case CmdNewSet:
-                m_creatingSet = true;
-                try {
-                    m_document.AddOrderSet(CStringW());
-                } catch (...) {
-                    m_creatingSet = false;
-                    throw;
-                }
-                m_creatingSet = false;
-                break;
-            case CmdRenameSet:
-                EditLabel(m_tree->currentItem());
-                break;
-            case CmdRemoveSet:
-                ConfirmRemoveSet(m_tree->currentItem());
-                break;
-            case CmdAssumePaid:
-            case CmdAssumeUnpaid:
-                if (m_document.IsPaymentAssumed() != (id == CmdAssumePaid))
-                    m_document.SetPaymentAssumed(id == CmdAssumePaid);
-                break;
-            case CmdMarkPaid:
-            case CmdMarkUnpaid:
-                MarkPaid(id == CmdMarkPaid);
-                break;
-            case CmdComment: {
-                const int row = m_grid->GetFocusCell().row;
-                m_grid->SetRowSelected(row, true);
-                m_grid->SetFocusCell(row, ColumnComment);
-                m_grid->EditFocusCell();
-                break;
-            }
-            case CmdProcess:
-                m_document.ProcessPreOrders(m_currentSet.text());
-                break;
-            case CmdSelectAll:
-                m_grid->SelectAll(true);
-                m_grid->viewport()->update();
-                break;
-            }
-        });
-    });
+    return RunIfEnabled(OnUpdateCommand(id), [&] { RunCommand([&] { m_commands.Run(id); }); });
+}
+
+void CPreOrdersPage::RemoveSelectedPreOrders()
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const COrderObject object = RowObject(row);
+        if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
+            continue;
+        m_document.RemovePreOrders(object, m_currentSet);
+        RefreshOrder(row);
+        RefreshCostPaid(row);
+    }
+}
+
+void CPreOrdersPage::NewSet()
+{
+    m_creatingSet = true;
+    try {
+        m_document.AddOrderSet(CStringW());
+    } catch (...) {
+        m_creatingSet = false;
+        throw;
+    }
+    m_creatingSet = false;
+}
+
+void CPreOrdersPage::EnterComment()
+{
+    const int row = m_grid->GetFocusCell().row;
+    m_grid->SetRowSelected(row, true);
+    m_grid->SetFocusCell(row, ColumnComment);
+    m_grid->EditFocusCell();
+}
+
+void CPreOrdersPage::SelectAllRows()
+{
+    m_grid->SelectAll(true);
+    m_grid->viewport()->update();
 }
 
 void CPreOrdersPage::OnAddOrder()
 {
-    if (!m_active)
+    if (!IsActive())
         return;
     std::unique_ptr<COrderCodeDlg> dialog;
     if (m_document.IsSqlJob()) {
@@ -751,19 +729,19 @@ long CPreOrdersPage::OnEvent(EventSource*, Event& event)
                 m_rowIndexStale = true;
             }
         } else if (const auto* order = EventCast<BCOrderEvent>(event)) {
-            if (m_active)
+            if (IsActive())
                 OnScannedOrder(order->text);
         } else if (const auto* retouch = EventCast<BCRetouchEvent>(event)) {
-            if (!m_active)
+            if (!IsActive())
                 return;
             const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
             for (const COrderObject& object : GetSelectedObjects())
                 m_document.SetObjectRetouchPending(object, pending, false);
         } else if (const auto* subject = EventCast<BCSubjectEvent>(event)) {
-            if (m_active && m_loaded)
+            if (IsActive() && m_loaded)
                 OnScannedSubject(subject->text);
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-            if (m_active)
+            if (IsActive())
                 OnScannedKey(event, key->text);
         }
     });

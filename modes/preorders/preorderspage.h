@@ -11,6 +11,7 @@
 
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/editcommands.h"
 #include "modes/preorders/panelayout.h"
 
@@ -52,12 +53,12 @@ public:
     CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CPreOrdersPage() override;
 
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active);
 
-    bool FindItem(const CObjectID& subject) { return SelectObjectRow({COrderObject::Subject, subject}); }
-    bool FindFamily(const CObjectID& family) { return SelectObjectRow({COrderObject::Family, family}); }
-    bool FindFolder(const CObjectID& folder) { return SelectObjectRow({COrderObject::Folder, folder}); }
+    // Selects the row of a subject, family or folder; the page lists no customers.
+    bool FindObject(const COrderObject& object)
+    {
+        return object.kind != COrderObject::Customer && SelectObjectRow(object);
+    }
     // The tools pane's picks: a row is added for an object that has none.
     void ShowObject(const COrderObject& object);
 
@@ -86,7 +87,18 @@ signals:
     // The grid's selection changed: the enabled commands may differ.
     void commandsChanged();
 
+protected:
+    // Leaving the page processes the pre-orders entered on it.
+    void OnActiveChange(bool active) override;
+
 private:
+    // The page's commands with their enabling.
+    CommandHandlers PageCommands();
+    void RemoveSelectedPreOrders();
+    void NewSet();
+    // Selects the focus cell's row and edits its comment.
+    void EnterComment();
+    void SelectAllRows();
     void CreateGrid();
     void BuildTree();
     void ClearTree();
@@ -117,14 +129,10 @@ private:
     void OnScannedSubject(const CStringW& text);
     bool IsJobOpen();
 
-    CTheDocument& m_document;
-    EventSource* m_appEvents;
     QTreeWidget* m_tree;
     QWidget* m_bar;
     CGridCtrl* m_grid;
     CPaneLayout m_layout;
-    bool m_active = false;
-    bool m_loaded = false;
     bool m_creatingSet = false;
     bool m_namingDefault = false;
     bool m_clearing = false;
@@ -135,4 +143,5 @@ private:
     std::map<QTreeWidgetItem*, CObjectID> m_setByItem;
     std::map<COrderObject, int> m_rowIndex;
     bool m_rowIndexStale = false;
+    const CommandHandlers m_commands = PageCommands();
 };

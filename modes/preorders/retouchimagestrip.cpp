@@ -366,7 +366,7 @@ void CRetouchPage::RefreshImageCell(const CObjectID& image)
 
 void CRetouchPage::OnEditImage()
 {
-    if (!m_active || m_editing || !IsJobWritable())
+    if (!IsActive() || m_editing || !IsJobWritable())
         return;
     const QList<CObjectID> images = SelectedCellImages();
     if (images.isEmpty())

@@ -128,7 +128,7 @@ bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) 
 }
 
 CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CPanedPage(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
+    : CPanedPage(document, appEvents, parent), m_grid(new CGridCtrl(this, IdGrid)),
       m_marker(new QWidget(this)),
       m_cells(new COwnerCellCtl(5, 1, COwnerCellCtl::OCS_MULTISELECT, this, appEvents)),
       m_layout(*this, *m_grid, *m_marker, *m_cells, kLayoutSection, Qt::Vertical)
@@ -169,14 +169,6 @@ CRetouchPage::~CRetouchPage()
     if (m_appEvents)
         m_appEvents->Unsubscribe(this);
     m_layout.Save();
-}
-
-void CRetouchPage::SetActive(bool active)
-{
-    m_active = active;
-    m_layout.SetActive(active);
-    if (active)
-        m_layout.Relayout();
 }
 
 bool CRetouchPage::IsJobWritable()
@@ -414,8 +406,7 @@ void CRetouchPage::Rebuild()
     m_groups = std::move(model);
     ColourRows();
     Resort();
-    m_found.clear();
-    m_position = -1;
+    m_found.Clear();
     ClearFindIndex();
     MarkTargetImages();
 }
@@ -481,8 +472,7 @@ void CRetouchPage::Clear()
     m_groups.clear();
     m_cells->DeleteAllCells();
     m_grid->DeleteNonFixedRows();
-    m_found.clear();
-    m_position = -1;
+    m_found.Clear();
     ClearFindIndex();
 }
 
@@ -490,9 +480,7 @@ void CRetouchPage::Clear()
 
 void CRetouchPage::ClearFindIndex()
 {
-    m_subjectRows.clear();
-    m_familyRows.clear();
-    m_customerRows.clear();
+    m_objectRows.clear();
     m_textRows.clear();
     m_indexOutOfDate = true;
 }
@@ -507,12 +495,12 @@ void CRetouchPage::BuildFindIndex()
         const COrder order = m_document.GetOrder(key);
         m_textRows.emplace(order.OrderKey, row);
         if (!order.CustomerKey.empty())
-            m_customerRows[m_document.FindCustomerByKey(order.CustomerKey)].insert(row);
+            m_objectRows[{COrderObject::Customer, m_document.FindCustomerByKey(order.CustomerKey)}].insert(row);
         for (const COrderItem& item : order.Items) {
             if (item.TargetKind == COrderItem::TargetSubject)
-                m_subjectRows[m_document.FindItemByKey(item.TargetKey)].insert(row);
+                m_objectRows[{COrderObject::Subject, m_document.FindItemByKey(item.TargetKey)}].insert(row);
             else if (item.TargetKind == COrderItem::TargetFamily)
-                m_familyRows[m_document.FindFamilyByKey(item.TargetKey)].insert(row);
+                m_objectRows[{COrderObject::Family, m_document.FindFamilyByKey(item.TargetKey)}].insert(row);
         }
     }
     m_indexOutOfDate = false;
@@ -534,40 +522,19 @@ std::set<int> CRetouchPage::FindRowsByText(const CStringW& text)
 
 bool CRetouchPage::SelectFoundRows(const std::set<int>& rows)
 {
-    m_found.assign(rows.begin(), rows.end());
-    m_position = m_found.empty() ? -1 : 0;
-    m_grid->SelectAll(false);
-    if (!m_found.empty()) {
-        m_grid->SetRowSelected(m_found.front(), true);
-        m_grid->EnsureVisible(m_found.front(), 0);
-    }
-    m_grid->viewport()->update();
+    const bool found = m_found.Show(*m_grid, std::vector<int>(rows.begin(), rows.end()));
     OnGridSelChanged();
-    return !m_found.empty();
+    return found;
 }
 
-bool CRetouchPage::FindIn(RowIndex CRetouchPage::*index, const CObjectID& id)
+bool CRetouchPage::FindObject(const COrderObject& object)
 {
+    if (object.kind == COrderObject::Folder)
+        return false;
     if (m_indexOutOfDate)
         BuildFindIndex();
-    const RowIndex& rows = this->*index;
-    const auto found = rows.find(id);
-    return SelectFoundRows(found == rows.end() ? std::set<int>() : found->second);
-}
-
-bool CRetouchPage::FindItem(const CObjectID& subject)
-{
-    return FindIn(&CRetouchPage::m_subjectRows, subject);
-}
-
-bool CRetouchPage::FindFamily(const CObjectID& family)
-{
-    return FindIn(&CRetouchPage::m_familyRows, family);
-}
-
-bool CRetouchPage::FindCustomer(const CObjectID& customer)
-{
-    return FindIn(&CRetouchPage::m_customerRows, customer);
+    const auto found = m_objectRows.find(object);
+    return SelectFoundRows(found == m_objectRows.end() ? std::set<int>() : found->second);
 }
 
 bool CRetouchPage::FindOrder(const CStringW& text)
@@ -575,69 +542,50 @@ bool CRetouchPage::FindOrder(const CStringW& text)
     return SelectFoundRows(FindRowsByText(text));
 }
 
-void CRetouchPage::StepTo(int position)
+void CRetouchPage::FindStep(int step)
 {
-    m_position = position;
-    m_grid->SelectAll(false);
-    m_grid->SetRowSelected(m_found[size_t(position)], true);
-    m_grid->EnsureVisible(m_found[size_t(position)], 0);
-    m_grid->viewport()->update();
+    if (!m_found.CanStep(step))
+        return;
+    m_found.Step(*m_grid, step);
     OnGridSelChanged();
-}
-
-void CRetouchPage::FindNext()
-{
-    if (CanFindNext())
-        StepTo(m_position + 1);
-}
-
-void CRetouchPage::FindPrevious()
-{
-    if (CanFindPrevious())
-        StepTo(m_position - 1);
 }
 
 // ---- commands ----------------------------------------------------------------------------
 
+CommandHandlers CRetouchPage::PageCommands()
+{
+    const auto imagesEditable = [this] {
+        return IsActive() && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
+    };
+    return CommandHandlers({
+        {CmdRetouchingCompleted, [this] { OnRetouchingCompleted(); },
+         [this] {
+             return IsActive() && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
+         }},
+        {CmdExportImages, [this] { OnExportImages(); }, imagesEditable},
+        {CmdEditImage, [this] { OnEditImage(); }, imagesEditable},
+        {CmdSelectAll, [this] { SelectAllRows(); }, nullptr},
+    });
+}
+
 std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
 {
-    switch (id) {
-    case CmdRetouchingCompleted:
-        return m_active && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
-    case CmdSelectAll:
-        if (!m_active)
-            return std::nullopt;
-        return true;
-    case CmdExportImages:
-    case CmdEditImage:
-        return m_active && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
-    default:
+    // Select all is the page's only while it is active.
+    if (id == CmdSelectAll && !IsActive())
         return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 bool CRetouchPage::OnCommand(int id)
 {
-    return RunIfEnabled(OnUpdateCommand(id), [&] {
-        RunCommand([&] {
-            switch (id) {
-            case CmdRetouchingCompleted:
-                OnRetouchingCompleted();
-                break;
-            case CmdExportImages:
-                OnExportImages();
-                break;
-            case CmdEditImage:
-                OnEditImage();
-                break;
-            default:
-                m_grid->SelectAll(true);
-                m_grid->viewport()->update();
-                OnGridSelChanged();
-                break;
-            }
-        });
-    });
+    return RunIfEnabled(OnUpdateCommand(id), [&] { RunCommand([&] { m_commands.Run(id); }); });
+}
+
+void CRetouchPage::SelectAllRows()
+{
+    m_grid->SelectAll(true);
+    m_grid->viewport()->update();
+    OnGridSelChanged();
 }
 
 void CRetouchPage::OnRetouchingCompleted()
@@ -701,7 +649,7 @@ long CRetouchPage::OnEvent(EventSource*, Event& event)
             Rebuild();
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
             SelectFoundRows(FindRowsByText(key->text));
-            if (m_active)
+            if (IsActive())
                 key->answer = 1;
         } else if (const auto* selected = EventCast<OrderSelectEvent>(event)) {
             SelectFoundRows(FindRowsByText(selected->id.text()));

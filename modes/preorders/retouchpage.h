@@ -14,7 +14,9 @@
 #include "controls/ownercellctl.h"
 #include "document/orders/order.h"
 #include "foundation/event.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/editcommands.h"
+#include "modes/preorders/gridfindresult.h"
 #include "modes/preorders/panelayout.h"
 
 #include <QWidget>
@@ -55,17 +57,12 @@ public:
     CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CRetouchPage() override;
 
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active);
 
-    bool FindItem(const CObjectID& subject);
-    bool FindFamily(const CObjectID& family);
-    bool FindCustomer(const CObjectID& customer);
+    // Subjects, families and customers by the rows of their orders; folders are not found.
+    bool FindObject(const COrderObject& object);
     bool FindOrder(const CStringW& text);
-    bool CanFindNext() const { return m_position + 1 < int(m_found.size()); }
-    bool CanFindPrevious() const { return m_position > 0; }
-    void FindNext();
-    void FindPrevious();
+    bool CanFindStep(int step) const { return m_found.CanStep(step); }
+    void FindStep(int step);
 
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
@@ -115,6 +112,9 @@ signals:
     void commandsChanged();
 
 private:
+    // The page's commands with their enabling.
+    CommandHandlers PageCommands();
+    void SelectAllRows();
     // Sizes in pixels, truncated as the cells' arithmetic wants.
     static int Dx(double units);
     static int Dy(double units);
@@ -137,32 +137,22 @@ private:
     void BuildFindIndex();
     std::set<int> FindRowsByText(const CStringW& text);
     bool SelectFoundRows(const std::set<int>& rows);
-    // The rows of the object by the index, the index built first when out of date.
-    using RowIndex = std::map<CObjectID, std::set<int>>;
-    bool FindIn(RowIndex CRetouchPage::*index, const CObjectID& id);
-    void StepTo(int position);
     void Clear();
 
-    CTheDocument& m_document;
-    EventSource* m_appEvents;
     CGridCtrl* m_grid;
     QWidget* m_marker;
     COwnerCellCtl* m_cells;
     CPaneLayout m_layout;
-    bool m_active = false;
-    bool m_loaded = false;
     bool m_editing = false;
     // Which images of the strip come selected; entries are added or changed, never removed.
     std::map<CObjectID, bool> m_targetMarks;
     std::map<CStringW, COrderGroup> m_groups;
     bool m_indexOutOfDate = true;
-    RowIndex m_subjectRows;
-    RowIndex m_familyRows;
-    RowIndex m_customerRows;
+    std::map<COrderObject, std::set<int>> m_objectRows;
     struct NoCaseLess {
         bool operator()(const CStringW& a, const CStringW& b) const;
     };
     std::multimap<CStringW, int, NoCaseLess> m_textRows;
-    std::vector<int> m_found;
-    int m_position = -1;
+    CGridFindResult m_found;
+    const CommandHandlers m_commands = PageCommands();
 };

@@ -13,6 +13,7 @@
 #include "document/ui/detailspopulatedlg.h"
 #include "document/ui/graphicdlg.h"
 #include "imaging/ovuimage.h"
+#include "modes/details/detailscommands.h"
 #include "modes/details/detailsfoldersview.h"
 #include "platform/prompt.h"
 
@@ -109,7 +110,7 @@ TEST_P(DetailsCommands, PopulateNumbersTheChosenSubjectsInTheGridsSortOrder)
         settings.SelectedOnly = c.selectedOnly;
         settings.FolderOnly = c.folderOnly;
         SetPopulateSettings(2, settings);
-        page.ShowFolder(folder); // the dialog starts at the folder shown
+        page.Show(CDetailsDataPage::ScopeFolder, folder); // the dialog starts at the folder shown
         const int lastColumn = page.ColumnOf(Job().Field(QStringLiteral("Last")).toQString());
         ASSERT_GE(lastColumn, 1);
         page.Grid().SetSortList({GridSortEntry{lastColumn, false}});
@@ -416,6 +417,44 @@ namespace {
 
 // Subjects made for unmatched images go into the folder the tree shows, or into none while a
 // family is shown, even after a folder was shown before it.
+// Families and folders for unmatched images are made of their own kind, whatever tab shows.
+TEST_P(DetailsCommands, FamiliesAndFoldersForUnmatchedImagesAreOfTheirOwnKind)
+{
+    struct Case {
+        const char* name;
+        int command;
+        int families;
+        int folders;
+    };
+    const Case cases[] = {{"families", DetailsCommand::FamiliesFromImages, 1, 0},
+                          {"folders", DetailsCommand::FoldersFromImages, 0, 1}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_job = std::make_unique<DetailsJob>(GetParam());
+        QTemporaryDir pictures;
+        const QString file = pictures.filePath(QStringLiteral("unmatched.png"));
+        QImage pixels(40, 30, QImage::Format_RGB32);
+        pixels.fill(Qt::green);
+        ASSERT_TRUE(pixels.save(file));
+        CNewImageInfo info;
+        ASSERT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
+        ASSERT_EQ(info.Bitmap->LoadFile(file, 24), S_OK);
+        Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+        ShowAll();
+
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        ASSERT_TRUE(Job().Frame().OnCommand(each.command));
+
+        EXPECT_EQ(Document().GetFamilies().size(), each.families);
+        EXPECT_EQ(Document().GetFolders().size(), each.folders);
+        EXPECT_TRUE(Document().GetItems().isEmpty());
+        Job().CloseFrame();
+    }
+}
+
 TEST_P(DetailsCommands, SubjectsForUnmatchedImagesGoIntoTheFolderShownOrNone)
 {
     struct Case {

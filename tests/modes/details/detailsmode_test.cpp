@@ -10,9 +10,11 @@
 #include "document/store/barcodeevents.h"
 #include "document/ui/filedialogs.h"
 #include "modes/details/detailscolumns.h"
+#include "modes/details/detailscommands.h"
 #include "foundation/options.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
+#include "modes/details/detailsfoldersview.h"
 #include "modes/details/otherdetailsview.h"
 #include "platform/prompt.h"
 #include "support/screenshot.h"
@@ -436,6 +438,129 @@ TEST_P(DetailsMode, DeleteInAFolderTakesTheSubjectsOutOfItButKeepsThem)
     Job().Reopen();
     EXPECT_TRUE(Document().ItemExists(ann));
     EXPECT_FALSE(Document().IsItemInFolder(ann, folder));
+}
+
+// Delete asks in the words of the page's kind and scope and takes the objects out of the
+// scope's folder or family, or deletes them; where the scope holds nothing of its own, the
+// rows only leave the grid.
+TEST_P(DetailsMode, DeleteAsksAndActsAsThePagesKindAndScopeSay)
+{
+    enum Scope { All, InFolder, InFamily };
+    struct Case {
+        int tab; // 0 subjects (Ann), 1 families (Archer), 2 folders (Group A)
+        Scope scope;
+        const char* question;
+        bool deleted;
+        bool leavesScope;
+    };
+    const Case cases[] = {
+        {0, InFamily, "Are you sure you want to remove these subjects from the family?", false, true},
+        {1, All, "Are you sure you want to delete these families?", true, true},
+        {1, InFolder, "Are you sure you want to remove these families from the folder?", false, true},
+        {2, All, "Are you sure you want to delete these folders?", true, true},
+        {2, InFolder, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tab) + " " + std::to_string(c.scope));
+        m_job = std::make_unique<DetailsJob>(GetParam());
+        const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+        const CObjectID group = Document().AddFolder(folder, u"Group A", CDetailsValues());
+        const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"), folder);
+        const CObjectID family = Document().AddFamily(CObjectID(), folder, u"Archer", CDetailsValues());
+        Document().AddFamilyItem(family, ann);
+        Job().ShowFrame();
+        CDetailsDataView& view = Job().Frame().DataView();
+        view.SetCurrentTab(c.tab);
+        CDetailsDataPage* const pages[] = {&view.ItemsPage(), &view.FamiliesPage(), &view.FoldersPage()};
+        CDetailsDataPage& page = *pages[c.tab];
+        if (c.scope == All)
+            page.Show(CDetailsDataPage::ScopeAll);
+        else if (c.scope == InFolder)
+            page.Show(CDetailsDataPage::ScopeFolder, folder);
+        else
+            page.Show(CDetailsDataPage::ScopeFamily, family);
+        const CObjectID id = c.tab == 0 ? ann : c.tab == 1 ? family : group;
+        const int row = page.FindRow(id);
+        ASSERT_GE(row, 1);
+        page.Grid().SelectRow(row, true);
+        ScriptedPrompts prompts;
+        if (*c.question)
+            prompts.answer(IDYES);
+        page.Grid().setFocus();
+
+        ASSERT_TRUE(page.OnCommand(DetailsCommand::Delete));
+
+        ASSERT_EQ(prompts.asked().size(), *c.question ? 1u : 0u);
+        if (*c.question) {
+            EXPECT_EQ(prompts.asked().front().text, QString::fromLatin1(c.question));
+        }
+        EXPECT_EQ(page.FindRow(id), -1) << "the row leaves the grid";
+        const bool exists = c.tab == 0   ? Document().ItemExists(ann)
+                            : c.tab == 1 ? Document().FamilyExists(family)
+                                         : Document().FolderExists(group);
+        EXPECT_EQ(exists, !c.deleted);
+        if (!c.deleted) {
+            const bool inScope = c.tab == 0   ? Document().GetFamilyItems(family).contains(ann)
+                                 : c.tab == 1 ? Document().IsFamilyInFolder(family, folder) ||
+                                                    Document().GetFamilyFolder(family) == folder
+                                              : Document().GetParentFolder(group) == folder;
+            EXPECT_EQ(inScope, !c.leavesScope);
+        }
+        Job().CloseFrame();
+    }
+}
+
+// The tree follows the document: a folder, family or family set that comes shows under its
+// parent's item or its kind's root, a rename renames its item and a removal takes it away.
+TEST_P(DetailsMode, TheTreeFollowsFoldersFamiliesAndSetsAsTheyComeAreRenamedAndGo)
+{
+    Job().ShowFrame();
+    CDetailsFoldersView& tree = Job().Frame().Tree();
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID group = Document().AddFolder(folder, u"Group A", CDetailsValues());
+    const CObjectID set = Document().AddFamilySet(u"Siblings");
+    const CObjectID inSet = Document().AddFamily(set, CObjectID(), u"Archer", CDetailsValues());
+    const CObjectID single = Document().AddFamily(CObjectID(), CObjectID(), u"Baker", CDetailsValues());
+    struct Case {
+        const char* name;
+        int kind;
+        CObjectID id;
+        QTreeWidgetItem* parent; // null: a top-level item
+        const char* shown;
+    };
+    // Children before their parents, for the removals.
+    const Case cases[] = {
+        {"family in a set", CDetailsFoldersView::KindFamily, inSet, tree.FamilySetItem(set), "Archer"},
+        {"family", CDetailsFoldersView::KindFamily, single, tree.FamiliesItem(), "Baker"},
+        {"family set", CDetailsFoldersView::KindFamilySet, set, nullptr, "Siblings"},
+        {"folder in a folder", CDetailsFoldersView::KindFolder, group, tree.FolderItem(folder), "Group A"},
+        {"folder", CDetailsFoldersView::KindFolder, folder, tree.FoldersItem(), "Class 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* item = tree.Item(c.kind, c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parent(), c.parent);
+        EXPECT_EQ(item->text(0), QString::fromLatin1(c.shown));
+        const CStringW renamed = u"Renamed";
+        if (c.kind == CDetailsFoldersView::KindFolder)
+            Document().RenameFolder(c.id, renamed);
+        else if (c.kind == CDetailsFoldersView::KindFamily)
+            Document().RenameFamily(c.id, renamed);
+        else
+            Document().RenameFamilySet(c.id, renamed);
+        EXPECT_EQ(tree.Item(c.kind, c.id)->text(0), QStringLiteral("Renamed"));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == CDetailsFoldersView::KindFolder)
+            Document().RemoveFolder(c.id);
+        else if (c.kind == CDetailsFoldersView::KindFamily)
+            Document().RemoveFamily(c.id);
+        else
+            Document().RemoveFamilySet(c.id);
+        EXPECT_EQ(tree.Item(c.kind, c.id), nullptr);
+    }
 }
 
 TEST_P(DetailsMode, TheSplitterPositionsComeBackInTheNextSession)

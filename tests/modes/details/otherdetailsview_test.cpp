@@ -57,7 +57,7 @@ TEST_P(OtherDetails, TheJobShowsItsKeyTagsAndFieldsAndTypedValuesAreStoredOrRemo
     CDetailsValues values;
     values.SetValue(JobField(QStringLiteral("Photographer")), VariantFromQString(QStringLiteral("Ann")));
     Document().SetJobDetailValues(values);
-    m_view->ShowJob();
+    m_view->Show(COtherDetailsView::ShowsJob);
     COtherDetailsView& view = *m_view;
     EXPECT_EQ(view.KeyRow(), 1);
     EXPECT_EQ(view.TagsRow(), 2);
@@ -90,7 +90,7 @@ TEST_P(OtherDetails, TheJobShowsItsKeyTagsAndFieldsAndTypedValuesAreStoredOrRemo
 
 TEST_P(OtherDetails, PrintingCommitsTheValueBeingTyped)
 {
-    m_view->ShowJob();
+    m_view->Show(COtherDetailsView::ShowsJob);
     m_view->resize(400, 300);
     m_view->show();
     m_view->SetFocusCell(4, Column());
@@ -111,7 +111,7 @@ TEST_P(OtherDetails, AFolderHasItsOnlineRowAndItsRemovalClearsTheView)
         prompts.answer(IDOK); // a job file says once that it does not keep the flags
     Document().SetFolderExcludeOnline(folder, ExcludeOnlineImages | ExcludeOnlineSubfolders);
     Document().SetFolderPresentOnline(folder, PresentOnlineSelf);
-    m_view->ShowFolder(folder);
+    m_view->Show(COtherDetailsView::ShowsFolder, folder);
     COtherDetailsView& view = *m_view;
     ASSERT_EQ(view.OnlineRow(), 3);
     EXPECT_EQ(view.GetItemText(3, Column()), QStringLiteral("-Images * +Self"));
@@ -137,6 +137,39 @@ TEST_P(OtherDetails, AFolderHasItsOnlineRowAndItsRemovalClearsTheView)
     EXPECT_EQ(view.GetShown(), COtherDetailsView::ShowsNothing);
     EXPECT_EQ(view.GetRowCount(), 1);
     EXPECT_FALSE(view.isEnabled());
+}
+
+// A folder or a family shows its own key, tags and fields, and what is typed is stored on
+// it, not on the job or on an object of the other kind.
+TEST_P(OtherDetails, AFolderOrAFamilyShowsAndStoresItsOwnValues)
+{
+    CDetailsFields familyFields;
+    familyFields.Add(CDetailsField(CObjectID(), QStringLiteral("Teacher")));
+    Document().SetFamilyDetailFields(familyFields);
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID family = Document().AddFamily(CObjectID(), CObjectID(), u"Archer", CDetailsValues());
+    for (const bool showsFolder : {true, false}) {
+        SCOPED_TRACE(showsFolder ? "folder" : "family");
+        const CObjectID id = showsFolder ? folder : family;
+        m_view->Show(showsFolder ? COtherDetailsView::ShowsFolder : COtherDetailsView::ShowsFamily, id);
+        COtherDetailsView& view = *m_view;
+        EXPECT_EQ(view.GetItemText(view.KeyRow(), Column()),
+                  QString::fromStdU16String(showsFolder ? Document().GetFolderKey(id) : Document().GetFamilyKey(id)));
+        ASSERT_EQ(view.GetItemText(view.FirstFieldRow(), 1), QStringLiteral("Teacher"));
+
+        TypeIntoCell(view, view.FirstFieldRow(), Column(), QStringLiteral("Mr Poe"));
+        TypeIntoCell(view, view.TagsRow(), Column(), QStringLiteral("late"));
+
+        const CDetailsFields fields =
+            showsFolder ? Document().GetFolderDetailFields() : Document().GetFamilyDetailFields();
+        const CDetailsValues values =
+            showsFolder ? Document().GetFolderDetailValues(id) : Document().GetFamilyDetailValues(id);
+        EXPECT_EQ(VariantToQString(values.GetValue(fields.GetByName(QStringLiteral("Teacher")).Id)),
+                  QStringLiteral("Mr Poe"));
+        EXPECT_EQ(showsFolder ? Document().GetFolderTags(id) : Document().GetFamilyTags(id),
+                  (std::set<CStringW>{u"late"}));
+        EXPECT_TRUE(Document().GetJobTags().empty()) << "the job keeps its own tags";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OtherDetails, ::testing::Values(kJobFile, kSqlJob),

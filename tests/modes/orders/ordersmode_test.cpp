@@ -37,7 +37,10 @@ protected:
     CGridCtrl& Grid() { return Job().Orders().Grid(); }
     int LastRow() { return Grid().GetRowCount() - 1; }
     void Scan(const char16_t* code) { Job().AppEvents().FireEvent(BCOrderEvent(code)); }
-    void Pick(const CObjectID& subject) { Document().FireEvent(SelectOrderItemEvent(subject)); }
+    void Pick(const CObjectID& subject)
+    {
+        Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, subject}));
+    }
 };
 
 TEST_P(OrdersMode, TwoScannedCodesBecomeOnePreOrderItemWhenTheNextSubjectIsPicked)
@@ -413,22 +416,22 @@ TEST_F(OrdersPageRows, NextAndPreviousWalkTheFoundRows)
     m_job.ShowFrame();
     COrdersView& view = m_job.View();
     ASSERT_TRUE(view.FindOrder(u"ab"));
-    EXPECT_FALSE(view.CanFindPrevious());
-    EXPECT_TRUE(view.CanFindNext());
-    view.FindNext();
-    view.FindNext();
-    EXPECT_FALSE(view.CanFindNext());
+    EXPECT_FALSE(view.CanFindStep(-1));
+    EXPECT_TRUE(view.CanFindStep(+1));
+    view.FindStep(+1);
+    view.FindStep(+1);
+    EXPECT_FALSE(view.CanFindStep(+1));
     const int third = m_job.Orders().FindResult().at(2);
     EXPECT_TRUE(Grid().IsRowSelected(third));
     EXPECT_EQ(Grid().GetNextSelectedRow(third), -1) << "only the row found";
-    view.FindNext();
+    view.FindStep(+1);
     EXPECT_EQ(m_job.Orders().FindPosition(), 2);
-    view.FindPrevious();
+    view.FindStep(-1);
     EXPECT_TRUE(Grid().IsRowSelected(m_job.Orders().FindResult().at(1)));
     EXPECT_FALSE(Grid().IsRowSelected(third));
 
     m_job.Frame().OnModeDeactivate();
-    EXPECT_FALSE(view.CanFindPrevious()) << "an inactive view finds nothing";
+    EXPECT_FALSE(view.CanFindStep(-1)) << "an inactive view finds nothing";
     EXPECT_TRUE(view.FindOrder(u"ab")) << "order finds still reach the orders page";
 }
 
@@ -649,7 +652,7 @@ TEST(OrdersScreenshot, Pages)
     online.Items.first().Texts.emplace(u"Name", u"Ann Archer");
     job.Document().AddOrder(online);
     COrdersFrame& frame = job.ShowFrame(COrdersView::OrdersPage, QSize(1240, 520));
-    job.Document().FireEvent(SelectOrderItemEvent(ann));
+    job.Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ann}));
     job.AppEvents().FireEvent(BCOrderEvent(u"C.2"));
     testsupport::SaveScreenshot(frame, QStringLiteral("orders-page"));
     frame.View().SelectPage(COrdersView::TextPage);

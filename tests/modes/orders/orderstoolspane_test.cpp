@@ -32,45 +32,40 @@ class PickLog : public EventSink {
 public:
     long OnEvent(EventSource*, Event& event) override
     {
-        if (auto* item = EventCast<SelectOrderItemEvent>(event))
-            picks << QStringLiteral("subject ") + item->id.toQString();
-        else if (auto* family = EventCast<SelectOrderFamilyEvent>(event))
-            picks << QStringLiteral("family ") + family->id.toQString();
-        else if (auto* folder = EventCast<SelectOrderFolderEvent>(event))
-            picks << QStringLiteral("folder ") + folder->id.toQString();
+        if (auto* picked = EventCast<SelectOrderObjectEvent>(event)) {
+            const char* kind = picked->object.kind == COrderObject::Subject  ? "subject "
+                               : picked->object.kind == COrderObject::Family ? "family "
+                                                                             : "folder ";
+            picks << QLatin1String(kind) + picked->object.key.toQString();
+        }
         return 0;
     }
     QStringList picks;
 };
 
 // The current page as the pane reaches it: what was asked, and the answers it gives.
-struct FakePage {
+struct FakePage : COrdersActions {
     QStringList asked;
     bool orderFound = false;
     int results = 0;
     int result = -1;
 
-    COrdersToolsDlg::Actions Actions()
+    bool FindObject(const COrderObject& object) override
     {
-        COrdersToolsDlg::Actions actions;
-        actions.findItem = [this](const CObjectID& id) { return Ask(QStringLiteral("item ") + id.toQString()); };
-        actions.findFamily = [this](const CObjectID& id) { return Ask(QStringLiteral("family ") + id.toQString()); };
-        actions.findCustomer = [this](const CObjectID& id) { return Ask(QStringLiteral("customer ") + id.toQString()); };
-        actions.findOrder = [this](const CStringW& text) {
-            asked << QStringLiteral("order ") + QString::fromStdU16String(text);
-            return orderFound;
-        };
-        actions.findNext = [this] { ++result; };
-        actions.findPrevious = [this] { --result; };
-        actions.canFindNext = [this] { return result + 1 < results; };
-        actions.canFindPrevious = [this] { return result > 0; };
-        return actions;
-    }
-    bool Ask(const QString& what)
-    {
-        asked << what;
+        const char* kind = object.kind == COrderObject::Subject  ? "item "
+                           : object.kind == COrderObject::Family ? "family "
+                           : object.kind == COrderObject::Folder ? "folder "
+                                                                 : "customer ";
+        asked << QLatin1String(kind) + object.key.toQString();
         return true;
     }
+    bool FindOrder(const CStringW& text) override
+    {
+        asked << QStringLiteral("order ") + QString::fromStdU16String(text);
+        return orderFound;
+    }
+    bool CanFindStep(int step) override { return result + step >= 0 && result + step < results; }
+    void FindStep(int step) override { result += step; }
 };
 
 class OrdersToolsPane : public ::testing::TestWithParam<StoreKind> {
@@ -96,7 +91,7 @@ protected:
     COrdersToolsDlg& ShowPane()
     {
         m_pane = std::make_unique<COrdersToolsDlg>(Document(), &m_appEvents);
-        m_pane->SetActions(m_page.Actions());
+        m_pane->SetActions(m_page);
         m_pane->SetActive(true);
         m_pane->show();
         QCoreApplication::processEvents();

@@ -278,8 +278,8 @@ TEST_P(PreOrdersPage, ScannedCodesAddAndRemovePreOrdersOfTheSelectedRows)
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
     const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
     Job().ShowFrame(COrdersView::PaperOrdersPage);
-    Document().FireEvent(SelectOrderItemEvent(ann));
-    Document().FireEvent(SelectOrderItemEvent(ben));
+    Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ann}));
+    Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ben}));
     ASSERT_EQ(Grid().GetRowCount(), 3) << "picked subjects get rows";
     EXPECT_TRUE(Grid().IsItemReadOnly(1, CPreOrdersPage::ColumnPaid));
     EXPECT_TRUE(Grid().GetItemText(1, CPreOrdersPage::ColumnPaid).isEmpty());
@@ -316,7 +316,7 @@ TEST_P(PreOrdersPage, APreOrderForThePendingSelectionBringsItsRowSelected)
     Job().ShowFrame(COrdersView::PaperOrdersPage);
     ASSERT_EQ(Grid().GetRowCount(), 1);
 
-    EXPECT_TRUE(Job().View().FindItem(ben)) << "remembered until a row comes";
+    EXPECT_TRUE(Job().View().FindObject(Subject(ben))) << "remembered until a row comes";
     ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
     ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ben), u"C", CStringW(), CObjectID()).IsEmpty());
 
@@ -397,7 +397,7 @@ TEST_P(PreOrdersPage, ACustomerTypedWithCtrlPlusOwnsTheAddedPreOrder)
 {
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
     Job().ShowFrame(COrdersView::PaperOrdersPage);
-    Document().FireEvent(SelectOrderItemEvent(ann));
+    Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ann}));
     SelectRows({1});
     AnswerOrderCodeDlg([](COrderCodeDlg& dialog) {
         AnswerCustomerDlg();
@@ -425,7 +425,7 @@ TEST_P(PreOrdersPage, WithoutAnOfferTheTypedCodeIsBookedAndKeptThroughProcessing
     m_job = std::make_unique<OrdersJob>(GetParam(), false);
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
     Job().ShowFrame(COrdersView::PaperOrdersPage);
-    Document().FireEvent(SelectOrderItemEvent(ann));
+    Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ann}));
     SelectRows({1});
     bool noted = false;
     AnswerOrderCodeDlg([&noted](COrderCodeDlg& dialog) {
