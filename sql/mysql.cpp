@@ -336,6 +336,10 @@ private:
         const FieldInfo& field = m_fields[index];
         const char* data = m_buffers[index].data();
         const unsigned long length = std::min<unsigned long>(m_lengths[index], m_buffers[index].size());
+        if (IsBytesType(field.type)) {
+            *out = BytesValue(data, length, field.isBinary());
+            return true;
+        }
         switch (field.type) {
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL:
@@ -398,16 +402,6 @@ private:
             *out = t.neg || t.day ? Value(QTime()) : Value(QTime(int(t.hour), int(t.minute), int(t.second)));
             return true;
         }
-        case MYSQL_TYPE_TINY_BLOB:
-        case MYSQL_TYPE_MEDIUM_BLOB:
-        case MYSQL_TYPE_LONG_BLOB:
-        case MYSQL_TYPE_BLOB:
-        case MYSQL_TYPE_VAR_STRING:
-        case MYSQL_TYPE_STRING:
-        case MYSQL_TYPE_ENUM:
-        case MYSQL_TYPE_SET:
-            *out = BytesValue(data, length, field.isBinary());
-            return true;
         default:
             return false;
         }
