@@ -54,8 +54,6 @@ public:
 
     MySql();
     ~MySql() override;
-    MySql(const MySql&) = delete;
-    MySql& operator=(const MySql&) = delete;
 
     // Opens the connection with the program's options (charset utf8, the two session init
     // commands). A failure is shown through the prompt service and answers false.
