@@ -52,7 +52,7 @@ int VirtualKey(const QKeyEvent* event)
     case Qt::Key_Backspace:
         return kGridKeyBackspace;
     case Qt::Key_Plus:
-        return event->modifiers() & Qt::KeypadModifier ? kGridKeyAdd : '+';
+        return event->modifiers() & Qt::KeypadModifier ? int(kGridKeyAdd) : '+';
     default:
         if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
             return kGridKeyF1 + (key - Qt::Key_F1);
