@@ -41,7 +41,6 @@ const QString kManualMissing = QStringLiteral(        // 1792
 
 constexpr int kRecentFirst = 57616;
 constexpr int kRecentLast = 57631;
-constexpr int kPrintSetup = 32823;
 constexpr int kPrint = 32822;
 constexpr int kQuickStart = 34702;
 constexpr int kManual = 34703;
@@ -50,9 +49,6 @@ constexpr int kExit = 57665;
 constexpr int kOptions = 32824;
 constexpr int kColorManagement = 32826;
 constexpr int kWorkspaces = 35255;
-constexpr int kAspectRatios = 32808;
-constexpr int kDetailFields = 32812;
-constexpr int kPackages = 34401;
 
 // The File popup every mode's menu starts with; the rules by JobTypes cut it down.
 const std::vector<CommandItem>& FileMenuItems()
@@ -82,15 +78,15 @@ const std::vector<CommandItem>& FileMenuItems()
         {57603, "&Save\tCtrl+S", {}},
         {57604, "Save &as ...", {}},
         CommandSeparator(),
-        {kPrintSetup, "Print set&up", {}},
+        {WindowCommand::PrintSetup, "Print set&up", {}},
         {32822, "&Print\tCtrl+P", {}},
         {32841, "Up&load ...", {}},
         CommandSeparator(),
         {32832, "Notes &...", {}},
         {32825, "P&roperties ...", {}},
         {32835, "Image previews ...", {}},
-        {kDetailFields, "Fields ...", {}},
-        {kAspectRatios, "&Aspect ratio && head guides ...", {}},
+        {WindowCommand::DetailFields, "Fields ...", {}},
+        {WindowCommand::AspectRatios, "&Aspect ratio && head guides ...", {}},
         {kOptions, "Options ...", {}},
         {kColorManagement, "Color management ...", {}},
         {kWorkspaces, "&Workspaces ...", {}},
@@ -377,11 +373,11 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
          },
          always},
         {kColorManagement, [this] { OnColorManagement(this, m_document); }, always},
-        {kAspectRatios, [this] { m_document.EditAspectRatios(this); },
-         [this] { return m_document.HasStore() && m_document.UpdateCommand(kAspectRatios).value_or(false); }},
+        {WindowCommand::AspectRatios, [this] { m_document.EditAspectRatios(this); },
+         [this] { return m_document.HasStore() && m_document.UpdateCommand(WindowCommand::AspectRatios).value_or(false); }},
         {kPrint, [this] { OnPrintCommand(m_document, this); },
          [this] { return m_document.HasStore() && m_document.UpdateCommand(kPrint).value_or(false); }},
-        {kPackages, [this] { m_document.OnPackagesCommand(this); },
+        {WindowCommand::Packages, [this] { m_document.OnPackagesCommand(this); },
          [this] { return m_document.HasStore() && m_document.OnUpdatePackages(); }},
         {kQuickStart, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath)); },
          [this] { return QFileInfo::exists(m_quickStartPath); }},
@@ -669,7 +665,7 @@ void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     FillMenu(m_fileMenu, FileMenuItems(), WindowMenuRules());
     ApplyFileMenuRules(m_fileMenu, GetOptions().JobTypes);
-    RemoveCommands(m_fileMenu, {kPrintSetup});
+    RemoveCommands(m_fileMenu, {WindowCommand::PrintSetup});
     std::vector<QMenu*> menus = {m_fileMenu};
     if (frame) {
         for (QMenu* popup : frame->CreateMenus(bar)) {

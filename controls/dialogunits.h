@@ -9,6 +9,8 @@
 // tables of dialogmetrics.h) truncate towards zero: trunc(base x * units * 0.25) across,
 // trunc(base y * units * 0.125) down, in double precision.
 
+#include "platform/noncopyable.h"
+
 #include <QFont>
 #include <QRect>
 
@@ -38,12 +40,10 @@ int DialogUnitsToPixelsX(double units);
 int DialogUnitsToPixelsY(double units);
 
 // Installs base units for its lifetime (tests; the innermost one answers).
-class DialogBaseUnitsOverride {
+class DialogBaseUnitsOverride : private NonCopyable {
 public:
     explicit DialogBaseUnitsOverride(DialogBaseUnits units);
     ~DialogBaseUnitsOverride();
-    DialogBaseUnitsOverride(const DialogBaseUnitsOverride&) = delete;
-    DialogBaseUnitsOverride& operator=(const DialogBaseUnitsOverride&) = delete;
 
 private:
     const DialogBaseUnitsOverride* m_previous;

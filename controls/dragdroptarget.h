@@ -10,6 +10,7 @@
 // copy, move and link effects are Qt's drop actions of the same values.
 
 #include "controls/keystate.h"
+#include "platform/noncopyable.h"
 #include "platform/wintypes.h"
 
 #include <QPoint>
@@ -28,12 +29,10 @@ constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 // Answered by OnDragScroll while it scrolls: the move is not passed to OnDragOver.
 constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
 
-class CDragDropTarget {
+class CDragDropTarget : private NonCopyable {
 public:
     CDragDropTarget();
     virtual ~CDragDropTarget();
-    CDragDropTarget(const CDragDropTarget&) = delete;
-    CDragDropTarget& operator=(const CDragDropTarget&) = delete;
 
     // Makes the widget forward its drag events here; once registered, later calls do nothing.
     // A null widget is refused (false), and a later call tries again.

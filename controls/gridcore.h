@@ -6,6 +6,7 @@
 // repaints, ends an edit and passes notifications on.
 
 #include "controls/gridcell.h"
+#include "platform/noncopyable.h"
 
 #include <QRect>
 #include <QStringList>
@@ -48,14 +49,12 @@ struct GridSortEntry {
     friend bool operator==(GridSortEntry a, GridSortEntry b) { return a.column == b.column && a.ascending == b.ascending; }
 };
 
-class CGridCore {
+class CGridCore : private NonCopyable {
 public:
     using CompareFunction = std::function<int(int64_t userData, int rowA, int rowB)>;
 
     CGridCore();
     virtual ~CGridCore();
-    CGridCore(const CGridCore&) = delete;
-    CGridCore& operator=(const CGridCore&) = delete;
 
     // Options, set directly by the owner.
     int m_gridLines = 3; // 0 none, 1 horizontal, 2 vertical, 3 both

@@ -16,14 +16,7 @@
 
 namespace {
 
-// The key numbers the grid moves by and tells its owner (the platform's virtual-key codes).
-constexpr int kKeyBackspace = 0x08;
-constexpr int kKeyInsert = 0x2D;
-constexpr int kKeyDelete = 0x2E;
-constexpr int kKeyF1 = 0x70;
-constexpr int kKeyF2 = 0x71;
-constexpr int kKeyAdd = 0x6B;
-
+// The key number the grid moves by and tells its owner.
 int VirtualKey(const QKeyEvent* event)
 {
     const int key = event->key();
@@ -53,16 +46,16 @@ int VirtualKey(const QKeyEvent* event)
     case Qt::Key_Down:
         return kEndKeyDown;
     case Qt::Key_Insert:
-        return kKeyInsert;
+        return kGridKeyInsert;
     case Qt::Key_Delete:
-        return kKeyDelete;
+        return kGridKeyDelete;
     case Qt::Key_Backspace:
-        return kKeyBackspace;
+        return kGridKeyBackspace;
     case Qt::Key_Plus:
-        return event->modifiers() & Qt::KeypadModifier ? kKeyAdd : '+';
+        return event->modifiers() & Qt::KeypadModifier ? int(kGridKeyAdd) : '+';
     default:
         if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-            return kKeyF1 + (key - Qt::Key_F1);
+            return kGridKeyF1 + (key - Qt::Key_F1);
         if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_Space)
             return key;
         return 0;
@@ -273,7 +266,7 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event)
                 OnEditCut();
                 return;
             default:
-                if (key == kKeyAdd) {
+                if (key == kGridKeyAdd) {
                     AutoSizeColumns();
                     viewport()->update();
                     return;
@@ -283,7 +276,7 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event)
             OnEditPaste();
             return;
         }
-        if (key == kKeyF2) {
+        if (key == kGridKeyF2) {
             if (focus.column >= 0)
                 OnEditCell(focus.row, focus.column, ' ');
             return;

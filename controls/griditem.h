@@ -139,6 +139,18 @@ enum GridEndKey : int {
     kEndKeyDown = 0x28,
 };
 
+// The other keys the grid tells its owner with GVN_KEYDOWN, by the same numbering (the
+// platform's virtual-key codes; F1 to F24 follow kGridKeyF1 in order, and digits, letters and
+// Space come as their own codes).
+enum GridKey : int {
+    kGridKeyBackspace = 0x08,
+    kGridKeyInsert = 0x2D,
+    kGridKeyDelete = 0x2E,
+    kGridKeyAdd = 0x6B,
+    kGridKeyF1 = 0x70,
+    kGridKeyF2 = 0x71,
+};
+
 // What starts an in-place edit (the editor's first character): kEditStartMouse for a click,
 // 32 for Space or F2, Backspace 8, Tab 9, 10, Return 13, a typed character as its code point,
 // and a navigation key (Page Up to Down) negated, so that a typed "!" to "(" (the same

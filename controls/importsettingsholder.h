@@ -4,16 +4,16 @@
 // platform/profile.h), so that a test's ProfileFileOverride holds them too. The settings
 // object is made on first use, on the profile's file of that moment. GUI thread only.
 
+#include "platform/noncopyable.h"
+
 #include <memory>
 
 class QSettings;
 
-class ImportSettingsHolder {
+class ImportSettingsHolder : private NonCopyable {
 public:
     ImportSettingsHolder();
     ~ImportSettingsHolder();
-    ImportSettingsHolder(const ImportSettingsHolder&) = delete;
-    ImportSettingsHolder& operator=(const ImportSettingsHolder&) = delete;
 
     // Settings on the profile's file, made on the first call; the same object every call.
     QSettings& GetSettings();

@@ -3,6 +3,8 @@
 // Off-screen drawing: a double buffer for flicker-free painting, a 24-bit pixel buffer that
 // callers render into directly, and keeping a once-drawn background to put back later.
 
+#include "platform/noncopyable.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -24,12 +26,10 @@ class QPaintDevice;
 // paints on an image or a pixmap, and Flush replaces those pixels. Otherwise (no copy, or a
 // target such as a widget whose pixels cannot be read) the buffer starts transparent and
 // Flush lays it over the target, so pixels left untouched keep what the target shows.
-class CMemDC {
+class CMemDC : private NonCopyable {
 public:
     CMemDC(QPainter& target, const QRect& rectangle, bool copy = false);
     ~CMemDC();
-    CMemDC(const CMemDC&) = delete;
-    CMemDC& operator=(const CMemDC&) = delete;
 
     QPainter& Painter() { return m_buffer ? m_painter : m_target; }
     QPainter* operator->() { return &Painter(); }
@@ -70,12 +70,9 @@ struct BitmapInfoHeader {
 // Rows and QImage: Surface() wraps the same memory, so its scan line y is the picture's row
 // Height() - 1 - y (the surface is the picture upside down); Painter() draws through a flip,
 // so drawing needs no care. Picture() gives the picture the right way up, as a copy.
-class CBitmapDC {
+class CBitmapDC : private NonCopyable {
 public:
-    CBitmapDC() = default;
     ~CBitmapDC();
-    CBitmapDC(const CBitmapDC&) = delete;
-    CBitmapDC& operator=(const CBitmapDC&) = delete;
 
     // Makes a buffer of the size with the resolution in dots per inch (stored as pixels per
     // metre); the pixels are not cleared. False, with no buffer, for a size that is not

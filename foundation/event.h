@@ -5,6 +5,8 @@
 // carrying its payload as plain fields; request events carry answer fields that sinks
 // fill in and the sender reads after the delivery.
 
+#include "platform/noncopyable.h"
+
 #include <typeinfo>
 #include <vector>
 
@@ -40,13 +42,10 @@ const T* EventCast(const Event& event)
 
 class EventSource;
 
-class EventSink {
+class EventSink : private NonCopyable {
 public:
-    EventSink() = default;
     // Leaves every source without calling OnUnsubscribed: the derived part is gone by now.
     virtual ~EventSink();
-    EventSink(const EventSink&) = delete;
-    EventSink& operator=(const EventSink&) = delete;
 
     virtual void OnSubscribed(EventSource* source);
     virtual void OnUnsubscribed(EventSource* source);
@@ -63,14 +62,11 @@ private:
     std::vector<EventSource*> m_sources;
 };
 
-class EventSource {
+class EventSource : private NonCopyable {
 public:
-    EventSource() = default;
     // Tells every sink (OnUnsubscribed) and leaves it. Must not run inside one of its own
     // deliveries.
     virtual ~EventSource();
-    EventSource(const EventSource&) = delete;
-    EventSource& operator=(const EventSource&) = delete;
 
     // No duplicate check: a sink subscribed twice receives every event twice.
     void Subscribe(EventSink* sink);

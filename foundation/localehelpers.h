@@ -6,6 +6,7 @@
 // Pictures use QLocale's letters (d, dd, ddd, dddd, M to MMMM, yy, yyyy, h, hh, H, HH, mm,
 // ss, AP; quoted text literal).
 
+#include "platform/noncopyable.h"
 #include "platform/wintypes.h"
 
 #include <QLocale>
@@ -21,12 +22,10 @@ void SetUserLocale(const QLocale& locale);
 // Back to QLocale::system().
 void ResetUserLocale();
 
-class ScopedUserLocale {
+class ScopedUserLocale : private NonCopyable {
 public:
     explicit ScopedUserLocale(const QLocale& locale);
     ~ScopedUserLocale();
-    ScopedUserLocale(const ScopedUserLocale&) = delete;
-    ScopedUserLocale& operator=(const ScopedUserLocale&) = delete;
 
 private:
     QLocale m_previous;

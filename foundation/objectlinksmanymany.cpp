@@ -13,53 +13,47 @@ void CObjectLinksManyMany::Add(const CObjectID& left, const CObjectID& right)
 
 void CObjectLinksManyMany::Insert(const CObjectID& left, const CObjectID& right)
 {
-    m_leftToRight.emplace(left, right);
-    m_rightToLeft.emplace(right, left);
+    m_forward.emplace(left, right);
+    m_backward.emplace(right, left);
 }
 
 bool CObjectLinksManyMany::Contains(const CObjectID& left, const CObjectID& right) const
 {
-    return objectlinks::FindPair(m_leftToRight, left, right) != m_leftToRight.end();
+    return objectlinks::FindPair(m_forward, left, right) != m_forward.end();
 }
 
 void CObjectLinksManyMany::Remove(const CObjectID& left, const CObjectID& right)
 {
-    objectlinks::ErasePair(m_leftToRight, left, right);
-    objectlinks::ErasePair(m_rightToLeft, right, left);
+    objectlinks::ErasePair(m_forward, left, right);
+    objectlinks::ErasePair(m_backward, right, left);
 }
 
 void CObjectLinksManyMany::RemoveLeft(const CObjectID& left)
 {
     // Collected first: removing while walking would invalidate the walk.
-    for (const CObjectID& right : objectlinks::ValuesOf(m_leftToRight, left))
+    for (const CObjectID& right : objectlinks::ValuesOf(m_forward, left))
         Remove(left, right);
 }
 
 void CObjectLinksManyMany::RemoveRight(const CObjectID& right)
 {
-    for (const CObjectID& left : objectlinks::ValuesOf(m_rightToLeft, right))
+    for (const CObjectID& left : objectlinks::ValuesOf(m_backward, right))
         Remove(left, right);
-}
-
-void CObjectLinksManyMany::Clear()
-{
-    m_leftToRight.clear();
-    m_rightToLeft.clear();
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetLefts(const CObjectID& left) const
 {
-    return objectlinks::ValuesOf(m_leftToRight, left);
+    return objectlinks::ValuesOf(m_forward, left);
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetRights(const CObjectID& right) const
 {
-    return objectlinks::ValuesOf(m_rightToLeft, right);
+    return objectlinks::ValuesOf(m_backward, right);
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetAllLefts() const
 {
-    return objectlinks::DistinctKeys(m_leftToRight);
+    return objectlinks::DistinctKeys(m_forward);
 }
 
 Archive& operator<<(Archive& ar, const CObjectLinksManyMany& links)
@@ -74,7 +68,7 @@ Archive& operator>>(Archive& ar, CObjectLinksManyMany& links)
 {
     links.Clear();
     return objectlinks::ReadTable(ar, [&links](CObjectID left, CObjectID right) {
-        links.m_leftToRight.emplace_hint(links.m_leftToRight.end(), left, right);
-        links.m_rightToLeft.emplace_hint(links.m_rightToLeft.end(), std::move(right), std::move(left));
+        links.m_forward.emplace_hint(links.m_forward.end(), left, right);
+        links.m_backward.emplace_hint(links.m_backward.end(), std::move(right), std::move(left));
     });
 }

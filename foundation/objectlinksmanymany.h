@@ -1,10 +1,11 @@
 #pragma once
 
 // Links between job objects where each side may have many partners (subjects in further
-// folders, family members). Kept in two multimaps in step, left to right and right to left;
-// within one key the links keep the order they were entered in.
+// folders, family members). Kept in two multimaps in step, left to right (forward) and right
+// to left (backward); within one key the links keep the order they were entered in.
 
 #include "foundation/objectid.h"
+#include "foundation/objectlinkmaps.h"
 
 #include <QList>
 
@@ -12,11 +13,10 @@
 
 class Archive;
 
-class CObjectLinksManyMany {
+class CObjectLinksManyMany
+    : public CObjectLinkMaps<std::multimap<CObjectID, CObjectID>, std::multimap<CObjectID, CObjectID>> {
 public:
     using Map = std::multimap<CObjectID, CObjectID>;
-
-    CObjectLinksManyMany() = default;
 
     // Enters the link unless exactly that pair (as texts) is already linked.
     void Add(const CObjectID& left, const CObjectID& right);
@@ -27,7 +27,6 @@ public:
     void Remove(const CObjectID& left, const CObjectID& right);
     void RemoveLeft(const CObjectID& left);
     void RemoveRight(const CObjectID& right);
-    void Clear();
 
     // The right sides linked to a left side, in link order.
     QList<CObjectID> GetLefts(const CObjectID& left) const;
@@ -36,14 +35,11 @@ public:
     // Every left side that has a link, once, in identifier order.
     QList<CObjectID> GetAllLefts() const;
 
-    const Map& LeftToRight() const { return m_leftToRight; }
-    const Map& RightToLeft() const { return m_rightToLeft; }
+    const Map& LeftToRight() const { return m_forward; }
+    const Map& RightToLeft() const { return m_backward; }
 
 private:
     friend Archive& operator>>(Archive& ar, CObjectLinksManyMany& links);
-
-    Map m_leftToRight;
-    Map m_rightToLeft;
 };
 
 // Schema 0x0100, u32 count, then (left, right) per link in left-to-right order.

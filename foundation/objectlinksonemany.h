@@ -1,10 +1,12 @@
 #pragma once
 
 // Links where each child has at most one parent (the folder tree, own folders of subjects
-// and families, image folders, groups): a map child to parent and a multimap parent to
-// children, kept in step. Children of one parent keep the order they were linked in.
+// and families, image folders, groups): a map child to parent (forward) and a multimap
+// parent to children (backward), kept in step. Children of one parent keep the order they
+// were linked in.
 
 #include "foundation/objectid.h"
+#include "foundation/objectlinkmaps.h"
 
 #include <QList>
 
@@ -12,12 +14,11 @@
 
 class Archive;
 
-class CObjectLinksOneMany {
+class CObjectLinksOneMany
+    : public CObjectLinkMaps<std::map<CObjectID, CObjectID>, std::multimap<CObjectID, CObjectID>> {
 public:
     using ChildMap = std::map<CObjectID, CObjectID>;
     using ParentMap = std::multimap<CObjectID, CObjectID>;
-
-    CObjectLinksOneMany() = default;
 
     // Links the child to the parent, dropping its link to another parent first; nothing when
     // it already has exactly that parent. The empty identifier is a parent like any other.
@@ -36,16 +37,12 @@ public:
     void RemoveChild(const CObjectID& child);
     // Every child of the parent loses its link.
     void RemoveParent(const CObjectID& parent);
-    void Clear();
 
-    const ChildMap& ChildToParent() const { return m_childToParent; }
-    const ParentMap& ParentToChildren() const { return m_parentToChildren; }
+    const ChildMap& ChildToParent() const { return m_forward; }
+    const ParentMap& ParentToChildren() const { return m_backward; }
 
 private:
     friend Archive& operator>>(Archive& ar, CObjectLinksOneMany& links);
-
-    ChildMap m_childToParent;
-    ParentMap m_parentToChildren;
 };
 
 // Schema 0x0100, u32 count of children, then (child, parent) in child order.

@@ -4,8 +4,8 @@
 
 void CObjectLinksOneOne::Set(const CObjectID& left, const CObjectID& right)
 {
-    m_leftToRight.insert_or_assign(left, right);
-    m_rightToLeft.insert_or_assign(right, left);
+    m_forward.insert_or_assign(left, right);
+    m_backward.insert_or_assign(right, left);
 }
 
 namespace {
@@ -25,28 +25,22 @@ void Unlink(CObjectLinksOneOne::Map& from, CObjectLinksOneOne::Map& back, const 
 
 CObjectID CObjectLinksOneOne::GetLeft(const CObjectID& right) const
 {
-    return objectlinks::PartnerOf(m_rightToLeft, right);
+    return objectlinks::PartnerOf(m_backward, right);
 }
 
 CObjectID CObjectLinksOneOne::GetRight(const CObjectID& left) const
 {
-    return objectlinks::PartnerOf(m_leftToRight, left);
+    return objectlinks::PartnerOf(m_forward, left);
 }
 
 void CObjectLinksOneOne::RemoveLeft(const CObjectID& left)
 {
-    Unlink(m_leftToRight, m_rightToLeft, left);
+    Unlink(m_forward, m_backward, left);
 }
 
 void CObjectLinksOneOne::RemoveRight(const CObjectID& right)
 {
-    Unlink(m_rightToLeft, m_leftToRight, right);
-}
-
-void CObjectLinksOneOne::Clear()
-{
-    m_leftToRight.clear();
-    m_rightToLeft.clear();
+    Unlink(m_backward, m_forward, right);
 }
 
 Archive& operator<<(Archive& ar, const CObjectLinksOneOne& links)

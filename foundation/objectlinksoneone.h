@@ -1,20 +1,19 @@
 #pragma once
 
 // Links with at most one partner on each side (a folder and its image): two maps, left to
-// right and right to left. Set does not unlink earlier partners; callers that relink a side
-// remove it first.
+// right (forward) and right to left (backward). Set does not unlink earlier partners;
+// callers that relink a side remove it first.
 
 #include "foundation/objectid.h"
+#include "foundation/objectlinkmaps.h"
 
 #include <map>
 
 class Archive;
 
-class CObjectLinksOneOne {
+class CObjectLinksOneOne : public CObjectLinkMaps<std::map<CObjectID, CObjectID>, std::map<CObjectID, CObjectID>> {
 public:
     using Map = std::map<CObjectID, CObjectID>;
-
-    CObjectLinksOneOne() = default;
 
     void Set(const CObjectID& left, const CObjectID& right);
     // The empty identifier when there is no partner.
@@ -23,14 +22,9 @@ public:
     // Removes the side's entry and its partner's entry in the other map.
     void RemoveLeft(const CObjectID& left);
     void RemoveRight(const CObjectID& right);
-    void Clear();
 
-    const Map& LeftToRight() const { return m_leftToRight; }
-    const Map& RightToLeft() const { return m_rightToLeft; }
-
-private:
-    Map m_leftToRight;
-    Map m_rightToLeft;
+    const Map& LeftToRight() const { return m_forward; }
+    const Map& RightToLeft() const { return m_backward; }
 };
 
 // Schema 0x0100, u32 count of left sides, then (left, right) in left order.

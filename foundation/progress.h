@@ -4,14 +4,13 @@
 // does nothing and is never cancelled, so a caller that wants no indicator passes a plain
 // CProgress; the program's busy indicator derives from it.
 
+#include "platform/noncopyable.h"
+
 class QString;
 
-class CProgress {
+class CProgress : private NonCopyable {
 public:
-    CProgress() = default;
     virtual ~CProgress();
-    CProgress(const CProgress&) = delete;
-    CProgress& operator=(const CProgress&) = delete;
 
     virtual void SetText(const QString& text);
     // 0 to 100.

@@ -8,6 +8,7 @@
 // as their digits, so only binary values fail to read as strings. A key exists while it
 // holds a value or a subkey; names compare with their letter case.
 
+#include "platform/noncopyable.h"
 #include "platform/wintypes.h"
 
 #include <QString>
@@ -30,12 +31,8 @@ extern const HKEY HKEY_LOCAL_MACHINE;
 extern const char kApplicationKeyPath[];
 
 // One open key (none at first); reopening or destroying it closes the held key.
-class CRegKeyHolder {
+class CRegKeyHolder : private NonCopyable {
 public:
-    CRegKeyHolder() = default;
-    ~CRegKeyHolder() = default;
-    CRegKeyHolder(const CRegKeyHolder&) = delete;
-    CRegKeyHolder& operator=(const CRegKeyHolder&) = delete;
 
     // A Win32 error code: 0, or ERROR_FILE_NOT_FOUND when the key does not exist.
     LONG Open(HKEY parent, const QString& subkey);

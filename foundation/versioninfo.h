@@ -12,6 +12,8 @@
 // "PrivateBuild" "<user> on <computer>". Release builds leave the option off and have none of
 // the four values.
 
+#include "platform/noncopyable.h"
+
 #include <QMap>
 #include <QString>
 
@@ -31,12 +33,10 @@ VersionBlock ProgramVersionBlock();
 
 // Stands in for the program's block while it lives (tests; the innermost one answers); an
 // empty optional stands for a program without a block.
-class VersionBlockOverride {
+class VersionBlockOverride : private NonCopyable {
 public:
     explicit VersionBlockOverride(std::optional<VersionBlock> block);
     ~VersionBlockOverride();
-    VersionBlockOverride(const VersionBlockOverride&) = delete;
-    VersionBlockOverride& operator=(const VersionBlockOverride&) = delete;
 
 private:
     const VersionBlockOverride* m_previous;

@@ -20,9 +20,7 @@ TickClock& CurrentTickClock()
     return *current.load();
 }
 
-ScopedTickClock::ScopedTickClock(TickClock& clock) : m_previous(current.exchange(&clock)) {}
-
-ScopedTickClock::~ScopedTickClock()
+TickClock* ExchangeTickClock(TickClock* clock)
 {
-    current.store(m_previous);
+    return current.exchange(clock);
 }

@@ -4,6 +4,8 @@
 // milliseconds from an arbitrary start. The program uses the system's steady clock; tests
 // install a ManualTickClock and move it by hand, so nothing waits on real time.
 
+#include "platform/scopedinstall.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -34,15 +36,12 @@ private:
 TickClock& CurrentTickClock();
 inline qint64 TickCountMs() { return CurrentTickClock().NowMs(); }
 
-// Installs a clock for the life of the object (nothing else is owned), then restores the
-// previous one.
-class ScopedTickClock {
-public:
-    explicit ScopedTickClock(TickClock& clock);
-    ~ScopedTickClock();
-    ScopedTickClock(const ScopedTickClock&) = delete;
-    ScopedTickClock& operator=(const ScopedTickClock&) = delete;
+// Makes the clock the one in use and answers the one it replaces.
+TickClock* ExchangeTickClock(TickClock* clock);
 
-private:
-    TickClock* m_previous;
+// Installs a clock for the life of the object (the clock is not owned), then restores the
+// previous one.
+class ScopedTickClock : public ScopedInstall<TickClock*, ExchangeTickClock> {
+public:
+    explicit ScopedTickClock(TickClock& clock) : ScopedInstall(&clock) {}
 };

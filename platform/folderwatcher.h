@@ -16,6 +16,8 @@
 // owner that need not see the handle gone calls StopWithoutWaiting, and the worker closes it
 // on its own after the owner has moved on.
 
+#include "platform/noncopyable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@
 #include <mutex>
 #include <thread>
 
-class CFolderWatcher {
+class CFolderWatcher : private NonCopyable {
 public:
     using Callback = std::function<void(int userValue)>;
 
@@ -32,8 +34,6 @@ public:
     CFolderWatcher(Callback callback, int userValue);
     ~CFolderWatcher();
 
-    CFolderWatcher(const CFolderWatcher&) = delete;
-    CFolderWatcher& operator=(const CFolderWatcher&) = delete;
 
     // No test for duplicates.
     void AddFolder(const QString& path);

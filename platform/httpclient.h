@@ -4,6 +4,8 @@
 // downloads expect them. The interface lets the callers be tested against any server;
 // CurlHttpClient is the program's client.
 
+#include "platform/noncopyable.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -44,13 +46,11 @@ QByteArray UrlEncode(const QByteArray& text);
 QString DescribeResponse(const HttpResponse& response);
 
 // libcurl with the peer's certificate and host name always verified.
-class CurlHttpClient : public HttpClient {
+class CurlHttpClient : public HttpClient, private NonCopyable {
 public:
     // The server's base URL; a path is appended after one "/".
     explicit CurlHttpClient(const QByteArray& baseUrl, long timeoutSeconds = 60);
     ~CurlHttpClient() override;
-    CurlHttpClient(const CurlHttpClient&) = delete;
-    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
     HttpResponse HttpGet(const QByteArray& path) override;
 

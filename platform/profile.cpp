@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -102,15 +103,16 @@ void writeValue(const QString& section, const QString& entry, const QVariant& va
     settings().setValue(keyOf(section, entry), value);
 }
 
-void setIniPath(const QString& path)
+} // namespace
+
+QString ExchangeProfileFile(QString iniPath)
 {
     std::lock_guard<std::mutex> lock(profileMutex());
     ProfileState& s = state();
     s.settings.reset();
-    s.iniPath = path;
+    std::swap(s.iniPath, iniPath);
+    return iniPath;
 }
-
-} // namespace
 
 int GetProfileInt(const QString& section, const QString& entry, int defaultValue)
 {
@@ -265,18 +267,4 @@ QString ProfileFileName()
 {
     std::lock_guard<std::mutex> lock(profileMutex());
     return settings().fileName();
-}
-
-ProfileFileOverride::ProfileFileOverride(const QString& iniPath)
-{
-    {
-        std::lock_guard<std::mutex> lock(profileMutex());
-        m_previous = state().iniPath;
-    }
-    setIniPath(iniPath);
-}
-
-ProfileFileOverride::~ProfileFileOverride()
-{
-    setIniPath(m_previous);
 }

@@ -9,6 +9,8 @@
 // it at a file of their own with ProfileFileOverride, so they never touch the user's
 // settings. Every call is serialised; any thread may use the profile.
 
+#include "platform/scopedinstall.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -47,17 +49,15 @@ void DeleteProfileSection(const QString& section);
 // Writes pending changes to the file now (they are written at exit in any case).
 void FlushProfile();
 
+// Points the profile at an INI file (an empty path: the user's own profile) and answers the
+// path it used before.
+QString ExchangeProfileFile(QString iniPath);
+
 // Points the profile at an INI file (created when missing) for the life of the object, then
 // back at what it used before. Used by tests and nested freely.
-class ProfileFileOverride {
+class ProfileFileOverride : public ScopedInstall<QString, ExchangeProfileFile> {
 public:
-    explicit ProfileFileOverride(const QString& iniPath);
-    ~ProfileFileOverride();
-    ProfileFileOverride(const ProfileFileOverride&) = delete;
-    ProfileFileOverride& operator=(const ProfileFileOverride&) = delete;
-
-private:
-    QString m_previous;
+    explicit ProfileFileOverride(const QString& iniPath) : ScopedInstall(iniPath) {}
 };
 
 // The file the profile reads and writes.

@@ -6,6 +6,7 @@
 // tests install ScriptedPrompts, which answers from a queue and records what was asked, so
 // every path that asks is testable without a display.
 
+#include "platform/noncopyable.h"
 #include "platform/wintypes.h"
 
 #include <QString>
@@ -103,7 +104,7 @@ public:
 // left is recorded in unanswered(), reported to the failure hook when one is set, and
 // raised as UnansweredPrompt. Boxes may come from worker threads; read the records once
 // they are done.
-class ScriptedPrompts : public PromptService {
+class ScriptedPrompts : public PromptService, private NonCopyable {
 public:
     struct Asked {
         QString text;
@@ -118,8 +119,6 @@ public:
 
     ScriptedPrompts();
     ~ScriptedPrompts() override;
-    ScriptedPrompts(const ScriptedPrompts&) = delete;
-    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
     // Queues answers in the order the boxes will be shown.
     ScriptedPrompts& answer(int id);

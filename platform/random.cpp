@@ -50,9 +50,7 @@ RandomSource& CurrentRandomSource()
     return *current.load();
 }
 
-ScopedRandomSource::ScopedRandomSource(RandomSource& source) : m_previous(current.exchange(&source)) {}
-
-ScopedRandomSource::~ScopedRandomSource()
+RandomSource* ExchangeRandomSource(RandomSource* source)
 {
-    current.store(m_previous);
+    return current.exchange(source);
 }

@@ -4,6 +4,8 @@
 // the kernel's cryptographic source (getrandom); tests install a SeededRandomSource so that
 // what is drawn repeats from run to run.
 
+#include "platform/scopedinstall.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -37,15 +39,12 @@ private:
 // The source in use; the system source unless a test installed another. Any thread.
 RandomSource& CurrentRandomSource();
 
+// Makes the source the one in use and answers the one it replaces. Any thread.
+RandomSource* ExchangeRandomSource(RandomSource* source);
+
 // Installs a source for the life of the object (nothing is owned), then restores the
 // previous one.
-class ScopedRandomSource {
+class ScopedRandomSource : public ScopedInstall<RandomSource*, ExchangeRandomSource> {
 public:
-    explicit ScopedRandomSource(RandomSource& source);
-    ~ScopedRandomSource();
-    ScopedRandomSource(const ScopedRandomSource&) = delete;
-    ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
-
-private:
-    RandomSource* m_previous;
+    explicit ScopedRandomSource(RandomSource& source) : ScopedInstall(&source) {}
 };

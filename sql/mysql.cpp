@@ -30,7 +30,6 @@ constexpr const char* kInitSqlMode = "set @@session.sql_mode='STRICT_TRANS_TABLE
 constexpr const char* kCharacterSet = "utf8mb4";
 constexpr const char* kInitCollation = "set @@session.collation_connection='utf8mb4_unicode_520_ci'";
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
-constexpr int kDeadlockError = 1213; // ER_LOCK_DEADLOCK
 
 bool libraryStarted = false;
 
@@ -132,8 +131,8 @@ struct MySql::Session {
         if (mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
             && (status & SERVER_STATUS_IN_TRANS) == 0) {
             inTransaction = false;
-            throw Error(kDeadlockError, "Deadlock found when trying to get lock; the server rolled the transaction "
-                                        "back for a conflicting commit");
+            throw Error(Error::kDeadlock, "Deadlock found when trying to get lock; the server rolled the "
+                                          "transaction back for a conflicting commit");
         }
     }
 
@@ -336,6 +335,10 @@ private:
         const FieldInfo& field = m_fields[index];
         const char* data = m_buffers[index].data();
         const unsigned long length = std::min<unsigned long>(m_lengths[index], m_buffers[index].size());
+        if (IsBytesType(field.type)) {
+            *out = BytesValue(data, length, field.isBinary());
+            return true;
+        }
         switch (field.type) {
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL:
@@ -398,16 +401,6 @@ private:
             *out = t.neg || t.day ? Value(QTime()) : Value(QTime(int(t.hour), int(t.minute), int(t.second)));
             return true;
         }
-        case MYSQL_TYPE_TINY_BLOB:
-        case MYSQL_TYPE_MEDIUM_BLOB:
-        case MYSQL_TYPE_LONG_BLOB:
-        case MYSQL_TYPE_BLOB:
-        case MYSQL_TYPE_VAR_STRING:
-        case MYSQL_TYPE_STRING:
-        case MYSQL_TYPE_ENUM:
-        case MYSQL_TYPE_SET:
-            *out = BytesValue(data, length, field.isBinary());
-            return true;
         default:
             return false;
         }

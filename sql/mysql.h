@@ -39,6 +39,10 @@ public:
     // "; Cause: " and the cause where there is one.
     class Error : public ServerError {
     public:
+        // The server's number of a transaction it rolled back for a deadlock or for a
+        // conflicting commit (ER_LOCK_DEADLOCK).
+        static constexpr int kDeadlock = 1213;
+
         Error(int number, const CStringA& text, const CStringA& cause = CStringA());
         int GetNumber() const { return m_number; }
     };
@@ -50,8 +54,6 @@ public:
 
     MySql();
     ~MySql() override;
-    MySql(const MySql&) = delete;
-    MySql& operator=(const MySql&) = delete;
 
     // Opens the connection with the program's options (charset utf8, the two session init
     // commands). A failure is shown through the prompt service and answers false.

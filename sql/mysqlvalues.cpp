@@ -186,8 +186,29 @@ Value BytesValue(const char* data, unsigned long length, bool binary)
     return binary ? Value::FromBlob(bytes) : Value::FromText(bytes, CP_UTF8);
 }
 
+bool IsBytesType(enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long length, Value* out)
 {
+    if (IsBytesType(field.type)) {
+        *out = BytesValue(data, length, field.charsetnr == kBinaryCharset);
+        return true;
+    }
     const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
     const QByteArray text(data, int(length));
     switch (field.type) {
@@ -228,14 +249,6 @@ bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long l
         *out = Value(QTime(g[0], g[1], g[2]));
         return true;
     }
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING:
-        *out = BytesValue(data, length, field.charsetnr == kBinaryCharset);
-        return true;
     default:
         return false;
     }

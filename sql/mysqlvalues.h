@@ -62,6 +62,9 @@ MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers);
 // The value of an integer cell of the given width by the column's sign.
 Value IntegerValue(enum_field_types type, bool isUnsigned, std::int64_t number);
 Value BytesValue(const char* data, unsigned long length, bool binary);
+// Whether cells of the column type are bytes as stored (texts, or blobs by a binary charset),
+// read by BytesValue in both protocols.
+bool IsBytesType(enum_field_types type);
 // The value of a cell of a plain query, from its text.
 bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long length, Value* out);
 

@@ -20,6 +20,7 @@
 // values; rows that share a key take the ids of that key in ascending order, in the order
 // they were added (a statement gives its rows rising ids).
 
+#include "platform/noncopyable.h"
 #include "sql/statement.h"
 
 #include <cstddef>
@@ -29,15 +30,13 @@ namespace sql {
 
 class StatementCache;
 
-class RowBatch {
+class RowBatch : private NonCopyable {
 public:
     // Rows of one statement at most; also held under the server's 65,535 placeholders.
     static constexpr std::size_t kRowsPerStatement = 500;
 
     RowBatch(StatementCache& statements, const Statement& oneRow, std::size_t rowsPerStatement = kRowsPerStatement);
     ~RowBatch();
-    RowBatch(const RowBatch&) = delete;
-    RowBatch& operator=(const RowBatch&) = delete;
 
     // The ids of the rows are read back with select ("SELECT id,key FROM t WHERE id>=? AND
     // key IN ({ids})"), keyed by the row's value at keyIndex.

@@ -6,6 +6,7 @@
 //
 // Values from outside always travel as bound parameters ("?"), never inside the text.
 
+#include "platform/noncopyable.h"
 #include "sql/value.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ private:
     std::string m_message;
 };
 
-class Server {
+class Server : private NonCopyable {
 public:
     virtual ~Server();
 

@@ -32,8 +32,6 @@ public:
     static std::unique_ptr<Sqlite> Open(const CStringW& path, bool readOnly);
 
     ~Sqlite() override;
-    Sqlite(const Sqlite&) = delete;
-    Sqlite& operator=(const Sqlite&) = delete;
 
     bool IsSqlite() const override { return true; }
     void Begin() override;

@@ -7,6 +7,7 @@
 //
 // Statement texts may use the shorthand "?:N" for N comma-separated placeholders.
 
+#include "platform/noncopyable.h"
 #include "sql/sql.h"
 
 #include <QtGlobal>
@@ -17,14 +18,12 @@
 
 namespace sql {
 
-class StatementCache {
+class StatementCache : private NonCopyable {
 public:
     static constexpr std::size_t kCapacity = 64;
 
     explicit StatementCache(std::shared_ptr<Server> connection);
     ~StatementCache();
-    StatementCache(const StatementCache&) = delete;
-    StatementCache& operator=(const StatementCache&) = delete;
 
     // The statement for the text (before expansion of the shorthand); the parameter count
     // goes to the connection unchanged (-1 when not known). Raises the connection's error

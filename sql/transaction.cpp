@@ -36,8 +36,6 @@ void Leave(const Server& connection)
         g_depths.erase(found);
 }
 
-constexpr int kDeadlock = 1213;
-
 std::mutex g_subjectsMutex;
 using Subject = std::pair<const void*, std::function<CStringW()>>;
 std::map<const Server*, std::vector<Subject>> g_subjects;
@@ -52,7 +50,7 @@ bool IsTransactionConflict(const std::exception& error)
     const auto* server = dynamic_cast<const MySql::Error*>(&error);
     // A lock wait that timed out is not run again: another session held the rows for the
     // server's whole wait, and a second run would keep the user waiting as long again.
-    return server && server->GetNumber() == kDeadlock;
+    return server && server->GetNumber() == MySql::Error::kDeadlock;
 }
 
 void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject)
@@ -104,7 +102,7 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
                     subjects.push_back(owner.second);
         }
         QString text;
-        int number = kDeadlock;
+        int number = MySql::Error::kDeadlock;
         try {
             std::rethrow_exception(failure);
         } catch (const MySql::Error& error) {

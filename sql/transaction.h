@@ -18,6 +18,7 @@
 // read what it depends on inside the transaction and keep its results for the caller only
 // in variables it assigns anew on every run.
 
+#include "platform/noncopyable.h"
 #include "sql/sql.h"
 
 #include <cstdint>
@@ -28,12 +29,10 @@
 
 namespace sql {
 
-class Transaction {
+class Transaction : private NonCopyable {
 public:
     explicit Transaction(Server& connection);
     ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
 
     // Raises the connection's error when the commit fails; the guard then rolls back.
     void Commit();

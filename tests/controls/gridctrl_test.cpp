@@ -402,6 +402,33 @@ TEST(GridCtrlKeys, EveryKeyIsToldToTheOwnerFirst)
     EXPECT_EQ(grid.sent.front().key, int(kEndKeyDown));
 }
 
+// Owners compare the key they are told with the platform's virtual-key numbers (Delete is
+// 0x2E to the details page), so the numbering is part of the grid's word to them.
+TEST(GridCtrlKeys, OwnersAreToldTheVirtualKeyNumbers)
+{
+    const struct {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        int told;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, 0x2E},  {Qt::Key_Insert, Qt::NoModifier, 0x2D},
+        {Qt::Key_Backspace, Qt::NoModifier, 0x08}, {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},
+        {Qt::Key_Plus, Qt::NoModifier, '+'},     {Qt::Key_F1, Qt::NoModifier, 0x70},
+        {Qt::Key_F2, Qt::NoModifier, 0x71},      {Qt::Key_F12, Qt::NoModifier, 0x7B},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        TestGrid grid;
+        grid.Build(3, 3);
+        grid.ShowAndFocus();
+        grid.sent.clear();
+        Key(&grid, c.qtKey, c.modifiers);
+        ASSERT_FALSE(grid.sent.empty());
+        EXPECT_EQ(grid.sent.front().code, GVN_KEYDOWN);
+        EXPECT_EQ(grid.sent.front().key, c.told);
+    }
+}
+
 TEST(GridCtrlKeys, TypingALetterOnAChoiceCellOpensNoEditor)
 {
     TestGrid grid;
