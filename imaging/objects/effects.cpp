@@ -351,30 +351,27 @@ QImage ComposeEffects(QImage layer, const QVector<ImageEffectPtr>& effects, cons
             if (!GetEffectValues(effect.get(), &kind, &v) || Beneath(kind) != beneath)
                 continue;
             auto px = [&](float length) { return Reach(local, v.units, length); };
+            // What lies beneath is the shape grown, then blurred, in the effect's colour: a
+            // glow is a shadow not shifted, an outline a glow not blurred.
+            auto cast = [&](Plane shape, double grow, double blur) {
+                Dilate(shape, grow);
+                Blur(shape, blur);
+                paint(Colored(shape, drawing.color(ColorFromRef(v.color)), v.opacity));
+            };
             switch (kind) {
             case EFFECT_DROP_SHADOW: {
                 const double distance = px(v.distance);
                 const double t = std::isfinite(v.angle) ? 2 * kPi * v.angle : 0.0;
-                Plane shadow = Shifted(alpha, int(std::lround(distance * std::cos(t))),
-                                       int(std::lround(-distance * std::sin(t))));
-                Dilate(shadow, px(v.spread));
-                Blur(shadow, px(v.size));
-                paint(Colored(shadow, drawing.color(ColorFromRef(v.color)), v.opacity));
+                cast(Shifted(alpha, int(std::lround(distance * std::cos(t))), int(std::lround(-distance * std::sin(t)))),
+                     px(v.spread), px(v.size));
                 break;
             }
-            case EFFECT_OUTER_GLOW: {
-                Plane glow = alpha;
-                Dilate(glow, px(v.size));
-                Blur(glow, px(v.spread));
-                paint(Colored(glow, drawing.color(ColorFromRef(v.color)), v.opacity));
+            case EFFECT_OUTER_GLOW:
+                cast(alpha, px(v.size), px(v.spread));
                 break;
-            }
-            case EFFECT_OUTLINE: {
-                Plane line = alpha;
-                Dilate(line, px(v.size));
-                paint(Colored(line, drawing.color(ColorFromRef(v.color)), v.opacity));
+            case EFFECT_OUTLINE:
+                cast(alpha, px(v.size), 0);
                 break;
-            }
             case EFFECT_INNER_GLOW: {
                 Plane outside = alpha;
                 for (float& value : outside.v)
