@@ -59,6 +59,12 @@ protected:
 
 private:
     int IndexOf(const VARIANT& item) const;
+    // A field of an item out through the caller's pointer, or into the item (E_INVALIDARG
+    // for an unknown item).
+    template <class T>
+    HRESULT ReadItem(const VARIANT& item, T Item::*field, T* out) const;
+    template <class T>
+    HRESULT WriteItem(const VARIANT& item, T Item::*field, const T& value);
     HRESULT MoveItem(const VARIANT& item, int to);
     void AdoptItems();
     void Release(const ImageObjectPtr& object);
