@@ -29,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace portal {
 
@@ -536,6 +537,28 @@ void SetUploadDialogHook(UploadDialogHook hook)
 
 namespace {
 
+// The kinds whose objects carry keys, in the order they are renewed: their objects, the
+// operation that renews a key and the one that makes a missing key before an upload (none
+// for subjects and families, which an upload gives no key of its own).
+struct KeyedKind {
+    QList<CObjectID> (CTheDocument::*objects)();
+    CStringW (CTheDocument::*renew)(const CObjectID& object);
+    CStringW (CTheDocument::*ensure)(const CObjectID& object);
+};
+
+const std::vector<KeyedKind>& KeyedKinds()
+{
+    using D = CTheDocument;
+    static const std::vector<KeyedKind> kinds{
+        {&D::GetItems, &D::RenewItemKey, nullptr},
+        {&D::GetAllImages, &D::RenewImageKey, &D::GetOrCreateImageKey},
+        {&D::GetFamilies, &D::RenewFamilyKey, nullptr},
+        {&D::GetFolders, &D::RenewFolderKey, &D::GetOrCreateFolderKey},
+        {&D::GetGroups, &D::RenewGroupKey, &D::GetOrCreateGroupKey},
+    };
+    return kinds;
+}
+
 // The job's keys are renewed so that the portal takes it for a new job; false when the
 // user declines or the job does not save.
 bool AskAboutPreviousUpload(CTheDocument& document, CPortalUploadSettings& settings)
@@ -560,16 +583,9 @@ bool AskAboutPreviousUpload(CTheDocument& document, CPortalUploadSettings& setti
                       MB_YESNOCANCEL) != IDYES)
         return false;
     document.RenewJobKey();
-    for (const CObjectID& subject : document.GetItems())
-        document.RenewItemKey(subject);
-    for (const CObjectID& image : document.GetAllImages())
-        document.RenewImageKey(image);
-    for (const CObjectID& family : document.GetFamilies())
-        document.RenewFamilyKey(family);
-    for (const CObjectID& folder : document.GetFolders())
-        document.RenewFolderKey(folder);
-    for (const CObjectID& group : document.GetGroups())
-        document.RenewGroupKey(group);
+    for (const KeyedKind& kind : KeyedKinds())
+        for (const CObjectID& object : (document.*kind.objects)())
+            (document.*kind.renew)(object);
     if (!document.SaveFile())
         return false;
     settings.previouslyUploaded = false;
@@ -584,12 +600,10 @@ void UploadJob(CTheDocument& document, QWidget* parent)
     if (!CanUploadJob(document))
         return;
     document.GetOrCreateJobKey();
-    for (const CObjectID& image : document.GetAllImages())
-        document.GetOrCreateImageKey(image);
-    for (const CObjectID& folder : document.GetFolders())
-        document.GetOrCreateFolderKey(folder);
-    for (const CObjectID& group : document.GetGroups())
-        document.GetOrCreateGroupKey(group);
+    for (const KeyedKind& kind : KeyedKinds())
+        if (kind.ensure)
+            for (const CObjectID& object : (document.*kind.objects)())
+                (document.*kind.ensure)(object);
     if (!document.SaveModified())
         return;
 
