@@ -28,6 +28,14 @@ const JobFieldOps* JobFieldOpsOf(int kind)
 
 } // namespace
 
+std::optional<CDetailsFields> ReadKindFields(CTheDocument& document, int kind)
+{
+    const JobFieldOps* ops = JobFieldOpsOf(kind);
+    if (!ops)
+        return std::nullopt;
+    return (document.*ops->read)();
+}
+
 Fields::Fields(DatabaseManager* manager, CTheDocument* document, int kind, const CDetailsFields& fields)
     : DatabaseUser(manager, document), m_kind(kind), m_fields(fields)
 {
@@ -78,8 +86,7 @@ QList<CObjectID> Fields::GetFieldIds() const
 
 CDetailsFields Fields::ReadJobFields() const
 {
-    const JobFieldOps* ops = JobFieldOpsOf(m_kind);
-    return ops ? (GetDocument().*ops->read)() : m_fields;
+    return ReadKindFields(GetDocument(), m_kind).value_or(m_fields);
 }
 
 void Fields::StoreJobFields(const CDetailsFields& fields)
