@@ -268,9 +268,9 @@ QSharedPointer<Fields> DatabaseManager::GetImageFields() { return FieldsOf(m_ima
 
 FieldsByType DatabaseManager::GetFieldsByType()
 {
-    return {{3, GetSubjectFields().data()},
-            {4, GetFamilyFields().data()},
-            {2, GetFolderFields().data()},
-            {1, GetJobFields().data()},
-            {5, GetImageFields().data()}};
+    return {{ObjectWithDetails::KindSubject, GetSubjectFields().data()},
+            {ObjectWithDetails::KindFamily, GetFamilyFields().data()},
+            {ObjectWithDetails::KindFolder, GetFolderFields().data()},
+            {ObjectWithDetails::KindJob, GetJobFields().data()},
+            {ObjectWithDetails::KindImage, GetImageFields().data()}};
 }
