@@ -16,8 +16,6 @@ namespace ovuImage {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 class EffectBase : public IImageEffect {
 public:
     explicit EffectBase(LONG kind) : m_kind(kind) {}
@@ -361,7 +359,7 @@ QImage ComposeEffects(QImage layer, const QVector<ImageEffectPtr>& effects, cons
             switch (kind) {
             case EFFECT_DROP_SHADOW: {
                 const double distance = px(v.distance);
-                const double t = std::isfinite(v.angle) ? 2 * kPi * v.angle : 0.0;
+                const double t = std::isfinite(v.angle) ? 2 * M_PI * v.angle : 0.0;
                 cast(Shifted(alpha, int(std::lround(distance * std::cos(t))), int(std::lround(-distance * std::sin(t)))),
                      px(v.spread), px(v.size));
                 break;
