@@ -224,6 +224,11 @@ public:
 private:
     enum class Slot { Default, Horizontal, Vertical };
     DesignObjectPtr GetSlotObject(int version, Slot slot, bool temporary);
+    // Puts every version the kind names into the store as its entry says: the default
+    // object or the two oriented ones, each as loaded or else copied from `from` (when
+    // given), the names not used removed. A version without an entry loses its default
+    // name, and its oriented names as asked.
+    void PlaceVersions(ovuImage::IObjectStore* store, ovuImage::IObjectStore* from, bool missingRemovesOriented);
     void MakeVersion(int target);
     void DiscardVersion(int version);
     void KeepOrientation(int version, Slot slot);

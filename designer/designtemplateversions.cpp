@@ -204,9 +204,14 @@ void CDesignTemplate::ReadVersions(IStorage* storage)
     }
 }
 
-void CDesignTemplate::WriteVersions(IStorage* storage)
+void CDesignTemplate::PlaceVersions(IObjectStore* store, IObjectStore* from, bool missingRemovesOriented)
 {
-    const auto store = OpenObjectStore(storage, true);
+    auto place = [&](const wchar_t* name, const DesignObjectPtr& loaded) {
+        if (loaded)
+            PutStoredObject(store, name, AsObject(loaded));
+        else if (from && StoreHas(from, name))
+            PutStoredObject(store, name, GetStoredObject(from, name, true));
+    };
     for (int version = 0; version < 4; ++version) {
         const wchar_t* name = GetVersionName(version);
         if (!name)
@@ -215,51 +220,32 @@ void CDesignTemplate::WriteVersions(IStorage* storage)
         const wchar_t* verticalName = GetVerticalVersionName(version);
         const auto found = m_versions.find(version);
         if (found == m_versions.end()) {
-            RemoveStoredObject(store.get(), name);
-            RemoveStoredObject(store.get(), horizontalName);
-            RemoveStoredObject(store.get(), verticalName);
+            RemoveStoredObject(store, name);
+            if (missingRemovesOriented) {
+                RemoveStoredObject(store, horizontalName);
+                RemoveStoredObject(store, verticalName);
+            }
         } else if (found->second.oriented) {
-            if (found->second.horizontal)
-                PutStoredObject(store.get(), horizontalName, AsObject(found->second.horizontal));
-            if (found->second.vertical)
-                PutStoredObject(store.get(), verticalName, AsObject(found->second.vertical));
-            RemoveStoredObject(store.get(), name);
+            place(horizontalName, found->second.horizontal);
+            place(verticalName, found->second.vertical);
+            RemoveStoredObject(store, name);
         } else {
-            if (found->second.defaultObject)
-                PutStoredObject(store.get(), name, AsObject(found->second.defaultObject));
-            RemoveStoredObject(store.get(), horizontalName);
-            RemoveStoredObject(store.get(), verticalName);
+            place(name, found->second.defaultObject);
+            RemoveStoredObject(store, horizontalName);
+            RemoveStoredObject(store, verticalName);
         }
     }
+}
+
+void CDesignTemplate::WriteVersions(IStorage* storage)
+{
+    PlaceVersions(OpenObjectStore(storage, true).get(), nullptr, true);
 }
 
 void CDesignTemplate::CopyVersions(IStorage* destination, IStorage* source)
 {
     const auto target = OpenObjectStore(destination, true);
-    const auto from = OpenObjectStore(source, false);
-    auto copy = [&](const wchar_t* name, const DesignObjectPtr& loaded) {
-        if (loaded)
-            PutStoredObject(target.get(), name, AsObject(loaded));
-        else if (StoreHas(from.get(), name))
-            PutStoredObject(target.get(), name, GetStoredObject(from.get(), name, true));
-    };
-    for (int version = 0; version < 4; ++version) {
-        const wchar_t* name = GetVersionName(version);
-        if (!name)
-            continue;
-        const auto found = m_versions.find(version);
-        if (found == m_versions.end()) {
-            RemoveStoredObject(target.get(), name);
-        } else if (found->second.oriented) {
-            copy(GetHorizontalVersionName(version), found->second.horizontal);
-            copy(GetVerticalVersionName(version), found->second.vertical);
-            RemoveStoredObject(target.get(), name);
-        } else {
-            copy(name, found->second.defaultObject);
-            RemoveStoredObject(target.get(), GetHorizontalVersionName(version));
-            RemoveStoredObject(target.get(), GetVerticalVersionName(version));
-        }
-    }
+    PlaceVersions(target.get(), OpenObjectStore(source, false).get(), false);
 }
 
 void CDesignTemplate::MakeVersion(int target)

@@ -4,6 +4,20 @@ namespace {
 
 EventSource* SourceOf(CDesign* design) { return dynamic_cast<EventSource*>(design); }
 
+// The design's own operations that make and discard version 1, 2 or 3 (any other: 3).
+struct VersionOperations {
+    void (CDesign::*make)();
+    void (CDesign::*discard)();
+};
+
+const VersionOperations& OperationsOf(int version)
+{
+    static const VersionOperations preview{&CDesign::MakePreviewVersion, &CDesign::DiscardPreviewVersion};
+    static const VersionOperations customer{&CDesign::MakeCustomerVersion, &CDesign::DiscardCustomerVersion};
+    static const VersionOperations customize{&CDesign::MakeCustomizeVersion, &CDesign::DiscardCustomizeVersion};
+    return version == DESIGN_PREVIEW ? preview : version == DESIGN_CUSTOMER ? customer : customize;
+}
+
 } // namespace
 
 CDesignProxy::CDesignProxy(std::unique_ptr<CDesign> owned) : design(std::move(owned))
@@ -96,22 +110,14 @@ void CDesignUser::ShowOrientation(int orientation)
 void CDesignUser::MakeVersion(int version)
 {
     CDesign* design = m_proxy->design.get();
-    switch (version) {
-    case DESIGN_PREVIEW: design->MakePreviewVersion(); break;
-    case DESIGN_CUSTOMER: design->MakeCustomerVersion(); break;
-    default: design->MakeCustomizeVersion(); break;
-    }
+    (design->*OperationsOf(version).make)();
     ShowVersion(design->HasVersion(version) ? version : DESIGN_PRINTABLE);
 }
 
 void CDesignUser::DiscardVersion(int version)
 {
     CDesign* design = m_proxy->design.get();
-    switch (version) {
-    case DESIGN_PREVIEW: design->DiscardPreviewVersion(); break;
-    case DESIGN_CUSTOMER: design->DiscardCustomerVersion(); break;
-    default: design->DiscardCustomizeVersion(); break;
-    }
+    (design->*OperationsOf(version).discard)();
     ShowVersion(DESIGN_PRINTABLE);
 }
 

@@ -44,12 +44,7 @@ public:
 
     HRESULT GetBackgroundColor(COLORREF* color) override
     {
-        if (!color)
-            return E_POINTER;
-        if (!m_has)
-            return E_FAIL;
-        *color = ToColorref(m_profile.background);
-        return S_OK;
+        return FromProfile(color, [](const KeyProfile& profile) { return ToColorref(profile.background); });
     }
 
     // IProfileOperations
@@ -111,12 +106,7 @@ public:
 
     HRESULT GetSpillMode(LONG* mode) override
     {
-        if (!mode)
-            return E_POINTER;
-        if (!m_has)
-            return E_FAIL;
-        *mode = m_profile.spillMode;
-        return S_OK;
+        return FromProfile(mode, [](const KeyProfile& profile) { return LONG(profile.spillMode); });
     }
 
     HRESULT Tune(COLORREF color, float spill, float matte, float detail, COLORREF* swatch, float* alpha) override
@@ -138,6 +128,18 @@ public:
     }
 
 private:
+    // A value read from the profile through the caller's pointer; E_FAIL while there is none.
+    template <class T, class Read>
+    HRESULT FromProfile(T* out, Read read) const
+    {
+        if (!out)
+            return E_POINTER;
+        if (!m_has)
+            return E_FAIL;
+        *out = read(m_profile);
+        return S_OK;
+    }
+
     HRESULT SetSpillMode(int mode)
     {
         if (!m_has)

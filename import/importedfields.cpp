@@ -3,6 +3,39 @@
 #include "document/core/document.h"
 #include "foundation/myexception.h"
 
+#include <map>
+
+namespace {
+
+// How the job reads and stores its field list of each kind; null for another kind.
+struct JobFieldOps {
+    CDetailsFields (CTheDocument::*read)();
+    void (CTheDocument::*store)(const CDetailsFields& fields);
+};
+
+const JobFieldOps* JobFieldOpsOf(int kind)
+{
+    static const std::map<int, JobFieldOps> ops{
+        {Fields::KindJob, {&CTheDocument::GetFileDetailFields, &CTheDocument::SetFileDetailFields}},
+        {Fields::KindFolder, {&CTheDocument::GetFolderDetailFields, &CTheDocument::SetFolderDetailFields}},
+        {Fields::KindSubject, {&CTheDocument::GetItemDetailFields, &CTheDocument::SetItemDetailFields}},
+        {Fields::KindImage, {&CTheDocument::GetImageDetailFields, &CTheDocument::SetImageDetailFields}},
+        {Fields::KindFamily, {&CTheDocument::GetFamilyDetailFields, &CTheDocument::SetFamilyDetailFields}},
+    };
+    const auto found = ops.find(kind);
+    return found != ops.end() ? &found->second : nullptr;
+}
+
+} // namespace
+
+std::optional<CDetailsFields> ReadKindFields(CTheDocument& document, int kind)
+{
+    const JobFieldOps* ops = JobFieldOpsOf(kind);
+    if (!ops)
+        return std::nullopt;
+    return (document.*ops->read)();
+}
+
 Fields::Fields(DatabaseManager* manager, CTheDocument* document, int kind, const CDetailsFields& fields)
     : DatabaseUser(manager, document), m_kind(kind), m_fields(fields)
 {
@@ -53,43 +86,13 @@ QList<CObjectID> Fields::GetFieldIds() const
 
 CDetailsFields Fields::ReadJobFields() const
 {
-    CTheDocument& document = GetDocument();
-    switch (m_kind) {
-    case KindJob:
-        return document.GetFileDetailFields();
-    case KindFolder:
-        return document.GetFolderDetailFields();
-    case KindSubject:
-        return document.GetItemDetailFields();
-    case KindImage:
-        return document.GetImageDetailFields();
-    case KindFamily:
-        return document.GetFamilyDetailFields();
-    default:
-        return m_fields;
-    }
+    return ReadKindFields(GetDocument(), m_kind).value_or(m_fields);
 }
 
 void Fields::StoreJobFields(const CDetailsFields& fields)
 {
-    CTheDocument& document = GetDocument();
-    switch (m_kind) {
-    case KindJob:
-        document.SetFileDetailFields(fields);
-        break;
-    case KindFolder:
-        document.SetFolderDetailFields(fields);
-        break;
-    case KindSubject:
-        document.SetItemDetailFields(fields);
-        break;
-    case KindImage:
-        document.SetImageDetailFields(fields);
-        break;
-    case KindFamily:
-        document.SetFamilyDetailFields(fields);
-        break;
-    default:
+    const JobFieldOps* ops = JobFieldOpsOf(m_kind);
+    if (!ops)
         THROW_HR(E_INVALIDARG);
-    }
+    (GetDocument().*ops->store)(fields);
 }

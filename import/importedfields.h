@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Fields : public DatabaseUser {
 public:
     // Object kinds of the field lists.
@@ -42,3 +44,6 @@ private:
     int m_kind;
     CDetailsFields m_fields;
 };
+
+// The job's field list of the kind (Fields::Kind*); none for another kind.
+std::optional<CDetailsFields> ReadKindFields(CTheDocument& document, int kind);

@@ -4,6 +4,7 @@
 #include "import/csvmodel.h"
 #include "import/importedfields.h"
 #include "import/importfileform.h"
+#include "import/importplan.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -73,6 +76,13 @@ public:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
+
+// The buttons of the policy for details that exist already, by policy code.
+std::array<QRadioButton*, 4> PolicyButtons(const ImportFileForm& form)
+{
+    return {form.existingKeepButton, form.existingReplaceButton, form.existingReplaceBlankButton,
+            form.existingUpdateButton};
+}
 
 } // namespace
 
@@ -231,10 +241,8 @@ ImportFileDialog::ImportFileDialog(const FieldsByType& fieldsByType, ImportFileM
         for (int type = 0; type <= 3; ++type)
             list->addItem(importFieldTypeName(type), type);
     }
-    QRadioButton* const existing[] = {ui->existingKeepButton, ui->existingReplaceButton, ui->existingReplaceBlankButton,
-                                      ui->existingUpdateButton};
-    if (existingDetails >= 0 && existingDetails <= 3)
-        existing[existingDetails]->setChecked(true);
+    if (existingDetails >= KeepExisting && existingDetails <= UpdateNonBlank)
+        PolicyButtons(*ui)[std::size_t(existingDetails)]->setChecked(true);
 
     connect(ui->nextButton, &QAbstractButton::clicked, this, &ImportFileDialog::next);
     connect(ui->previousButton, &QAbstractButton::clicked, this, &ImportFileDialog::previous);
@@ -288,15 +296,11 @@ ImportFileDialog::~ImportFileDialog() = default;
 
 int ImportFileDialog::existingDetails() const
 {
-    if (ui->existingKeepButton->isChecked())
-        return 0;
-    if (ui->existingReplaceButton->isChecked())
-        return 1;
-    if (ui->existingReplaceBlankButton->isChecked())
-        return 2;
-    if (ui->existingUpdateButton->isChecked())
-        return 3;
-    return 0;
+    const std::array<QRadioButton*, 4> buttons = PolicyButtons(*ui);
+    for (std::size_t policy = 0; policy < buttons.size(); ++policy)
+        if (buttons[policy]->isChecked())
+            return int(policy);
+    return KeepExisting;
 }
 
 bool ImportFileDialog::firstRowHoldsNames() const
@@ -746,9 +750,9 @@ void ImportFileDialog::GuessDateOrder()
         bool dates = false;
         if (target.as == M::AsField) {
             const Fields* fields = m_fieldsByType.value(type);
-            dates = fields && fields->GetField(target.fieldId).Type == 3;
+            dates = fields && fields->GetField(target.fieldId).Type == DetailTypeDate;
         } else if (target.as == M::AsNewField) {
-            dates = target.newFieldType == 3;
+            dates = target.newFieldType == DetailTypeDate;
         }
         if (!dates)
             continue;

@@ -234,11 +234,11 @@ void ImportFileModel::setDateOrder(DateOrder order)
 int ImportFileModel::processObjectType(int process)
 {
     switch (process) {
-    case SubjectData: return 3;
-    case FamilyData: return 4;
-    case FolderData: return 2;
-    case JobData: return 1;
-    case ImageData: return 5;
+    case SubjectData: return ObjectWithDetails::KindSubject;
+    case FamilyData: return ObjectWithDetails::KindFamily;
+    case FolderData: return ObjectWithDetails::KindFolder;
+    case JobData: return ObjectWithDetails::KindJob;
+    case ImageData: return ObjectWithDetails::KindImage;
     default: return 0;
     }
 }

@@ -21,8 +21,8 @@ class CsvModel;
 class Fields;
 class ImportSettingsHolder;
 
-// Detail-field definitions by object type (1 job, 2 folder, 3 subject, 4 family, 5 image);
-// not owned.
+// Detail-field definitions by object type (ObjectWithDetails::Kind*: 1 job, 2 folder,
+// 3 subject, 4 family, 5 image); not owned.
 using FieldsByType = QMap<int, Fields*>;
 
 // "Text", "Integer", "Real", "Date", "Currency", "Yes/No", "Graphic"; empty for other codes.

@@ -254,18 +254,9 @@ QSharedPointer<ObjectWithMatches> DatabaseManager::GetObject(const QPair<int, CO
 
 QSharedPointer<Fields> DatabaseManager::FieldsOf(QSharedPointer<Fields>& slot, int kind)
 {
-    if (!slot) {
-        CDetailsFields fields;
-        switch (kind) {
-        case Fields::KindJob: fields = m_document->GetFileDetailFields(); break;
-        case Fields::KindFolder: fields = m_document->GetFolderDetailFields(); break;
-        case Fields::KindSubject: fields = m_document->GetItemDetailFields(); break;
-        case Fields::KindImage: fields = m_document->GetImageDetailFields(); break;
-        case Fields::KindFamily: fields = m_document->GetFamilyDetailFields(); break;
-        default: break;
-        }
-        slot = QSharedPointer<Fields>::create(this, m_document, kind, fields);
-    }
+    if (!slot)
+        slot = QSharedPointer<Fields>::create(this, m_document, kind,
+                                              ReadKindFields(*m_document, kind).value_or(CDetailsFields()));
     return slot;
 }
 
@@ -277,9 +268,9 @@ QSharedPointer<Fields> DatabaseManager::GetImageFields() { return FieldsOf(m_ima
 
 FieldsByType DatabaseManager::GetFieldsByType()
 {
-    return {{3, GetSubjectFields().data()},
-            {4, GetFamilyFields().data()},
-            {2, GetFolderFields().data()},
-            {1, GetJobFields().data()},
-            {5, GetImageFields().data()}};
+    return {{ObjectWithDetails::KindSubject, GetSubjectFields().data()},
+            {ObjectWithDetails::KindFamily, GetFamilyFields().data()},
+            {ObjectWithDetails::KindFolder, GetFolderFields().data()},
+            {ObjectWithDetails::KindJob, GetJobFields().data()},
+            {ObjectWithDetails::KindImage, GetImageFields().data()}};
 }

@@ -57,11 +57,11 @@ QString importCellText(const ImportFileModel& model, int row, int column)
 ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fieldsByType, CTheDocument* document)
 {
     ImportPlan plan;
-    plan.subjectFields = fieldsByType.value(3);
-    plan.familyFields = fieldsByType.value(4);
-    plan.folderFields = fieldsByType.value(2);
-    plan.jobFields = fieldsByType.value(1);
-    plan.imageFields = fieldsByType.value(5);
+    plan.subjectFields = fieldsByType.value(ObjectWithDetails::KindSubject);
+    plan.familyFields = fieldsByType.value(ObjectWithDetails::KindFamily);
+    plan.folderFields = fieldsByType.value(ObjectWithDetails::KindFolder);
+    plan.jobFields = fieldsByType.value(ObjectWithDetails::KindJob);
+    plan.imageFields = fieldsByType.value(ObjectWithDetails::KindImage);
     QMap<int, QMap<int, CObjectID>*> columnFields = {{M::SubjectData, &plan.subjectColumnFields},
                                                      {M::FamilyData, &plan.familyColumnFields},
                                                      {M::FolderData, &plan.folderColumnFields},

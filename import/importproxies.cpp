@@ -9,18 +9,50 @@
 
 #include <QDate>
 
+#include <map>
+
 namespace {
 
-CDetailsFields DetailFieldsOf(CTheDocument& document, int kind)
+// What each kind of object does through the job; null where the kind has no such thing.
+struct KindOps {
+    CDetailsFields (CTheDocument::*fields)();
+    // Null for the job, whose values belong to no object.
+    CDetailsValues (CTheDocument::*values)(const CObjectID& object);
+    void (CTheDocument::*setValues)(const CObjectID& object, const CDetailsValues& values);
+    CStringW (CTheDocument::*label)(const CObjectID& object);
+    void (CTheDocument::*setLabel)(const CObjectID& object, const CStringW& label);
+    // As an owner of orders and matches.
+    int owner;
+    void (CTheDocument::*match)(const CObjectID& entry, const CObjectID& object);
+};
+
+const KindOps& OpsOf(int kind)
 {
-    switch (kind) {
-    case ObjectWithDetails::KindJob: return document.GetFileDetailFields();
-    case ObjectWithDetails::KindFolder: return document.GetFolderDetailFields();
-    case ObjectWithDetails::KindSubject: return document.GetItemDetailFields();
-    case ObjectWithDetails::KindFamily: return document.GetFamilyDetailFields();
-    case ObjectWithDetails::KindImage: return document.GetImageDetailFields();
-    default: return CDetailsFields();
-    }
+    using D = CTheDocument;
+    using K = ObjectWithDetails;
+    static const std::map<int, KindOps> ops{
+        {K::KindJob, {&D::GetFileDetailFields, nullptr, nullptr, nullptr, nullptr, COrderObject::None, nullptr}},
+        {K::KindFolder,
+         {&D::GetFolderDetailFields, &D::GetFolderDetailValues, &D::SetFolderDetailValues, nullptr, nullptr,
+          COrderObject::Folder, &D::MatchWithFolder}},
+        {K::KindSubject,
+         {&D::GetItemDetailFields, &D::GetItemDetailValues, &D::SetItemDetailValues, &D::GetItemLabel,
+          &D::SetItemLabel, COrderObject::Subject, &D::MatchWithItem}},
+        {K::KindFamily,
+         {&D::GetFamilyDetailFields, &D::GetFamilyDetailValues, &D::SetFamilyDetailValues, &D::GetFamilyLabel,
+          &D::SetFamilyLabel, COrderObject::Family, &D::MatchWithFamily}},
+        {K::KindImage,
+         {&D::GetImageDetailFields, &D::GetImageDetailValues, &D::SetImageDetailValues, nullptr, nullptr,
+          COrderObject::None, nullptr}},
+    };
+    static const KindOps none{nullptr, nullptr, nullptr, nullptr, nullptr, COrderObject::None, nullptr};
+    const auto found = ops.find(kind);
+    return found != ops.end() ? found->second : none;
+}
+
+CDetailsFields DetailFieldsOf(CTheDocument& document, const KindOps& ops)
+{
+    return ops.fields ? (document.*ops.fields)() : CDetailsFields();
 }
 
 } // namespace
@@ -108,17 +140,13 @@ const ObjectWithDetails::Details& ObjectWithDetails::GetDetails()
     if (m_loaded)
         return m_details;
     CTheDocument& document = GetDocument();
-    const CObjectID id = GetObjectID();
-    const CDetailsFields fields = DetailFieldsOf(document, GetObjectType());
+    const KindOps& ops = OpsOf(GetObjectType());
+    const CDetailsFields fields = DetailFieldsOf(document, ops);
     CDetailsValues values;
-    switch (GetObjectType()) {
-    case KindJob: values = document.GetJobDetailValues(); break;
-    case KindFolder: values = document.GetFolderDetailValues(id); break;
-    case KindSubject: values = document.GetItemDetailValues(id); break;
-    case KindFamily: values = document.GetFamilyDetailValues(id); break;
-    case KindImage: values = document.GetImageDetailValues(id); break;
-    default: break;
-    }
+    if (ops.values)
+        values = (document.*ops.values)(GetObjectID());
+    else if (GetObjectType() == KindJob)
+        values = document.GetJobDetailValues();
     Details details;
     for (int i = 0; i < fields.GetCount(); ++i) {
         const CObjectID& field = fields.GetAt(i).Id;
@@ -134,74 +162,36 @@ void ObjectWithDetails::SetDetails(const Details& details)
     GetDetails();
     m_details = details;
     CTheDocument& document = GetDocument();
-    const CDetailsFields fields = DetailFieldsOf(document, GetObjectType());
+    const KindOps& ops = OpsOf(GetObjectType());
+    const CDetailsFields fields = DetailFieldsOf(document, ops);
     CDetailsValues values;
     for (auto it = details.constBegin(); it != details.constEnd(); ++it) {
         // A value of no field of the kind has no type to keep it by.
         if (fields.HasId(it.key()))
             values.SetValue(it.key(), QVariantToFieldValue(it.value(), fields.GetById(it.key()).Type));
     }
-
-    const CObjectID id = GetObjectID();
-    switch (GetObjectType()) {
-    case KindJob:
+    if (ops.setValues)
+        (document.*ops.setValues)(GetObjectID(), values);
+    else if (GetObjectType() == KindJob)
         document.SetJobDetailValues(values);
-        break;
-    case KindFolder:
-        document.SetFolderDetailValues(id, values);
-        break;
-    case KindSubject:
-        document.SetItemDetailValues(id, values);
-        break;
-    case KindFamily:
-        document.SetFamilyDetailValues(id, values);
-        break;
-    case KindImage:
-        document.SetImageDetailValues(id, values);
-        break;
-    default:
-        break;
-    }
 }
 
 QString ObjectWithDetails::GetLabel() const
 {
-    switch (GetObjectType()) {
-    case KindSubject:
-        return QString::fromStdU16String(GetDocument().GetItemLabel(GetObjectID()));
-    case KindFamily:
-        return QString::fromStdU16String(GetDocument().GetFamilyLabel(GetObjectID()));
-    default:
-        return QString();
-    }
+    const KindOps& ops = OpsOf(GetObjectType());
+    return ops.label ? QString::fromStdU16String((GetDocument().*ops.label)(GetObjectID())) : QString();
 }
 
 void ObjectWithDetails::SetLabel(const QString& label)
 {
-    switch (GetObjectType()) {
-    case KindSubject:
-        GetDocument().SetItemLabel(GetObjectID(), label.toStdU16String());
-        break;
-    case KindFamily:
-        GetDocument().SetFamilyLabel(GetObjectID(), label.toStdU16String());
-        break;
-    default:
-        break;
-    }
+    const KindOps& ops = OpsOf(GetObjectType());
+    if (ops.setLabel)
+        (GetDocument().*ops.setLabel)(GetObjectID(), label.toStdU16String());
 }
 
 int ObjectWithDetails::GetOwnerKind() const
 {
-    switch (GetObjectType()) {
-    case KindFolder:
-        return COrderObject::Folder;
-    case KindSubject:
-        return COrderObject::Subject;
-    case KindFamily:
-        return COrderObject::Family;
-    default:
-        return COrderObject::None;
-    }
+    return OpsOf(GetObjectType()).owner;
 }
 
 bool ObjectWithMatches::MatchImage(const CStringW& image)
@@ -209,19 +199,9 @@ bool ObjectWithMatches::MatchImage(const CStringW& image)
     CTheDocument& document = GetDocument();
     const CObjectID entry = document.GetImageMatchEntry(CObjectID(image));
     document.RemoveMatchObject(entry);
-    switch (GetObjectType()) {
-    case KindFolder:
-        document.MatchWithFolder(entry, GetObjectID());
-        break;
-    case KindSubject:
-        document.MatchWithItem(entry, GetObjectID());
-        break;
-    case KindFamily:
-        document.MatchWithFamily(entry, GetObjectID());
-        break;
-    default:
-        break;
-    }
+    const KindOps& ops = OpsOf(GetObjectType());
+    if (ops.match)
+        (document.*ops.match)(entry, GetObjectID());
     return true;
 }
 

@@ -274,6 +274,52 @@ bool HasObject(const RowObjectData& data)
     return !data.key.isEmpty() || !data.name.isEmpty() || !data.values.isEmpty();
 }
 
+// The object a row of a family or folder names: the one met before under the row's identity,
+// else the one found by its key (when keys are looked up) or by its name, merged by the
+// policy, or a new one. Empty when the row names none.
+template <class FindByName, class Add>
+CObjectID RowObject(QMap<QString, CObjectID>& ids, const QString& identity, const RowObjectData& data,
+                    const KeyLookup& keys, FindByName findByName, const ObjectMerge& merge, Add add, MergeTally tally)
+{
+    CObjectID id = ids.value(identity);
+    if (id.IsEmpty() && HasObject(data)) {
+        const QList<CObjectID> found = keys.Active() && !data.key.isEmpty()
+                                           ? keys.Find(data.key)
+                                           : findByName(data.name.isEmpty() ? data.key : data.name);
+        id = merge.FoundOrAdded(found, add, data.values, tally);
+        ids.insert(identity, id);
+    }
+    return id;
+}
+
+// The row's labels merged into a subject's or family's label by the policy.
+template <class Proxy>
+void MergeRowLabel(Proxy& proxy, const QStringList& labels, int policy)
+{
+    const QString current = proxy.GetLabel();
+    const QString merged = mergeLabel(current, labels, policy);
+    if (merged != current)
+        proxy.SetLabel(merged);
+}
+
+// The row's labels merged into the tags of the job or a folder by the policy.
+template <class Proxy>
+void MergeRowTags(Proxy& proxy, const QStringList& tags, int policy)
+{
+    const QStringList current = proxy.GetTags();
+    const QStringList merged = mergeTags(current, tags, policy);
+    if (merged != current)
+        proxy.SetTags(merged);
+}
+
+// The row's orders given to the object, when some order cell of the row is filled.
+void ApplyOrdersOfRow(ObjectWithOrders& object, const ImportFileModel& model, int row, const ImportPlan& plan)
+{
+    const RowOrderData orders = rowOrderData(model, row, plan);
+    if (orders.any)
+        applyRowOrders(object, orders);
+}
+
 } // namespace
 
 void ImportFile::importJobData(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress)
@@ -296,13 +342,8 @@ void ImportFile::importJobData(const ImportFileModel& model, ImportPlan& plan, i
     CTheDocument& document = m_manager->GetDocument();
     if (!values.isEmpty())
         MergeDetails(document, ObjectWithDetails::KindJob, CObjectID(), plan.jobFields, values, jobPolicy);
-    if (!tags.isEmpty()) {
-        const QSharedPointer<marovane::Job> job = m_manager->GetJob();
-        const QStringList current = job->GetTags();
-        const QStringList merged = mergeTags(current, tags, jobPolicy);
-        if (merged != current)
-            job->SetTags(merged);
-    }
+    if (!tags.isEmpty())
+        MergeRowTags(*m_manager->GetJob(), tags, jobPolicy);
 }
 
 void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPlan& plan, int policy,
@@ -334,72 +375,42 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
             const CObjectID rowFolder = plan.folderIds.value(folderIdentity);
             RowObjectData familyData = familyRowData(model, row, plan, &m_problems);
             const QString identity = rowIdentity(familyData);
-            CObjectID family = plan.familyIds.value(identity);
-            if (family.IsEmpty() && HasObject(familyData)) {
-                const QList<CObjectID> found =
-                    familyKeys.Active() && !familyData.key.isEmpty()
-                        ? familyKeys.Find(familyData.key)
-                        : job->FindFamiliesByName(familyData.name.isEmpty() ? familyData.key : familyData.name);
-                const ObjectMerge merge{document, ObjectWithDetails::KindFamily, plan.familyFields, policy, created};
-                const auto add = [&] {
-                    return job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder);
-                };
-                family = merge.FoundOrAdded(found, add, familyData.values,
-                                            {m_tally.familiesAdded, m_tally.familiesUpdated, m_tally.familiesKept});
-                plan.familyIds.insert(identity, family);
-            }
+            const CObjectID family = RowObject(
+                plan.familyIds, identity, familyData, familyKeys,
+                [&](const QString& name) { return job->FindFamiliesByName(name); },
+                ObjectMerge{document, ObjectWithDetails::KindFamily, plan.familyFields, policy, created},
+                [&] { return job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder); },
+                {m_tally.familiesAdded, m_tally.familiesUpdated, m_tally.familiesKept});
             if (!family.IsEmpty()) {
                 plan.rowFamily.insert(row, family);
                 if (kinds[row] == FamilyRow)
                     familiesWithRow.insert(family);
                 const QSharedPointer<marovane::Family> proxy = m_manager->GetFamily(family);
-                if (!plan.familyLabelColumns.isEmpty() && (kinds[row] == FamilyRow || familiesWithRow.count(family) == 0)) {
-                    // An object this import made takes its row's labels whatever the policy.
-                    const QString current = proxy->GetLabel();
-                    const QString merged =
-                        mergeLabel(current, familyData.labels, created.count(family) != 0 ? UpdateNonBlank : policy);
-                    if (merged != current)
-                        proxy->SetLabel(merged);
-                }
-                if (kinds[row] == FamilyRow) {
-                    const RowOrderData orders = rowOrderData(model, row, plan);
-                    if (orders.any)
-                        applyRowOrders(*proxy, orders);
-                }
+                // An object this import made takes its row's labels whatever the policy.
+                if (!plan.familyLabelColumns.isEmpty() && (kinds[row] == FamilyRow || familiesWithRow.count(family) == 0))
+                    MergeRowLabel(*proxy, familyData.labels, created.count(family) != 0 ? UpdateNonBlank : policy);
+                if (kinds[row] == FamilyRow)
+                    ApplyOrdersOfRow(*proxy, model, row, plan);
                 if (!rowFolder.IsEmpty() && folderData.extraFolder)
                     proxy->AddToFolder(rowFolder);
             }
         }
         if (folders) {
-            CObjectID folder = plan.folderIds.value(folderIdentity);
-            if (folder.IsEmpty() && HasObject(folderData)) {
-                const QList<CObjectID> found =
-                    folderKeys.Active() && !folderData.key.isEmpty()
-                        ? folderKeys.Find(folderData.key)
-                        : job->FindFoldersByName(folderData.name.isEmpty() ? folderData.key : folderData.name);
-                const ObjectMerge merge{document, ObjectWithDetails::KindFolder, plan.folderFields, policy, created};
-                folder = merge.FoundOrAdded(
-                    found, [&] { return job->AddFolder(folderData.name, CObjectID()); }, folderData.values,
-                    {m_tally.foldersAdded, m_tally.foldersUpdated, m_tally.foldersKept});
-                plan.folderIds.insert(folderIdentity, folder);
-            }
+            const CObjectID folder = RowObject(
+                plan.folderIds, folderIdentity, folderData, folderKeys,
+                [&](const QString& name) { return job->FindFoldersByName(name); },
+                ObjectMerge{document, ObjectWithDetails::KindFolder, plan.folderFields, policy, created},
+                [&] { return job->AddFolder(folderData.name, CObjectID()); },
+                {m_tally.foldersAdded, m_tally.foldersUpdated, m_tally.foldersKept});
             if (!folder.IsEmpty()) {
                 plan.rowFolder.insert(row, folder);
                 if (kinds[row] == FolderRow)
                     foldersWithRow.insert(folder);
                 const QSharedPointer<marovane::Folder> proxy = m_manager->GetFolder(folder);
-                if (!plan.folderTagColumns.isEmpty() && (kinds[row] == FolderRow || foldersWithRow.count(folder) == 0)) {
-                    const QStringList current = proxy->GetTags();
-                    const QStringList merged =
-                        mergeTags(current, folderData.labels, created.count(folder) != 0 ? UpdateNonBlank : policy);
-                    if (merged != current)
-                        proxy->SetTags(merged);
-                }
-                if (kinds[row] == FolderRow) {
-                    const RowOrderData orders = rowOrderData(model, row, plan);
-                    if (orders.any)
-                        applyRowOrders(*proxy, orders);
-                }
+                if (!plan.folderTagColumns.isEmpty() && (kinds[row] == FolderRow || foldersWithRow.count(folder) == 0))
+                    MergeRowTags(*proxy, folderData.labels, created.count(folder) != 0 ? UpdateNonBlank : policy);
+                if (kinds[row] == FolderRow)
+                    ApplyOrdersOfRow(*proxy, model, row, plan);
             }
         }
     }
@@ -437,9 +448,7 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
                 m_manager->GetFamily(w.family)->AddSubject(subject);
             plan.rowSubject.insert(w.row, subject);
             const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
-            const RowOrderData orders = rowOrderData(model, w.row, plan);
-            if (orders.any)
-                applyRowOrders(*proxy, orders);
+            ApplyOrdersOfRow(*proxy, model, w.row, plan);
             if (!w.extraFolder.IsEmpty())
                 proxy->AddToFolder(w.extraFolder);
         }
@@ -495,15 +504,9 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         plan.rowSubject.insert(row, subject);
         const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
         if (touched) {
-            if (!plan.subjectLabelColumns.isEmpty()) {
-                const QString current = proxy->GetLabel();
-                const QString merged = mergeLabel(current, data.labels, policy);
-                if (merged != current)
-                    proxy->SetLabel(merged);
-            }
-            const RowOrderData orders = rowOrderData(model, row, plan);
-            if (orders.any)
-                applyRowOrders(*proxy, orders);
+            if (!plan.subjectLabelColumns.isEmpty())
+                MergeRowLabel(*proxy, data.labels, policy);
+            ApplyOrdersOfRow(*proxy, model, row, plan);
         }
         if (!folder.IsEmpty() && folderData.extraFolder)
             proxy->AddToFolder(folder);

@@ -29,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace portal {
 
@@ -190,6 +191,19 @@ COleDateTime Invalid()
     return result;
 }
 
+// Hands the document's root element of the name to `read`; a document that does not parse
+// or lacks the element is shown to the user, and what was read by then is kept.
+template <class Read>
+void ReadShowingErrors(const QByteArray& body, const char* rootName, Read read)
+{
+    try {
+        const PortalXmlDocument xml(body);
+        read(xml.Root(rootName));
+    } catch (const std::exception& error) {
+        ShowExceptionError(error);
+    }
+}
+
 } // namespace
 
 COleDateTime ParseXmlDateTime(const QString& raw, bool toLocal)
@@ -346,6 +360,14 @@ QByteArray PictureContentType(const QByteArray& bytes)
     return "image/jpeg";
 }
 
+bool CPortalUpload::Succeeded(const CPortalResponse& answer)
+{
+    if (answer.IsSuccess())
+        return true;
+    m_errorText = answer.GetErrorText();
+    return false;
+}
+
 CPortalUpload::CPortalUpload(CTheDocument& document, CPortalClient& client)
     : m_document(document), m_client(client), m_jobKey(AsQString(document.GetJobKey()))
 {
@@ -354,10 +376,8 @@ CPortalUpload::CPortalUpload(CTheDocument& document, CPortalClient& client)
 std::optional<bool> CPortalUpload::FindPreviousUpload()
 {
     const CPortalResponse jobs = m_client.Get(QStringLiteral("orvalline/jobs"));
-    if (!jobs.IsSuccess()) {
-        m_errorText = jobs.GetErrorText();
+    if (!Succeeded(jobs))
         return std::nullopt;
-    }
     try {
         const PortalXmlDocument xml(jobs.body);
         const QString key = m_jobKey;
@@ -385,37 +405,25 @@ std::optional<CPortalUploadSettings> CPortalUpload::ReadUploadSettings()
     }
     settings.previouslyUploaded = true;
     const CPortalResponse job = m_client.Get(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey));
-    if (!job.IsSuccess()) {
-        m_errorText = job.GetErrorText();
+    if (!Succeeded(job))
         return std::nullopt;
-    }
-    try {
-        const PortalXmlDocument xml(job.body);
-        const XmlNode* root = xml.Root("job");
+    ReadShowingErrors(job.body, "job", [&](const XmlNode* root) {
         settings.uploadedName = Attribute(root, "name");
         settings.jobOfferKey = Attribute(root, "offer");
         settings.seasonKey = Attribute(root, "season");
         settings.workspaceKey = Attribute(root, "workspace");
-    } catch (const std::exception& error) {
-        ShowExceptionError(error);
-    }
+    });
     const CPortalResponse online = m_client.Get(QStringLiteral("orvalline/online/") + Segment(m_jobKey));
-    if (!online.IsSuccess()) {
-        m_errorText = online.GetErrorText();
+    if (!Succeeded(online))
         return std::nullopt;
-    }
-    try {
-        const PortalXmlDocument xml(online.body);
-        const XmlNode* root = xml.Root("online");
+    ReadShowingErrors(online.body, "online", [&](const XmlNode* root) {
         if (HasAttribute(root, "is-live"))
             settings.isLive = ReadLeadingInteger(Attribute(root, "is-live")) != 0;
         if (HasAttribute(root, "offer"))
             settings.onlineOfferKey = Attribute(root, "offer");
         if (HasAttribute(root, "expiry"))
             settings.expiryDate = ParseXmlDateTime(Attribute(root, "expiry"), true);
-    } catch (const std::exception& error) {
-        ShowExceptionError(error);
-    }
+    });
     return settings;
 }
 
@@ -423,21 +431,15 @@ bool CPortalUpload::SendJob(const CPortalUploadSettings& settings)
 {
     const CPortalResponse answer =
         m_client.Post(QStringLiteral("orvalline/jobs"), {"text/xml", WriteJobDocument(m_document, settings)});
-    if (!answer.IsSuccess()) {
-        m_errorText = answer.GetErrorText();
-        return false;
-    }
-    return true;
+    return Succeeded(answer);
 }
 
 bool CPortalUpload::SendImages(CProgress* progress)
 {
     const CPortalResponse list =
         m_client.Get(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images"));
-    if (!list.IsSuccess()) {
-        m_errorText = list.GetErrorText();
+    if (!Succeeded(list))
         return false;
-    }
     std::map<QByteArray, QString> toSend;
     try {
         const PortalXmlDocument xml(list.body);
@@ -516,11 +518,7 @@ bool CPortalUpload::SendOnlineSettings(bool isLive, const CPortalUploadSettings&
     const CPortalResponse answer =
         isLive ? m_client.Post(path + QStringLiteral("?live=1"), {"text/xml", WriteOnlineSettingsDocument(settings)})
                : m_client.Post(path + QStringLiteral("?live=0"), {});
-    if (!answer.IsSuccess()) {
-        m_errorText = answer.GetErrorText();
-        return false;
-    }
-    return true;
+    return Succeeded(answer);
 }
 
 bool CanUploadJob(CTheDocument& document)
@@ -535,6 +533,28 @@ void SetUploadDialogHook(UploadDialogHook hook)
 }
 
 namespace {
+
+// The kinds whose objects carry keys, in the order they are renewed: their objects, the
+// operation that renews a key and the one that makes a missing key before an upload (none
+// for subjects and families, which an upload gives no key of its own).
+struct KeyedKind {
+    QList<CObjectID> (CTheDocument::*objects)();
+    CStringW (CTheDocument::*renew)(const CObjectID& object);
+    CStringW (CTheDocument::*ensure)(const CObjectID& object);
+};
+
+const std::vector<KeyedKind>& KeyedKinds()
+{
+    using D = CTheDocument;
+    static const std::vector<KeyedKind> kinds{
+        {&D::GetItems, &D::RenewItemKey, nullptr},
+        {&D::GetAllImages, &D::RenewImageKey, &D::GetOrCreateImageKey},
+        {&D::GetFamilies, &D::RenewFamilyKey, nullptr},
+        {&D::GetFolders, &D::RenewFolderKey, &D::GetOrCreateFolderKey},
+        {&D::GetGroups, &D::RenewGroupKey, &D::GetOrCreateGroupKey},
+    };
+    return kinds;
+}
 
 // The job's keys are renewed so that the portal takes it for a new job; false when the
 // user declines or the job does not save.
@@ -560,16 +580,9 @@ bool AskAboutPreviousUpload(CTheDocument& document, CPortalUploadSettings& setti
                       MB_YESNOCANCEL) != IDYES)
         return false;
     document.RenewJobKey();
-    for (const CObjectID& subject : document.GetItems())
-        document.RenewItemKey(subject);
-    for (const CObjectID& image : document.GetAllImages())
-        document.RenewImageKey(image);
-    for (const CObjectID& family : document.GetFamilies())
-        document.RenewFamilyKey(family);
-    for (const CObjectID& folder : document.GetFolders())
-        document.RenewFolderKey(folder);
-    for (const CObjectID& group : document.GetGroups())
-        document.RenewGroupKey(group);
+    for (const KeyedKind& kind : KeyedKinds())
+        for (const CObjectID& object : (document.*kind.objects)())
+            (document.*kind.renew)(object);
     if (!document.SaveFile())
         return false;
     settings.previouslyUploaded = false;
@@ -584,12 +597,10 @@ void UploadJob(CTheDocument& document, QWidget* parent)
     if (!CanUploadJob(document))
         return;
     document.GetOrCreateJobKey();
-    for (const CObjectID& image : document.GetAllImages())
-        document.GetOrCreateImageKey(image);
-    for (const CObjectID& folder : document.GetFolders())
-        document.GetOrCreateFolderKey(folder);
-    for (const CObjectID& group : document.GetGroups())
-        document.GetOrCreateGroupKey(group);
+    for (const KeyedKind& kind : KeyedKinds())
+        if (kind.ensure)
+            for (const CObjectID& object : (document.*kind.objects)())
+                (document.*kind.ensure)(object);
     if (!document.SaveModified())
         return;
 

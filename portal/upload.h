@@ -16,6 +16,7 @@
 
 class CPortalClient;
 struct CPortalContent;
+struct CPortalResponse;
 class CProgress;
 class CTheDocument;
 class QWidget;
@@ -81,6 +82,8 @@ public:
     bool IsCancelled() const { return m_cancelled; }
 
 private:
+    // Whether the portal took the request; its error text kept when not.
+    bool Succeeded(const CPortalResponse& answer);
     // The picture as the portal gets it: the draft reduced to the budget of its kind and
     // encoded, no body for an image without one; none when it does not encode.
     std::optional<CPortalContent> PreparePicture(const CObjectID& image, QString* name);

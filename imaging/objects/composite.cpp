@@ -16,6 +16,19 @@ bool IsPhysical(LONG units)
     return units >= UNITS_INCH && units <= UNITS_TWIPS;
 }
 
+// An item field handed out (a tag as a copy of its own).
+template <class T>
+HRESULT CopyOut(T* out, const T& value)
+{
+    *out = value;
+    return S_OK;
+}
+
+HRESULT CopyOut(VARIANT* out, const VARIANT& value)
+{
+    return VariantCopy(out, &value);
+}
+
 } // namespace
 
 bool ObjectHolds(IImageObject* holder, const IImageObject* object, int depth)
@@ -182,14 +195,9 @@ HRESULT Composite::GetCount(LONG* count)
 
 HRESULT Composite::GetItem(const VARIANT& item, ImageObjectPtr* object)
 {
-    if (!object)
-        return E_POINTER;
-    object->reset();
-    const int i = IndexOf(item);
-    if (i < 0)
-        return E_INVALIDARG;
-    *object = m_items[i].object;
-    return S_OK;
+    if (object)
+        object->reset();
+    return ReadItem(item, &Item::object, object);
 }
 
 HRESULT Composite::Replace(const VARIANT& item, const ImageObjectPtr& object)
@@ -209,67 +217,54 @@ HRESULT Composite::Replace(const VARIANT& item, const ImageObjectPtr& object)
     return S_OK;
 }
 
-HRESULT Composite::GetItemFrame(const VARIANT& item, OvuFrame* frame)
+template <class T>
+HRESULT Composite::ReadItem(const VARIANT& item, T Item::*field, T* out) const
 {
-    if (!frame)
+    if (!out)
         return E_POINTER;
+    const int i = IndexOf(item);
+    return i < 0 ? E_INVALIDARG : CopyOut(out, m_items[i].*field);
+}
+
+template <class T>
+HRESULT Composite::WriteItem(const VARIANT& item, T Item::*field, const T& value)
+{
     const int i = IndexOf(item);
     if (i < 0)
         return E_INVALIDARG;
-    *frame = m_items[i].frame;
+    m_items[i].*field = value;
+    Changed();
     return S_OK;
+}
+
+HRESULT Composite::GetItemFrame(const VARIANT& item, OvuFrame* frame)
+{
+    return ReadItem(item, &Item::frame, frame);
 }
 
 HRESULT Composite::SetItemFrame(const VARIANT& item, const OvuFrame& frame)
 {
-    const int i = IndexOf(item);
-    if (i < 0)
-        return E_INVALIDARG;
-    m_items[i].frame = frame;
-    Changed();
-    return S_OK;
+    return WriteItem(item, &Item::frame, frame);
 }
 
 HRESULT Composite::GetItemAttributes(const VARIANT& item, ObjectAttributes* attributes)
 {
-    if (!attributes)
-        return E_POINTER;
-    const int i = IndexOf(item);
-    if (i < 0)
-        return E_INVALIDARG;
-    *attributes = m_items[i].attributes;
-    return S_OK;
+    return ReadItem(item, &Item::attributes, attributes);
 }
 
 HRESULT Composite::SetItemAttributes(const VARIANT& item, const ObjectAttributes& attributes)
 {
-    const int i = IndexOf(item);
-    if (i < 0)
-        return E_INVALIDARG;
-    m_items[i].attributes = attributes;
-    Changed();
-    return S_OK;
+    return WriteItem(item, &Item::attributes, attributes);
 }
 
 HRESULT Composite::GetItemTag(const VARIANT& item, VARIANT* tag)
 {
-    if (!tag)
-        return E_POINTER;
-    const int i = IndexOf(item);
-    if (i < 0)
-        return E_INVALIDARG;
-    return VariantCopy(tag, &m_items[i].tag);
+    return ReadItem(item, &Item::tag, tag);
 }
 
 HRESULT Composite::GetItemName(const VARIANT& item, QString* name)
 {
-    if (!name)
-        return E_POINTER;
-    const int i = IndexOf(item);
-    if (i < 0)
-        return E_INVALIDARG;
-    *name = m_items[i].name;
-    return S_OK;
+    return ReadItem(item, &Item::name, name);
 }
 
 OvuFrame Composite::ItemLogicalFrame(const OvuFrame& logical, const OvuFrame& itemFrame) const

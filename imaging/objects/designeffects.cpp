@@ -7,14 +7,11 @@ namespace ovuImage {
 namespace {
 
 // The first and the second default length by the context's units.
-float FirstLength(LONG units)
+float LengthByUnits(LONG units, bool second)
 {
-    return units == UNITS_ABSTRACT ? 0.1f : units == UNITS_MM ? 4.0f : 0.16f;
-}
-
-float SecondLength(LONG units)
-{
-    return units == UNITS_ABSTRACT ? 0.2f : units == UNITS_MM ? 8.0f : 0.16f;
+    if (units == UNITS_ABSTRACT)
+        return second ? 0.2f : 0.1f;
+    return units == UNITS_MM ? (second ? 8.0f : 4.0f) : 0.16f;
 }
 
 ImageEffectPtr Create(LONG kind)
@@ -39,7 +36,7 @@ void Check(HRESULT hr)
 }
 
 // Copies one value between a record and an effect of interface I: into the effect when
-// writing, out of it when reading. Each record lists its values once, in Transfer.
+// writing, out of it when reading. Each kind lists its values once, in effects.h.
 template <class I>
 struct Values {
     I* effect;
@@ -54,60 +51,42 @@ struct Values {
     }
 };
 
-void Transfer(const Values<IDropShadowEffect>& v, CDesignEffects::DropShadow& r)
+#define OVU_TRANSFER_VALUE(Type, Name, field, initial) v(&I::Set##Name, &I::Get##Name, r.field);
+#define OVU_TRANSFER(Name, kind, VALUES)                                                                               \
+    void Transfer(const Values<I##Name##Effect>& v, CDesignEffects::Name& r)                                           \
+    {                                                                                                                  \
+        using I = I##Name##Effect;                                                                                     \
+        VALUES(OVU_TRANSFER_VALUE)                                                                                     \
+    }
+OVU_EFFECT_KINDS(OVU_TRANSFER)
+#undef OVU_TRANSFER
+#undef OVU_TRANSFER_VALUE
+
+// Defaults of the records that follow the object's unit code, or none.
+enum EffectDefault { ContextUnits, FirstLength, SecondLength, KeptAsRead };
+
+template <class T, class V>
+void SetDefault(T& field, V value, const EffectsContext&)
 {
-    using I = IDropShadowEffect;
-    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
-    v(&I::SetAngle, &I::GetAngle, r.angle);
-    v(&I::SetColor, &I::GetColor, r.color);
-    v(&I::SetUnits, &I::GetUnits, r.units);
-    v(&I::SetDistance, &I::GetDistance, r.distance);
-    v(&I::SetSize, &I::GetSize, r.size);
-    v(&I::SetSpread, &I::GetSpread, r.spread);
+    field = T(value);
 }
 
-void Transfer(const Values<IOuterGlowEffect>& v, CDesignEffects::OuterGlow& r)
+template <class T>
+void SetDefault(T& field, EffectDefault initial, const EffectsContext& context)
 {
-    using I = IOuterGlowEffect;
-    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
-    v(&I::SetColor, &I::GetColor, r.color);
-    v(&I::SetUnits, &I::GetUnits, r.units);
-    v(&I::SetSize, &I::GetSize, r.size);
-    v(&I::SetSpread, &I::GetSpread, r.spread);
-}
-
-void Transfer(const Values<IInnerGlowEffect>& v, CDesignEffects::InnerGlow& r)
-{
-    using I = IInnerGlowEffect;
-    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
-    v(&I::SetColor, &I::GetColor, r.color);
-    v(&I::SetMode, &I::GetMode, r.mode);
-    v(&I::SetUnits, &I::GetUnits, r.units);
-    v(&I::SetSize, &I::GetSize, r.size);
-    v(&I::SetChoke, &I::GetChoke, r.choke);
-}
-
-void Transfer(const Values<IOutlineEffect>& v, CDesignEffects::Outline& r)
-{
-    using I = IOutlineEffect;
-    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
-    v(&I::SetColor, &I::GetColor, r.color);
-    v(&I::SetUnits, &I::GetUnits, r.units);
-    v(&I::SetSize, &I::GetSize, r.size);
-}
-
-void Transfer(const Values<IBevelEmbossEffect>& v, CDesignEffects::BevelEmboss& r)
-{
-    using I = IBevelEmbossEffect;
-    v(&I::SetMode, &I::GetMode, r.mode);
-    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
-    v(&I::SetHighlightColor, &I::GetHighlightColor, r.highlightColor);
-    v(&I::SetShadowColor, &I::GetShadowColor, r.shadowColor);
-    v(&I::SetMode2, &I::GetMode2, r.mode2);
-    v(&I::SetUnits, &I::GetUnits, r.units);
-    v(&I::SetDepth, &I::GetDepth, r.depth);
-    v(&I::SetSize, &I::GetSize, r.size);
-    v(&I::SetSoften, &I::GetSoften, r.soften);
+    switch (initial) {
+    case ContextUnits:
+        field = T(context.units);
+        break;
+    case FirstLength:
+        field = T(LengthByUnits(context.units, false));
+        break;
+    case SecondLength:
+        field = T(LengthByUnits(context.units, true));
+        break;
+    case KeptAsRead:
+        break;
+    }
 }
 
 // A new effect of the kind carrying the record's values; null when the kind has none.
@@ -146,109 +125,23 @@ float EffectUnitScale(LONG units)
     }
 }
 
-void CDesignEffects::DropShadow::Init(const EffectsContext& context)
-{
-    opacity = 0.5f;
-    angle = -0.125f;
-    color = 0;
-    units = context.units;
-    distance = FirstLength(context.units);
-    size = FirstLength(context.units);
-    spread = 0;
-}
-
-ImageEffectPtr CDesignEffects::DropShadow::CreateEffect()
-{
-    return MakeEffect<IDropShadowEffect>(EFFECT_DROP_SHADOW, *this);
-}
-
-bool CDesignEffects::DropShadow::ReadFrom(IImageEffect* effect)
-{
-    return ReadEffect<IDropShadowEffect>(effect, *this);
-}
-
-void CDesignEffects::OuterGlow::Init(const EffectsContext& context)
-{
-    opacity = 0.8f;
-    color = 0x00E0FFFF;
-    units = context.units;
-    size = FirstLength(context.units);
-    spread = SecondLength(context.units);
-}
-
-ImageEffectPtr CDesignEffects::OuterGlow::CreateEffect()
-{
-    return MakeEffect<IOuterGlowEffect>(EFFECT_OUTER_GLOW, *this);
-}
-
-bool CDesignEffects::OuterGlow::ReadFrom(IImageEffect* effect)
-{
-    return ReadEffect<IOuterGlowEffect>(effect, *this);
-}
-
-void CDesignEffects::InnerGlow::Init(const EffectsContext& context)
-{
-    opacity = 0.8f;
-    color = 0x00E0FFFF;
-    units = context.units;
-    size = FirstLength(context.units);
-    choke = SecondLength(context.units);
-}
-
-ImageEffectPtr CDesignEffects::InnerGlow::CreateEffect()
-{
-    return MakeEffect<IInnerGlowEffect>(EFFECT_INNER_GLOW, *this);
-}
-
-bool CDesignEffects::InnerGlow::ReadFrom(IImageEffect* effect)
-{
-    return ReadEffect<IInnerGlowEffect>(effect, *this);
-}
-
-void CDesignEffects::Outline::Init(const EffectsContext& context)
-{
-    opacity = 1.0f;
-    color = 0x00E0FFFF;
-    units = context.units;
-    size = FirstLength(context.units);
-}
-
-ImageEffectPtr CDesignEffects::Outline::CreateEffect()
-{
-    return MakeEffect<IOutlineEffect>(EFFECT_OUTLINE, *this);
-}
-
-bool CDesignEffects::Outline::ReadFrom(IImageEffect* effect)
-{
-    return ReadEffect<IOutlineEffect>(effect, *this);
-}
-
-void CDesignEffects::BevelEmboss::Init(const EffectsContext& context)
-{
-    mode = 0;
-    opacity = 0.8f;
-    highlightColor = 0x00FFFFFF;
-    shadowColor = 0;
-    units = context.units;
-    depth = FirstLength(context.units);
-    size = FirstLength(context.units);
-    soften = 0;
-}
-
-ImageEffectPtr CDesignEffects::BevelEmboss::CreateEffect()
-{
-    const ImageEffectPtr effect = Create(EFFECT_BEVEL_EMBOSS);
-    auto e = Kind<IBevelEmbossEffect>(effect);
-    if (!e)
-        ThrowComError(E_POINTER, IID_IImageEffect);
-    Transfer(Values<IBevelEmbossEffect>{e.get(), true}, *this);
-    return effect;
-}
-
-bool CDesignEffects::BevelEmboss::ReadFrom(IImageEffect* effect)
-{
-    return ReadEffect<IBevelEmbossEffect>(effect, *this);
-}
+#define OVU_DEFAULT(Type, Name, field, initial) SetDefault(field, initial, context);
+#define OVU_RECORD_OPERATIONS(Name, kind, VALUES)                                                                      \
+    void CDesignEffects::Name::Init(const EffectsContext& context)                                                     \
+    {                                                                                                                  \
+        VALUES(OVU_DEFAULT)                                                                                            \
+    }                                                                                                                  \
+    ImageEffectPtr CDesignEffects::Name::CreateEffect()                                                                \
+    {                                                                                                                  \
+        return MakeEffect<I##Name##Effect>(kind, *this);                                                               \
+    }                                                                                                                  \
+    bool CDesignEffects::Name::ReadFrom(IImageEffect* effect)                                                          \
+    {                                                                                                                  \
+        return ReadEffect<I##Name##Effect>(effect, *this);                                                             \
+    }
+OVU_EFFECT_KINDS(OVU_RECORD_OPERATIONS)
+#undef OVU_RECORD_OPERATIONS
+#undef OVU_DEFAULT
 
 CDesignEffects::CDesignEffects(const EffectsContext& context) : context(context)
 {

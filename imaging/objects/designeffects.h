@@ -41,54 +41,19 @@ public:
         ~Effect() = default;
     };
 
-    struct DropShadow final : Effect {
-        void Init(const EffectsContext& context) override;
-        ImageEffectPtr CreateEffect() override;
-        bool ReadFrom(IImageEffect* effect) override;
-        float opacity = 0, angle = 0;
-        COLORREF color = 0;
-        LONG units = 0;
-        float distance = 0, size = 0, spread = 0;
+#define OVU_EFFECT_FIELD(Type, Name, field, initial) Type field = 0;
+#define OVU_EFFECT_RECORD(Name, kind, VALUES)                                                                          \
+    struct Name final : Effect {                                                                                       \
+        void Init(const EffectsContext& context) override;                                                             \
+        ImageEffectPtr CreateEffect() override;                                                                        \
+        bool ReadFrom(IImageEffect* effect) override;                                                                  \
+        VALUES(OVU_EFFECT_FIELD)                                                                                       \
     };
-    struct OuterGlow final : Effect {
-        void Init(const EffectsContext& context) override;
-        ImageEffectPtr CreateEffect() override;
-        bool ReadFrom(IImageEffect* effect) override;
-        float opacity = 0;
-        COLORREF color = 0;
-        LONG units = 0;
-        float size = 0, spread = 0;
-    };
-    struct InnerGlow final : Effect {
-        void Init(const EffectsContext& context) override;
-        ImageEffectPtr CreateEffect() override;
-        bool ReadFrom(IImageEffect* effect) override;
-        SHORT mode = 0; // carried as read
-        float opacity = 0;
-        COLORREF color = 0;
-        LONG units = 0;
-        float size = 0, choke = 0;
-    };
-    struct Outline final : Effect {
-        void Init(const EffectsContext& context) override;
-        ImageEffectPtr CreateEffect() override;
-        bool ReadFrom(IImageEffect* effect) override;
-        float opacity = 0;
-        COLORREF color = 0;
-        LONG units = 0;
-        float size = 0;
-    };
-    struct BevelEmboss final : Effect {
-        void Init(const EffectsContext& context) override;
-        ImageEffectPtr CreateEffect() override;
-        bool ReadFrom(IImageEffect* effect) override;
-        SHORT mode = 0;
-        float opacity = 0;
-        COLORREF highlightColor = 0, shadowColor = 0;
-        SHORT mode2 = 0; // carried as read
-        LONG units = 0;
-        float depth = 0, size = 0, soften = 0;
-    };
+    // DropShadow, OuterGlow, InnerGlow, Outline and BevelEmboss, each with the fields of its
+    // kind's values (effects.h).
+    OVU_EFFECT_KINDS(OVU_EFFECT_RECORD)
+#undef OVU_EFFECT_RECORD
+#undef OVU_EFFECT_FIELD
 
     explicit CDesignEffects(const EffectsContext& context);
     CDesignEffects(const CDesignEffects& other);

@@ -16,8 +16,6 @@ namespace ovuImage {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 class EffectBase : public IImageEffect {
 public:
     explicit EffectBase(LONG kind) : m_kind(kind) {}
@@ -38,76 +36,26 @@ public:
     EffectValues values;
 };
 
-#define OVU_PROPERTY(Type, Name, field)                                                                                \
+#define OVU_PROPERTY(Type, Name, field, initial)                                                                       \
     HRESULT Get##Name(Type* value) override                                                                            \
     {                                                                                                                  \
-        if (!value)                                                                                                    \
-            return E_POINTER;                                                                                          \
-        *value = values.field;                                                                                         \
-        return S_OK;                                                                                                   \
+        return Answer(value, values.field);                                                                            \
     }                                                                                                                  \
     HRESULT Set##Name(Type value) override                                                                             \
     {                                                                                                                  \
         values.field = value;                                                                                          \
         return S_OK;                                                                                                   \
     }
+#define OVU_EFFECT_CLASS(Name, kind, VALUES)                                                                           \
+    class Name final : public EffectBase, public I##Name##Effect {                                                     \
+    public:                                                                                                            \
+        Name() : EffectBase(kind) {}                                                                                   \
+        VALUES(OVU_PROPERTY)                                                                                           \
+    };
 
-class DropShadow final : public EffectBase, public IDropShadowEffect {
-public:
-    DropShadow() : EffectBase(EFFECT_DROP_SHADOW) {}
-    OVU_PROPERTY(float, Opacity, opacity)
-    OVU_PROPERTY(float, Angle, angle)
-    OVU_PROPERTY(COLORREF, Color, color)
-    OVU_PROPERTY(LONG, Units, units)
-    OVU_PROPERTY(float, Distance, distance)
-    OVU_PROPERTY(float, Size, size)
-    OVU_PROPERTY(float, Spread, spread)
-};
+OVU_EFFECT_KINDS(OVU_EFFECT_CLASS)
 
-class OuterGlow final : public EffectBase, public IOuterGlowEffect {
-public:
-    OuterGlow() : EffectBase(EFFECT_OUTER_GLOW) {}
-    OVU_PROPERTY(float, Opacity, opacity)
-    OVU_PROPERTY(COLORREF, Color, color)
-    OVU_PROPERTY(LONG, Units, units)
-    OVU_PROPERTY(float, Size, size)
-    OVU_PROPERTY(float, Spread, spread)
-};
-
-class InnerGlow final : public EffectBase, public IInnerGlowEffect {
-public:
-    InnerGlow() : EffectBase(EFFECT_INNER_GLOW) {}
-    OVU_PROPERTY(SHORT, Mode, mode)
-    OVU_PROPERTY(float, Opacity, opacity)
-    OVU_PROPERTY(COLORREF, Color, color)
-    OVU_PROPERTY(LONG, Units, units)
-    OVU_PROPERTY(float, Size, size)
-    OVU_PROPERTY(float, Choke, choke)
-};
-
-class Outline final : public EffectBase, public IOutlineEffect {
-public:
-    Outline() : EffectBase(EFFECT_OUTLINE) {}
-    OVU_PROPERTY(float, Opacity, opacity)
-    OVU_PROPERTY(COLORREF, Color, color)
-    OVU_PROPERTY(LONG, Units, units)
-    OVU_PROPERTY(float, Size, size)
-};
-
-class BevelEmboss final : public EffectBase, public IBevelEmbossEffect {
-public:
-    BevelEmboss() : EffectBase(EFFECT_BEVEL_EMBOSS) {}
-    OVU_PROPERTY(SHORT, Mode, mode)
-    OVU_PROPERTY(float, Opacity, opacity)
-    OVU_PROPERTY(COLORREF, HighlightColor, highlightColor)
-    OVU_PROPERTY(COLORREF, ShadowColor, shadowColor)
-    OVU_PROPERTY(SHORT, Mode2, mode2)
-    OVU_PROPERTY(LONG, Units, units)
-    OVU_PROPERTY(float, Depth, depth)
-    OVU_PROPERTY(float, Size, size)
-    OVU_PROPERTY(float, Soften, soften)
-};
-
+#undef OVU_EFFECT_CLASS
 #undef OVU_PROPERTY
 
 // A plane of coverage values 0..1, one per layer pixel.
@@ -275,26 +223,14 @@ HRESULT CreateImageEffect(LONG kind, ImageEffectPtr* effect)
     if (!effect)
         return E_POINTER;
     effect->reset();
-    switch (kind) {
-    case EFFECT_DROP_SHADOW:
-        *effect = std::make_shared<DropShadow>();
-        break;
-    case EFFECT_OUTER_GLOW:
-        *effect = std::make_shared<OuterGlow>();
-        break;
-    case EFFECT_INNER_GLOW:
-        *effect = std::make_shared<InnerGlow>();
-        break;
-    case EFFECT_OUTLINE:
-        *effect = std::make_shared<Outline>();
-        break;
-    case EFFECT_BEVEL_EMBOSS:
-        *effect = std::make_shared<BevelEmboss>();
-        break;
-    default:
-        return E_INVALIDARG;
+#define OVU_EFFECT_MAKE(Name, code, VALUES)                                                                            \
+    if (kind == code) {                                                                                                \
+        *effect = std::make_shared<Name>();                                                                            \
+        return S_OK;                                                                                                   \
     }
-    return S_OK;
+    OVU_EFFECT_KINDS(OVU_EFFECT_MAKE)
+#undef OVU_EFFECT_MAKE
+    return E_INVALIDARG;
 }
 
 bool GetEffectValues(IImageEffect* effect, LONG* kind, EffectValues* values)
@@ -413,30 +349,27 @@ QImage ComposeEffects(QImage layer, const QVector<ImageEffectPtr>& effects, cons
             if (!GetEffectValues(effect.get(), &kind, &v) || Beneath(kind) != beneath)
                 continue;
             auto px = [&](float length) { return Reach(local, v.units, length); };
+            // What lies beneath is the shape grown, then blurred, in the effect's colour: a
+            // glow is a shadow not shifted, an outline a glow not blurred.
+            auto cast = [&](Plane shape, double grow, double blur) {
+                Dilate(shape, grow);
+                Blur(shape, blur);
+                paint(Colored(shape, drawing.color(ColorFromRef(v.color)), v.opacity));
+            };
             switch (kind) {
             case EFFECT_DROP_SHADOW: {
                 const double distance = px(v.distance);
-                const double t = std::isfinite(v.angle) ? 2 * kPi * v.angle : 0.0;
-                Plane shadow = Shifted(alpha, int(std::lround(distance * std::cos(t))),
-                                       int(std::lround(-distance * std::sin(t))));
-                Dilate(shadow, px(v.spread));
-                Blur(shadow, px(v.size));
-                paint(Colored(shadow, drawing.color(ColorFromRef(v.color)), v.opacity));
+                const double t = std::isfinite(v.angle) ? 2 * M_PI * v.angle : 0.0;
+                cast(Shifted(alpha, int(std::lround(distance * std::cos(t))), int(std::lround(-distance * std::sin(t)))),
+                     px(v.spread), px(v.size));
                 break;
             }
-            case EFFECT_OUTER_GLOW: {
-                Plane glow = alpha;
-                Dilate(glow, px(v.size));
-                Blur(glow, px(v.spread));
-                paint(Colored(glow, drawing.color(ColorFromRef(v.color)), v.opacity));
+            case EFFECT_OUTER_GLOW:
+                cast(alpha, px(v.size), px(v.spread));
                 break;
-            }
-            case EFFECT_OUTLINE: {
-                Plane line = alpha;
-                Dilate(line, px(v.size));
-                paint(Colored(line, drawing.color(ColorFromRef(v.color)), v.opacity));
+            case EFFECT_OUTLINE:
+                cast(alpha, px(v.size), 0);
                 break;
-            }
             case EFFECT_INNER_GLOW: {
                 Plane outside = alpha;
                 for (float& value : outside.v)

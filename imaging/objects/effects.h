@@ -10,66 +10,72 @@
 
 namespace ovuImage {
 
-#define OVU_EFFECT_PROPERTY(Type, Name)                                                                                \
+// Each kind's values, one row a value, in the order the program's record sets them:
+// V(type, Property, field, default). The property is the kind's GetProperty/SetProperty pair,
+// the field keeps the value in EffectValues and in the program's record (CDesignEffects), and
+// the default is what the record's Init gives it: a number, or ContextUnits (the object's
+// unit code), FirstLength and SecondLength (by that unit code) or KeptAsRead (left alone).
+// A new value is a row here and its field in EffectValues.
+#define OVU_DROP_SHADOW_VALUES(V)                                                                                      \
+    V(float, Opacity, opacity, 0.5f)                                                                                   \
+    V(float, Angle, angle, -0.125f)                                                                                    \
+    V(COLORREF, Color, color, 0u)                                                                                      \
+    V(LONG, Units, units, ContextUnits)                                                                                \
+    V(float, Distance, distance, FirstLength)                                                                          \
+    V(float, Size, size, FirstLength) /* blur */                                                                       \
+    V(float, Spread, spread, 0.0f)    /* growth of the shape before the blur */
+#define OVU_OUTER_GLOW_VALUES(V)                                                                                       \
+    V(float, Opacity, opacity, 0.8f)                                                                                   \
+    V(COLORREF, Color, color, 0x00E0FFFFu)                                                                             \
+    V(LONG, Units, units, ContextUnits)                                                                                \
+    V(float, Size, size, FirstLength)     /* how far the glow reaches beyond the edge */                               \
+    V(float, Spread, spread, SecondLength) /* the soft fall-off */
+#define OVU_INNER_GLOW_VALUES(V)                                                                                       \
+    V(float, Opacity, opacity, 0.8f)                                                                                   \
+    V(COLORREF, Color, color, 0x00E0FFFFu)                                                                             \
+    V(SHORT, Mode, mode, KeptAsRead)                                                                                   \
+    V(LONG, Units, units, ContextUnits)                                                                                \
+    V(float, Size, size, FirstLength)     /* how far the glow reaches inwards */                                       \
+    V(float, Choke, choke, SecondLength) /* the soft fall-off */
+#define OVU_OUTLINE_VALUES(V)                                                                                          \
+    V(float, Opacity, opacity, 1.0f)                                                                                   \
+    V(COLORREF, Color, color, 0x00E0FFFFu)                                                                             \
+    V(LONG, Units, units, ContextUnits)                                                                                \
+    V(float, Size, size, FirstLength) /* width of the line around the shape */
+#define OVU_BEVEL_EMBOSS_VALUES(V)                                                                                     \
+    V(SHORT, Mode, mode, 0)                                                                                            \
+    V(float, Opacity, opacity, 0.8f)                                                                                   \
+    V(COLORREF, HighlightColor, highlightColor, 0x00FFFFFFu)                                                           \
+    V(COLORREF, ShadowColor, shadowColor, 0u)                                                                          \
+    V(SHORT, Mode2, mode2, KeptAsRead)                                                                                 \
+    V(LONG, Units, units, ContextUnits)                                                                                \
+    V(float, Depth, depth, FirstLength) /* strength of the light and shade */                                          \
+    V(float, Size, size, FirstLength)   /* width of the bevel */                                                       \
+    V(float, Soften, soften, 0.0f)
+
+// The kinds: K(Name, kind code, values). Each makes the interface IName##Effect here, the
+// component's class in effects.cpp and the record CDesignEffects::Name.
+#define OVU_EFFECT_KINDS(K)                                                                                            \
+    K(DropShadow, EFFECT_DROP_SHADOW, OVU_DROP_SHADOW_VALUES)                                                          \
+    K(OuterGlow, EFFECT_OUTER_GLOW, OVU_OUTER_GLOW_VALUES)                                                             \
+    K(InnerGlow, EFFECT_INNER_GLOW, OVU_INNER_GLOW_VALUES)                                                             \
+    K(Outline, EFFECT_OUTLINE, OVU_OUTLINE_VALUES)                                                                     \
+    K(BevelEmboss, EFFECT_BEVEL_EMBOSS, OVU_BEVEL_EMBOSS_VALUES)
+
+#define OVU_EFFECT_PROPERTY(Type, Name, field, initial)                                                                \
     virtual HRESULT Get##Name(Type* value) = 0;                                                                       \
     virtual HRESULT Set##Name(Type value) = 0;
+#define OVU_EFFECT_INTERFACE(Name, kind, VALUES)                                                                       \
+    class I##Name##Effect {                                                                                            \
+    public:                                                                                                            \
+        virtual ~I##Name##Effect() = default;                                                                          \
+        VALUES(OVU_EFFECT_PROPERTY)                                                                                    \
+    };
 
-class IDropShadowEffect {
-public:
-    virtual ~IDropShadowEffect() = default;
-    OVU_EFFECT_PROPERTY(float, Opacity)
-    OVU_EFFECT_PROPERTY(float, Angle)
-    OVU_EFFECT_PROPERTY(COLORREF, Color)
-    OVU_EFFECT_PROPERTY(LONG, Units)
-    OVU_EFFECT_PROPERTY(float, Distance)
-    OVU_EFFECT_PROPERTY(float, Size)   // blur
-    OVU_EFFECT_PROPERTY(float, Spread) // growth of the shape before the blur
-};
+// IDropShadowEffect, IOuterGlowEffect, IInnerGlowEffect, IOutlineEffect, IBevelEmbossEffect.
+OVU_EFFECT_KINDS(OVU_EFFECT_INTERFACE)
 
-class IOuterGlowEffect {
-public:
-    virtual ~IOuterGlowEffect() = default;
-    OVU_EFFECT_PROPERTY(float, Opacity)
-    OVU_EFFECT_PROPERTY(COLORREF, Color)
-    OVU_EFFECT_PROPERTY(LONG, Units)
-    OVU_EFFECT_PROPERTY(float, Size)   // how far the glow reaches beyond the edge
-    OVU_EFFECT_PROPERTY(float, Spread) // the soft fall-off
-};
-
-class IInnerGlowEffect {
-public:
-    virtual ~IInnerGlowEffect() = default;
-    OVU_EFFECT_PROPERTY(SHORT, Mode) // kept as given
-    OVU_EFFECT_PROPERTY(float, Opacity)
-    OVU_EFFECT_PROPERTY(COLORREF, Color)
-    OVU_EFFECT_PROPERTY(LONG, Units)
-    OVU_EFFECT_PROPERTY(float, Size)  // how far the glow reaches inwards
-    OVU_EFFECT_PROPERTY(float, Choke) // the soft fall-off
-};
-
-class IOutlineEffect {
-public:
-    virtual ~IOutlineEffect() = default;
-    OVU_EFFECT_PROPERTY(float, Opacity)
-    OVU_EFFECT_PROPERTY(COLORREF, Color)
-    OVU_EFFECT_PROPERTY(LONG, Units)
-    OVU_EFFECT_PROPERTY(float, Size) // width of the line around the shape
-};
-
-class IBevelEmbossEffect {
-public:
-    virtual ~IBevelEmbossEffect() = default;
-    OVU_EFFECT_PROPERTY(SHORT, Mode) // kept as given
-    OVU_EFFECT_PROPERTY(float, Opacity)
-    OVU_EFFECT_PROPERTY(COLORREF, HighlightColor)
-    OVU_EFFECT_PROPERTY(COLORREF, ShadowColor)
-    OVU_EFFECT_PROPERTY(SHORT, Mode2) // kept as given
-    OVU_EFFECT_PROPERTY(LONG, Units)
-    OVU_EFFECT_PROPERTY(float, Depth) // strength of the light and shade
-    OVU_EFFECT_PROPERTY(float, Size)  // width of the bevel
-    OVU_EFFECT_PROPERTY(float, Soften)
-};
-
+#undef OVU_EFFECT_INTERFACE
 #undef OVU_EFFECT_PROPERTY
 
 // A new effect of the kind with zero values (E_INVALIDARG for an unknown kind).

@@ -12,7 +12,6 @@
 namespace ovuImage {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr SHORT kMaxCells = 1000;
 } // namespace
 
@@ -83,7 +82,7 @@ HRESULT Fill::DrawContent(const ObjectPaint& paint)
     QColor second = paint.Color(ColorFromRef(m_color2));
     second.setAlphaF(m_opacity);
     // The fountain spans the rectangle's extent along its direction.
-    const double t = 2 * kPi * double(m_angle);
+    const double t = 2 * M_PI * double(m_angle);
     const QPointF direction(std::cos(t), -std::sin(t));
     const double half = (std::fabs(paint.rect.width() * direction.x()) + std::fabs(paint.rect.height() * direction.y())) / 2;
     const QPointF centre = paint.rect.center();

@@ -8,8 +8,6 @@ namespace ovuImage {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double RoundHalfAway(double value)
 {
     return value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5);
@@ -69,7 +67,7 @@ void RotatePoint(double x, double y, double cx, double cy, double angle, double*
         *outX = cx + cy - y;
         *outY = cy - cx + x;
     } else {
-        const double t = 2 * kPi * Fraction(angle);
+        const double t = 2 * M_PI * Fraction(angle);
         const double rx = (x - cx) * std::cos(t) + (y - cy) * std::sin(t) + cx;
         const double ry = (y - cy) * std::cos(t) - (x - cx) * std::sin(t) + cy;
         *outX = RoundHalfAway(rx * 100000) / 100000;
@@ -99,7 +97,7 @@ TOvuFrame<T> TOvuFrame<T>::ConvertTo(LONG u) const
 template <class T>
 void TOvuFrame<T>::GetBounds(double* left, double* top, double* right, double* bottom) const
 {
-    const double a = angle == 0 ? 0.0 : 2 * kPi * Fraction(angle);
+    const double a = angle == 0 ? 0.0 : 2 * M_PI * Fraction(angle);
     const double s = std::fabs(std::sin(a));
     const double c = std::fabs(std::cos(a));
     const double hx = (s * height + c * width) / 2;
@@ -151,7 +149,7 @@ void TOvuFrame<T>::GrowToBounds(double left, double right, double top, double bo
 {
     double l, t, r, b;
     GetBounds(&l, &t, &r, &b);
-    const double a = angle == 0 ? 0.0 : 2 * kPi * Fraction(angle);
+    const double a = angle == 0 ? 0.0 : 2 * M_PI * Fraction(angle);
     const double s = std::fabs(std::sin(a));
     const double c = std::fabs(std::cos(a));
     const double dx = (right - left) - (r - l);

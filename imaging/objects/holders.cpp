@@ -458,14 +458,11 @@ HRESULT LabeledImage::LoadContent(QDataStream& stream)
 {
     QString label;
     ColorFilterPtr filter;
-    if (!objectstream::ReadString(stream, &label) || !ReadColorFilter(stream, &filter))
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    const HRESULT hr = ImageHolder::LoadContent(stream);
-    if (FAILED(hr))
-        return hr;
-    m_label = label;
-    m_filter = filter;
-    return S_OK;
+    const bool read = objectstream::ReadString(stream, &label) && ReadColorFilter(stream, &filter);
+    return LoadHolderAfter(stream, read, [&] {
+        m_label = label;
+        m_filter = filter;
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -505,14 +502,11 @@ HRESULT PageArea::LoadContent(QDataStream& stream)
     qint32 kind = 0;
     QString name;
     stream >> kind;
-    if (stream.status() != QDataStream::Ok || !objectstream::ReadString(stream, &name))
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    const HRESULT hr = ImageHolder::LoadContent(stream);
-    if (FAILED(hr))
-        return hr;
-    m_pageKind = kind;
-    m_pageName = name;
-    return S_OK;
+    const bool read = stream.status() == QDataStream::Ok && objectstream::ReadString(stream, &name);
+    return LoadHolderAfter(stream, read, [&] {
+        m_pageKind = kind;
+        m_pageName = name;
+    });
 }
 
 } // namespace ovuImage

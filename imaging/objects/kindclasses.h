@@ -59,6 +59,12 @@ protected:
 
 private:
     int IndexOf(const VARIANT& item) const;
+    // A field of an item out through the caller's pointer, or into the item (E_INVALIDARG
+    // for an unknown item).
+    template <class T>
+    HRESULT ReadItem(const VARIANT& item, T Item::*field, T* out) const;
+    template <class T>
+    HRESULT WriteItem(const VARIANT& item, T Item::*field, const T& value);
     HRESULT MoveItem(const VARIANT& item, int to);
     void AdoptItems();
     void Release(const ImageObjectPtr& object);
@@ -91,6 +97,19 @@ protected:
     HRESULT LoadContent(QDataStream& stream) override;
     // Draws the content into the rectangle (the painter turned as for DrawContent).
     HRESULT DrawHeld(const ObjectPaint& paint);
+    // A holder kind's own values stand before the holder's in the stream: they are taken
+    // (`take`) only when they were read and the holder's part reads after them.
+    template <class Take>
+    HRESULT LoadHolderAfter(QDataStream& stream, bool ownRead, Take take)
+    {
+        if (!ownRead)
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        const HRESULT hr = ImageHolder::LoadContent(stream);
+        if (FAILED(hr))
+            return hr;
+        take();
+        return S_OK;
+    }
 
 private:
     ImageObjectPtr m_content;
