@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -26,7 +28,7 @@ const int kMaxFamilyNameLength = 255;
 
 // Reads name "%" value. The name is a field of the list (without regard to case) or its
 // 1-based position; with allowHeight, the name "height" that no field has names the height.
-people::FieldValueText ParseValueText(const CStringW& text, const CDetailsFields& fields, bool allowHeight)
+people::FieldValueText ParseFieldValueText(const CStringW& text, const CDetailsFields& fields, bool allowHeight)
 {
     const std::size_t percent = text.find(u'%');
     const CStringW name = text.substr(0, percent);
@@ -71,6 +73,16 @@ CStringW SortTextOf(const CStringW& value, const std::function<CStringW()>& disp
     return MakeSortKey(value.empty() ? display() : value, CStringW(), CStringW());
 }
 
+// The source a family's or folder's templates expand through: for the image, or for the
+// object's primary image when there is none.
+template <class Source>
+std::unique_ptr<CInfoSource> MakeSource(CPeopleHost& host, const CObjectID& object, const CObjectID* image)
+{
+    if (image)
+        return std::make_unique<Source>(&host, object, *image);
+    return std::make_unique<Source>(&host, object);
+}
+
 // What the list, sort and value texts of a family or folder ask of the store and the setup.
 struct KindTexts {
     bool (CTheDocumentImpl::*exists)(const CObjectID&);
@@ -80,6 +92,7 @@ struct KindTexts {
     CStringW (CTheDocumentImpl::*key)(const CObjectID&);
     void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
     CStringW (*display)(CPeopleHost&, const CObjectID&);
+    std::unique_ptr<CInfoSource> (*source)(CPeopleHost&, const CObjectID&, const CObjectID*);
 };
 
 CStringW FolderDisplayName(CPeopleHost& host, const CObjectID& folder)
@@ -90,49 +103,19 @@ CStringW FolderDisplayName(CPeopleHost& host, const CObjectID& folder)
 const KindTexts kFamilyTexts{&CTheDocumentImpl::FamilyExists,  &CDetailsSetup::FamilyTags,
                              &CDetailsSetup::FamilyFields,     &CTheDocumentImpl::GetFamilyDetailValues,
                              &CTheDocumentImpl::GetFamilyKey,  &CTheDocumentImpl::SetFamilyDetailValue,
-                             &people::GetFamilyDisplayName};
+                             &people::GetFamilyDisplayName,    &MakeSource<CFamilyInfoSource>};
 const KindTexts kFolderTexts{&CTheDocumentImpl::FolderExists,  &CDetailsSetup::FolderTags,
                              &CDetailsSetup::FolderFields,     &CTheDocumentImpl::GetFolderDetailValues,
                              &CTheDocumentImpl::GetFolderKey,  &CTheDocumentImpl::SetFolderDetailValue,
-                             &FolderDisplayName};
+                             &FolderDisplayName,               &MakeSource<CFolderInfoSource>};
 
-template <class Source>
-CStringW KindListText(const KindTexts& kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
+const KindTexts& TextsOf(int kind)
 {
-    CTheDocumentImpl& store = host.Impl();
-    if (!(store.*kind.exists)(object))
-        return CStringW();
-    const QString listTemplate = (store.GetDetailFieldSets().*kind.tags)[CDetailsTagSet::SlotMatchTable].text;
-    if (listTemplate.isEmpty())
-        return kind.display(host, object);
-    return Source(&host, object, image).ExpandFields(AsCString(listTemplate));
-}
-
-template <class Source>
-CStringW KindSortText(const KindTexts& kind, CPeopleHost& host, const CObjectID& object, bool withKey)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!(store.*kind.exists)(object))
-        return CStringW();
-    Source source(&host, object);
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const CStringW value = SortValue((setup.*kind.tags)[CDetailsTagSet::SlotSort].text, source, setup.*kind.fields,
-                                     (store.*kind.values)(object));
-    return SortTextOf(
-            value, [&] { return kind.display(host, object); }, withKey, [&] { return (store.*kind.key)(object); });
-}
-
-people::FieldValueText KindValueText(const KindTexts& kind, CTheDocumentImpl& store, const CStringW& text)
-{
-    return ParseValueText(text, store.GetDetailFieldSets().*kind.fields, false);
-}
-
-void SetKindValueFromText(const KindTexts& kind, CTheDocumentImpl& store, const CObjectID& object,
-                          const CStringW& text)
-{
-    const people::FieldValueText parsed = KindValueText(kind, store, text);
-    if (!parsed.first.IsEmpty())
-        (store.*kind.setValue)(object, parsed.first, parsed.second);
+    switch (kind) {
+    case CPeopleHost::KindFamily: return kFamilyTexts;
+    case CPeopleHost::KindFolder: return kFolderTexts;
+    default: throw std::invalid_argument("the texts are a family's or a folder's");
+    }
 }
 
 } // namespace
@@ -193,7 +176,7 @@ bool HasItemIdField(CTheDocumentImpl& store)
 
 FieldValueText ParseItemValueText(CTheDocumentImpl& store, const CStringW& text)
 {
-    return ParseValueText(text, store.GetDetailFieldSets().ItemFields, true);
+    return ParseFieldValueText(text, store.GetDetailFieldSets().ItemFields, true);
 }
 
 void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const CStringW& text)
@@ -242,26 +225,6 @@ CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family)
                                  AsQString(store.GetFamilyName(family)), AsQString(store.GetFamilyKey(family))));
 }
 
-CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image)
-{
-    return KindListText<CFamilyInfoSource>(kFamilyTexts, host, family, image);
-}
-
-CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey)
-{
-    return KindSortText<CFamilyInfoSource>(kFamilyTexts, host, family, withKey);
-}
-
-FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text)
-{
-    return KindValueText(kFamilyTexts, store, text);
-}
-
-void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text)
-{
-    SetKindValueFromText(kFamilyTexts, store, family, text);
-}
-
 // Folders
 
 CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
@@ -276,24 +239,44 @@ CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
                                  AsQString(store.GetFolderName(folder)), AsQString(store.GetFolderKey(folder))));
 }
 
-CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image)
+// Families and folders
+
+CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
 {
-    return KindListText<CFolderInfoSource>(kFolderTexts, host, folder, image);
+    const KindTexts& texts = TextsOf(kind);
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*texts.exists)(object))
+        return CStringW();
+    const QString listTemplate = (store.GetDetailFieldSets().*texts.tags)[CDetailsTagSet::SlotMatchTable].text;
+    if (listTemplate.isEmpty())
+        return texts.display(host, object);
+    return texts.source(host, object, &image)->ExpandFields(AsCString(listTemplate));
 }
 
-CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey)
+CStringW GetSortText(int kind, CPeopleHost& host, const CObjectID& object, bool withKey)
 {
-    return KindSortText<CFolderInfoSource>(kFolderTexts, host, folder, withKey);
+    const KindTexts& texts = TextsOf(kind);
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*texts.exists)(object))
+        return CStringW();
+    const std::unique_ptr<CInfoSource> source = texts.source(host, object, nullptr);
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const CStringW value = SortValue((setup.*texts.tags)[CDetailsTagSet::SlotSort].text, *source,
+                                     setup.*texts.fields, (store.*texts.values)(object));
+    return SortTextOf(
+            value, [&] { return texts.display(host, object); }, withKey, [&] { return (store.*texts.key)(object); });
 }
 
-FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text)
+FieldValueText ParseValueText(int kind, CTheDocumentImpl& store, const CStringW& text)
 {
-    return KindValueText(kFolderTexts, store, text);
+    return ParseFieldValueText(text, store.GetDetailFieldSets().*TextsOf(kind).fields, false);
 }
 
-void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text)
+void SetValueFromText(int kind, CTheDocumentImpl& store, const CObjectID& object, const CStringW& text)
 {
-    SetKindValueFromText(kFolderTexts, store, folder, text);
+    const FieldValueText parsed = ParseValueText(kind, store, text);
+    if (!parsed.first.IsEmpty())
+        (store.*TextsOf(kind).setValue)(object, parsed.first, parsed.second);
 }
 
 } // namespace people

@@ -32,16 +32,17 @@ void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const 
 CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, const CObjectID& folder,
                              const QList<CObjectID>& items, const CDetailsValues& values);
 CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family);
-CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image);
-CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey);
-FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text);
-void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text);
 
 // Folders
 CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder);
-CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image);
-CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey);
-FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text);
-void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text);
+
+// The list, sort and value texts of a family or folder: the kind is CPeopleHost::KindFamily
+// or CPeopleHost::KindFolder. The list text expands the kind's list template through the
+// object's source with the image; the sort text has the display name and key only with
+// withKey.
+CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image);
+CStringW GetSortText(int kind, CPeopleHost& host, const CObjectID& object, bool withKey);
+FieldValueText ParseValueText(int kind, CTheDocumentImpl& store, const CStringW& text);
+void SetValueFromText(int kind, CTheDocumentImpl& store, const CObjectID& object, const CStringW& text);
 
 } // namespace people
