@@ -24,12 +24,12 @@ const CStringW kUnnamedSet;
 
 CStringW CTheDocument::GetItemDisplayName(const CObjectID& item)
 {
-    return people::GetItemDisplayName(*this, item);
+    return people::GetDisplayName(KindSubject, *this, item);
 }
 
 CStringW CTheDocument::GetItemListText(const CObjectID& item, const CStringW& context)
 {
-    return people::GetItemListText(*this, item, context);
+    return people::GetListText(KindSubject, *this, item, CObjectID(context));
 }
 
 CStringW CTheDocument::GetItemSortText(const CObjectID& item, int mode)
@@ -66,12 +66,12 @@ QList<CObjectID> CTheDocument::SortItems(const CObjectIDSet& items, const CItems
 
 CTheDocument::FieldValueText CTheDocument::ParseItemValueText(const CStringW& text)
 {
-    return people::ParseItemValueText(Impl(), text);
+    return people::ParseValueText(KindSubject, Impl(), text);
 }
 
 void CTheDocument::SetItemValueFromText(const CObjectID& item, const CStringW& text)
 {
-    people::SetItemValueFromText(Impl(), item, text);
+    people::SetValueFromText(KindSubject, Impl(), item, text);
 }
 
 // Families
@@ -84,7 +84,7 @@ CObjectID CTheDocument::AddFamilyFromItems(const CObjectID& set, const CObjectID
 
 CStringW CTheDocument::GetFamilyDisplayName(const CObjectID& family)
 {
-    return people::GetFamilyDisplayName(*this, family);
+    return people::GetDisplayName(KindFamily, *this, family);
 }
 
 CStringW CTheDocument::GetFamilyListText(const CObjectID& family, const CObjectID& image)

@@ -83,38 +83,44 @@ std::unique_ptr<CInfoSource> MakeSource(CPeopleHost& host, const CObjectID& obje
     return std::make_unique<Source>(&host, object);
 }
 
-// What the list, sort and value texts of a family or folder ask of the store and the setup.
+// What the display, list, sort and value texts of a subject, family or folder ask of the
+// store and the setup.
 struct KindTexts {
+    int kind;
     bool (CTheDocumentImpl::*exists)(const CObjectID&);
     CDetailsTagSet CDetailsSetup::*tags;
     CDetailsFields CDetailsSetup::*fields;
     CDetailsValues (CTheDocumentImpl::*values)(const CObjectID&);
+    // The name the default display template shows; subjects show none.
+    CStringW (CTheDocumentImpl::*name)(const CObjectID&);
     CStringW (CTheDocumentImpl::*key)(const CObjectID&);
     void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
-    CStringW (*display)(CPeopleHost&, const CObjectID&);
     std::unique_ptr<CInfoSource> (*source)(CPeopleHost&, const CObjectID&, const CObjectID*);
 };
 
-CStringW FolderDisplayName(CPeopleHost& host, const CObjectID& folder)
-{
-    return people::GetFolderDisplayName(host.Impl(), folder);
-}
-
-const KindTexts kFamilyTexts{&CTheDocumentImpl::FamilyExists,  &CDetailsSetup::FamilyTags,
-                             &CDetailsSetup::FamilyFields,     &CTheDocumentImpl::GetFamilyDetailValues,
-                             &CTheDocumentImpl::GetFamilyKey,  &CTheDocumentImpl::SetFamilyDetailValue,
-                             &people::GetFamilyDisplayName,    &MakeSource<CFamilyInfoSource>};
-const KindTexts kFolderTexts{&CTheDocumentImpl::FolderExists,  &CDetailsSetup::FolderTags,
-                             &CDetailsSetup::FolderFields,     &CTheDocumentImpl::GetFolderDetailValues,
-                             &CTheDocumentImpl::GetFolderKey,  &CTheDocumentImpl::SetFolderDetailValue,
-                             &FolderDisplayName,               &MakeSource<CFolderInfoSource>};
+const KindTexts kSubjectTexts{CPeopleHost::KindSubject,           &CTheDocumentImpl::ItemExists,
+                              &CDetailsSetup::ItemTags,           &CDetailsSetup::ItemFields,
+                              &CTheDocumentImpl::GetItemDetailValues, nullptr,
+                              &CTheDocumentImpl::GetItemKey,      &CTheDocumentImpl::SetItemDetailValue,
+                              &MakeSource<CItemInfoSource>};
+const KindTexts kFamilyTexts{CPeopleHost::KindFamily,             &CTheDocumentImpl::FamilyExists,
+                             &CDetailsSetup::FamilyTags,          &CDetailsSetup::FamilyFields,
+                             &CTheDocumentImpl::GetFamilyDetailValues, &CTheDocumentImpl::GetFamilyName,
+                             &CTheDocumentImpl::GetFamilyKey,     &CTheDocumentImpl::SetFamilyDetailValue,
+                             &MakeSource<CFamilyInfoSource>};
+const KindTexts kFolderTexts{CPeopleHost::KindFolder,             &CTheDocumentImpl::FolderExists,
+                             &CDetailsSetup::FolderTags,          &CDetailsSetup::FolderFields,
+                             &CTheDocumentImpl::GetFolderDetailValues, &CTheDocumentImpl::GetFolderName,
+                             &CTheDocumentImpl::GetFolderKey,     &CTheDocumentImpl::SetFolderDetailValue,
+                             &MakeSource<CFolderInfoSource>};
 
 const KindTexts& TextsOf(int kind)
 {
     switch (kind) {
+    case CPeopleHost::KindSubject: return kSubjectTexts;
     case CPeopleHost::KindFamily: return kFamilyTexts;
     case CPeopleHost::KindFolder: return kFolderTexts;
-    default: throw std::invalid_argument("the texts are a family's or a folder's");
+    default: throw std::invalid_argument("the texts are a subject's, a family's or a folder's");
     }
 }
 
@@ -123,30 +129,6 @@ const KindTexts& TextsOf(int kind)
 namespace people {
 
 // Subjects
-
-CStringW GetItemDisplayName(CPeopleHost& host, const CObjectID& item)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.ItemExists(item))
-        return CStringW();
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const QString labelTemplate = setup.ItemTags[CDetailsTagSet::SlotUnique].text;
-    if (!labelTemplate.isEmpty())
-        return CItemInfoSource(&host, item).ExpandFields(AsCString(labelTemplate));
-    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.ItemFields, store.GetItemDetailValues(item),
-                                 QString(), AsQString(store.GetItemKey(item))));
-}
-
-CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CStringW& context)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.ItemExists(item))
-        return CStringW();
-    const QString listTemplate = store.GetDetailFieldSets().ItemTags[CDetailsTagSet::SlotMatchTable].text;
-    if (listTemplate.isEmpty())
-        return GetItemDisplayName(host, item);
-    return CItemInfoSource(&host, item, CObjectID(context)).ExpandFields(AsCString(listTemplate));
-}
 
 CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
 {
@@ -158,9 +140,9 @@ CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
     const CStringW value = SortValue(setup.ItemTags[CDetailsTagSet::SlotSort].text, source, setup.ItemFields,
                                      store.GetItemDetailValues(item));
     if ((mode & 0xFF) != 0)
-        return MakeSortKey(value.empty() ? GetItemDisplayName(host, item) : value, CStringW(), CStringW());
+        return MakeSortKey(value.empty() ? GetDisplayName(CPeopleHost::KindSubject, host, item) : value, CStringW(), CStringW());
     if ((mode & CPeopleHost::SortTextFull) != 0)
-        return MakeSortKey(value, GetItemDisplayName(host, item), store.GetItemKey(item));
+        return MakeSortKey(value, GetDisplayName(CPeopleHost::KindSubject, host, item), store.GetItemKey(item));
     return MakeSortKey(value, CStringW(), CStringW());
 }
 
@@ -172,22 +154,6 @@ CStringW GetItemUniqueId(CTheDocumentImpl& store, const CObjectID& item)
 bool HasItemIdField(CTheDocumentImpl& store)
 {
     return !GetIdFieldId(store.GetDetailFieldSets().ItemFields).IsEmpty();
-}
-
-FieldValueText ParseItemValueText(CTheDocumentImpl& store, const CStringW& text)
-{
-    return ParseFieldValueText(text, store.GetDetailFieldSets().ItemFields, true);
-}
-
-void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const CStringW& text)
-{
-    const FieldValueText parsed = ParseItemValueText(store, text);
-    if (parsed.first.IsEmpty())
-        return; // no such field: nothing to change, and the store is not asked
-    if (parsed.first == CObjectID(ReservedName::Height))
-        store.SetItemHeight(item, AsCString(VariantToDisplayText(parsed.second)));
-    else
-        store.SetItemDetailValue(item, parsed.first, parsed.second);
 }
 
 // Families
@@ -212,19 +178,6 @@ CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, cons
     return family;
 }
 
-CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.FamilyExists(family))
-        return CStringW();
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const QString labelTemplate = setup.FamilyTags[CDetailsTagSet::SlotUnique].text;
-    if (!labelTemplate.isEmpty())
-        return CFamilyInfoSource(&host, family).ExpandFields(AsCString(labelTemplate));
-    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.FamilyFields, store.GetFamilyDetailValues(family),
-                                 AsQString(store.GetFamilyName(family)), AsQString(store.GetFamilyKey(family))));
-}
-
 // Folders
 
 CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
@@ -239,7 +192,24 @@ CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
                                  AsQString(store.GetFolderName(folder)), AsQString(store.GetFolderKey(folder))));
 }
 
-// Families and folders
+// Subjects, families and folders
+
+CStringW GetDisplayName(int kind, CPeopleHost& host, const CObjectID& object)
+{
+    if (kind == CPeopleHost::KindFolder)
+        return GetFolderDisplayName(host.Impl(), object);
+    const KindTexts& texts = TextsOf(kind);
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*texts.exists)(object))
+        return CStringW();
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const QString labelTemplate = (setup.*texts.tags)[CDetailsTagSet::SlotUnique].text;
+    if (!labelTemplate.isEmpty())
+        return texts.source(host, object, nullptr)->ExpandFields(AsCString(labelTemplate));
+    const QString name = texts.name ? AsQString((store.*texts.name)(object)) : QString();
+    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.*texts.fields, (store.*texts.values)(object),
+                                         name, AsQString((store.*texts.key)(object))));
+}
 
 CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
 {
@@ -249,7 +219,7 @@ CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const
         return CStringW();
     const QString listTemplate = (store.GetDetailFieldSets().*texts.tags)[CDetailsTagSet::SlotMatchTable].text;
     if (listTemplate.isEmpty())
-        return texts.display(host, object);
+        return GetDisplayName(kind, host, object);
     return texts.source(host, object, &image)->ExpandFields(AsCString(listTemplate));
 }
 
@@ -264,18 +234,23 @@ CStringW GetSortText(int kind, CPeopleHost& host, const CObjectID& object, bool 
     const CStringW value = SortValue((setup.*texts.tags)[CDetailsTagSet::SlotSort].text, *source,
                                      setup.*texts.fields, (store.*texts.values)(object));
     return SortTextOf(
-            value, [&] { return texts.display(host, object); }, withKey, [&] { return (store.*texts.key)(object); });
+            value, [&] { return GetDisplayName(kind, host, object); }, withKey, [&] { return (store.*texts.key)(object); });
 }
 
 FieldValueText ParseValueText(int kind, CTheDocumentImpl& store, const CStringW& text)
 {
-    return ParseFieldValueText(text, store.GetDetailFieldSets().*TextsOf(kind).fields, false);
+    return ParseFieldValueText(text, store.GetDetailFieldSets().*TextsOf(kind).fields,
+                               kind == CPeopleHost::KindSubject);
 }
 
 void SetValueFromText(int kind, CTheDocumentImpl& store, const CObjectID& object, const CStringW& text)
 {
     const FieldValueText parsed = ParseValueText(kind, store, text);
-    if (!parsed.first.IsEmpty())
+    if (parsed.first.IsEmpty())
+        return; // no such field: nothing to change, and the store is not asked
+    if (kind == CPeopleHost::KindSubject && parsed.first == CObjectID(ReservedName::Height))
+        store.SetItemHeight(object, AsCString(VariantToDisplayText(parsed.second)));
+    else
         (store.*TextsOf(kind).setValue)(object, parsed.first, parsed.second);
 }
 
