@@ -214,6 +214,71 @@ Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldS
     return record;
 }
 
+// Every record of the job that the cache does not hold, through the kind's job select
+// (selectJob, its hole filled with the kind's column fields; the id idOffset columns after
+// them), readRow reading the kind's own columns. Records already cached stay as they are,
+// since they may hold what only the cache has (the flags of a new subject). onRow sees each
+// row with its id and the count of column fields before the common columns. cacheOf
+// answers the kind's cache.
+template <class Record, class CacheOf, class OnRow>
+void LoadKindJobRecords(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectJob,
+                        const CDetailsFields& fields, unsigned idOffset, CacheOf cacheOf,
+                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), OnRow onRow)
+{
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const unsigned n = unsigned(split.GetColumnCount());
+    const CStringA select = RecordSelect(context.Connection(), selectJob, kind.kind, split);
+    std::map<CObjectID, Record> fresh = ReadJobRecords(
+            context, kind, select, n + idOffset, fields, cacheOf().records,
+            [&](sql::Result& row, const CObjectID& id, Record* record) {
+                onRow(row, id, n);
+                if (record)
+                    readRow(row, split, *record);
+            });
+    auto& cache = cacheOf();
+    for (auto& entry : fresh)
+        cache.records.emplace(entry.first, std::move(entry.second));
+    cache.recordsLoaded = true;
+}
+
+// One object's record read alone through the kind's record select (selectRecord, its hole
+// filled with the kind's column fields); readRow reads the kind's own columns after the
+// common ones.
+template <class Record>
+Record ReadKindRecord(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectRecord,
+                      sql::HeldStatement& held, const CDetailsFields& fields, const CObjectID& id,
+                      void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&))
+{
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const CStringA select = RecordSelect(context.Connection(), selectRecord, kind.kind, split);
+    return ReadOneRecord<Record>(context, kind, held, select, fields, id,
+                                 [&](sql::Result& row, Record& record) { readRow(row, split, record); });
+}
+
+// The object's cached record. While the cache lacks it and has not read the whole job,
+// loadJob reads the job's records; still lacking, the object's record is read alone
+// (readOne) and kept. cacheOf answers the kind's cache afresh each time, since a read may
+// replace it.
+template <class CacheOf, class LoadJob, class ReadOne>
+auto& CachedRecord(const CObjectID& id, CacheOf cacheOf, LoadJob loadJob, ReadOne readOne)
+{
+    auto& records = cacheOf().records;
+    const auto found = records.find(id);
+    if (found != records.end())
+        return found->second;
+    if (!cacheOf().recordsLoaded) {
+        loadJob();
+        auto& loaded = cacheOf().records;
+        const auto read = loaded.find(id);
+        if (read != loaded.end())
+            return read->second;
+    }
+    auto record = readOne();
+    return cacheOf().records.emplace(id, std::move(record)).first->second;
+}
+
 // Deletes the object's order items and its row in one transaction; the database drops what
 // hangs on the row.
 void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderItems, const sql::Statement& deleteRow,
