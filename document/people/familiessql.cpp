@@ -130,12 +130,8 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
 
 CFamilyRecord& CPeopleSql::GetCachedFamilyRecord(const CObjectID& family)
 {
-    return CachedRecord(
-            family, [this]() -> FamilyCache& { return Families(); }, [this] { FamilyCache::LoadAllRecords(*this); },
-            [&] {
-                return ReadKindRecord(m_context, kFamilies, kSelectRecord, Families().recordStatement,
-                                      FieldSets().FamilyFields, family, &ReadFamilyRow);
-            });
+    return CachedRecord(&CPeopleSql::Families, &FamilyCache::LoadAllRecords, kFamilies, kSelectRecord,
+                        &CDetailsSetup::FamilyFields, &ReadFamilyRow, family);
 }
 
 CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,

@@ -112,17 +112,8 @@ CPeopleSql::FolderCache& CPeopleSql::Folders()
 
 CFolderRecord& CPeopleSql::GetCachedFolderRecord(const CObjectID& folder)
 {
-    // The empty folder is never among the job's records: it is read alone.
-    return CachedRecord(
-            folder, [this]() -> FolderCache& { return Folders(); },
-            [&] {
-                if (!folder.IsEmpty())
-                    FolderCache::LoadJobRecords(*this);
-            },
-            [&] {
-                return ReadKindRecord(m_context, kFolders, kSelectRecord, Folders().recordStatement,
-                                      FieldSets().FolderFields, folder, &ReadFolderRow);
-            });
+    return CachedRecord(&CPeopleSql::Folders, &FolderCache::LoadJobRecords, kFolders, kSelectRecord,
+                        &CDetailsSetup::FolderFields, &ReadFolderRow, folder);
 }
 
 CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)

@@ -257,28 +257,6 @@ Record ReadKindRecord(CSqlStoreContext& context, const KindText& kind, const sql
                                  [&](sql::Result& row, Record& record) { readRow(row, split, record); });
 }
 
-// The object's cached record. While the cache lacks it and has not read the whole job,
-// loadJob reads the job's records; still lacking, the object's record is read alone
-// (readOne) and kept. cacheOf answers the kind's cache afresh each time, since a read may
-// replace it.
-template <class CacheOf, class LoadJob, class ReadOne>
-auto& CachedRecord(const CObjectID& id, CacheOf cacheOf, LoadJob loadJob, ReadOne readOne)
-{
-    auto& records = cacheOf().records;
-    const auto found = records.find(id);
-    if (found != records.end())
-        return found->second;
-    if (!cacheOf().recordsLoaded) {
-        loadJob();
-        auto& loaded = cacheOf().records;
-        const auto read = loaded.find(id);
-        if (read != loaded.end())
-            return read->second;
-    }
-    auto record = readOne();
-    return cacheOf().records.emplace(id, std::move(record)).first->second;
-}
-
 // Deletes the object's order items and its row in one transaction; the database drops what
 // hangs on the row.
 void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderItems, const sql::Statement& deleteRow,
@@ -358,3 +336,30 @@ void ForgetIdText(IdTexts& texts, const CObjectID& id);
 QList<CObjectID> ToList(const std::set<CObjectID>& ids);
 
 } // namespace peoplesql
+
+// The object's cached record. While the cache lacks it and has not read the whole job, the
+// job's records are read (the empty id is never among them); still lacking, the object's
+// record is read alone and kept: a record holding only its id when there is no such
+// object. The cache is asked for afresh after each read, since a read may replace it.
+template <class Cache, class Record>
+Record& CPeopleSql::CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob)(CPeopleSql&),
+                                 const peoplesql::KindText& kind, const sql::Statement& selectRecord,
+                                 CDetailsFields CDetailsSetup::*fields,
+                                 void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), const CObjectID& id)
+{
+    const auto cached = [&]() -> Record* {
+        auto& records = (this->*cacheOf)().records;
+        const auto found = records.find(id);
+        return found == records.end() ? nullptr : &found->second;
+    };
+    if (Record* record = cached())
+        return *record;
+    if (!(this->*cacheOf)().recordsLoaded && !id.IsEmpty()) {
+        loadJob(*this);
+        if (Record* record = cached())
+            return *record;
+    }
+    Record record = peoplesql::ReadKindRecord(m_context, kind, selectRecord, (this->*cacheOf)().recordStatement,
+                                              FieldSets().*fields, id, readRow);
+    return (this->*cacheOf)().records.emplace(id, std::move(record)).first->second;
+}

@@ -211,14 +211,8 @@ CPeopleSql::SubjectCache& CPeopleSql::Subjects()
 
 CSubjectRecord& CPeopleSql::GetCachedItemRecord(const CObjectID& item)
 {
-    // A subject the job did not have when it was read is read alone (a record holding only
-    // its id when there is no such subject).
-    return CachedRecord(
-            item, [this]() -> SubjectCache& { return Subjects(); }, [this] { SubjectCache::LoadJobRecords(*this); },
-            [&] {
-                return ReadKindRecord(m_context, kSubjects, kSelectRecord, Subjects().recordStatement,
-                                      FieldSets().ItemFields, item, &ReadSubjectRow);
-            });
+    return CachedRecord(&CPeopleSql::Subjects, &SubjectCache::LoadJobRecords, kSubjects, kSelectRecord,
+                        &CDetailsSetup::ItemFields, &ReadSubjectRow, item);
 }
 
 // Adding and removing subjects
