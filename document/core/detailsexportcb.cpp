@@ -22,6 +22,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -31,16 +32,25 @@ QString Hex(const CStringA& bytes)
     return QString::fromLatin1(QByteArray(bytes.data(), int(bytes.size())).toHex());
 }
 
-bool IsOrderColumn(const QString& id)
-{
-    return id == QStringView(ReservedName::OrderCode) || id == QStringView(ReservedName::OrderSet) ||
-           id == QStringView(ReservedName::OrderDecoded) || id == QStringView(ReservedName::OrderCost) ||
-           id == QStringView(ReservedName::OrderPaid) || id == QStringView(ReservedName::OrderComment);
-}
-
 struct OrderTexts {
     QString set, code, decoded, comment, cost, paid;
 };
+
+// The order columns and the text of the object's orders each shows.
+const std::pair<const char16_t*, QString OrderTexts::*> kOrderColumns[] = {
+        {ReservedName::OrderSet, &OrderTexts::set},         {ReservedName::OrderCode, &OrderTexts::code},
+        {ReservedName::OrderDecoded, &OrderTexts::decoded}, {ReservedName::OrderComment, &OrderTexts::comment},
+        {ReservedName::OrderCost, &OrderTexts::cost},       {ReservedName::OrderPaid, &OrderTexts::paid},
+};
+
+// The text of an order column among the object's order texts; none for another column.
+QString OrderTexts::*OrderColumn(const QString& id)
+{
+    for (const auto& column : kOrderColumns)
+        if (id == QStringView(column.first))
+            return column.second;
+    return nullptr;
+}
 
 // One part per pre-order set, the default set first, joined by "|".
 OrderTexts ComputeOrderTexts(CTheDocumentImpl& store, const CObjectRef& object)
@@ -51,8 +61,8 @@ OrderTexts ComputeOrderTexts(CTheDocumentImpl& store, const CObjectRef& object)
     bool first = true;
     for (const CObjectID& set : sets) {
         if (!first) {
-            for (QString* text : {&texts.set, &texts.code, &texts.decoded, &texts.comment, &texts.cost, &texts.paid})
-                *text += QLatin1Char('|');
+            for (const auto& column : kOrderColumns)
+                texts.*column.second += QLatin1Char('|');
         }
         first = false;
         texts.set += AsQString(store.GetOrderSetName(set));
@@ -140,7 +150,7 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                 p.field = field.Id;
                 p.numeric = field.Type >= DetailTypeInteger && field.Type <= DetailTypeYesNo;
             }
-        } else if (IsOrderColumn(column.ID)) {
+        } else if (OrderColumn(column.ID)) {
             wantsOrders = true;
         }
         prepared << p;
@@ -202,18 +212,8 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                     cell = callback.GetLabel(id);
                 } else if (pid == QStringView(ReservedName::Height)) {
                     cell = callback.GetHeight(id);
-                } else if (pid == QStringView(ReservedName::OrderSet)) {
-                    cell = orders.set;
-                } else if (pid == QStringView(ReservedName::OrderCode)) {
-                    cell = orders.code;
-                } else if (pid == QStringView(ReservedName::OrderDecoded)) {
-                    cell = orders.decoded;
-                } else if (pid == QStringView(ReservedName::OrderComment)) {
-                    cell = orders.comment;
-                } else if (pid == QStringView(ReservedName::OrderCost)) {
-                    cell = orders.cost;
-                } else if (pid == QStringView(ReservedName::OrderPaid)) {
-                    cell = orders.paid;
+                } else if (const auto text = OrderColumn(pid)) {
+                    cell = orders.*text;
                 } else if (pid == QStringView(ReservedName::Retouch)) {
                     cell = store.IsObjectRetouchPending(object) ? QStringLiteral("1") : QStringLiteral("0");
                 } else if (pid == QStringView(ReservedName::CreatedAt)) {

@@ -341,10 +341,32 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCroppingOfThePrimaryImageInTheD
     EXPECT_EQ(file.readAll(), QByteArray("Ann ,+12/-5/100\r\nBob ,//\r\n"));
 }
 
+// Each order column shows one part per pre-order set, the default set first, joined by "|".
+TYPED_TEST_P(DetailsBulkContract, ExportOrderColumnsJoinTheSetsWithABar)
+{
+    CTheDocument& document = this->Document();
+    const CObjectID ann = this->AddSubject({{this->fields.first, VariantFromQString(QStringLiteral("Ann"))}});
+    document.AddOrderSet(u"Spring");
+
+    DetailsExportSetup setup;
+    setup.IncludeUnmatched = true;
+    setup.Columns = {{QStringLiteral("{name}"), QString(), 0},          {QStringLiteral("{order:comment}"), QString(), 0},
+                     {QStringLiteral("{order:set}"), QString(), 0},     {QStringLiteral("{order:paid}"), QString(), 0},
+                     {QStringLiteral("{order:cost}"), QString(), 0}};
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orders.txt"));
+    ASSERT_TRUE(document.ExportItems(path, {ann}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Ann ,|,|Spring,|,|\r\n"));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DetailsBulkContract, PopulateNumbersAfterTheHighestValueTheListHolds,
                             PopulateLengthMustHoldTheJobsSubjects, PopulateFolderTagsAndFixedTexts,
                             ChangeCaseRewritesEveryListedSubject, ChangeCaseRenamesFamiliesAndFolders,
                             ExportWritesTheRowsBytesAndTheImportReadsThemBack,
-                            ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm);
+                            ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm,
+                            ExportOrderColumnsJoinTheSetsWithABar);
 
 } // namespace bulktest
