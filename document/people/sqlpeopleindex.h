@@ -74,6 +74,16 @@ public:
         EraseUnderDroppingEmpty(m_ids, found->second, id);
         m_values.erase(found);
     }
+    // Drops every id entered with the value.
+    void RemoveIdsOf(const Value& value)
+    {
+        const auto found = m_ids.find(value);
+        if (found == m_ids.end())
+            return;
+        for (const CObjectID& id : found->second)
+            m_values.erase(id);
+        m_ids.erase(found);
+    }
     // The ids entered with the value.
     std::set<CObjectID> IdsOf(const Value& value) const
     {
