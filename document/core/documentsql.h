@@ -429,18 +429,12 @@ public:
     void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
     // The definitions and tags made for all jobs, read once per process.
     const CDetailsSetup& GetGlobalDetailsSetup();
-    CFieldStorageSplit SplitItemFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitFamilyFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitFolderFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitImageFields(const CDetailsValues& values, bool all);
+    // The storage of the field set's fields, for the values or (all) for every field.
+    CFieldStorageSplit SplitFields(FieldSetCode fieldSet, const CDetailsValues& values, bool all);
     // The first subject, family or folder of any job with the key; empty when none.
-    CObjectID FindItemByKeyInAnyJob(const CStringW& key);
-    CObjectID FindFamilyByKeyInAnyJob(const CStringW& key);
-    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
+    CObjectID FindByKeyInAnyJob(CPeopleSql::Kind kind, const CStringW& key);
     // The job of the subject, family or folder; 0 when there is no such object.
-    int GetJobOfItem(const CObjectID& item);
-    int GetJobOfFamily(const CObjectID& family);
-    int GetJobOfFolder(const CObjectID& folder);
+    int GetJobOf(CPeopleSql::Kind kind, const CObjectID& id);
     // Forgets the people, matches, details and images read so far (ResetCaches calls it).
     void ResetPeopleCaches();
     // Empties the index of families by identifying text and marks it stale.

@@ -28,54 +28,19 @@ const CDetailsSetup& CTheDocumentSQL::GetGlobalDetailsSetup()
     return m_details->GetGlobalDetailsSetup();
 }
 
-CFieldStorageSplit CTheDocumentSQL::SplitItemFields(const CDetailsValues& values, bool all)
+CFieldStorageSplit CTheDocumentSQL::SplitFields(FieldSetCode fieldSet, const CDetailsValues& values, bool all)
 {
-    return m_details->SplitFields(CDetailsSql::FieldSetSubjects, values, all);
+    return m_details->SplitFields(fieldSet, values, all);
 }
 
-CFieldStorageSplit CTheDocumentSQL::SplitFamilyFields(const CDetailsValues& values, bool all)
+CObjectID CTheDocumentSQL::FindByKeyInAnyJob(CPeopleSql::Kind kind, const CStringW& key)
 {
-    return m_details->SplitFields(CDetailsSql::FieldSetFamilies, values, all);
+    return m_people->FindByKeyInAnyJob(kind, key);
 }
 
-CFieldStorageSplit CTheDocumentSQL::SplitFolderFields(const CDetailsValues& values, bool all)
+int CTheDocumentSQL::GetJobOf(CPeopleSql::Kind kind, const CObjectID& id)
 {
-    return m_details->SplitFields(CDetailsSql::FieldSetFolders, values, all);
-}
-
-CFieldStorageSplit CTheDocumentSQL::SplitImageFields(const CDetailsValues& values, bool all)
-{
-    return m_details->SplitFields(CDetailsSql::FieldSetImages, values, all);
-}
-
-CObjectID CTheDocumentSQL::FindItemByKeyInAnyJob(const CStringW& key)
-{
-    return m_people->FindByKeyInAnyJob(CPeopleSql::Kind::Subject, key);
-}
-
-CObjectID CTheDocumentSQL::FindFamilyByKeyInAnyJob(const CStringW& key)
-{
-    return m_people->FindByKeyInAnyJob(CPeopleSql::Kind::Family, key);
-}
-
-CObjectID CTheDocumentSQL::FindFolderByKeyInAnyJob(const CStringW& key)
-{
-    return m_people->FindByKeyInAnyJob(CPeopleSql::Kind::Folder, key);
-}
-
-int CTheDocumentSQL::GetJobOfItem(const CObjectID& item)
-{
-    return m_people->GetJobOf(CPeopleSql::Kind::Subject, item);
-}
-
-int CTheDocumentSQL::GetJobOfFamily(const CObjectID& family)
-{
-    return m_people->GetJobOf(CPeopleSql::Kind::Family, family);
-}
-
-int CTheDocumentSQL::GetJobOfFolder(const CObjectID& folder)
-{
-    return m_people->GetJobOf(CPeopleSql::Kind::Folder, folder);
+    return m_people->GetJobOf(kind, id);
 }
 
 void CTheDocumentSQL::ResetPeopleCaches()

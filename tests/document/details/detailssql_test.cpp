@@ -431,7 +431,7 @@ TEST_F(DetailsSqlTest, SplitsTakeTheFieldsWithValuesOrAllOfThemByScope)
 
     CDetailsValues values;
     values.SetValue(own, Text("x"));
-    const CFieldStorageSplit some = Sql().SplitItemFields(values, false);
+    const CFieldStorageSplit some = Sql().SplitFields(CTheDocumentSQL::FieldSetSubjects, values, false);
     EXPECT_EQ(some.GetColumnCount(), 0);
     ASSERT_EQ(some.GetExtraCount(), 1);
     EXPECT_EQ(some.GetExtraField(0).Id, own);
@@ -439,7 +439,7 @@ TEST_F(DetailsSqlTest, SplitsTakeTheFieldsWithValuesOrAllOfThemByScope)
     EXPECT_THROW(some.GetColumnField(0), std::out_of_range);
     EXPECT_THROW(some.GetExtraValue(1), std::out_of_range);
 
-    const CFieldStorageSplit all = Sql().SplitItemFields(values, true);
+    const CFieldStorageSplit all = Sql().SplitFields(CTheDocumentSQL::FieldSetSubjects, values, true);
     ASSERT_EQ(all.GetColumnCount(), 1);
     EXPECT_EQ(all.GetColumnField(0).Id, column);
     EXPECT_EQ(all.GetColumnValue(0).vt, VT_EMPTY);
@@ -447,9 +447,9 @@ TEST_F(DetailsSqlTest, SplitsTakeTheFieldsWithValuesOrAllOfThemByScope)
     EXPECT_EQ(all.GetExtraField(0).Id, shared);
     EXPECT_EQ(all.GetExtraField(1).Id, own);
 
-    EXPECT_EQ(Sql().SplitFolderFields(values, true).GetExtraCount(), 0);
-    EXPECT_EQ(Sql().SplitFamilyFields(values, true).GetColumnCount(), 0);
-    EXPECT_EQ(Sql().SplitImageFields(values, true).GetExtraCount(), 0);
+    EXPECT_EQ(Sql().SplitFields(CTheDocumentSQL::FieldSetFolders, values, true).GetExtraCount(), 0);
+    EXPECT_EQ(Sql().SplitFields(CTheDocumentSQL::FieldSetFamilies, values, true).GetColumnCount(), 0);
+    EXPECT_EQ(Sql().SplitFields(CTheDocumentSQL::FieldSetImages, values, true).GetExtraCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -701,7 +701,7 @@ TEST_F(JobValuesTest, TheSetupValuesAndTagsAreReadOnceAfterEachReset)
         store.GetDetailFieldSets();
         store.GetJobDetailValues();
         store.GetJobTags();
-        store.SplitItemFields(CDetailsValues(), true);
+        store.SplitFields(CTheDocumentSQL::FieldSetSubjects, CDetailsValues(), true);
     }
     EXPECT_EQ(StatementsRun(), before);
 
