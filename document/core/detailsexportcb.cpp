@@ -217,10 +217,14 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                 } else if (pid == QStringView(ReservedName::Retouch)) {
                     cell = store.IsObjectRetouchPending(object) ? QStringLiteral("1") : QStringLiteral("0");
                 } else if (pid == QStringView(ReservedName::CreatedAt)) {
-                    const QDateTime at = callback.GetCreatedAt(id);
-                    cell = at.isValid() ? FormatShortDate(COleDateTime(at.toLocalTime())) : QString();
+                    // Nothing while the record is unstamped.
+                    const CreatedStamp stamp = callback.GetCreated(id);
+                    if (!stamp.Unstamped && stamp.CreatedAt.isValid())
+                        cell = FormatShortDate(COleDateTime(stamp.CreatedAt.toLocalTime()));
                 } else if (pid == QStringView(ReservedName::CreatedBy)) {
-                    cell = callback.GetCreatedBy(id);
+                    const CreatedStamp stamp = callback.GetCreated(id);
+                    if (!stamp.Unstamped)
+                        cell = stamp.CreatedBy;
                 } else if (pid == QStringView(ReservedName::ImageCorrections)) {
                     splits = setup.ImageCorrectionsFormat == 3;
                     if (image.IsEmpty()) {
@@ -261,19 +265,6 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
 
 namespace {
 
-// A record's creation stamp as the export writes it: nothing while the record is unstamped.
-template <class Record>
-QDateTime StampTime(const Record& record)
-{
-    return record.Created.Unstamped ? QDateTime() : record.Created.CreatedAt;
-}
-
-template <class Record>
-QString StampCreator(const Record& record)
-{
-    return record.Created.Unstamped ? QString() : record.Created.CreatedBy;
-}
-
 // The store the texts come from, and nothing for the texts a kind does not have.
 class StoreDetailsExportCB : public DetailsExportCB {
 public:
@@ -296,8 +287,7 @@ public:
     }
     QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetItemSortName(id)); }
     QString GetLabel(const CObjectID& id) override { return AsQString(m_store.GetItemLabel(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetItemRecord(id)); }
-    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetItemRecord(id)); }
+    CreatedStamp GetCreated(const CObjectID& id) override { return m_store.GetItemRecord(id).Created; }
     QString GetHeight(const CObjectID& id) override { return AsQString(m_store.GetItemHeight(id)); }
     CObjectID GetFamily(const CObjectID& id) override { return m_store.GetItemFamily(id); }
 };
@@ -308,8 +298,7 @@ public:
     QString GetName(const CObjectID& id) override { return AsQString(m_store.GetFamilyName(id)); }
     QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetFamilyName(id)); }
     QString GetLabel(const CObjectID& id) override { return AsQString(m_store.GetFamilyLabel(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetFamilyRecord(id)); }
-    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetFamilyRecord(id)); }
+    CreatedStamp GetCreated(const CObjectID& id) override { return m_store.GetFamilyRecord(id).Created; }
 };
 
 class FolderDetailsExportCB : public StoreDetailsExportCB {
@@ -317,8 +306,7 @@ public:
     using StoreDetailsExportCB::StoreDetailsExportCB;
     QString GetName(const CObjectID& id) override { return AsQString(m_store.GetFolderName(id)); }
     QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetFolderName(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetFolderRecord(id)); }
-    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetFolderRecord(id)); }
+    CreatedStamp GetCreated(const CObjectID& id) override { return m_store.GetFolderRecord(id).Created; }
 };
 
 } // namespace
