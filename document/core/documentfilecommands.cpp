@@ -506,9 +506,9 @@ bool CTheDocument::ImportJobFile(const CStringW& path)
             const CStringW key = (source.get()->*keyOf)(object);
             if (key.empty())
                 continue;
-            const CObjectID found = lookup.FindByKeyInAnyJob(kind, key);
+            const CObjectID found = lookup.People().FindByKeyInAnyJob(kind, key);
             if (!found.IsEmpty())
-                associated = lookup.GetJobOf(kind, found);
+                associated = lookup.People().GetJobOf(kind, found);
         }
     };
     if (associated == 0)
