@@ -22,6 +22,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -31,16 +32,25 @@ QString Hex(const CStringA& bytes)
     return QString::fromLatin1(QByteArray(bytes.data(), int(bytes.size())).toHex());
 }
 
-bool IsOrderColumn(const QString& id)
-{
-    return id == QStringView(ReservedName::OrderCode) || id == QStringView(ReservedName::OrderSet) ||
-           id == QStringView(ReservedName::OrderDecoded) || id == QStringView(ReservedName::OrderCost) ||
-           id == QStringView(ReservedName::OrderPaid) || id == QStringView(ReservedName::OrderComment);
-}
-
 struct OrderTexts {
     QString set, code, decoded, comment, cost, paid;
 };
+
+// The order columns and the text of the object's orders each shows.
+const std::pair<const char16_t*, QString OrderTexts::*> kOrderColumns[] = {
+        {ReservedName::OrderSet, &OrderTexts::set},         {ReservedName::OrderCode, &OrderTexts::code},
+        {ReservedName::OrderDecoded, &OrderTexts::decoded}, {ReservedName::OrderComment, &OrderTexts::comment},
+        {ReservedName::OrderCost, &OrderTexts::cost},       {ReservedName::OrderPaid, &OrderTexts::paid},
+};
+
+// The text of an order column among the object's order texts; none for another column.
+QString OrderTexts::*OrderColumn(const QString& id)
+{
+    for (const auto& column : kOrderColumns)
+        if (id == QStringView(column.first))
+            return column.second;
+    return nullptr;
+}
 
 // One part per pre-order set, the default set first, joined by "|".
 OrderTexts ComputeOrderTexts(CTheDocumentImpl& store, const CObjectRef& object)
@@ -51,8 +61,8 @@ OrderTexts ComputeOrderTexts(CTheDocumentImpl& store, const CObjectRef& object)
     bool first = true;
     for (const CObjectID& set : sets) {
         if (!first) {
-            for (QString* text : {&texts.set, &texts.code, &texts.decoded, &texts.comment, &texts.cost, &texts.paid})
-                *text += QLatin1Char('|');
+            for (const auto& column : kOrderColumns)
+                texts.*column.second += QLatin1Char('|');
         }
         first = false;
         texts.set += AsQString(store.GetOrderSetName(set));
@@ -140,7 +150,7 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                 p.field = field.Id;
                 p.numeric = field.Type >= DetailTypeInteger && field.Type <= DetailTypeYesNo;
             }
-        } else if (IsOrderColumn(column.ID)) {
+        } else if (OrderColumn(column.ID)) {
             wantsOrders = true;
         }
         prepared << p;
@@ -202,25 +212,19 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                     cell = callback.GetLabel(id);
                 } else if (pid == QStringView(ReservedName::Height)) {
                     cell = callback.GetHeight(id);
-                } else if (pid == QStringView(ReservedName::OrderSet)) {
-                    cell = orders.set;
-                } else if (pid == QStringView(ReservedName::OrderCode)) {
-                    cell = orders.code;
-                } else if (pid == QStringView(ReservedName::OrderDecoded)) {
-                    cell = orders.decoded;
-                } else if (pid == QStringView(ReservedName::OrderComment)) {
-                    cell = orders.comment;
-                } else if (pid == QStringView(ReservedName::OrderCost)) {
-                    cell = orders.cost;
-                } else if (pid == QStringView(ReservedName::OrderPaid)) {
-                    cell = orders.paid;
+                } else if (const auto text = OrderColumn(pid)) {
+                    cell = orders.*text;
                 } else if (pid == QStringView(ReservedName::Retouch)) {
                     cell = store.IsObjectRetouchPending(object) ? QStringLiteral("1") : QStringLiteral("0");
                 } else if (pid == QStringView(ReservedName::CreatedAt)) {
-                    const QDateTime at = callback.GetCreatedAt(id);
-                    cell = at.isValid() ? FormatShortDate(COleDateTime(at.toLocalTime())) : QString();
+                    // Nothing while the record is unstamped.
+                    const CreatedStamp stamp = callback.GetCreated(id);
+                    if (!stamp.Unstamped && stamp.CreatedAt.isValid())
+                        cell = FormatShortDate(COleDateTime(stamp.CreatedAt.toLocalTime()));
                 } else if (pid == QStringView(ReservedName::CreatedBy)) {
-                    cell = callback.GetCreatedBy(id);
+                    const CreatedStamp stamp = callback.GetCreated(id);
+                    if (!stamp.Unstamped)
+                        cell = stamp.CreatedBy;
                 } else if (pid == QStringView(ReservedName::ImageCorrections)) {
                     splits = setup.ImageCorrectionsFormat == 3;
                     if (image.IsEmpty()) {
@@ -261,19 +265,6 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
 
 namespace {
 
-// A record's creation stamp as the export writes it: nothing while the record is unstamped.
-template <class Record>
-QDateTime StampTime(const Record& record)
-{
-    return record.Created.Unstamped ? QDateTime() : record.Created.CreatedAt;
-}
-
-template <class Record>
-QString StampCreator(const Record& record)
-{
-    return record.Created.Unstamped ? QString() : record.Created.CreatedBy;
-}
-
 // The store the texts come from, and nothing for the texts a kind does not have.
 class StoreDetailsExportCB : public DetailsExportCB {
 public:
@@ -296,8 +287,7 @@ public:
     }
     QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetItemSortName(id)); }
     QString GetLabel(const CObjectID& id) override { return AsQString(m_store.GetItemLabel(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetItemRecord(id)); }
-    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetItemRecord(id)); }
+    CreatedStamp GetCreated(const CObjectID& id) override { return m_store.GetItemRecord(id).Created; }
     QString GetHeight(const CObjectID& id) override { return AsQString(m_store.GetItemHeight(id)); }
     CObjectID GetFamily(const CObjectID& id) override { return m_store.GetItemFamily(id); }
 };
@@ -308,8 +298,7 @@ public:
     QString GetName(const CObjectID& id) override { return AsQString(m_store.GetFamilyName(id)); }
     QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetFamilyName(id)); }
     QString GetLabel(const CObjectID& id) override { return AsQString(m_store.GetFamilyLabel(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetFamilyRecord(id)); }
-    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetFamilyRecord(id)); }
+    CreatedStamp GetCreated(const CObjectID& id) override { return m_store.GetFamilyRecord(id).Created; }
 };
 
 class FolderDetailsExportCB : public StoreDetailsExportCB {
@@ -317,8 +306,7 @@ public:
     using StoreDetailsExportCB::StoreDetailsExportCB;
     QString GetName(const CObjectID& id) override { return AsQString(m_store.GetFolderName(id)); }
     QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetFolderName(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetFolderRecord(id)); }
-    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetFolderRecord(id)); }
+    CreatedStamp GetCreated(const CObjectID& id) override { return m_store.GetFolderRecord(id).Created; }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // image of it) in the columns of the kind's export setup, read through the store.
 
 #include "document/details/detailsexport.h"
+#include "document/people/createdstamp.h"
 #include "document/store/orderobject.h"
 
 #include <QDateTime>
@@ -20,9 +21,7 @@ public:
     virtual QString GetName(const CObjectID& id) = 0;
     virtual QString GetSortName(const CObjectID& id) = 0;
     virtual QString GetLabel(const CObjectID& id) = 0;
-    // Invalid when the record carries no stamp.
-    virtual QDateTime GetCreatedAt(const CObjectID& id) = 0;
-    virtual QString GetCreatedBy(const CObjectID& id) = 0;
+    virtual CreatedStamp GetCreated(const CObjectID& id) = 0;
     virtual QString GetHeight(const CObjectID& id) = 0;
     virtual CObjectID GetFamily(const CObjectID& id) = 0;
 };

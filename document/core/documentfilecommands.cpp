@@ -499,28 +499,24 @@ bool CTheDocument::ImportJobFile(const CStringW& path)
     // families or folders, in that order.
     int associated = lookup.FindJobByKey(source->Impl().GetJobKey()).second;
     const auto findBy = [&](const QList<CObjectID>& objects, CStringW (CTheDocument::*keyOf)(const CObjectID&),
-                            CObjectID (CTheDocumentSQL::*find)(const CStringW&),
-                            int (CTheDocumentSQL::*jobOf)(const CObjectID&)) {
+                            CPeopleSql::Kind kind) {
         for (const CObjectID& object : objects) {
             if (associated != 0)
                 return;
             const CStringW key = (source.get()->*keyOf)(object);
             if (key.empty())
                 continue;
-            const CObjectID found = (lookup.*find)(key);
+            const CObjectID found = lookup.People().FindByKeyInAnyJob(kind, key);
             if (!found.IsEmpty())
-                associated = (lookup.*jobOf)(found);
+                associated = lookup.People().GetJobOf(kind, found);
         }
     };
     if (associated == 0)
-        findBy(source->GetItems(), &CTheDocument::GetItemKey, &CTheDocumentSQL::FindItemByKeyInAnyJob,
-               &CTheDocumentSQL::GetJobOfItem);
+        findBy(source->GetItems(), &CTheDocument::GetItemKey, CPeopleSql::Kind::Subject);
     if (associated == 0)
-        findBy(source->GetFamilies(), &CTheDocument::GetFamilyKey, &CTheDocumentSQL::FindFamilyByKeyInAnyJob,
-               &CTheDocumentSQL::GetJobOfFamily);
+        findBy(source->GetFamilies(), &CTheDocument::GetFamilyKey, CPeopleSql::Kind::Family);
     if (associated == 0)
-        findBy(source->GetFolders(), &CTheDocument::GetFolderKey, &CTheDocumentSQL::FindFolderByKeyInAnyJob,
-               &CTheDocumentSQL::GetJobOfFolder);
+        findBy(source->GetFolders(), &CTheDocument::GetFolderKey, CPeopleSql::Kind::Folder);
 
     const auto mergeIntoOpenJob = [&] {
         const MergeImportChoices choices = GetMergeEngine().GetImportChoices();

@@ -24,12 +24,12 @@ const CStringW kUnnamedSet;
 
 CStringW CTheDocument::GetItemDisplayName(const CObjectID& item)
 {
-    return people::GetItemDisplayName(*this, item);
+    return people::GetDisplayName(KindSubject, *this, item);
 }
 
 CStringW CTheDocument::GetItemListText(const CObjectID& item, const CStringW& context)
 {
-    return people::GetItemListText(*this, item, context);
+    return people::GetListText(KindSubject, *this, item, CObjectID(context));
 }
 
 CStringW CTheDocument::GetItemSortText(const CObjectID& item, int mode)
@@ -55,23 +55,23 @@ std::shared_ptr<const CTheDocument::ItemInitialsCodes> CTheDocument::GetItemInit
 int CTheDocument::CompareItems(const CObjectID& a, const CObjectID& b, const CItemsSort& sort,
                                CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys)
 {
-    return people::CompareItems(*this, a, b, sort, comparer, noTieBreak, keys);
+    return people::ComparePeople(KindSubject, *this, a, b, sort, comparer, noTieBreak, keys);
 }
 
 QList<CObjectID> CTheDocument::SortItems(const CObjectIDSet& items, const CItemsSort& sort,
                                          CObjectsComparer* comparer)
 {
-    return people::SortItems(*this, items, sort, comparer);
+    return people::SortPeople(KindSubject, *this, items, sort, comparer);
 }
 
 CTheDocument::FieldValueText CTheDocument::ParseItemValueText(const CStringW& text)
 {
-    return people::ParseItemValueText(Impl(), text);
+    return people::ParseValueText(KindSubject, Impl(), text);
 }
 
 void CTheDocument::SetItemValueFromText(const CObjectID& item, const CStringW& text)
 {
-    people::SetItemValueFromText(Impl(), item, text);
+    people::SetValueFromText(KindSubject, Impl(), item, text);
 }
 
 // Families
@@ -84,39 +84,39 @@ CObjectID CTheDocument::AddFamilyFromItems(const CObjectID& set, const CObjectID
 
 CStringW CTheDocument::GetFamilyDisplayName(const CObjectID& family)
 {
-    return people::GetFamilyDisplayName(*this, family);
+    return people::GetDisplayName(KindFamily, *this, family);
 }
 
 CStringW CTheDocument::GetFamilyListText(const CObjectID& family, const CObjectID& image)
 {
-    return people::GetFamilyListText(*this, family, image);
+    return people::GetListText(KindFamily, *this, family, image);
 }
 
 CStringW CTheDocument::GetFamilySortText(const CObjectID& family, bool withKey)
 {
-    return people::GetFamilySortText(*this, family, withKey);
+    return people::GetSortText(KindFamily, *this, family, withKey);
 }
 
 CTheDocument::FieldValueText CTheDocument::ParseFamilyValueText(const CStringW& text)
 {
-    return people::ParseFamilyValueText(Impl(), text);
+    return people::ParseValueText(KindFamily, Impl(), text);
 }
 
 void CTheDocument::SetFamilyValueFromText(const CObjectID& family, const CStringW& text)
 {
-    people::SetFamilyValueFromText(Impl(), family, text);
+    people::SetValueFromText(KindFamily, Impl(), family, text);
 }
 
 int CTheDocument::CompareFamilies(const CObjectID& a, const CObjectID& b, const CFamiliesSort& sort,
                                   CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys)
 {
-    return people::CompareFamilies(*this, a, b, sort, comparer, noTieBreak, keys);
+    return people::ComparePeople(KindFamily, *this, a, b, sort, comparer, noTieBreak, keys);
 }
 
 QList<CObjectID> CTheDocument::SortFamilies(const CObjectIDSet& families, const CFamiliesSort& sort,
                                             CObjectsComparer* comparer)
 {
-    return people::SortFamilies(*this, families, sort, comparer);
+    return people::SortPeople(KindFamily, *this, families, sort, comparer);
 }
 
 // Folders
@@ -128,12 +128,12 @@ CStringW CTheDocument::GetFolderDisplayName(const CObjectID& folder)
 
 CStringW CTheDocument::GetFolderListText(const CObjectID& folder, const CObjectID& image)
 {
-    return people::GetFolderListText(*this, folder, image);
+    return people::GetListText(KindFolder, *this, folder, image);
 }
 
 CStringW CTheDocument::GetFolderSortText(const CObjectID& folder, bool withKey)
 {
-    return people::GetFolderSortText(*this, folder, withKey);
+    return people::GetSortText(KindFolder, *this, folder, withKey);
 }
 
 QList<CObjectID> CTheDocument::SortFolders(const CObjectIDSet& folders)
@@ -143,12 +143,12 @@ QList<CObjectID> CTheDocument::SortFolders(const CObjectIDSet& folders)
 
 CTheDocument::FieldValueText CTheDocument::ParseFolderValueText(const CStringW& text)
 {
-    return people::ParseFolderValueText(Impl(), text);
+    return people::ParseValueText(KindFolder, Impl(), text);
 }
 
 void CTheDocument::SetFolderValueFromText(const CObjectID& folder, const CStringW& text)
 {
-    people::SetFolderValueFromText(Impl(), folder, text);
+    people::SetValueFromText(KindFolder, Impl(), folder, text);
 }
 
 // Images

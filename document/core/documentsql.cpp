@@ -436,7 +436,7 @@ CDetailsSetup GetDefaultDetailsSetup(int storeType)
 {
     if (storeType == CTheDocument::StoreSql) {
         CTheDocumentSQL store(sql::GetMySqlServer(), nullptr);
-        return store.GetGlobalDetailsSetup();
+        return store.Details().GetGlobalDetailsSetup();
     }
     return GetJobFileDefaultDetailsSetup();
 }

@@ -413,34 +413,11 @@ public:
     // (documentgraphics.cpp).
     CStringW FindGraphicImageFile(const CStringW& path);
 
-    // The store's own operations of the parts' topics (documentsqlparts.cpp)
-    // The field sets of `Fields` and `AsTags`.
-    enum FieldSetCode {
-        FieldSetJob = CDetailsSql::FieldSetJob,
-        FieldSetFolders = CDetailsSql::FieldSetFolders,
-        FieldSetSubjects = CDetailsSql::FieldSetSubjects,
-        FieldSetImages = CDetailsSql::FieldSetImages,
-        FieldSetFamilies = CDetailsSql::FieldSetFamilies,
-    };
-    void LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season, int workspace,
-                          int account, int job);
-    void SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace, int account,
-                          int job);
-    void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
-    // The definitions and tags made for all jobs, read once per process.
-    const CDetailsSetup& GetGlobalDetailsSetup();
-    CFieldStorageSplit SplitItemFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitFamilyFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitFolderFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitImageFields(const CDetailsValues& values, bool all);
-    // The first subject, family or folder of any job with the key; empty when none.
-    CObjectID FindItemByKeyInAnyJob(const CStringW& key);
-    CObjectID FindFamilyByKeyInAnyJob(const CStringW& key);
-    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
-    // The job of the subject, family or folder; 0 when there is no such object.
-    int GetJobOfItem(const CObjectID& item);
-    int GetJobOfFamily(const CObjectID& family);
-    int GetJobOfFolder(const CObjectID& folder);
+    // The details and people parts themselves, for what the store does beside its interface:
+    // the field definitions and tags of every scope, the storage split of a field set, and
+    // finding an object of any job by its key.
+    CDetailsSql& Details() { return *m_details; }
+    CPeopleSql& People() { return *m_people; }
     // Forgets the people, matches, details and images read so far (ResetCaches calls it).
     void ResetPeopleCaches();
     // Empties the index of families by identifying text and marks it stale.

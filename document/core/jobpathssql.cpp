@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <initializer_list>
+
 namespace {
 
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
@@ -63,25 +65,23 @@ void CTheDocumentSQL::LoadJobFolders(bool loadTemplates)
         if (!Exists(folder))
             continue;
         const QString joined = CombinePath(folder, safeName);
+        // The folder, then of each suffix its sub-folders beside it and beside the job's.
+        const auto addFolder = [&](QStringList& list, std::initializer_list<const char*> suffixes) {
+            list.append(folder);
+            for (const char* suffix : suffixes) {
+                AppendIfExists(list, folder + QLatin1String(suffix));
+                AppendIfExists(list, joined + QLatin1String(suffix));
+            }
+        };
         switch (type) {
         case ImageFolders:
-            images.append(folder);
-            AppendIfExists(images, folder + QLatin1String(kImagesSuffix));
-            AppendIfExists(images, joined + QLatin1String(kImagesSuffix));
+            addFolder(images, {kImagesSuffix});
             break;
         case GraphicFolders:
-            graphics.append(folder);
-            AppendIfExists(graphics, folder + QLatin1String(kGraphicsSuffix));
-            AppendIfExists(graphics, joined + QLatin1String(kGraphicsSuffix));
-            AppendIfExists(graphics, folder + QLatin1String(kImagesSuffix));
-            AppendIfExists(graphics, joined + QLatin1String(kImagesSuffix));
+            addFolder(graphics, {kGraphicsSuffix, kImagesSuffix});
             break;
         case BackgroundFolders:
-            backgrounds.append(folder);
-            AppendIfExists(backgrounds, folder + QLatin1String(kBackgroundsSuffix));
-            AppendIfExists(backgrounds, joined + QLatin1String(kBackgroundsSuffix));
-            AppendIfExists(backgrounds, folder + QLatin1String(kImagesSuffix));
-            AppendIfExists(backgrounds, joined + QLatin1String(kImagesSuffix));
+            addFolder(backgrounds, {kBackgroundsSuffix, kImagesSuffix});
             break;
         case TemplateFolders:
             if (loadTemplates) {

@@ -25,45 +25,48 @@ struct KindAccess {
     std::function<void()> end;
 };
 
+template <class Event>
+void FireNew(CTheDocumentImpl& store)
+{
+    store.FireEvent(Event());
+}
+
+// The store's operations of one kind and the events that bracket its bulk changes.
+struct KindOps {
+    CDetailsFields CDetailsSetup::*fields;
+    VARIANT (CTheDocumentImpl::*getValue)(const CObjectID&, const CObjectID&);
+    void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
+    void (*begin)(CTheDocumentImpl&);
+    void (*end)(CTheDocumentImpl&);
+};
+
+const KindOps kFolderOps{&CDetailsSetup::FolderFields, &CTheDocumentImpl::GetFolderDetailValue,
+                         &CTheDocumentImpl::SetFolderDetailValue, &FireNew<FolderMultipleBeginEvent>,
+                         &FireNew<FolderMultipleEndEvent>};
+const KindOps kFamilyOps{&CDetailsSetup::FamilyFields, &CTheDocumentImpl::GetFamilyDetailValue,
+                         &CTheDocumentImpl::SetFamilyDetailValue, &FireNew<FamilyMultipleBeginEvent>,
+                         &FireNew<FamilyMultipleEndEvent>};
+const KindOps kSubjectOps{&CDetailsSetup::ItemFields, &CTheDocumentImpl::GetItemDetailValue,
+                          &CTheDocumentImpl::SetItemDetailValue, &FireNew<ItemMultipleBeginEvent>,
+                          &FireNew<ItemMultipleEndEvent>};
+
+// Any kind but folders and families is the subjects'.
 KindAccess Access(CTheDocumentImpl& store, int kind)
 {
+    const KindOps& ops = kind == DetailsKindFolders    ? kFolderOps
+                         : kind == DetailsKindFamilies ? kFamilyOps
+                                                       : kSubjectOps;
     KindAccess access;
     access.kind = kind;
-    switch (kind) {
-    case DetailsKindFolders:
-        access.fields = store.GetDetailFieldSets().FolderFields;
-        access.getValue = [&store](const CObjectID& id, const CObjectID& field) {
-            return store.GetFolderDetailValue(id, field);
-        };
-        access.setValue = [&store](const CObjectID& id, const CObjectID& field, const VARIANT& value) {
-            store.SetFolderDetailValue(id, field, value);
-        };
-        access.begin = [&store] { store.FireEvent(FolderMultipleBeginEvent()); };
-        access.end = [&store] { store.FireEvent(FolderMultipleEndEvent()); };
-        break;
-    case DetailsKindFamilies:
-        access.fields = store.GetDetailFieldSets().FamilyFields;
-        access.getValue = [&store](const CObjectID& id, const CObjectID& field) {
-            return store.GetFamilyDetailValue(id, field);
-        };
-        access.setValue = [&store](const CObjectID& id, const CObjectID& field, const VARIANT& value) {
-            store.SetFamilyDetailValue(id, field, value);
-        };
-        access.begin = [&store] { store.FireEvent(FamilyMultipleBeginEvent()); };
-        access.end = [&store] { store.FireEvent(FamilyMultipleEndEvent()); };
-        break;
-    default:
-        access.fields = store.GetDetailFieldSets().ItemFields;
-        access.getValue = [&store](const CObjectID& id, const CObjectID& field) {
-            return store.GetItemDetailValue(id, field);
-        };
-        access.setValue = [&store](const CObjectID& id, const CObjectID& field, const VARIANT& value) {
-            store.SetItemDetailValue(id, field, value);
-        };
-        access.begin = [&store] { store.FireEvent(ItemMultipleBeginEvent()); };
-        access.end = [&store] { store.FireEvent(ItemMultipleEndEvent()); };
-        break;
-    }
+    access.fields = store.GetDetailFieldSets().*ops.fields;
+    access.getValue = [&store, &ops](const CObjectID& id, const CObjectID& field) {
+        return (store.*ops.getValue)(id, field);
+    };
+    access.setValue = [&store, &ops](const CObjectID& id, const CObjectID& field, const VARIANT& value) {
+        (store.*ops.setValue)(id, field, value);
+    };
+    access.begin = [&store, &ops] { ops.begin(store); };
+    access.end = [&store, &ops] { ops.end(store); };
     return access;
 }
 

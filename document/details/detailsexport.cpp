@@ -83,6 +83,21 @@ QString Padded(long value)
     return (value > 0 ? QStringLiteral("+") : value == 0 ? QStringLiteral(" ") : QString()) + QString::number(value);
 }
 
+// The cell of a row without image: nothing in the joined formats (1, 2), else the parts'
+// separators alone, the delimiter in the split format (3) and "/" in the others.
+QString NoExportParts(int format, QChar delimiter, int parts)
+{
+    switch (format) {
+    case 1:
+    case 2:
+        return QString();
+    case 3:
+        return QString(parts - 1, delimiter);
+    default:
+        return QString(parts - 1, QLatin1Char('/'));
+    }
+}
+
 } // namespace
 
 DetailsExportSetup GetDetailsExportSetup(int kind)
@@ -209,17 +224,8 @@ void SetUtf8TextFiles(bool utf8)
 QString FormatExportCorrections(int format, QChar delimiter, const int* values)
 {
     static const char kLetters[] = "ICRGBS";
-    if (!values) {
-        switch (format) {
-        case 1:
-        case 2:
-            return QString();
-        case 3:
-            return QString(5, delimiter);
-        default:
-            return QStringLiteral("/////");
-        }
-    }
+    if (!values)
+        return NoExportParts(format, delimiter, 6);
     QStringList parts;
     QString joined;
     for (int i = 0; i < 6; ++i) {
@@ -246,17 +252,8 @@ QString FormatExportCorrections(int format, QChar delimiter, const int* values)
 
 QString FormatExportCropping(int format, QChar delimiter, const double* xyScale)
 {
-    if (!xyScale) {
-        switch (format) {
-        case 1:
-        case 2:
-            return QString();
-        case 3:
-            return QString(2, delimiter);
-        default:
-            return QStringLiteral("//");
-        }
-    }
+    if (!xyScale)
+        return NoExportParts(format, delimiter, 3);
     const double X = xyScale[0];
     const double Y = -xyScale[1];
     const long x = long(X * 100);

@@ -73,36 +73,6 @@ void CDetailsFieldsData::Index(CDetailsField* field)
         bySpecial.emplace(field->Special, field);
 }
 
-namespace {
-
-// Every record carries field lists, most of them empty: empty handles share one list, which a
-// change copies like any shared one. It holds a reference of its own, so it is never freed.
-CDetailsFieldsData* SharedEmptyData()
-{
-    static CDetailsFieldsData* const empty = [] {
-        auto* data = new CDetailsFieldsData;
-        data->ref.ref();
-        return data;
-    }();
-    return empty;
-}
-
-} // namespace
-
-CDetailsFields::CDetailsFields() : m_data(SharedEmptyData()) {}
-
-CDetailsFields::CDetailsFields(const CDetailsFields& other) = default;
-
-CDetailsFields& CDetailsFields::operator=(const CDetailsFields& other) = default;
-
-CDetailsFields::~CDetailsFields() = default;
-
-CDetailsFieldsData& CDetailsFields::Detach()
-{
-    m_data.detach();
-    return *m_data;
-}
-
 int CDetailsFields::GetCount() const
 {
     return int(m_data->fields.size());
@@ -243,10 +213,6 @@ void CDetailsFields::RemoveById(const CObjectID& id)
     Remove(field);
 }
 
-void CDetailsFields::Clear()
-{
-    m_data = SharedEmptyData();
-}
 
 bool CDetailsFields::IsEqual(const CDetailsFields& other) const
 {

@@ -4,6 +4,7 @@
 // one kind of object (CDetailsFields), found by id, by name without regard to the case of
 // ASCII letters, and by special kind. Lists share their data and copy it on the first change.
 
+#include "document/details/sharedhandle.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
@@ -85,15 +86,8 @@ public:
     void Index(CDetailsField* field);
 };
 
-class CDetailsFields {
+class CDetailsFields : public CSharedHandle<CDetailsFieldsData> {
 public:
-    CDetailsFields();
-    CDetailsFields(const CDetailsFields& other);
-    CDetailsFields& operator=(const CDetailsFields& other);
-    ~CDetailsFields();
-
-    CDetailsFieldsData& Detach();
-
     int GetCount() const;
     // Raises std::out_of_range "invalid vector<T> subscript" outside 0 ... count - 1.
     const CDetailsField& GetAt(int index) const;
@@ -124,14 +118,8 @@ public:
     void RemoveAt(int index);
     // An id that is not in the list raises E_INVALIDARG.
     void RemoveById(const CObjectID& id);
-    void Clear();
     // Same count and, position by position, the same scope, id, name, type, texts and kind.
     bool IsEqual(const CDetailsFields& other) const;
-
-    bool SharesDataWith(const CDetailsFields& other) const { return m_data == other.m_data; }
-
-private:
-    QExplicitlySharedDataPointer<CDetailsFieldsData> m_data;
 };
 
 // Schema 0x0100, u32 count, then per field: schema 0x0100, id record, name, type (i32),

@@ -15,33 +15,7 @@ const VARIANT& SharedEmptyValue()
     return empty;
 }
 
-// Every record carries value maps, most of them empty: empty handles share one map, which a
-// change copies like any shared one. It holds a reference of its own, so it is never freed.
-CDetailsValuesData* SharedEmptyData()
-{
-    static CDetailsValuesData* const empty = [] {
-        auto* data = new CDetailsValuesData;
-        data->ref.ref();
-        return data;
-    }();
-    return empty;
-}
-
 } // namespace
-
-CDetailsValues::CDetailsValues() : m_data(SharedEmptyData()) {}
-
-CDetailsValues::CDetailsValues(const CDetailsValues& other) = default;
-
-CDetailsValues& CDetailsValues::operator=(const CDetailsValues& other) = default;
-
-CDetailsValues::~CDetailsValues() = default;
-
-CDetailsValuesData& CDetailsValues::Detach()
-{
-    m_data.detach();
-    return *m_data;
-}
 
 const VARIANT& CDetailsValues::GetValue(const CObjectID& id) const
 {
@@ -81,10 +55,6 @@ int CDetailsValues::GetCount() const
     return int(m_data->entries.size());
 }
 
-void CDetailsValues::Clear()
-{
-    m_data = SharedEmptyData();
-}
 
 void CDetailsValues::SetValues(const CDetailsValues& other)
 {

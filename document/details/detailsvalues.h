@@ -4,6 +4,7 @@
 // and the value. Keyed by the field's id, never by its name, so renaming a field leaves
 // its values in place. Handles share their data and copy it on the first change.
 
+#include "document/details/sharedhandle.h"
 #include "foundation/objectid.h"
 #include "platform/variant.h"
 
@@ -18,18 +19,10 @@ public:
     std::map<CObjectID, VARIANT> entries;
 };
 
-class CDetailsValues {
+class CDetailsValues : public CSharedHandle<CDetailsValuesData> {
 public:
     using Map = std::map<CObjectID, VARIANT>;
     using const_iterator = Map::const_iterator;
-
-    CDetailsValues();
-    CDetailsValues(const CDetailsValues& other);
-    CDetailsValues& operator=(const CDetailsValues& other);
-    ~CDetailsValues();
-
-    // Makes the data private to this handle (a deep copy when shared) and gives it.
-    CDetailsValuesData& Detach();
 
     // The stored value; a shared VT_EMPTY value when the id has none. Do not change it.
     const VARIANT& GetValue(const CObjectID& id) const;
@@ -41,8 +34,6 @@ public:
     bool HasValue(const CObjectID& id) const;
     bool IsEmpty() const;
     int GetCount() const;
-    // New empty data for this handle; other handles keep theirs.
-    void Clear();
     // SetValue for each entry of the other map, in key order.
     void SetValues(const CDetailsValues& other);
     // A new handle sharing this map with SetValue applied; this handle is unchanged.
@@ -51,12 +42,6 @@ public:
     // Entries in CObjectID order.
     const_iterator begin() const;
     const_iterator end() const;
-
-    // True when both handles use the same data.
-    bool SharesDataWith(const CDetailsValues& other) const { return m_data == other.m_data; }
-
-private:
-    QExplicitlySharedDataPointer<CDetailsValuesData> m_data;
 };
 
 // Schema 0x0100, u32 count, then per entry the id record and the variant, in key order.

@@ -149,86 +149,16 @@ void ReadFace(sql::Result& row, CGroupNameFace& face)
 
 } // namespace
 
-// The indexes
-
-CObjectID CGroupsSql::IdTextIndex::Get(const CObjectID& id) const
-{
-    const auto found = m_texts.find(id);
-    return found != m_texts.end() ? found->second : CObjectID();
-}
-
-void CGroupsSql::IdTextIndex::Set(const CObjectID& id, const CObjectID& text)
-{
-    Remove(id);
-    m_texts[id] = text;
-    m_ids[text].insert(id);
-}
-
-void CGroupsSql::IdTextIndex::Remove(const CObjectID& id)
-{
-    const auto found = m_texts.find(id);
-    if (found == m_texts.end())
-        return;
-    const auto ids = m_ids.find(found->second);
-    if (ids != m_ids.end()) {
-        ids->second.erase(id);
-        if (ids->second.empty())
-            m_ids.erase(ids);
-    }
-    m_texts.erase(found);
-}
-
-void CGroupsSql::IdTextIndex::RemoveText(const CObjectID& text)
-{
-    const auto ids = m_ids.find(text);
-    if (ids == m_ids.end())
-        return;
-    for (const CObjectID& id : ids->second)
-        m_texts.erase(id);
-    m_ids.erase(ids);
-}
-
-void CGroupsSql::IdTextIndex::Clear()
-{
-    m_texts.clear();
-    m_ids.clear();
-}
-
-void CGroupsSql::ImageLinks::Link(const CObjectID& image, const CObjectID& page)
-{
-    pages[image].insert(page);
-    images[page].insert(image);
-}
-
-void CGroupsSql::ImageLinks::RemovePage(const CObjectID& page)
-{
-    const auto found = images.find(page);
-    if (found == images.end())
-        return;
-    for (const CObjectID& image : found->second) {
-        const auto linked = pages.find(image);
-        if (linked != pages.end())
-            linked->second.erase(page);
-    }
-    images.erase(found);
-}
-
-void CGroupsSql::ImageLinks::LinkKnown(const CObjectID& page, const QList<CGroupImage>& list)
-{
-    for (const CGroupImage& entry : list)
-        if (pages.count(entry.ImageId))
-            Link(entry.ImageId, page);
-}
-
-void CGroupsSql::ImageLinks::Clear()
-{
-    pages.clear();
-    images.clear();
-}
-
 // The store part
 
 CGroupsSql::~CGroupsSql() = default;
+
+void CGroupsSql::LinkKnownImages(const CObjectID& page, const QList<CGroupImage>& images)
+{
+    for (const CGroupImage& entry : images)
+        if (m_imageLinks.Has(entry.ImageId))
+            m_imageLinks.AddLink(entry.ImageId, page);
+}
 
 void CGroupsSql::Reset()
 {
@@ -244,7 +174,7 @@ void CGroupsSql::Reset()
 void CGroupsSql::FolderRemoved(const CObjectID& folder)
 {
     m_folderPage.Remove(folder);
-    m_pageFolder.RemoveText(folder);
+    m_pageFolder.RemoveIdsOf(folder);
 }
 
 // Reading
@@ -426,16 +356,14 @@ CGroupVersions CGroupsSql::GetGroupVersions(const CObjectID& group) { return Get
 
 QList<CObjectID> CGroupsSql::GetImageGroups(const CObjectID& image)
 {
-    if (!m_imageLinks.pages.count(image)) {
+    if (!m_imageLinks.Has(image)) {
         const std::unique_ptr<sql::Result> rows =
             sql::Run(m_context.Statements(), kSelectImagePages, {sql::IdValue(image)});
         for (const CObjectID& page : sql::ReadIdColumn(rows.get()))
-            m_imageLinks.Link(image, page);
+            m_imageLinks.AddLink(image, page);
     }
-    const auto found = m_imageLinks.pages.find(image);
-    if (found == m_imageLinks.pages.end())
-        return {};
-    return QList<CObjectID>(found->second.begin(), found->second.end());
+    const std::set<CObjectID> pages = m_imageLinks.Get(image);
+    return QList<CObjectID>(pages.begin(), pages.end());
 }
 
 QList<CObjectID> CGroupsSql::GetGroupImageIDs(const CObjectID& group)
@@ -550,7 +478,7 @@ CObjectID CGroupsSql::AddGroup(const CObjectID& folder, const CGroupDescription&
     m_pageFolder.Set(group, folder);
     if (!folder.IsEmpty())
         m_folderPage.Set(folder, group);
-    m_imageLinks.LinkKnown(group, images);
+    LinkKnownImages(group, images);
 
     m_context.FireEvent(AddGroupEvent(group, folder));
     return group;
@@ -563,8 +491,8 @@ void CGroupsSql::RemoveGroup(const CObjectID& group)
         m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), group), m_ids.end());
     m_records.erase(group);
     m_pageFolder.Remove(group);
-    m_folderPage.RemoveText(group);
-    m_imageLinks.RemovePage(group);
+    m_folderPage.RemoveIdsOf(group);
+    m_imageLinks.RemoveValue(group);
     m_context.FireEvent(RemoveGroupEvent(group));
 }
 
@@ -608,8 +536,8 @@ void CGroupsSql::SetGroupImages(const CObjectID& group, const QList<CGroupImage>
         sql::Run(statements, kDeleteImagesFrom, {sql::IdValue(group), Small(images.size() + 1)});
     });
     GetGroupRecord(group).images = images;
-    m_imageLinks.RemovePage(group);
-    m_imageLinks.LinkKnown(group, images);
+    m_imageLinks.RemoveValue(group);
+    LinkKnownImages(group, images);
     m_context.FireEvent(GroupChangedEvent(group));
     m_context.FireEvent(GroupImagesChangedEvent(group, images));
 }

@@ -8,6 +8,7 @@
 
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"
+#include "document/people/sqlpeopleindex.h"
 #include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
@@ -46,35 +47,9 @@ private:
         CGroupCopies copies;
     };
 
-    // One id to one text (a folder or a page, possibly empty: a known "none"), with the
-    // ids of each text.
-    class IdTextIndex {
-    public:
-        bool Has(const CObjectID& id) const { return m_texts.count(id) != 0; }
-        CObjectID Get(const CObjectID& id) const;
-        void Set(const CObjectID& id, const CObjectID& text);
-        void Remove(const CObjectID& id);
-        void RemoveText(const CObjectID& text);
-        void Clear();
-
-    private:
-        std::map<CObjectID, CObjectID> m_texts;
-        std::map<CObjectID, std::set<CObjectID>> m_ids;
-    };
-
-    // Image to pages and page to images; an image has an entry once its pages were read.
-    struct ImageLinks {
-        std::map<CObjectID, std::set<CObjectID>> pages;
-        std::map<CObjectID, std::set<CObjectID>> images;
-
-        void Link(const CObjectID& image, const CObjectID& page);
-        void RemovePage(const CObjectID& page);
-        // Links the page to each listed image whose pages are known.
-        void LinkKnown(const CObjectID& page, const QList<CGroupImage>& list);
-        void Clear();
-    };
-
     PageRecord& GetGroupRecord(const CObjectID& group);
+    // Links the page to each listed image whose pages are known.
+    void LinkKnownImages(const CObjectID& page, const QList<CGroupImage>& images);
     PageRecord ReadGroupRecord(const CObjectID& group);
     const std::vector<CObjectID>& GetGroupIdList();
     QList<CObjectID> QueryItemGroups(const CObjectID& item, const CStringW* subType);
@@ -83,7 +58,9 @@ private:
     bool m_idsStale = true;
     bool m_idsSorted = false;
     std::map<CObjectID, PageRecord> m_records;
-    IdTextIndex m_pageFolder;
-    IdTextIndex m_folderPage;
-    ImageLinks m_imageLinks;
+    // Page -> folder and folder -> page (empty: a known "none").
+    CIdEntryIndex m_pageFolder;
+    CIdEntryIndex m_folderPage;
+    // Image -> pages, with page -> images; an image has an entry once its pages were read.
+    CIdLinkIndex m_imageLinks;
 };

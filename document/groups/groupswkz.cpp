@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,17 @@ bool SameTextIgnoringCase(const CStringW& a, const CStringW& b)
 }
 
 } // namespace
+
+template <class Change, class... Events>
+void CGroupsWkz::ChangePage(const CObjectID& group, Change change, Events&&... events)
+{
+    // The list keeps its own indexes of a page (key, images): the page goes back through Set.
+    CGroupPage page = m_list.Get(group);
+    change(page);
+    m_list.Set(group, page);
+    (m_context.FireEvent(std::forward<Events>(events)), ...);
+    Changed();
+}
 
 CGroupsWkz::CGroupsWkz(CWkzStoreContext& context, CPeopleWkz& people) : m_context(context), m_people(people) {}
 CGroupsWkz::~CGroupsWkz() = default;
@@ -202,13 +214,13 @@ CGroupDescription CGroupsWkz::GetGroupDescription(const CObjectID& group)
 
 void CGroupsWkz::SetGroupDescription(const CObjectID& group, const CGroupDescription& description)
 {
-    CGroupPage page = m_list.Get(group);
-    page.Description = description.Description;
-    page.SubType = description.SubType;
-    m_list.Set(group, page);
-    m_context.FireEvent(GroupChangedEvent(group));
-    m_context.FireEvent(GroupNameChangedEvent(group));
-    Changed();
+    ChangePage(
+            group,
+            [&](CGroupPage& page) {
+                page.Description = description.Description;
+                page.SubType = description.SubType;
+            },
+            GroupChangedEvent(group), GroupNameChangedEvent(group));
 }
 
 QList<CGroupImage> CGroupsWkz::GetGroupImages(const CObjectID& group)
@@ -218,12 +230,8 @@ QList<CGroupImage> CGroupsWkz::GetGroupImages(const CObjectID& group)
 
 void CGroupsWkz::SetGroupImages(const CObjectID& group, const QList<CGroupImage>& images)
 {
-    CGroupPage page = m_list.Get(group);
-    page.Images = images;
-    m_list.Set(group, page);
-    m_context.FireEvent(GroupChangedEvent(group));
-    m_context.FireEvent(GroupImagesChangedEvent(group, images));
-    Changed();
+    ChangePage(group, [&](CGroupPage& page) { page.Images = images; }, GroupChangedEvent(group),
+               GroupImagesChangedEvent(group, images));
 }
 
 CGroupNames CGroupsWkz::GetGroupNames(const CObjectID& group)
@@ -233,10 +241,8 @@ CGroupNames CGroupsWkz::GetGroupNames(const CObjectID& group)
 
 void CGroupsWkz::SetGroupNames(const CObjectID& group, const CGroupNames& names)
 {
-    m_list.Get(group).Names = names;
-    m_context.FireEvent(GroupNamesChangedEvent(group));
-    m_context.FireEvent(GroupChangedEvent(group));
-    Changed();
+    ChangePage(group, [&](CGroupPage& page) { page.Names = names; }, GroupNamesChangedEvent(group),
+               GroupChangedEvent(group));
 }
 
 CGroupCopies CGroupsWkz::GetGroupCopies(const CObjectID& group)
@@ -246,9 +252,7 @@ CGroupCopies CGroupsWkz::GetGroupCopies(const CObjectID& group)
 
 void CGroupsWkz::SetGroupCopies(const CObjectID& group, const CGroupCopies& copies)
 {
-    m_list.Get(group).Copies = copies;
-    m_context.FireEvent(GroupChangedEvent(group));
-    Changed();
+    ChangePage(group, [&](CGroupPage& page) { page.Copies = copies; }, GroupChangedEvent(group));
 }
 
 CGroupVersions CGroupsWkz::GetGroupVersions(const CObjectID& group)
@@ -258,10 +262,8 @@ CGroupVersions CGroupsWkz::GetGroupVersions(const CObjectID& group)
 
 void CGroupsWkz::SetGroupVersions(const CObjectID& group, const CGroupVersions& versions)
 {
-    m_list.Get(group).Versions = versions;
-    m_context.FireEvent(GroupChangedEvent(group));
-    m_context.FireEvent(GroupVersionsChangedEvent(group, versions));
-    Changed();
+    ChangePage(group, [&](CGroupPage& page) { page.Versions = versions; }, GroupChangedEvent(group),
+               GroupVersionsChangedEvent(group, versions));
 }
 
 QList<CObjectID> CGroupsWkz::GetImageGroups(const CObjectID& image)

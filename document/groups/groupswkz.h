@@ -38,6 +38,9 @@ public:
 private:
     void ConvertOlderPages();
     void Changed();
+    // Changes the stored page, fires the events in their order and marks the job modified.
+    template <class Change, class... Events>
+    void ChangePage(const CObjectID& group, Change change, Events&&... events);
 
     CWkzStoreContext& m_context;
     CPeopleWkz& m_people;

@@ -84,6 +84,33 @@ MatchEntry CMatchWkz::NewEntry(LONG imageNumber, const Match& match)
     return entry;
 }
 
+void CMatchWkz::AddEntryBefore(Position p, const MatchEntry& entry)
+{
+    if (p == m_table.End()) {
+        m_table.Append(entry);
+        MatchAdded(entry.key, CObjectID());
+        return;
+    }
+    const CObjectID before = p->key;
+    m_table.InsertBefore(p, entry);
+    MatchAdded(entry.key, before);
+}
+
+void CMatchWkz::StoreEntry(Position p, const MatchEntry& entry)
+{
+    m_table.Assign(p, entry);
+    MatchChanged(entry.key);
+}
+
+CMatchWkz::Match CMatchWkz::ReplaceMatch(Position p, const Match& match)
+{
+    MatchEntry entry = *p;
+    const Match taken = MatchOf(entry);
+    SetMatch(entry, match);
+    StoreEntry(p, entry);
+    return taken;
+}
+
 void CMatchWkz::MatchChanged(const CObjectID& entry)
 {
     m_context.FireEvent(MatchChangedEvent(entry));
@@ -162,26 +189,17 @@ void CMatchWkz::MatchImageNumberTo(int imageNumber, const Match& match)
         MatchEntry entry = *p;
         SetMatch(entry, match);
         entry.flags &= ~MatchFlag::Locked;
-        m_table.Assign(p, entry);
-        MatchChanged(entry.key);
+        StoreEntry(p, entry);
         return;
     }
     while (!IsFirst(p) && m_table.Prev(p)->IsBlank())
         p = m_table.Prev(p);
-    if (p == m_table.End()) {
-        const MatchEntry entry = NewEntry(imageNumber, match);
-        m_table.Append(entry);
-        MatchAdded(entry.key, CObjectID());
-    } else if (p->IsBlank()) {
-        MatchEntry entry = NewEntry(imageNumber, match);
+    MatchEntry entry = NewEntry(imageNumber, match);
+    if (p != m_table.End() && p->IsBlank()) {
         entry.key = p->key;
-        m_table.Assign(p, entry);
-        MatchChanged(entry.key);
+        StoreEntry(p, entry);
     } else {
-        const MatchEntry entry = NewEntry(imageNumber, match);
-        const CObjectID before = p->key;
-        m_table.InsertBefore(p, entry);
-        MatchAdded(entry.key, before);
+        AddEntryBefore(p, entry);
     }
     m_context.SetDirty();
 }
@@ -303,8 +321,7 @@ void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
 {
     if (key.IsEmpty()) {
         const MatchEntry entry = NewEntry(0, match);
-        m_table.Append(entry);
-        MatchAdded(entry.key, CObjectID());
+        AddEntryBefore(m_table.End(), entry);
         m_context.FireEvent(MatchedWithEvent(entry.key));
     } else if (m_table.GetEntry(key).IsMatched() && GetOptions().MatchTableSlide) {
         // Only the moves are told: the entry keeps its place and now shows the new match.
@@ -410,30 +427,12 @@ void CMatchWkz::ShiftMatchesRight(Position p, Match carry)
 {
     m_context.FireEvent(MatchMovingEvent());
     Position q = p;
-    while (q != m_table.End() && q->IsMatched() && !q->IsLocked()) {
-        MatchEntry entry = *q;
-        const Match taken = MatchOf(entry);
-        SetMatch(entry, carry);
-        carry = taken;
-        m_table.Assign(q, entry);
-        MatchChanged(entry.key);
-        q = m_table.Next(q);
-    }
-    if (q == m_table.End()) {
-        const MatchEntry entry = NewEntry(0, carry);
-        m_table.Append(entry);
-        MatchAdded(entry.key, CObjectID());
-    } else if (!q->IsMatched()) {
-        MatchEntry entry = *q;
-        SetMatch(entry, carry);
-        m_table.Assign(q, entry);
-        MatchChanged(entry.key);
-    } else {
-        const MatchEntry entry = NewEntry(0, carry);
-        const CObjectID before = q->key;
-        m_table.InsertBefore(q, entry);
-        MatchAdded(entry.key, before);
-    }
+    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = m_table.Next(q))
+        carry = ReplaceMatch(q, carry);
+    if (q != m_table.End() && !q->IsMatched())
+        ReplaceMatch(q, carry);
+    else
+        AddEntryBefore(q, NewEntry(0, carry));
     m_context.FireEvent(MatchMovedEvent());
     m_context.SetDirty();
 }
@@ -443,33 +442,12 @@ void CMatchWkz::ShiftMatchesLeft(Position p, Match carry)
     m_context.FireEvent(MatchMovingEvent());
     // End stands for "past the first entry" on this walk.
     Position q = IsFirst(p) ? m_table.End() : m_table.Prev(p);
-    while (q != m_table.End() && q->IsMatched() && !q->IsLocked()) {
-        MatchEntry entry = *q;
-        const Match taken = MatchOf(entry);
-        SetMatch(entry, carry);
-        carry = taken;
-        m_table.Assign(q, entry);
-        MatchChanged(entry.key);
-        q = IsFirst(q) ? m_table.End() : m_table.Prev(q);
-    }
-    if (q != m_table.End() && !q->IsMatched()) {
-        MatchEntry entry = *q;
-        SetMatch(entry, carry);
-        m_table.Assign(q, entry);
-        MatchChanged(entry.key);
-    } else {
-        // In front of the first entry, or right after the locked one.
-        const Position before = q == m_table.End() ? m_table.Begin() : m_table.Next(q);
-        const MatchEntry entry = NewEntry(0, carry);
-        if (before == m_table.End()) {
-            m_table.Append(entry);
-            MatchAdded(entry.key, CObjectID());
-        } else {
-            const CObjectID beforeKey = before->key;
-            m_table.InsertBefore(before, entry);
-            MatchAdded(entry.key, beforeKey);
-        }
-    }
+    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = IsFirst(q) ? m_table.End() : m_table.Prev(q))
+        carry = ReplaceMatch(q, carry);
+    if (q != m_table.End() && !q->IsMatched())
+        ReplaceMatch(q, carry);
+    else // in front of the first entry, or right after the locked one
+        AddEntryBefore(q == m_table.End() ? m_table.Begin() : m_table.Next(q), NewEntry(0, carry));
     m_context.FireEvent(MatchMovedEvent());
     m_context.SetDirty();
 }

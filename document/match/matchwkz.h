@@ -96,6 +96,13 @@ private:
     // up to an entry without image or a locked one, one entry further.
     void InsertMatchImage(Position p, LONG imageNumber);
 
+    // Puts a new entry in before the position (at the end for End) and announces it.
+    void AddEntryBefore(Position p, const MatchEntry& entry);
+    // Writes the entry back at its position and announces the change.
+    void StoreEntry(Position p, const MatchEntry& entry);
+    // Gives the position's entry the match and answers the match it had.
+    Match ReplaceMatch(Position p, const Match& match);
+
     // The events of one entry; the changed event also marks the job modified.
     void MatchChanged(const CObjectID& entry);
     // Sets or clears one flag of the entry; only a change is announced.

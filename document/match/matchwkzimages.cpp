@@ -21,24 +21,17 @@ void CMatchWkz::MatchImageAdded(LONG number)
         // A run of entries without image just before the place takes the image at its start.
         while (!IsFirst(p) && !m_table.Prev(p)->HasImage())
             p = m_table.Prev(p);
-        if (p == m_table.End()) {
-            const MatchEntry entry = NewEntry(number, Match());
-            m_table.Append(entry);
-            MatchAdded(entry.key, CObjectID());
-        } else if (!p->HasImage()) {
+        if (p != m_table.End() && !p->HasImage()) {
             MatchEntry entry = *p;
             entry.imageId.clear();
             entry.imageNumber = number;
-            m_table.Assign(p, entry);
-            MatchChanged(entry.key);
-        } else if (!m_duplicating && !p->IsLocked()) {
+            StoreEntry(p, entry);
+        } else if (p != m_table.End() && !m_duplicating && !p->IsLocked()) {
             InsertMatchImage(p, number);
         } else {
-            // A copy stands unmatched beside its original instead of taking another's match.
-            const MatchEntry entry = NewEntry(number, Match());
-            const CObjectID before = p->key;
-            m_table.InsertBefore(p, entry);
-            MatchAdded(entry.key, before);
+            // At the end; or a copy, which stands unmatched beside its original instead of
+            // taking another's match.
+            AddEntryBefore(p, NewEntry(number, Match()));
         }
     }
     m_context.FireEvent(MatchImageAddedEvent(int(number)));
@@ -54,27 +47,18 @@ void CMatchWkz::InsertMatchImage(Position p, LONG number)
         MatchEntry entry = *p;
         std::swap(entry.imageId, carriedId);
         std::swap(entry.imageNumber, carriedNumber);
-        m_table.Assign(p, entry);
-        MatchChanged(entry.key);
+        StoreEntry(p, entry);
         p = m_table.Next(p);
     }
     if (p == m_table.End() || p->HasImage()) {
         MatchEntry entry = NewEntry(carriedNumber, Match());
         entry.imageId = carriedId;
-        if (p == m_table.End()) {
-            m_table.Append(entry);
-            MatchAdded(entry.key, CObjectID());
-        } else {
-            const CObjectID before = p->key;
-            m_table.InsertBefore(p, entry);
-            MatchAdded(entry.key, before);
-        }
+        AddEntryBefore(p, entry);
     } else {
         MatchEntry entry = *p;
         entry.imageId = carriedId;
         entry.imageNumber = carriedNumber;
-        m_table.Assign(p, entry);
-        MatchChanged(entry.key);
+        StoreEntry(p, entry);
     }
     m_context.FireEvent(MatchMovedEvent());
     m_context.SetDirty();
@@ -88,8 +72,7 @@ void CMatchWkz::MatchImageRenumbered(LONG newNumber, LONG oldNumber)
     MatchEntry entry = *p;
     entry.imageId.clear();
     entry.imageNumber = newNumber;
-    m_table.Assign(p, entry);
-    MatchChanged(entry.key);
+    StoreEntry(p, entry);
 }
 
 void CMatchWkz::MatchImageChanged(LONG number)

@@ -110,55 +110,28 @@ CPeopleSql::FamilyCache& CPeopleSql::Families()
 
 void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
 {
-    FamilyCache& cache = people.Families();
-    const CDetailsFields& fields = people.FieldSets().FamilyFields;
-    const CDetailsValues none;
-    const CFieldStorageSplit split(fields, none, true);
-    const unsigned n = unsigned(split.GetColumnCount());
-    const CStringA select = RecordSelect(people.m_context.Connection(), kSelectJobRecords, kFamilies.kind, split);
-
+    // The rows bring the labels and the job's ids with them.
     std::vector<std::pair<CStringW, CObjectID>> labelled;
     std::set<CObjectID> seen;
-    const std::map<CObjectID, CFamilyRecord> fresh = ReadJobRecords(
-        people.m_context, kFamilies, select, n + 6, fields, cache.records,
-        [&](sql::Result& row, const CObjectID& family, CFamilyRecord* record) {
-            seen.insert(family);
-            const CStringW label = sql::ReadText(row, n + 5);
-            if (!label.empty())
-                labelled.emplace_back(label, family);
-            if (record)
-                ReadFamilyRow(row, split, *record);
-        });
-
-    cache.records.insert(fresh.begin(), fresh.end());
+    LoadKindJobRecords(people.m_context, kFamilies, kSelectJobRecords, people.FieldSets().FamilyFields, 6,
+                       [&]() -> FamilyCache& { return people.Families(); }, &ReadFamilyRow,
+                       [&](sql::Result& row, const CObjectID& family, unsigned fieldColumns) {
+                           seen.insert(family);
+                           const CStringW label = sql::ReadText(row, fieldColumns + 5);
+                           if (!label.empty())
+                               labelled.emplace_back(label, family);
+                       });
+    FamilyCache& cache = people.Families();
     for (const auto& entry : labelled)
         cache.labels.AddLink(entry.first, entry.second);
     if (!cache.ids.IsLoaded())
         cache.ids.Load(ToList(seen));
-    cache.recordsLoaded = true;
 }
 
 CFamilyRecord& CPeopleSql::GetCachedFamilyRecord(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    auto found = cache.records.find(family);
-    if (found != cache.records.end())
-        return found->second;
-    if (!cache.recordsLoaded) {
-        FamilyCache::LoadAllRecords(*this);
-        found = cache.records.find(family);
-        if (found != cache.records.end())
-            return found->second;
-    }
-
-    const CDetailsFields& fields = FieldSets().FamilyFields;
-    const CDetailsValues none;
-    const CFieldStorageSplit split(fields, none, true);
-    const CStringA select = RecordSelect(m_context.Connection(), kSelectRecord, kFamilies.kind, split);
-    const CFamilyRecord record = ReadOneRecord<CFamilyRecord>(
-        m_context, kFamilies, cache.recordStatement, select, fields, family,
-        [&](sql::Result& row, CFamilyRecord& read) { ReadFamilyRow(row, split, read); });
-    return cache.records.emplace(family, record).first->second;
+    return CachedRecord(&CPeopleSql::Families, &FamilyCache::LoadAllRecords, kFamilies, kSelectRecord,
+                        &CDetailsSetup::FamilyFields, &ReadFamilyRow, family);
 }
 
 CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,

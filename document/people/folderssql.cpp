@@ -50,36 +50,12 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
     CTagsIndex tags;
     bool tagsLoaded = false;
 
-    // Every folder record of the job at once; records already cached stay as they are.
+    // Every folder record of the job at once.
     static void LoadJobRecords(CPeopleSql& people)
     {
-        const CDetailsFields& fields = people.FieldSets().FolderFields;
-        const CDetailsValues none;
-        const CFieldStorageSplit split(fields, none, true);
-        const CStringA select = RecordSelect(people.m_context.Connection(), kSelectJobRecords, kFolders.kind, split);
-        FolderCache& cache = people.Folders();
-        std::map<CObjectID, CFolderRecord> loaded =
-            ReadJobRecords(people.m_context, kFolders, select, unsigned(split.GetColumnCount()) + 7, fields,
-                           cache.records, [&](sql::Result& row, const CObjectID&, CFolderRecord* record) {
-                               if (record)
-                                   ReadFolderRow(row, split, *record);
-                           });
-        for (auto& entry : loaded)
-            cache.records.emplace(entry.first, std::move(entry.second));
-        cache.recordsLoaded = true;
-    }
-
-    // One folder's record as the single-row statements read it.
-    static CFolderRecord ReadRecord(CPeopleSql& people, const CObjectID& folder)
-    {
-        const CDetailsFields& fields = people.FieldSets().FolderFields;
-        const CDetailsValues none;
-        const CFieldStorageSplit split(fields, none, true);
-        const CStringA select = RecordSelect(people.m_context.Connection(), kSelectRecord, kFolders.kind, split);
-        return ReadOneRecord<CFolderRecord>(people.m_context, kFolders, people.Folders().recordStatement, select,
-                                            fields, folder, [&](sql::Result& row, CFolderRecord& record) {
-                                                ReadFolderRow(row, split, record);
-                                            });
+        LoadKindJobRecords(people.m_context, kFolders, kSelectJobRecords, people.FieldSets().FolderFields, 7,
+                           [&]() -> FolderCache& { return people.Folders(); }, &ReadFolderRow,
+                           [](sql::Result&, const CObjectID&, unsigned) {});
     }
 
     // The whole tree of the job: every folder's parent and every complete child list.
@@ -136,20 +112,8 @@ CPeopleSql::FolderCache& CPeopleSql::Folders()
 
 CFolderRecord& CPeopleSql::GetCachedFolderRecord(const CObjectID& folder)
 {
-    {
-        FolderCache& cache = Folders();
-        const auto found = cache.records.find(folder);
-        if (found != cache.records.end())
-            return found->second;
-        if (!cache.recordsLoaded && !folder.IsEmpty()) {
-            FolderCache::LoadJobRecords(*this);
-            const auto loaded = cache.records.find(folder);
-            if (loaded != cache.records.end())
-                return loaded->second;
-        }
-    }
-    CFolderRecord record = FolderCache::ReadRecord(*this, folder);
-    return Folders().records.emplace(folder, std::move(record)).first->second;
+    return CachedRecord(&CPeopleSql::Folders, &FolderCache::LoadJobRecords, kFolders, kSelectRecord,
+                        &CDetailsSetup::FolderFields, &ReadFolderRow, folder);
 }
 
 CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)

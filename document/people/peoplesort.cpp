@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -39,7 +40,11 @@ struct PeopleSortKind {
     CStringW (*folderText)(CTheDocumentImpl&, const CObjectID&);
     // The sort text of the tie-break: without (false) or with (true) display name and key.
     CStringW (*sortText)(CPeopleHost&, const CObjectID&, bool full);
+    // The kind's own fields, which the sort's keys are resolved against.
+    CDetailsFields CDetailsSetup::*fields;
 };
+
+
 
 const PeopleSortKind kSubjects = {
         true,
@@ -53,6 +58,7 @@ const PeopleSortKind kSubjects = {
         [](CPeopleHost& host, const CObjectID& item, bool full) {
             return people::GetItemSortText(host, item, full ? CPeopleHost::SortTextFull : CPeopleHost::SortTextValue);
         },
+        &CDetailsSetup::ItemFields,
 };
 
 const PeopleSortKind kFamilies = {
@@ -64,8 +70,20 @@ const PeopleSortKind kFamilies = {
         &CTheDocumentImpl::GetFamilyPrimaryImage,
         &CTheDocumentImpl::GetFamilyFolder,
         [](CTheDocumentImpl& store, const CObjectID& folder) { return store.GetFolderName(folder); },
-        &people::GetFamilySortText,
+        [](CPeopleHost& host, const CObjectID& family, bool withKey) {
+            return people::GetSortText(CPeopleHost::KindFamily, host, family, withKey);
+        },
+        &CDetailsSetup::FamilyFields,
 };
+
+const PeopleSortKind& SortKindOf(int kind)
+{
+    switch (kind) {
+    case CPeopleHost::KindSubject: return kSubjects;
+    case CPeopleHost::KindFamily: return kFamilies;
+    default: throw std::invalid_argument("only subjects and families sort by keys");
+    }
+}
 
 class PeopleComparison {
 public:
@@ -192,14 +210,23 @@ private:
     const PeopleSortKind& m_kind;
 };
 
-// The ids in the order of the sort, its keys resolved against the kind's own fields.
-QList<CObjectID> SortPeople(CPeopleHost& host, const CObjectIDSet& ids, const CObjectsSort& sort,
-                            CObjectsComparer* comparer, const PeopleSortKind& kind,
-                            CDetailsFields CDetailsSetup::*ownFields)
+} // namespace
+
+namespace people {
+
+int ComparePeople(int kind, CPeopleHost& host, const CObjectID& a, const CObjectID& b, const CObjectsSort& sort,
+                  CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys)
 {
+    return PeopleComparison(host, SortKindOf(kind)).Compare(a, b, sort, comparer, noTieBreak, keys);
+}
+
+QList<CObjectID> SortPeople(int kind, CPeopleHost& host, const CObjectIDSet& ids, const CObjectsSort& sort,
+                            CObjectsComparer* comparer)
+{
+    const PeopleSortKind& sortKind = SortKindOf(kind);
     const CDetailsSetup& setup = host.Impl().GetDetailFieldSets();
-    const CPreparedSortKeys keys = PrepareSortKeys(sort, setup.*ownFields, setup.FolderFields);
-    PeopleComparison comparison(host, kind);
+    const CPreparedSortKeys keys = PrepareSortKeys(sort, setup.*sortKind.fields, setup.FolderFields);
+    PeopleComparison comparison(host, sortKind);
     QList<CObjectID> sorted = ids.ToList();
     ShellSort(sorted, [&](const CObjectID& a, const CObjectID& b) {
         return comparison.Compare(a, b, sort, comparer, false, keys);
@@ -207,40 +234,13 @@ QList<CObjectID> SortPeople(CPeopleHost& host, const CObjectIDSet& ids, const CO
     return sorted;
 }
 
-} // namespace
-
-namespace people {
-
-int CompareItems(CPeopleHost& host, const CObjectID& a, const CObjectID& b, const CItemsSort& sort,
-                 CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys)
-{
-    return PeopleComparison(host, kSubjects).Compare(a, b, sort, comparer, noTieBreak, keys);
-}
-
-QList<CObjectID> SortItems(CPeopleHost& host, const CObjectIDSet& items, const CItemsSort& sort,
-                           CObjectsComparer* comparer)
-{
-    return SortPeople(host, items, sort, comparer, kSubjects, &CDetailsSetup::ItemFields);
-}
-
-int CompareFamilies(CPeopleHost& host, const CObjectID& a, const CObjectID& b, const CFamiliesSort& sort,
-                    CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys)
-{
-    return PeopleComparison(host, kFamilies).Compare(a, b, sort, comparer, noTieBreak, keys);
-}
-
-QList<CObjectID> SortFamilies(CPeopleHost& host, const CObjectIDSet& families, const CFamiliesSort& sort,
-                              CObjectsComparer* comparer)
-{
-    return SortPeople(host, families, sort, comparer, kFamilies, &CDetailsSetup::FamilyFields);
-}
-
 QList<CObjectID> SortFolders(CPeopleHost& host, const CObjectIDSet& folders)
 {
     CTheDocumentImpl& store = host.Impl();
     QList<CObjectID> sorted = folders.ToList();
     ShellSort(sorted, [&](const CObjectID& a, const CObjectID& b) {
-        int order = CollateNoCase(GetFolderSortText(host, a, false), GetFolderSortText(host, b, false));
+        int order = CollateNoCase(GetSortText(CPeopleHost::KindFolder, host, a, false),
+                                  GetSortText(CPeopleHost::KindFolder, host, b, false));
         if (order != 0)
             return order;
         // Names compare without case but not by collation.
@@ -248,7 +248,8 @@ QList<CObjectID> SortFolders(CPeopleHost& host, const CObjectIDSet& folders)
                                  QString::fromStdU16String(store.GetFolderName(b)), Qt::CaseInsensitive);
         if (order != 0)
             return order;
-        return CollateNoCase(GetFolderSortText(host, a, true), GetFolderSortText(host, b, true));
+        return CollateNoCase(GetSortText(CPeopleHost::KindFolder, host, a, true),
+                             GetSortText(CPeopleHost::KindFolder, host, b, true));
     });
     return sorted;
 }

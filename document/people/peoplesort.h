@@ -13,17 +13,14 @@ class CObjectIDSet;
 
 namespace people {
 
-// Negative, 0 or positive; the keys are those PrepareSortKeys makes of the sort with the
-// subject (family) and folder fields. Ties go by the sort texts and sort names unless
-// noTieBreak.
-int CompareItems(CPeopleHost& host, const CObjectID& a, const CObjectID& b, const CItemsSort& sort,
-                 CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys);
-QList<CObjectID> SortItems(CPeopleHost& host, const CObjectIDSet& items, const CItemsSort& sort,
-                           CObjectsComparer* comparer);
-int CompareFamilies(CPeopleHost& host, const CObjectID& a, const CObjectID& b, const CFamiliesSort& sort,
-                    CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys);
-QList<CObjectID> SortFamilies(CPeopleHost& host, const CObjectIDSet& families, const CFamiliesSort& sort,
-                              CObjectsComparer* comparer);
+// Subjects (CPeopleHost::KindSubject, sorted by a CItemsSort) and families
+// (CPeopleHost::KindFamily, a CFamiliesSort). Negative, 0 or positive; the keys are those
+// PrepareSortKeys makes of the sort with the kind's own and the folder fields. Ties go by
+// the sort texts and sort names unless noTieBreak.
+int ComparePeople(int kind, CPeopleHost& host, const CObjectID& a, const CObjectID& b, const CObjectsSort& sort,
+                  CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys);
+QList<CObjectID> SortPeople(int kind, CPeopleHost& host, const CObjectIDSet& ids, const CObjectsSort& sort,
+                            CObjectsComparer* comparer);
 QList<CObjectID> SortFolders(CPeopleHost& host, const CObjectIDSet& folders);
 
 // Codes of the first letters of first and last name; a code that several subjects share

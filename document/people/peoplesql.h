@@ -31,9 +31,18 @@
 class CSqlStoreContext;
 class Event;
 
+class CDetailsFields;
+class CDetailsSetup;
+class CFieldStorageSplit;
+namespace sql {
+class Result;
+class Statement;
+} // namespace sql
+
 namespace peoplesql {
 template <class Record>
 struct KindView;
+struct KindText;
 } // namespace peoplesql
 
 class CPeopleSql : CStorePartOn<CSqlStoreContext> {
@@ -96,6 +105,14 @@ private:
     CSubjectRecord& GetCachedItemRecord(const CObjectID& item);
     CFamilyRecord& GetCachedFamilyRecord(const CObjectID& family);
     CFolderRecord& GetCachedFolderRecord(const CObjectID& folder);
+    // What the three answer alike (peoplesqlkind.h): the kind's cache (cacheOf), the read
+    // of the job's records (loadJob), the kind's record select and fields, and the reader
+    // of its own columns.
+    template <class Cache, class Record>
+    Record& CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob)(CPeopleSql&),
+                         const peoplesql::KindText& kind, const sql::Statement& selectRecord,
+                         CDetailsFields CDetailsSetup::*fields,
+                         void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), const CObjectID& id);
     // Each kind as the keyed operations see it (in the kind's file), and the keyed dispatch.
     peoplesql::KindView<CSubjectRecord> SubjectView();
     peoplesql::KindView<CFamilyRecord> FamilyView();

@@ -214,6 +214,49 @@ Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldS
     return record;
 }
 
+// Every record of the job that the cache does not hold, through the kind's job select
+// (selectJob, its hole filled with the kind's column fields; the id idOffset columns after
+// them), readRow reading the kind's own columns. Records already cached stay as they are,
+// since they may hold what only the cache has (the flags of a new subject). onRow sees each
+// row with its id and the count of column fields before the common columns. cacheOf
+// answers the kind's cache.
+template <class Record, class CacheOf, class OnRow>
+void LoadKindJobRecords(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectJob,
+                        const CDetailsFields& fields, unsigned idOffset, CacheOf cacheOf,
+                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), OnRow onRow)
+{
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const unsigned n = unsigned(split.GetColumnCount());
+    const CStringA select = RecordSelect(context.Connection(), selectJob, kind.kind, split);
+    std::map<CObjectID, Record> fresh = ReadJobRecords(
+            context, kind, select, n + idOffset, fields, cacheOf().records,
+            [&](sql::Result& row, const CObjectID& id, Record* record) {
+                onRow(row, id, n);
+                if (record)
+                    readRow(row, split, *record);
+            });
+    auto& cache = cacheOf();
+    for (auto& entry : fresh)
+        cache.records.emplace(entry.first, std::move(entry.second));
+    cache.recordsLoaded = true;
+}
+
+// One object's record read alone through the kind's record select (selectRecord, its hole
+// filled with the kind's column fields); readRow reads the kind's own columns after the
+// common ones.
+template <class Record>
+Record ReadKindRecord(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectRecord,
+                      sql::HeldStatement& held, const CDetailsFields& fields, const CObjectID& id,
+                      void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&))
+{
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const CStringA select = RecordSelect(context.Connection(), selectRecord, kind.kind, split);
+    return ReadOneRecord<Record>(context, kind, held, select, fields, id,
+                                 [&](sql::Result& row, Record& record) { readRow(row, split, record); });
+}
+
 // Deletes the object's order items and its row in one transaction; the database drops what
 // hangs on the row.
 void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderItems, const sql::Statement& deleteRow,
@@ -293,3 +336,30 @@ void ForgetIdText(IdTexts& texts, const CObjectID& id);
 QList<CObjectID> ToList(const std::set<CObjectID>& ids);
 
 } // namespace peoplesql
+
+// The object's cached record. While the cache lacks it and has not read the whole job, the
+// job's records are read (the empty id is never among them); still lacking, the object's
+// record is read alone and kept: a record holding only its id when there is no such
+// object. The cache is asked for afresh after each read, since a read may replace it.
+template <class Cache, class Record>
+Record& CPeopleSql::CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob)(CPeopleSql&),
+                                 const peoplesql::KindText& kind, const sql::Statement& selectRecord,
+                                 CDetailsFields CDetailsSetup::*fields,
+                                 void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), const CObjectID& id)
+{
+    const auto cached = [&]() -> Record* {
+        auto& records = (this->*cacheOf)().records;
+        const auto found = records.find(id);
+        return found == records.end() ? nullptr : &found->second;
+    };
+    if (Record* record = cached())
+        return *record;
+    if (!(this->*cacheOf)().recordsLoaded && !id.IsEmpty()) {
+        loadJob(*this);
+        if (Record* record = cached())
+            return *record;
+    }
+    Record record = peoplesql::ReadKindRecord(m_context, kind, selectRecord, (this->*cacheOf)().recordStatement,
+                                              FieldSets().*fields, id, readRow);
+    return (this->*cacheOf)().records.emplace(id, std::move(record)).first->second;
+}

@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -26,7 +28,7 @@ const int kMaxFamilyNameLength = 255;
 
 // Reads name "%" value. The name is a field of the list (without regard to case) or its
 // 1-based position; with allowHeight, the name "height" that no field has names the height.
-people::FieldValueText ParseValueText(const CStringW& text, const CDetailsFields& fields, bool allowHeight)
+people::FieldValueText ParseFieldValueText(const CStringW& text, const CDetailsFields& fields, bool allowHeight)
 {
     const std::size_t percent = text.find(u'%');
     const CStringW name = text.substr(0, percent);
@@ -71,68 +73,55 @@ CStringW SortTextOf(const CStringW& value, const std::function<CStringW()>& disp
     return MakeSortKey(value.empty() ? display() : value, CStringW(), CStringW());
 }
 
-// What the list, sort and value texts of a family or folder ask of the store and the setup.
+// The source a family's or folder's templates expand through: for the image, or for the
+// object's primary image when there is none.
+template <class Source>
+std::unique_ptr<CInfoSource> MakeSource(CPeopleHost& host, const CObjectID& object, const CObjectID* image)
+{
+    if (image)
+        return std::make_unique<Source>(&host, object, *image);
+    return std::make_unique<Source>(&host, object);
+}
+
+// What the display, list, sort and value texts of a subject, family or folder ask of the
+// store and the setup.
 struct KindTexts {
+    int kind;
     bool (CTheDocumentImpl::*exists)(const CObjectID&);
     CDetailsTagSet CDetailsSetup::*tags;
     CDetailsFields CDetailsSetup::*fields;
     CDetailsValues (CTheDocumentImpl::*values)(const CObjectID&);
+    // The name the default display template shows; subjects show none.
+    CStringW (CTheDocumentImpl::*name)(const CObjectID&);
     CStringW (CTheDocumentImpl::*key)(const CObjectID&);
     void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
-    CStringW (*display)(CPeopleHost&, const CObjectID&);
+    std::unique_ptr<CInfoSource> (*source)(CPeopleHost&, const CObjectID&, const CObjectID*);
 };
 
-CStringW FolderDisplayName(CPeopleHost& host, const CObjectID& folder)
-{
-    return people::GetFolderDisplayName(host.Impl(), folder);
-}
+const KindTexts kSubjectTexts{CPeopleHost::KindSubject,           &CTheDocumentImpl::ItemExists,
+                              &CDetailsSetup::ItemTags,           &CDetailsSetup::ItemFields,
+                              &CTheDocumentImpl::GetItemDetailValues, nullptr,
+                              &CTheDocumentImpl::GetItemKey,      &CTheDocumentImpl::SetItemDetailValue,
+                              &MakeSource<CItemInfoSource>};
+const KindTexts kFamilyTexts{CPeopleHost::KindFamily,             &CTheDocumentImpl::FamilyExists,
+                             &CDetailsSetup::FamilyTags,          &CDetailsSetup::FamilyFields,
+                             &CTheDocumentImpl::GetFamilyDetailValues, &CTheDocumentImpl::GetFamilyName,
+                             &CTheDocumentImpl::GetFamilyKey,     &CTheDocumentImpl::SetFamilyDetailValue,
+                             &MakeSource<CFamilyInfoSource>};
+const KindTexts kFolderTexts{CPeopleHost::KindFolder,             &CTheDocumentImpl::FolderExists,
+                             &CDetailsSetup::FolderTags,          &CDetailsSetup::FolderFields,
+                             &CTheDocumentImpl::GetFolderDetailValues, &CTheDocumentImpl::GetFolderName,
+                             &CTheDocumentImpl::GetFolderKey,     &CTheDocumentImpl::SetFolderDetailValue,
+                             &MakeSource<CFolderInfoSource>};
 
-const KindTexts kFamilyTexts{&CTheDocumentImpl::FamilyExists,  &CDetailsSetup::FamilyTags,
-                             &CDetailsSetup::FamilyFields,     &CTheDocumentImpl::GetFamilyDetailValues,
-                             &CTheDocumentImpl::GetFamilyKey,  &CTheDocumentImpl::SetFamilyDetailValue,
-                             &people::GetFamilyDisplayName};
-const KindTexts kFolderTexts{&CTheDocumentImpl::FolderExists,  &CDetailsSetup::FolderTags,
-                             &CDetailsSetup::FolderFields,     &CTheDocumentImpl::GetFolderDetailValues,
-                             &CTheDocumentImpl::GetFolderKey,  &CTheDocumentImpl::SetFolderDetailValue,
-                             &FolderDisplayName};
-
-template <class Source>
-CStringW KindListText(const KindTexts& kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
+const KindTexts& TextsOf(int kind)
 {
-    CTheDocumentImpl& store = host.Impl();
-    if (!(store.*kind.exists)(object))
-        return CStringW();
-    const QString listTemplate = (store.GetDetailFieldSets().*kind.tags)[CDetailsTagSet::SlotMatchTable].text;
-    if (listTemplate.isEmpty())
-        return kind.display(host, object);
-    return Source(&host, object, image).ExpandFields(AsCString(listTemplate));
-}
-
-template <class Source>
-CStringW KindSortText(const KindTexts& kind, CPeopleHost& host, const CObjectID& object, bool withKey)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!(store.*kind.exists)(object))
-        return CStringW();
-    Source source(&host, object);
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const CStringW value = SortValue((setup.*kind.tags)[CDetailsTagSet::SlotSort].text, source, setup.*kind.fields,
-                                     (store.*kind.values)(object));
-    return SortTextOf(
-            value, [&] { return kind.display(host, object); }, withKey, [&] { return (store.*kind.key)(object); });
-}
-
-people::FieldValueText KindValueText(const KindTexts& kind, CTheDocumentImpl& store, const CStringW& text)
-{
-    return ParseValueText(text, store.GetDetailFieldSets().*kind.fields, false);
-}
-
-void SetKindValueFromText(const KindTexts& kind, CTheDocumentImpl& store, const CObjectID& object,
-                          const CStringW& text)
-{
-    const people::FieldValueText parsed = KindValueText(kind, store, text);
-    if (!parsed.first.IsEmpty())
-        (store.*kind.setValue)(object, parsed.first, parsed.second);
+    switch (kind) {
+    case CPeopleHost::KindSubject: return kSubjectTexts;
+    case CPeopleHost::KindFamily: return kFamilyTexts;
+    case CPeopleHost::KindFolder: return kFolderTexts;
+    default: throw std::invalid_argument("the texts are a subject's, a family's or a folder's");
+    }
 }
 
 } // namespace
@@ -140,30 +129,6 @@ void SetKindValueFromText(const KindTexts& kind, CTheDocumentImpl& store, const 
 namespace people {
 
 // Subjects
-
-CStringW GetItemDisplayName(CPeopleHost& host, const CObjectID& item)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.ItemExists(item))
-        return CStringW();
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const QString labelTemplate = setup.ItemTags[CDetailsTagSet::SlotUnique].text;
-    if (!labelTemplate.isEmpty())
-        return CItemInfoSource(&host, item).ExpandFields(AsCString(labelTemplate));
-    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.ItemFields, store.GetItemDetailValues(item),
-                                 QString(), AsQString(store.GetItemKey(item))));
-}
-
-CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CStringW& context)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.ItemExists(item))
-        return CStringW();
-    const QString listTemplate = store.GetDetailFieldSets().ItemTags[CDetailsTagSet::SlotMatchTable].text;
-    if (listTemplate.isEmpty())
-        return GetItemDisplayName(host, item);
-    return CItemInfoSource(&host, item, CObjectID(context)).ExpandFields(AsCString(listTemplate));
-}
 
 CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
 {
@@ -175,9 +140,9 @@ CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
     const CStringW value = SortValue(setup.ItemTags[CDetailsTagSet::SlotSort].text, source, setup.ItemFields,
                                      store.GetItemDetailValues(item));
     if ((mode & 0xFF) != 0)
-        return MakeSortKey(value.empty() ? GetItemDisplayName(host, item) : value, CStringW(), CStringW());
+        return MakeSortKey(value.empty() ? GetDisplayName(CPeopleHost::KindSubject, host, item) : value, CStringW(), CStringW());
     if ((mode & CPeopleHost::SortTextFull) != 0)
-        return MakeSortKey(value, GetItemDisplayName(host, item), store.GetItemKey(item));
+        return MakeSortKey(value, GetDisplayName(CPeopleHost::KindSubject, host, item), store.GetItemKey(item));
     return MakeSortKey(value, CStringW(), CStringW());
 }
 
@@ -189,22 +154,6 @@ CStringW GetItemUniqueId(CTheDocumentImpl& store, const CObjectID& item)
 bool HasItemIdField(CTheDocumentImpl& store)
 {
     return !GetIdFieldId(store.GetDetailFieldSets().ItemFields).IsEmpty();
-}
-
-FieldValueText ParseItemValueText(CTheDocumentImpl& store, const CStringW& text)
-{
-    return ParseValueText(text, store.GetDetailFieldSets().ItemFields, true);
-}
-
-void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const CStringW& text)
-{
-    const FieldValueText parsed = ParseItemValueText(store, text);
-    if (parsed.first.IsEmpty())
-        return; // no such field: nothing to change, and the store is not asked
-    if (parsed.first == CObjectID(ReservedName::Height))
-        store.SetItemHeight(item, AsCString(VariantToDisplayText(parsed.second)));
-    else
-        store.SetItemDetailValue(item, parsed.first, parsed.second);
 }
 
 // Families
@@ -229,39 +178,6 @@ CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, cons
     return family;
 }
 
-CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family)
-{
-    CTheDocumentImpl& store = host.Impl();
-    if (!store.FamilyExists(family))
-        return CStringW();
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    const QString labelTemplate = setup.FamilyTags[CDetailsTagSet::SlotUnique].text;
-    if (!labelTemplate.isEmpty())
-        return CFamilyInfoSource(&host, family).ExpandFields(AsCString(labelTemplate));
-    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.FamilyFields, store.GetFamilyDetailValues(family),
-                                 AsQString(store.GetFamilyName(family)), AsQString(store.GetFamilyKey(family))));
-}
-
-CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image)
-{
-    return KindListText<CFamilyInfoSource>(kFamilyTexts, host, family, image);
-}
-
-CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey)
-{
-    return KindSortText<CFamilyInfoSource>(kFamilyTexts, host, family, withKey);
-}
-
-FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text)
-{
-    return KindValueText(kFamilyTexts, store, text);
-}
-
-void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text)
-{
-    SetKindValueFromText(kFamilyTexts, store, family, text);
-}
-
 // Folders
 
 CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
@@ -276,24 +192,66 @@ CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
                                  AsQString(store.GetFolderName(folder)), AsQString(store.GetFolderKey(folder))));
 }
 
-CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image)
+// Subjects, families and folders
+
+CStringW GetDisplayName(int kind, CPeopleHost& host, const CObjectID& object)
 {
-    return KindListText<CFolderInfoSource>(kFolderTexts, host, folder, image);
+    if (kind == CPeopleHost::KindFolder)
+        return GetFolderDisplayName(host.Impl(), object);
+    const KindTexts& texts = TextsOf(kind);
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*texts.exists)(object))
+        return CStringW();
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const QString labelTemplate = (setup.*texts.tags)[CDetailsTagSet::SlotUnique].text;
+    if (!labelTemplate.isEmpty())
+        return texts.source(host, object, nullptr)->ExpandFields(AsCString(labelTemplate));
+    const QString name = texts.name ? AsQString((store.*texts.name)(object)) : QString();
+    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.*texts.fields, (store.*texts.values)(object),
+                                         name, AsQString((store.*texts.key)(object))));
 }
 
-CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey)
+CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
 {
-    return KindSortText<CFolderInfoSource>(kFolderTexts, host, folder, withKey);
+    const KindTexts& texts = TextsOf(kind);
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*texts.exists)(object))
+        return CStringW();
+    const QString listTemplate = (store.GetDetailFieldSets().*texts.tags)[CDetailsTagSet::SlotMatchTable].text;
+    if (listTemplate.isEmpty())
+        return GetDisplayName(kind, host, object);
+    return texts.source(host, object, &image)->ExpandFields(AsCString(listTemplate));
 }
 
-FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text)
+CStringW GetSortText(int kind, CPeopleHost& host, const CObjectID& object, bool withKey)
 {
-    return KindValueText(kFolderTexts, store, text);
+    const KindTexts& texts = TextsOf(kind);
+    CTheDocumentImpl& store = host.Impl();
+    if (!(store.*texts.exists)(object))
+        return CStringW();
+    const std::unique_ptr<CInfoSource> source = texts.source(host, object, nullptr);
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const CStringW value = SortValue((setup.*texts.tags)[CDetailsTagSet::SlotSort].text, *source,
+                                     setup.*texts.fields, (store.*texts.values)(object));
+    return SortTextOf(
+            value, [&] { return GetDisplayName(kind, host, object); }, withKey, [&] { return (store.*texts.key)(object); });
 }
 
-void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text)
+FieldValueText ParseValueText(int kind, CTheDocumentImpl& store, const CStringW& text)
 {
-    SetKindValueFromText(kFolderTexts, store, folder, text);
+    return ParseFieldValueText(text, store.GetDetailFieldSets().*TextsOf(kind).fields,
+                               kind == CPeopleHost::KindSubject);
+}
+
+void SetValueFromText(int kind, CTheDocumentImpl& store, const CObjectID& object, const CStringW& text)
+{
+    const FieldValueText parsed = ParseValueText(kind, store, text);
+    if (parsed.first.IsEmpty())
+        return; // no such field: nothing to change, and the store is not asked
+    if (kind == CPeopleHost::KindSubject && parsed.first == CObjectID(ReservedName::Height))
+        store.SetItemHeight(object, AsCString(VariantToDisplayText(parsed.second)));
+    else
+        (store.*TextsOf(kind).setValue)(object, parsed.first, parsed.second);
 }
 
 } // namespace people

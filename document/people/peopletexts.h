@@ -16,32 +16,29 @@ namespace people {
 
 using FieldValueText = CPeopleHost::FieldValueText;
 
-// Subjects. The list text's context is the image the text is shown beside (its id as text);
-// the sort text's mode is a CPeopleHost::ItemSortTextMode.
-CStringW GetItemDisplayName(CPeopleHost& host, const CObjectID& item);
-CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CStringW& context);
+// Subjects. The sort text's mode is a CPeopleHost::ItemSortTextMode.
 CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode);
 CStringW GetItemUniqueId(CTheDocumentImpl& store, const CObjectID& item);
 bool HasItemIdField(CTheDocumentImpl& store);
-// "name%value": the field of that name or 1-based position; "height" names the height.
-FieldValueText ParseItemValueText(CTheDocumentImpl& store, const CStringW& text);
-void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const CStringW& text);
 
 // Families. A new family from subjects is named after their last names and has them as
 // members.
 CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, const CObjectID& folder,
                              const QList<CObjectID>& items, const CDetailsValues& values);
-CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family);
-CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image);
-CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey);
-FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text);
-void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text);
 
 // Folders
 CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder);
-CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image);
-CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey);
-FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text);
-void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text);
+
+// The texts of a subject, family or folder: the kind is a CPeopleHost::ObjectKind. The list
+// text expands the kind's list template through the object's source with the image (the
+// image a subject's text is shown beside); the sort text of a family or folder has the
+// display name and key only with withKey.
+CStringW GetDisplayName(int kind, CPeopleHost& host, const CObjectID& object);
+CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image);
+CStringW GetSortText(int kind, CPeopleHost& host, const CObjectID& object, bool withKey);
+// "name%value": the field of that name or 1-based position; for a subject "height" names
+// the height.
+FieldValueText ParseValueText(int kind, CTheDocumentImpl& store, const CStringW& text);
+void SetValueFromText(int kind, CTheDocumentImpl& store, const CObjectID& object, const CStringW& text);
 
 } // namespace people

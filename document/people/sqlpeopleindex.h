@@ -25,6 +25,28 @@ struct NoCaseTextLess {
     }
 };
 
+// Takes the element out of the collection the map keeps under the key; the key stays, as
+// an entry of the loaded side means "loaded".
+template <class Map, class Key, class Element>
+void EraseUnder(Map& map, const Key& key, const Element& element)
+{
+    const auto found = map.find(key);
+    if (found != map.end())
+        found->second.erase(element);
+}
+
+// The same on a reverse side, whose key goes when its collection is left empty.
+template <class Map, class Key, class Element>
+void EraseUnderDroppingEmpty(Map& map, const Key& key, const Element& element)
+{
+    const auto found = map.find(key);
+    if (found == map.end())
+        return;
+    found->second.erase(element);
+    if (found->second.empty())
+        map.erase(found);
+}
+
 // Object id -> one value (an empty value: known to have none), with the ids of each value:
 // `CIdTextIndex` keeps a text, `CIdEntryIndex` another object's id, `CTagsIndex` a whole
 // set of tags (exact text order).
@@ -49,13 +71,18 @@ public:
         const auto found = m_values.find(id);
         if (found == m_values.end())
             return;
-        const auto reverse = m_ids.find(found->second);
-        if (reverse != m_ids.end()) {
-            reverse->second.erase(id);
-            if (reverse->second.empty())
-                m_ids.erase(reverse);
-        }
+        EraseUnderDroppingEmpty(m_ids, found->second, id);
         m_values.erase(found);
+    }
+    // Drops every id entered with the value.
+    void RemoveIdsOf(const Value& value)
+    {
+        const auto found = m_ids.find(value);
+        if (found == m_ids.end())
+            return;
+        for (const CObjectID& id : found->second)
+            m_values.erase(id);
+        m_ids.erase(found);
     }
     // The ids entered with the value.
     std::set<CObjectID> IdsOf(const Value& value) const
@@ -143,29 +170,16 @@ public:
     }
     void RemoveLink(const Key& key, const CObjectID& id)
     {
-        const auto forward = m_links.find(key);
-        if (forward != m_links.end())
-            forward->second.erase(id);
-        const auto reverse = m_keys.find(id);
-        if (reverse != m_keys.end()) {
-            reverse->second.erase(key);
-            if (reverse->second.empty())
-                m_keys.erase(reverse);
-        }
+        EraseUnder(m_links, key, id);
+        EraseUnderDroppingEmpty(m_keys, id, key);
     }
     void RemoveKey(const Key& key)
     {
         const auto forward = m_links.find(key);
         if (forward == m_links.end())
             return;
-        for (const CObjectID& id : forward->second) {
-            const auto reverse = m_keys.find(id);
-            if (reverse == m_keys.end())
-                continue;
-            reverse->second.erase(key);
-            if (reverse->second.empty())
-                m_keys.erase(reverse);
-        }
+        for (const CObjectID& id : forward->second)
+            EraseUnderDroppingEmpty(m_keys, id, key);
         m_links.erase(forward);
     }
     void RemoveValue(const CObjectID& id)
@@ -173,11 +187,8 @@ public:
         const auto reverse = m_keys.find(id);
         if (reverse == m_keys.end())
             return;
-        for (const Key& key : reverse->second) {
-            const auto forward = m_links.find(key);
-            if (forward != m_links.end())
-                forward->second.erase(id);
-        }
+        for (const Key& key : reverse->second)
+            EraseUnder(m_links, key, id);
         m_keys.erase(reverse);
     }
     void Clear()
@@ -219,29 +230,16 @@ public:
     }
     void Remove(const CObjectID& key, const CObjectID& other)
     {
-        const auto found = m_relations.find(key);
-        if (found != m_relations.end())
-            found->second.erase(other);
-        const auto reverse = m_keys.find(other);
-        if (reverse != m_keys.end()) {
-            reverse->second.erase(key);
-            if (reverse->second.empty())
-                m_keys.erase(reverse);
-        }
+        EraseUnder(m_relations, key, other);
+        EraseUnderDroppingEmpty(m_keys, other, key);
     }
     void RemoveKey(const CObjectID& key)
     {
         const auto found = m_relations.find(key);
         if (found == m_relations.end())
             return;
-        for (const auto& relation : found->second) {
-            const auto reverse = m_keys.find(relation.first);
-            if (reverse == m_keys.end())
-                continue;
-            reverse->second.erase(key);
-            if (reverse->second.empty())
-                m_keys.erase(reverse);
-        }
+        for (const auto& relation : found->second)
+            EraseUnderDroppingEmpty(m_keys, relation.first, key);
         m_relations.erase(found);
     }
     void RemoveOther(const CObjectID& other)
@@ -249,11 +247,8 @@ public:
         const auto reverse = m_keys.find(other);
         if (reverse == m_keys.end())
             return;
-        for (const CObjectID& key : reverse->second) {
-            const auto found = m_relations.find(key);
-            if (found != m_relations.end())
-                found->second.erase(other);
-        }
+        for (const CObjectID& key : reverse->second)
+            EraseUnder(m_relations, key, other);
         m_keys.erase(reverse);
     }
     void MarkLoaded(const CObjectID& key) { m_relations[key]; }

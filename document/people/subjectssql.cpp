@@ -86,40 +86,12 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     CRelationIndex relationsBySubject;
     CRelationIndex relationsByFolder;
 
-    // Every record of the job, with its extras: two statements. Records already cached are
-    // kept, since they may hold what only the cache has (the flags of a new subject).
+    // Every record of the job, with its extras: two statements.
     static void LoadJobRecords(CPeopleSql& people)
     {
-        const CDetailsFields& fields = people.FieldSets().ItemFields;
-        const CDetailsValues none;
-        const CFieldStorageSplit split(fields, none, true);
-        sql::Server& connection = people.m_context.Connection();
-        const CStringA select = RecordSelect(connection, kSelectJobRecords, kSubjects.kind, split);
-        SubjectCache& cache = people.Subjects();
-        std::map<CObjectID, CSubjectRecord> read = ReadJobRecords(
-            people.m_context, kSubjects, select, unsigned(split.GetColumnCount()) + 5, fields, cache.records,
-            [&](sql::Result& row, const CObjectID&, CSubjectRecord* record) {
-                if (record)
-                    ReadSubjectRow(row, split, *record);
-            });
-        SubjectCache& filled = people.Subjects();
-        for (auto& entry : read)
-            filled.records.emplace(entry.first, std::move(entry.second));
-        filled.recordsLoaded = true;
-    }
-
-    // One subject's record: the joined row and the extras.
-    static CSubjectRecord ReadRecord(CPeopleSql& people, const CObjectID& item)
-    {
-        const CDetailsFields& fields = people.FieldSets().ItemFields;
-        const CDetailsValues none;
-        const CFieldStorageSplit split(fields, none, true);
-        const CStringA select = RecordSelect(people.m_context.Connection(), kSelectRecord, kSubjects.kind, split);
-        return ReadOneRecord<CSubjectRecord>(people.m_context, kSubjects, people.Subjects().recordStatement, select,
-                                             fields, item,
-                                             [&](sql::Result& row, CSubjectRecord& record) {
-                                                 ReadSubjectRow(row, split, record);
-                                             });
+        LoadKindJobRecords(people.m_context, kSubjects, kSelectJobRecords, people.FieldSets().ItemFields, 5,
+                           [&]() -> SubjectCache& { return people.Subjects(); }, &ReadSubjectRow,
+                           [](sql::Result&, const CObjectID&, unsigned) {});
     }
 
     // The home folder of every subject of the job that has no entry yet.
@@ -239,20 +211,8 @@ CPeopleSql::SubjectCache& CPeopleSql::Subjects()
 
 CSubjectRecord& CPeopleSql::GetCachedItemRecord(const CObjectID& item)
 {
-    SubjectCache& cache = Subjects();
-    auto found = cache.records.find(item);
-    if (found != cache.records.end())
-        return found->second;
-    if (!cache.recordsLoaded) {
-        SubjectCache::LoadJobRecords(*this);
-        found = cache.records.find(item);
-        if (found != cache.records.end())
-            return found->second;
-    }
-    // A subject the job did not have when it was read: read alone (a record holding only
-    // its id when there is no such subject).
-    CSubjectRecord record = SubjectCache::ReadRecord(*this, item);
-    return Subjects().records.emplace(item, std::move(record)).first->second;
+    return CachedRecord(&CPeopleSql::Subjects, &SubjectCache::LoadJobRecords, kSubjects, kSelectRecord,
+                        &CDetailsSetup::ItemFields, &ReadSubjectRow, item);
 }
 
 // Adding and removing subjects

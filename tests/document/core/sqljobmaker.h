@@ -53,11 +53,11 @@ private:
         if (!fielded)
             return;
 
-        m_setup.FolderFields.Add(NewField(CTheDocumentSQL::FieldSetFolders, CDetailsField({}, QStringLiteral("Room"))));
-        m_setup.ItemFields.Add(NewField(CTheDocumentSQL::FieldSetSubjects, CDetailsField({}, QStringLiteral("Grade"))));
+        m_setup.FolderFields.Add(NewField(CDetailsSql::FieldSetFolders, CDetailsField({}, QStringLiteral("Room"))));
+        m_setup.ItemFields.Add(NewField(CDetailsSql::FieldSetSubjects, CDetailsField({}, QStringLiteral("Grade"))));
         m_setup.FamilyFields.Add(
-            NewField(CTheDocumentSQL::FieldSetFamilies, CDetailsField({}, QStringLiteral("Phone"))));
-        m_setup.ImageFields.Add(NewField(CTheDocumentSQL::FieldSetImages, CDetailsField({}, QStringLiteral("Backdrop"))));
+            NewField(CDetailsSql::FieldSetFamilies, CDetailsField({}, QStringLiteral("Phone"))));
+        m_setup.ImageFields.Add(NewField(CDetailsSql::FieldSetImages, CDetailsField({}, QStringLiteral("Backdrop"))));
         m_fields["room"] = m_setup.FolderFields.GetAt(0).Id;
         m_fields["grade"] = m_setup.ItemFields.GetAt(0).Id;
         m_fields["phone"] = m_setup.FamilyFields.GetAt(0).Id;
@@ -88,13 +88,13 @@ public:
     CObjectID FieldId(const char* name) { return m_fields.at(name); }
     CDetailsFields SetItemFields(const CDetailsFields& fields)
     {
-        m_setup.ItemFields = NewFields(CTheDocumentSQL::FieldSetSubjects, fields);
+        m_setup.ItemFields = NewFields(CDetailsSql::FieldSetSubjects, fields);
         Store().ResetPeopleCaches();
         return m_setup.ItemFields;
     }
     CDetailsFields SetFamilyFields(const CDetailsFields& fields)
     {
-        m_setup.FamilyFields = NewFields(CTheDocumentSQL::FieldSetFamilies, fields);
+        m_setup.FamilyFields = NewFields(CDetailsSql::FieldSetFamilies, fields);
         Store().ResetPeopleCaches();
         return m_setup.FamilyFields;
     }
@@ -103,7 +103,7 @@ public:
     // jobs is a column of ImageDetails, which the test adds as a site would.
     CDetailsFields SetImageFields(const CDetailsFields& fields)
     {
-        m_setup.ImageFields = NewFields(CTheDocumentSQL::FieldSetImages, fields);
+        m_setup.ImageFields = NewFields(CDetailsSql::FieldSetImages, fields);
         return m_setup.ImageFields;
     }
     // A field of the images renamed as the job's field setup does it: its id stays.

@@ -17,6 +17,9 @@
 #include "document/details/detailsexport.h"
 #include "document/details/detailsimport.h"
 #include "document/images/imagetypes.h"
+#include "document/people/itemslist.h"
+#include "foundation/localehelpers.h"
+#include "platform/oledatetime.h"
 #include "platform/profile.h"
 
 #include <QFile>
@@ -341,10 +344,55 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCroppingOfThePrimaryImageInTheD
     EXPECT_EQ(file.readAll(), QByteArray("Ann ,+12/-5/100\r\nBob ,//\r\n"));
 }
 
+// Each order column shows one part per pre-order set, the default set first, joined by "|".
+TYPED_TEST_P(DetailsBulkContract, ExportOrderColumnsJoinTheSetsWithABar)
+{
+    CTheDocument& document = this->Document();
+    const CObjectID ann = this->AddSubject({{this->fields.first, VariantFromQString(QStringLiteral("Ann"))}});
+    document.AddOrderSet(u"Spring");
+
+    DetailsExportSetup setup;
+    setup.IncludeUnmatched = true;
+    setup.Columns = {{QStringLiteral("{name}"), QString(), 0},          {QStringLiteral("{order:comment}"), QString(), 0},
+                     {QStringLiteral("{order:set}"), QString(), 0},     {QStringLiteral("{order:paid}"), QString(), 0},
+                     {QStringLiteral("{order:cost}"), QString(), 0}};
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orders.txt"));
+    ASSERT_TRUE(document.ExportItems(path, {ann}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Ann ,|,|Spring,|,|\r\n"));
+}
+
+// The stamp columns show who made the object and when, in the short date form.
+TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCreationStamp)
+{
+    CTheDocument& document = this->Document();
+    const CObjectID ann = this->AddSubject({{this->fields.first, VariantFromQString(QStringLiteral("Ann"))}});
+    const CreatedStamp created = document.GetItemRecord(ann).Created;
+    ASSERT_FALSE(created.Unstamped);
+    ASSERT_TRUE(created.CreatedAt.isValid());
+    ASSERT_FALSE(created.CreatedBy.isEmpty());
+
+    DetailsExportSetup setup;
+    setup.IncludeUnmatched = true;
+    setup.Columns = {{QStringLiteral("{created-by}"), QString(), 0}, {QStringLiteral("{created-at}"), QString(), 0}};
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stamps.txt"));
+    ASSERT_TRUE(document.ExportItems(path, {ann}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString date = FormatShortDate(COleDateTime(created.CreatedAt.toLocalTime()));
+    EXPECT_EQ(QString::fromLatin1(file.readAll()), created.CreatedBy + QLatin1Char(',') + date + QStringLiteral("\r\n"));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DetailsBulkContract, PopulateNumbersAfterTheHighestValueTheListHolds,
                             PopulateLengthMustHoldTheJobsSubjects, PopulateFolderTagsAndFixedTexts,
                             ChangeCaseRewritesEveryListedSubject, ChangeCaseRenamesFamiliesAndFolders,
                             ExportWritesTheRowsBytesAndTheImportReadsThemBack,
-                            ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm);
+                            ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm,
+                            ExportOrderColumnsJoinTheSetsWithABar, ExportWritesTheCreationStamp);
 
 } // namespace bulktest

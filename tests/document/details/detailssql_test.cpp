@@ -278,7 +278,7 @@ TEST_F(DetailsSqlTest, SavingRefusesAnyScopeButAJob)
     };
     for (const Case& test : cases) {
         try {
-            Sql().SaveDetailFields(CDetailsFields(), 3, test.season, test.workspace, test.account, test.job);
+            Sql().Details().SaveDetailFields(CDetailsFields(), 3, test.season, test.workspace, test.account, test.job);
             ADD_FAILURE() << test.message;
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), test.message);
@@ -364,19 +364,19 @@ TEST_F(DetailsSqlTest, TheTagSetForAllJobsIsTheRowWithoutJobOrScope)
     m_db->Exec("INSERT INTO AsTags (JobID,SeasonID,Type,Code) VALUES (NULL,1,3,'season')");
     CDetailsTagSet tags;
     tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("first"));
-    Sql().SaveTagSet(tags, 3, 0, 0, 0, 0);
+    Sql().Details().SaveTagSet(tags, 3, 0, 0, 0, 0);
     tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("second"));
-    Sql().SaveTagSet(tags, 3, 0, 0, 0, 0);
+    Sql().Details().SaveTagSet(tags, 3, 0, 0, 0, 0);
     EXPECT_EQ(Single("SELECT GROUP_CONCAT(Code) FROM AsTags WHERE JobID IS NULL AND SeasonID IS NULL"), "second");
 
     CDetailsFields fields;
     CDetailsTagSet read;
-    Sql().LoadDetailFields(fields, &read, 3, 0, 0, 0, 0);
+    Sql().Details().LoadDetailFields(fields, &read, 3, 0, 0, 0, 0);
     EXPECT_EQ(read[CDetailsTagSet::SlotUnique], CDetailsTag(QStringLiteral("second")));
 
-    Sql().SaveTagSet(CDetailsTagSet(), 3, 0, 0, 0, 0);
+    Sql().Details().SaveTagSet(CDetailsTagSet(), 3, 0, 0, 0, 0);
     EXPECT_EQ(Single("SELECT GROUP_CONCAT(Code) FROM AsTags"), "season");
-    EXPECT_THROW(Sql().SaveTagSet(tags, 3, 1, 0, 0, m_job), std::invalid_argument);
+    EXPECT_THROW(Sql().Details().SaveTagSet(tags, 3, 1, 0, 0, m_job), std::invalid_argument);
 }
 
 TEST_F(DetailsSqlTest, GlobalSetupHoldsOnlyWhatIsMadeForAllJobsAndIsReadOncePerProcess)
@@ -396,7 +396,7 @@ TEST_F(DetailsSqlTest, GlobalSetupHoldsOnlyWhatIsMadeForAllJobsAndIsReadOncePerP
     // The setup lives for the whole process: another test of this program may have read it
     // first, from its own database. What it holds is checked only when this call read it.
     const long long before = StatementsRun();
-    const CDetailsSetup& global = Sql().GetGlobalDetailsSetup();
+    const CDetailsSetup& global = Sql().Details().GetGlobalDetailsSetup();
     const bool readHere = StatementsRun() > before;
     const CDetailsFields items = global.ItemFields;
     const CDetailsTagSet tags = global.ItemTags;
@@ -410,12 +410,12 @@ TEST_F(DetailsSqlTest, GlobalSetupHoldsOnlyWhatIsMadeForAllJobsAndIsReadOncePerP
     m_db->Exec("INSERT INTO Fields (FieldSet,Sequence,Name) VALUES (3,2,'Later')");
     m_db->Exec("UPDATE AsTags SET Code='changed' WHERE JobID IS NULL");
     const long long again = StatementsRun();
-    const CDetailsSetup& second = Sql().GetGlobalDetailsSetup();
+    const CDetailsSetup& second = Sql().Details().GetGlobalDetailsSetup();
     EXPECT_EQ(StatementsRun(), again);
     EXPECT_EQ(&second, &global);
     EXPECT_TRUE(second.ItemFields.IsEqual(items));
     EXPECT_EQ(second.ItemTags, tags);
-    EXPECT_EQ(&Other().GetGlobalDetailsSetup(), &global);
+    EXPECT_EQ(&Other().Details().GetGlobalDetailsSetup(), &global);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -431,7 +431,7 @@ TEST_F(DetailsSqlTest, SplitsTakeTheFieldsWithValuesOrAllOfThemByScope)
 
     CDetailsValues values;
     values.SetValue(own, Text("x"));
-    const CFieldStorageSplit some = Sql().SplitItemFields(values, false);
+    const CFieldStorageSplit some = Sql().Details().SplitFields(CDetailsSql::FieldSetSubjects, values, false);
     EXPECT_EQ(some.GetColumnCount(), 0);
     ASSERT_EQ(some.GetExtraCount(), 1);
     EXPECT_EQ(some.GetExtraField(0).Id, own);
@@ -439,7 +439,7 @@ TEST_F(DetailsSqlTest, SplitsTakeTheFieldsWithValuesOrAllOfThemByScope)
     EXPECT_THROW(some.GetColumnField(0), std::out_of_range);
     EXPECT_THROW(some.GetExtraValue(1), std::out_of_range);
 
-    const CFieldStorageSplit all = Sql().SplitItemFields(values, true);
+    const CFieldStorageSplit all = Sql().Details().SplitFields(CDetailsSql::FieldSetSubjects, values, true);
     ASSERT_EQ(all.GetColumnCount(), 1);
     EXPECT_EQ(all.GetColumnField(0).Id, column);
     EXPECT_EQ(all.GetColumnValue(0).vt, VT_EMPTY);
@@ -447,9 +447,9 @@ TEST_F(DetailsSqlTest, SplitsTakeTheFieldsWithValuesOrAllOfThemByScope)
     EXPECT_EQ(all.GetExtraField(0).Id, shared);
     EXPECT_EQ(all.GetExtraField(1).Id, own);
 
-    EXPECT_EQ(Sql().SplitFolderFields(values, true).GetExtraCount(), 0);
-    EXPECT_EQ(Sql().SplitFamilyFields(values, true).GetColumnCount(), 0);
-    EXPECT_EQ(Sql().SplitImageFields(values, true).GetExtraCount(), 0);
+    EXPECT_EQ(Sql().Details().SplitFields(CDetailsSql::FieldSetFolders, values, true).GetExtraCount(), 0);
+    EXPECT_EQ(Sql().Details().SplitFields(CDetailsSql::FieldSetFamilies, values, true).GetColumnCount(), 0);
+    EXPECT_EQ(Sql().Details().SplitFields(CDetailsSql::FieldSetImages, values, true).GetExtraCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -701,7 +701,7 @@ TEST_F(JobValuesTest, TheSetupValuesAndTagsAreReadOnceAfterEachReset)
         store.GetDetailFieldSets();
         store.GetJobDetailValues();
         store.GetJobTags();
-        store.SplitItemFields(CDetailsValues(), true);
+        store.Details().SplitFields(CDetailsSql::FieldSetSubjects, CDetailsValues(), true);
     }
     EXPECT_EQ(StatementsRun(), before);
 

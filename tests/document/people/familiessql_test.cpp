@@ -470,16 +470,16 @@ TEST_F(SqlFamiliesTest, KeysAndNamesAreWrittenAndFoundOnlyInTheirJob)
     CTheDocumentImpl& other = Other();
     EXPECT_EQ(other.GetFamilyName(f), CStringW(u"B"));
     EXPECT_EQ(other.GetOrCreateFamilyKey(f), CStringW(u"FAMK2345"));
-    EXPECT_EQ(Sql().GetJobOfFamily(f), Sql().GetJobId());
-    EXPECT_EQ(Sql().GetJobOfFamily(CObjectID(u"999")), 0);
+    EXPECT_EQ(Sql().People().GetJobOf(CPeopleSql::Kind::Family, f), Sql().GetJobId());
+    EXPECT_EQ(Sql().People().GetJobOf(CPeopleSql::Kind::Family, CObjectID(u"999")), 0);
 
     // A family of another job is found by its key only across jobs.
     m_db->Exec("INSERT INTO Jobs (JobKey,Name) VALUES ('OTHERJOB','Other')");
     const CObjectID foreign =
         Row("INSERT INTO Families (JobID,FamilyKey) VALUES (LAST_INSERT_ID(),'FOREIGN1')");
     EXPECT_EQ(Store().FindFamilyByKey(u"FOREIGN1"), CObjectID());
-    EXPECT_EQ(Sql().FindFamilyByKeyInAnyJob(u"foreign1"), foreign);
-    EXPECT_EQ(Sql().FindFamilyByKeyInAnyJob(u"FAMK2345"), f);
+    EXPECT_EQ(Sql().People().FindByKeyInAnyJob(CPeopleSql::Kind::Family, u"foreign1"), foreign);
+    EXPECT_EQ(Sql().People().FindByKeyInAnyJob(CPeopleSql::Kind::Family, u"FAMK2345"), f);
     EXPECT_FALSE(Store().FamilyExists(foreign));
 }
 

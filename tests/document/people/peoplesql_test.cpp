@@ -417,9 +417,9 @@ TEST_F(SqlFoldersTest, KeysNamesAndFlagsAreWrittenAndOtherWorkstationsAreSeenAft
     EXPECT_EQ(other.GetFolderExcludeOnline(f), 0x101u);
     EXPECT_EQ(other.GetFolderPresentOnline(f), 0x2u);
     CTheDocumentSQL& sqlStore = SqlJobTest::Store(*m_document);
-    EXPECT_EQ(sqlStore.GetJobOfFolder(f), sqlStore.GetJobId());
-    EXPECT_EQ(sqlStore.FindFolderByKeyInAnyJob(u"key23456"), f);
-    EXPECT_EQ(sqlStore.GetJobOfFolder(CObjectID(u"999")), 0);
+    EXPECT_EQ(sqlStore.People().GetJobOf(CPeopleSql::Kind::Folder, f), sqlStore.GetJobId());
+    EXPECT_EQ(sqlStore.People().FindByKeyInAnyJob(CPeopleSql::Kind::Folder, u"key23456"), f);
+    EXPECT_EQ(sqlStore.People().GetJobOf(CPeopleSql::Kind::Folder, CObjectID(u"999")), 0);
 
     other.RenameFolder(f, u"C");
     const CObjectID g = other.AddFolder(CObjectID(), u"G", CDetailsValues());

@@ -443,10 +443,10 @@ TEST_F(SqlSubjectsTest, KeysAreStoredAndFoundInTheOpenJobOnly)
     const CObjectID foreign(
         QString::fromStdString(Single("SELECT SubjectID FROM Subjects WHERE SubjectKey='SHARED22'")));
     EXPECT_TRUE(store.FindItemByKey(u"SHARED22").IsEmpty());
-    EXPECT_EQ(Sql().FindItemByKeyInAnyJob(u"shared22"), foreign);
-    EXPECT_NE(Sql().GetJobOfItem(foreign), Sql().GetJobId());
-    EXPECT_EQ(Sql().GetJobOfItem(subject), Sql().GetJobId());
-    EXPECT_EQ(Sql().GetJobOfItem(CObjectID(u"999")), 0);
+    EXPECT_EQ(Sql().People().FindByKeyInAnyJob(CPeopleSql::Kind::Subject, u"shared22"), foreign);
+    EXPECT_NE(Sql().People().GetJobOf(CPeopleSql::Kind::Subject, foreign), Sql().GetJobId());
+    EXPECT_EQ(Sql().People().GetJobOf(CPeopleSql::Kind::Subject, subject), Sql().GetJobId());
+    EXPECT_EQ(Sql().People().GetJobOf(CPeopleSql::Kind::Subject, CObjectID(u"999")), 0);
     EXPECT_FALSE(store.ItemExists(foreign));
     EXPECT_TRUE(store.FindItemByGID(Other().GetItemGID(foreign)).IsEmpty());
 }
