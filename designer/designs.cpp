@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
-#include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,8 +46,39 @@ bool DesignNameLess::operator()(const QString& a, const QString& b) const
     return a.size() < b.size();
 }
 
-// Folded code unit by code unit as QString's case-insensitive comparison folds them: a low
-// surrogate with the pair it ends, a high one as it is.
+namespace {
+
+// The unit at `i` as QString's case-insensitive comparison folds it: a low surrogate with the
+// pair it ends, a high one as it is.
+inline char16_t FoldedUnit(const QChar* source, int i)
+{
+    const char16_t unit = source[i].unicode();
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(source[i - 1].unicode()))
+        return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(source[i - 1], source[i])));
+    if (!QChar::isSurrogate(unit))
+        return char16_t(QChar::toCaseFolded(uint(unit)));
+    return unit;
+}
+
+// Whether `name` folds to `folded`, without making its folded copy.
+bool FoldsTo(const QString& name, const QString& folded)
+{
+    const int size = name.size();
+    if (size != folded.size())
+        return false;
+    const QChar* source = name.constData();
+    const QChar* target = folded.constData();
+    for (int i = 0; i < size; ++i)
+        if (FoldedUnit(source, i) != target[i].unicode())
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Folded code unit by code unit as QString's case-insensitive comparison folds them.
 DesignSortKey::DesignSortKey(const QString& name) : folded(name)
 {
     // Most names are folded already: they share the name's text until a unit changes.
@@ -56,15 +87,7 @@ DesignSortKey::DesignSortKey(const QString& name) : folded(name)
     const int size = name.size();
     for (int i = 0; i < size; ++i) {
         const char16_t unit = source[i].unicode();
-        char16_t fold = unit;
-        if (unit < 0x80) {
-            if (unit >= u'A' && unit <= u'Z')
-                fold = char16_t(unit + 32);
-        } else if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(source[i - 1].unicode())) {
-            fold = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(source[i - 1], source[i])));
-        } else if (!QChar::isSurrogate(unit)) {
-            fold = char16_t(QChar::toCaseFolded(uint(unit)));
-        }
+        const char16_t fold = FoldedUnit(source, i);
         if (fold == unit)
             continue;
         if (!units)
@@ -184,12 +207,76 @@ std::vector<FolderEntry> ListFolder(const QString& folder)
     return entries;
 }
 
-CDesignSet::Position Find(const CDesignSet& set, const QString& name)
+using Position = CDesignSet::Position;
+constexpr Position NoPosition = CDesignSet::NoPosition;
+using NameSlots = std::vector<CDesignSet::NameSlot>;
+
+// The slot that holds the folded name, or the free one where it would go; the table is
+// never full.
+template <class Table>
+auto& NameSlotOf(Table& table, const CDesignSet::Entries& entries, const QString& folded, uint hash)
 {
-    const auto found = set.byName.constFind(DesignSortKey(name).folded);
-    if (found == set.byName.constEnd())
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        auto& slot = table[i];
+        if (slot.position == NoPosition || (slot.hash == hash && FoldsTo(entries[slot.position].name, folded)))
+            return slot;
+    }
+}
+
+Position PositionOf(const CDesignSet& set, const QString& folded)
+{
+    if (set.byName.empty())
+        return NoPosition;
+    return NameSlotOf(set.byName, set.entries, folded, qHash(folded)).position;
+}
+
+// Puts a name known to be new in the first free slot of its run.
+void PlaceName(NameSlots& table, uint hash, Position position)
+{
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    while (table[i].position != NoPosition)
+        i = (i + 1) & mask;
+    table[i] = {hash, position};
+}
+
+// Room for `count` names with at most half the slots taken; a table that grows is filled
+// again from the hashes it keeps.
+void ReserveNames(CDesignSet& set, std::size_t count)
+{
+    if (count * 2 <= set.byName.size())
+        return;
+    std::size_t size = 16;
+    while (size < count * 2)
+        size *= 2;
+    NameSlots table(size);
+    for (const CDesignSet::NameSlot& slot : set.byName)
+        if (slot.position != NoPosition)
+            PlaceName(table, slot.hash, slot.position);
+    set.byName.swap(table);
+}
+
+// Fills the name table again from the entries, after they moved.
+void RebuildNames(CDesignSet& set)
+{
+    std::fill(set.byName.begin(), set.byName.end(), CDesignSet::NameSlot());
+    ReserveNames(set, set.entries.size());
+    for (Position position = 0; position < set.entries.size(); ++position)
+        PlaceName(set.byName, qHash(DesignSortKey(set.entries[position].name).folded), position);
+}
+
+const CDesignSetEntry& Find(const CDesignSet& set, const QString& name)
+{
+    const Position position = PositionOf(set, DesignSortKey(name).folded);
+    if (position == NoPosition)
         THROW_HR(E_INVALIDARG);
-    return *found;
+    return set.entries[position];
+}
+
+CDesignSetEntry& Find(CDesignSet& set, const QString& name)
+{
+    return const_cast<CDesignSetEntry&>(Find(std::as_const(set), name));
 }
 
 // Orders an index's rows by their keys, and finds a key among them.
@@ -201,6 +288,13 @@ struct IndexLess {
 };
 
 } // namespace
+
+struct CDesigns::EntryKeys {
+    QString name; // folded
+    uint nameHash;
+    DesignSortKey folder;
+    DesignSortKey title;
+};
 
 struct CDesigns::ScanContext {
     QStringList visited;          // full paths, case-sensitive
@@ -393,7 +487,8 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
     auto& listed = context.listing.files[slot];
     // A file met for the first time is stamped by the read of its header.
     FileStamp stamp;
-    const auto cached = m_headers.find(path);
+    // A full rescan starts with none: no path is hashed to find nothing.
+    const auto cached = m_headers.isEmpty() ? m_headers.end() : m_headers.find(path);
     if (cached != m_headers.end()) {
         cached->scan = m_scan; // met again: kept
         stamp = StampOf(path);
@@ -439,46 +534,52 @@ bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, con
     entry.sizeCode = QString::fromStdU16String(header.sizeCode);
     entry.itemTags = QString::fromStdU16String(header.itemTags);
     entry.defaultItem = QString::fromStdU16String(header.defaultItem);
+    // Folded once, whichever sets the design goes to.
+    const DesignSortKey nameKey(name);
+    const EntryKeys keys{nameKey.folded, qHash(nameKey.folded), DesignSortKey(prefix), DesignSortKey(title)};
     switch (header.type) {
     case DESIGN_PACK_PLATE_SIZED:
-        AddToSet(m_sets[1], entry, m_expected);
-        AddToSet(m_sets[3], entry, m_expected);
+        AddToSet(m_sets[1], entry, keys, m_expected);
+        AddToSet(m_sets[3], entry, keys, m_expected);
         return true;
-    case DESIGN_GROUP: AddToSet(m_sets[6], entry, m_expected); return true;
-    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry, m_expected); return true;
+    case DESIGN_GROUP: AddToSet(m_sets[6], entry, keys, m_expected); return true;
+    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry, keys, m_expected); return true;
     default: return false;
     }
 }
 
-void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry, int expected)
+void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry, const EntryKeys& keys, int expected)
 {
     // A rescan that met thousands of files sizes the set once, at its first design.
-    if (set.byName.capacity() < expected) {
-        set.byName.reserve(expected);
+    if (set.entries.capacity() < std::size_t(expected)) {
+        set.entries.reserve(std::size_t(expected));
         set.byFolder.reserve(std::size_t(expected));
         set.byTitle.reserve(std::size_t(expected));
     }
+    ReserveNames(set, std::max(std::size_t(expected), set.entries.size() + 1));
     // One look-up: a name met for the first time gets its slot filled here.
-    const int known = set.byName.size();
-    CDesignSet::Position& slot = set.byName[DesignSortKey(entry.name).folded];
-    if (set.byName.size() != known) {
-        slot = set.entries.insert(set.entries.end(), entry);
-        set.byFolder.emplace_back(entry.folder, slot);
-        set.byTitle.emplace_back(entry.title, slot);
+    CDesignSet::NameSlot& slot = NameSlotOf(set.byName, set.entries, keys.name, keys.nameHash);
+    if (slot.position == NoPosition) {
+        const Position added = Position(set.entries.size());
+        slot = {keys.nameHash, added};
         // The designs of a folder come one after another: its name is looked up once.
-        if (set.entries.size() == 1 || std::prev(slot)->folder != entry.folder)
-            set.folders.try_emplace(entry.folder, true);
+        const bool newFolder = set.entries.empty() || set.entries.back().folder != entry.folder;
+        set.entries.push_back(entry);
+        set.byFolder.emplace_back(keys.folder, added);
+        set.byTitle.emplace_back(keys.title, added);
+        if (newFolder)
+            set.folders.try_emplace(keys.folder, true);
         return;
     }
-    const CDesignSet::Position position = slot;
-    CDesignSetEntry& existing = *position;
+    const Position position = slot.position;
+    CDesignSetEntry& existing = set.entries[position];
     if ((existing.source.kind == CDesignSource::None) != (entry.source.kind == CDesignSource::None))
         return;
     if (existing.title != entry.title) {
         // Last among its new title's designs, once the rescan sorts the index.
         set.byTitle.erase(std::find_if(set.byTitle.begin(), set.byTitle.end(),
                                        [&](const auto& row) { return row.second == position; }));
-        set.byTitle.emplace_back(entry.title, position);
+        set.byTitle.emplace_back(keys.title, position);
     }
     existing.title = entry.title;
     existing.key = entry.key;
@@ -514,10 +615,11 @@ bool CDesigns::Prune()
 {
     bool removed = false;
     for (CDesignSet& set : m_sets) {
-        // The indexes drop every gone design in one pass, before their entries go.
-        std::unordered_set<const CDesignSetEntry*> gone;
-        for (const CDesignSetEntry& entry : set.entries) {
-            const CDesignSource& source = entry.source;
+        // Where each design kept moves to, closing the gaps of the gone ones.
+        std::vector<Position> moved(set.entries.size(), NoPosition);
+        Position kept = 0;
+        for (Position position = 0; position < set.entries.size(); ++position) {
+            const CDesignSource& source = set.entries[position].source;
             QString key;
             if (source.kind == CDesignSource::File)
                 key = source.path;
@@ -525,23 +627,29 @@ bool CDesigns::Prune()
                 key = source.table + QLatin1Char(':') + source.condition + QLatin1Char(':') + source.column;
             else if (source.kind == CDesignSource::Resource)
                 key = QStringLiteral("rc/") + source.resourceName;
-            if (!m_headers.contains(key))
-                gone.insert(&entry);
+            if (m_headers.contains(key))
+                moved[position] = kept++;
         }
-        if (gone.empty())
+        if (kept == set.entries.size())
             continue;
-        for (CDesignSet::Index* index : {&set.byFolder, &set.byTitle})
-            index->erase(std::remove_if(index->begin(), index->end(),
-                                        [&](const auto& row) { return gone.count(&*row.second) != 0; }),
-                         index->end());
-        for (auto it = set.entries.begin(); it != set.entries.end();) {
-            if (!gone.count(&*it)) {
-                ++it;
-                continue;
+        for (Position position = 0; position < set.entries.size(); ++position)
+            if (moved[position] != NoPosition && moved[position] != position)
+                set.entries[moved[position]] = std::move(set.entries[position]);
+        set.entries.erase(set.entries.begin() + std::ptrdiff_t(kept), set.entries.end());
+        // The indexes keep their order, without the gone designs.
+        for (CDesignSet::Index* index : {&set.byFolder, &set.byTitle}) {
+            auto out = index->begin();
+            for (auto row = index->begin(); row != index->end(); ++row) {
+                if (moved[row->second] == NoPosition)
+                    continue;
+                row->second = moved[row->second];
+                if (out != row)
+                    *out = std::move(*row);
+                ++out;
             }
-            set.byName.remove(DesignSortKey(it->name).folded);
-            it = set.entries.erase(it);
+            index->erase(out, index->end());
         }
+        RebuildNames(set);
         removed = true;
     }
     return removed;
@@ -570,24 +678,24 @@ CDesignHeader CDesigns::GetDesignHeader(int folderIndex, int position) const
 
 bool CDesigns::HasDesign(const CDesignSet& set, const QString& name)
 {
-    return set.byName.contains(DesignSortKey(name).folded);
+    return PositionOf(set, DesignSortKey(name).folded) != NoPosition;
 }
 
 DesignPtr CDesigns::GetDesign(CDesignSet& set, const QString& name)
 {
-    CDesignSetEntry& entry = *Find(set, name);
+    CDesignSetEntry& entry = Find(set, name);
     if (!entry.design)
         entry.design = OpenTemplateFile(entry.source);
     return entry.design;
 }
 
-QString CDesigns::GetDesignTitle(const CDesignSet& set, const QString& name) { return Find(set, name)->title; }
-QString CDesigns::GetDesignKey(const CDesignSet& set, const QString& name) { return Find(set, name)->key; }
+QString CDesigns::GetDesignTitle(const CDesignSet& set, const QString& name) { return Find(set, name).title; }
+QString CDesigns::GetDesignKey(const CDesignSet& set, const QString& name) { return Find(set, name).key; }
 QString CDesigns::GetDesignPriceCode(const CDesignSet& set, const QString& name)
 {
-    return Find(set, name)->priceCode;
+    return Find(set, name).priceCode;
 }
-QString CDesigns::GetDesignSizeCode(const CDesignSet& set, const QString& name) { return Find(set, name)->sizeCode; }
+QString CDesigns::GetDesignSizeCode(const CDesignSet& set, const QString& name) { return Find(set, name).sizeCode; }
 
 CCutMarks* CDesigns::GetCutMarks(CDesignSet& set, const QString& name) { return GetDesign(set, name)->GetCutMarks(); }
 
@@ -642,10 +750,10 @@ DesignKeyNameMap CDesigns::GetKeyMap(const CDesignSet& set, const QString& path)
         const auto range =
             std::equal_range(set.byFolder.begin(), set.byFolder.end(), DesignSortKey(level), IndexLess());
         for (auto node = range.first; node != range.second; ++node) {
-            const QString& name = node->second->name;
+            const QString& name = set.entries[node->second].name;
             if (!metNames.insert(name).second)
                 continue;
-            const QString key = Find(set, name)->key;
+            const QString key = Find(set, name).key;
             if (key.isEmpty()) {
                 waiting.append(name);
             } else if (!shallowerKeys.count(key)) {
@@ -671,7 +779,7 @@ QString CDesigns::Iterator::GetName() const
     switch (order) {
     case 0: return entry->name;
     case 1:
-    case 2: return node->second->name;
+    case 2: return set->entries[node->second].name;
     default: THROW_HR(E_UNEXPECTED);
     }
 }
@@ -679,6 +787,7 @@ QString CDesigns::Iterator::GetName() const
 CDesigns::Iterator CDesigns::Begin(const CDesignSet& set, int order)
 {
     Iterator iterator;
+    iterator.set = &set;
     iterator.order = order;
     if (order == 0) {
         iterator.entry = set.entries.begin();

@@ -20,7 +20,6 @@
 #include <QStringList>
 
 #include <array>
-#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -59,13 +58,22 @@ struct CDesignSetEntry {
 };
 
 struct CDesignSet {
-    using Entries = std::list<CDesignSetEntry>;
-    using Position = Entries::iterator;
+    // Designs in the order they came, side by side: a set of thousands makes and frees no
+    // node per design. A rescan that drops designs closes the gaps and renumbers the tables.
+    using Entries = std::vector<CDesignSetEntry>;
+    using Position = quint32; // in `entries`
+    static constexpr Position NoPosition = 0xFFFFFFFFu;
     // Designs by a key, in the key's order; designs of one key in the order they came. A
     // rescan appends and sorts once at its end, instead of keeping a tree node per design.
     using Index = std::vector<std::pair<DesignSortKey, Position>>;
+    // Names by their folded key (DesignSortKey::folded), open addressing in one array: the
+    // hash of the folded name and the design's position; a free slot holds NoPosition.
+    struct NameSlot {
+        uint hash = 0;
+        Position position = NoPosition;
+    };
     Entries entries;
-    QHash<QString, Position> byName; // by the name's folded key (DesignSortKey::folded)
+    std::vector<NameSlot> byName; // a power of two in size, at most half full
     Index byFolder;
     Index byTitle;
     std::map<DesignSortKey, bool> folders;
@@ -129,6 +137,7 @@ public:
     struct Iterator {
         bool valid = false;
         int order = 0; // 0 insertion, 1 by title, 2 within one folder
+        const CDesignSet* set = nullptr;
         CDesignSet::Entries::const_iterator entry;
         CDesignSet::Index::const_iterator node;
         QString folder;
@@ -160,8 +169,10 @@ private:
     bool ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context);
     bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);
+    // A design's keys, folded once for every set it goes to.
+    struct EntryKeys;
     // `expected` sizes a set's tables before its first design (0: as they grow).
-    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry, int expected);
+    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry, const EntryKeys& keys, int expected);
     static void ClearSet(CDesignSet& set);
     // Puts the indexes of every set in their keys' order after a rescan added to them.
     void SortIndexes();

@@ -211,6 +211,63 @@ TEST_F(DesignsTest, RemovedFilesLeaveBothSetsAtTheNextRescan)
     EXPECT_EQ(Names(3), QStringList{"Other"});
 }
 
+// A name is found in any case as QString compares without case, letter by letter (a
+// character outside the basic plane too, while no letter turns into two), among enough
+// designs that the name table grows, and again after a rescan dropped some of them.
+TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsLeave)
+{
+    const QString deseret = QString::fromUtf8("\U00010400ber");   // DESERET CAPITAL LONG I
+    const QString deseretLower = QString::fromUtf8("\U00010428BER");
+    const QStringList names = {"Plate", QString::fromUtf8("ÄRGER"), QString::fromUtf8("Straße"),
+                               QString::fromUtf8("Ωmega"), deseret, "gone", QString::fromUtf8("Gönne")};
+    for (const QString& name : names)
+        Put(name + ".pit", DESIGN_PACK_PLATE_SIZED, {}, name.toStdU16String());
+    for (int i = 0; i < 40; ++i)
+        Put(QStringLiteral("sub/filler%1.pit").arg(i), DESIGN_PACK_PLATE_SIZED);
+    m_designs->SetFolder(Root());
+
+    struct Case {
+        QString asked;
+        QString found; // the design's title; empty: none
+        bool afterRemoval;
+    };
+    const std::vector<Case> cases = {
+        {"PLATE", "Plate", true},
+        {"plate", "Plate", true},
+        {QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER"), true},
+        {QString::fromUtf8("STRASSE"), QString(), true}, // ß is no two letters here
+        {QString::fromUtf8("straSSe"), QString(), true},
+        {QString::fromUtf8("STRAßE"), QString::fromUtf8("Straße"), true},
+        {QString::fromUtf8("ωMEGA"), QString::fromUtf8("Ωmega"), true},
+        {deseretLower, deseret, true},
+        {"Gone", "gone", false},
+        {QString::fromUtf8("GÖNNE"), QString::fromUtf8("Gönne"), false},
+        {"Gonne", QString(), true},
+        {"Plat", QString(), true},
+        {"FILLER39", "filler39", true}, // untitled: titled by its name
+    };
+    auto check = [&](bool removed) {
+        const CDesignSet& set = m_designs->GetSet(3);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.asked.toStdString() + (removed ? " after removal" : ""));
+            const bool expected = !c.found.isEmpty() && (!removed || c.afterRemoval);
+            ASSERT_EQ(CDesigns::HasDesign(set, c.asked), expected);
+            if (expected) {
+                EXPECT_EQ(CDesigns::GetDesignTitle(set, c.asked), c.found);
+            }
+        }
+    };
+    check(false);
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("gone.pit")));
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(QString::fromUtf8("Gönne.pit"))));
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("sub/filler0.pit")));
+    ASSERT_TRUE(m_designs->Rescan(false));
+    check(true);
+    EXPECT_FALSE(CDesigns::HasDesign(m_designs->GetSet(1), "FILLER0"));
+    EXPECT_EQ(Names(3).size(), names.size() - 2 + 39);
+    EXPECT_EQ(Names(1, 1).size(), names.size() - 2 + 39);
+}
+
 TEST_F(DesignsTest, KeyMapsWalkFromTheRootAlongThePath)
 {
     Put("Root.pit", DESIGN_PACK_PLATE_SIZED, u"K");
