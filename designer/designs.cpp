@@ -136,7 +136,8 @@ QTimer* ChangeTimer()
     return timer;
 }
 
-// The file title: after the last '/', ':' or '\', up to the last '.'.
+// The file title: after the last '/', ':' or '\', up to the last '.'. A file's name alone
+// gives the title its path gives.
 QString FileTitle(const QString& path)
 {
     const int slash = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
@@ -305,6 +306,7 @@ struct CDesigns::ScanContext {
     // the tables that take them are sized once.
     struct File {
         QString path;
+        QString name; // in its folder
         QString prefix;
         std::size_t slot;
     };
@@ -422,7 +424,7 @@ bool CDesigns::Rescan(bool full)
         context.listing.files[slot].reserve(perFolder[slot]);
     bool changed = false;
     for (const ScanContext::File& file : context.files)
-        changed |= ScanFile(file.path, file.prefix, file.slot, context);
+        changed |= ScanFile(file.path, file.name, file.prefix, file.slot, context);
     m_expected = 0;
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
     bool gone = false;
@@ -476,12 +478,13 @@ void CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
             const QString sub = prefix.isEmpty() ? entry.name : prefix + QLatin1Char('/') + entry.name;
             ScanFolder(base + entry.name, sub, context);
         } else {
-            context.files.push_back({base + entry.name, prefix, slot});
+            context.files.push_back({base + entry.name, entry.name, prefix, slot});
         }
     }
 }
 
-bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context)
+bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QString& prefix, std::size_t slot,
+                        ScanContext& context)
 {
     // The files of the folder being listed go to its own slot.
     auto& listed = context.listing.files[slot];
@@ -497,7 +500,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
             return false;
         }
     }
-    const QString name = FileTitle(path);
+    const QString name = FileTitle(fileName);
     if (name.isEmpty())
         return false;
     CDesignHeader header;
@@ -517,17 +520,17 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
         return false;
-    listed.push_back({path, header});
+    listed.push_back({path, std::move(header)});
     return true;
 }
 
-bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
+bool CDesigns::AddDesign(CDesignSource source, const QString& prefix, const QString& name,
                          const CDesignHeader& header, const QString& title)
 {
     CDesignSetEntry entry;
     entry.name = name;
     entry.title = title;
-    entry.source = source;
+    entry.source = std::move(source);
     entry.folder = prefix;
     entry.key = QString::fromStdU16String(header.key);
     entry.priceCode = QString::fromStdU16String(header.priceCode);
@@ -540,15 +543,15 @@ bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, con
     switch (header.type) {
     case DESIGN_PACK_PLATE_SIZED:
         AddToSet(m_sets[1], entry, keys, m_expected);
-        AddToSet(m_sets[3], entry, keys, m_expected);
+        AddToSet(m_sets[3], std::move(entry), keys, m_expected);
         return true;
-    case DESIGN_GROUP: AddToSet(m_sets[6], entry, keys, m_expected); return true;
-    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry, keys, m_expected); return true;
+    case DESIGN_GROUP: AddToSet(m_sets[6], std::move(entry), keys, m_expected); return true;
+    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], std::move(entry), keys, m_expected); return true;
     default: return false;
     }
 }
 
-void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry, const EntryKeys& keys, int expected)
+void CDesigns::AddToSet(CDesignSet& set, CDesignSetEntry entry, const EntryKeys& keys, int expected)
 {
     // A rescan that met thousands of files sizes the set once, at its first design.
     if (set.entries.capacity() < std::size_t(expected)) {
@@ -564,7 +567,7 @@ void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry, const Ent
         slot = {keys.nameHash, added};
         // The designs of a folder come one after another: its name is looked up once.
         const bool newFolder = set.entries.empty() || set.entries.back().folder != entry.folder;
-        set.entries.push_back(entry);
+        set.entries.push_back(std::move(entry));
         set.byFolder.emplace_back(keys.folder, added);
         set.byTitle.emplace_back(keys.title, added);
         if (newFolder)

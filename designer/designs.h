@@ -166,13 +166,14 @@ private:
     void CreateWatcher();
     void ScanRoot(const QString& folder, ScanContext& context);
     void ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
-    bool ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context);
-    bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
+    bool ScanFile(const QString& path, const QString& fileName, const QString& prefix, std::size_t slot,
+                  ScanContext& context);
+    bool AddDesign(CDesignSource source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);
     // A design's keys, folded once for every set it goes to.
     struct EntryKeys;
     // `expected` sizes a set's tables before its first design (0: as they grow).
-    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry, const EntryKeys& keys, int expected);
+    static void AddToSet(CDesignSet& set, CDesignSetEntry entry, const EntryKeys& keys, int expected);
     static void ClearSet(CDesignSet& set);
     // Puts the indexes of every set in their keys' order after a rescan added to them.
     void SortIndexes();
