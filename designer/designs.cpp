@@ -242,27 +242,27 @@ void PlaceName(NameSlots& table, uint hash, Position position)
     table[i] = {hash, position};
 }
 
-// Room for `count` names with at most half the slots taken; a table that grows is filled
+// Room for `count` keys with at most half the slots taken; a table that grows is filled
 // again from the hashes it keeps.
-void ReserveNames(CDesignSet& set, std::size_t count)
+void ReserveSlots(NameSlots& table, std::size_t count)
 {
-    if (count * 2 <= set.byName.size())
+    if (count * 2 <= table.size())
         return;
     std::size_t size = 16;
     while (size < count * 2)
         size *= 2;
-    NameSlots table(size);
-    for (const CDesignSet::NameSlot& slot : set.byName)
+    NameSlots grown(size);
+    for (const CDesignSet::NameSlot& slot : table)
         if (slot.position != NoPosition)
-            PlaceName(table, slot.hash, slot.position);
-    set.byName.swap(table);
+            PlaceName(grown, slot.hash, slot.position);
+    table.swap(grown);
 }
 
 // Fills the name table again from the entries, after they moved.
 void RebuildNames(CDesignSet& set)
 {
     std::fill(set.byName.begin(), set.byName.end(), CDesignSet::NameSlot());
-    ReserveNames(set, set.entries.size());
+    ReserveSlots(set.byName, set.entries.size());
     for (Position position = 0; position < set.entries.size(); ++position)
         PlaceName(set.byName, qHash(DesignSortKey(set.entries[position].name).folded), position);
 }
@@ -400,6 +400,7 @@ bool CDesigns::Rescan(bool full)
         for (CDesignSet& set : m_sets)
             ClearSet(set);
         m_headers.clear();
+        m_headerIndex.clear();
     }
     ++m_scan;
     ScanContext context;
@@ -414,8 +415,9 @@ bool CDesigns::Rescan(bool full)
     }
     // Sized for every file met, the tables never grow by rehashing thousands of entries.
     m_expected = int(std::min<std::size_t>(context.files.size(), INT_MAX / 2));
-    if (m_headers.capacity() < m_expected)
-        m_headers.reserve(m_expected);
+    if (m_headers.capacity() < std::size_t(m_expected))
+        m_headers.reserve(std::size_t(m_expected));
+    m_headersBefore = m_headers.size();
     // Each folder's listing is sized once for the files the walk met in it.
     std::vector<std::size_t> perFolder(context.listing.files.size(), 0);
     for (const ScanContext::File& file : context.files)
@@ -427,14 +429,12 @@ bool CDesigns::Rescan(bool full)
         changed |= ScanFile(file.path, file.name, file.prefix, file.slot, context);
     m_expected = 0;
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
-    bool gone = false;
-    for (auto it = m_headers.begin(); it != m_headers.end();) {
-        if (it->scan == m_scan) {
-            ++it;
-            continue;
-        }
-        it = m_headers.erase(it);
-        gone = true;
+    const auto kept = std::remove_if(m_headers.begin(), m_headers.end(),
+                                     [this](const CachedHeader& cached) { return cached.scan != m_scan; });
+    const bool gone = kept != m_headers.end();
+    if (gone) {
+        m_headers.erase(kept, m_headers.end());
+        m_headerIndex.clear(); // positions moved
     }
     // Every design of the sets has its file's header kept, unless the file has just gone.
     if (gone)
@@ -490,13 +490,14 @@ bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QStr
     auto& listed = context.listing.files[slot];
     // A file met for the first time is stamped by the read of its header.
     FileStamp stamp;
-    // A full rescan starts with none: no path is hashed to find nothing.
-    const auto cached = m_headers.isEmpty() ? m_headers.end() : m_headers.find(path);
-    if (cached != m_headers.end()) {
-        cached->scan = m_scan; // met again: kept
+    // A walk meets a path once: when the rescan began with no headers, none is looked up.
+    const Position cached = m_headersBefore == 0 ? NoPosition : FindHeader(path);
+    if (cached != NoPosition) {
+        CachedHeader& kept = m_headers[cached];
+        kept.scan = m_scan; // met again: kept
         stamp = StampOf(path);
-        if (cached->modified == stamp.modified && cached->size == stamp.size) {
-            listed.push_back({path, cached->header});
+        if (kept.modified == stamp.modified && kept.size == stamp.size) {
+            listed.push_back({path, kept.header});
             return false;
         }
     }
@@ -515,7 +516,10 @@ bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QStr
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {stamp.modified, stamp.size, header, m_scan});
+    if (cached != NoPosition)
+        m_headers[cached] = {path, stamp.modified, stamp.size, header, m_scan};
+    else
+        AddHeader({path, stamp.modified, stamp.size, header, m_scan});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
@@ -559,7 +563,7 @@ void CDesigns::AddToSet(CDesignSet& set, CDesignSetEntry entry, const EntryKeys&
         set.byFolder.reserve(std::size_t(expected));
         set.byTitle.reserve(std::size_t(expected));
     }
-    ReserveNames(set, std::max(std::size_t(expected), set.entries.size() + 1));
+    ReserveSlots(set.byName, std::max(std::size_t(expected), set.entries.size() + 1));
     // One look-up: a name met for the first time gets its slot filled here.
     CDesignSet::NameSlot& slot = NameSlotOf(set.byName, set.entries, keys.name, keys.nameHash);
     if (slot.position == NoPosition) {
@@ -630,7 +634,7 @@ bool CDesigns::Prune()
                 key = source.table + QLatin1Char(':') + source.condition + QLatin1Char(':') + source.column;
             else if (source.kind == CDesignSource::Resource)
                 key = QStringLiteral("rc/") + source.resourceName;
-            if (m_headers.contains(key))
+            if (FindHeader(key) != NoPosition)
                 moved[position] = kept++;
         }
         if (kept == set.entries.size())
@@ -656,6 +660,37 @@ bool CDesigns::Prune()
         removed = true;
     }
     return removed;
+}
+
+CDesignSet::Position CDesigns::FindHeader(const QString& path)
+{
+    if (m_headers.empty())
+        return NoPosition;
+    if (m_headerIndex.empty()) {
+        ReserveSlots(m_headerIndex, m_headers.size());
+        for (Position position = 0; position < m_headers.size(); ++position)
+            PlaceName(m_headerIndex, qHash(m_headers[position].path), position);
+    }
+    const uint hash = qHash(path);
+    const std::size_t mask = m_headerIndex.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const CDesignSet::NameSlot& slot = m_headerIndex[i];
+        if (slot.position == NoPosition)
+            return NoPosition;
+        if (slot.hash == hash && m_headers[slot.position].path == path)
+            return slot.position;
+    }
+}
+
+void CDesigns::AddHeader(CachedHeader header)
+{
+    const uint hash = m_headerIndex.empty() ? 0 : qHash(header.path);
+    m_headers.push_back(std::move(header));
+    // A made index is kept whole; one not made waits for its first look-up.
+    if (!m_headerIndex.empty()) {
+        ReserveSlots(m_headerIndex, m_headers.size());
+        PlaceName(m_headerIndex, hash, Position(m_headers.size() - 1));
+    }
 }
 
 int CDesigns::GetDesignCount(int folderIndex) const

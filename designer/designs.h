@@ -183,11 +183,15 @@ private:
     void SetPlace(int mode, const QString& code, const QString& folders, const QString& folder);
 
     struct CachedHeader {
+        QString path;
         qint64 modified = 0; // nanoseconds since the epoch
         qint64 size = 0;
         CDesignHeader header;
         quint64 scan = 0; // the last rescan that met the file
     };
+    // The header kept for the path, or NoPosition.
+    CDesignSet::Position FindHeader(const QString& path);
+    void AddHeader(CachedHeader header);
 
     std::array<CDesignSet, SetCount> m_sets;
     int m_mode = 0;
@@ -195,9 +199,14 @@ private:
     QString m_workspaceCode;
     QString m_workspaceFolders;
     QString m_mainFolder;
-    QHash<QString, CachedHeader> m_headers; // by full path
-    quint64 m_scan = 0;                     // rescans so far
-    int m_expected = 0;                     // files the running rescan met
+    // The headers read, in the order their files were met, and their index by path (the
+    // qHash of the path, open addressing). A rescan that begins with none looks none up, so a
+    // full one never makes the index; it is made when a look-up first needs it.
+    std::vector<CachedHeader> m_headers;
+    std::vector<CDesignSet::NameSlot> m_headerIndex; // empty: not made
+    std::size_t m_headersBefore = 0;                 // headers kept when the running rescan began
+    quint64 m_scan = 0;                              // rescans so far
+    int m_expected = 0;                              // files the running rescan met
     CDesignListing m_listing;
     std::unique_ptr<CFolderWatcher> m_watcher;
     QStringList m_watchedFolders;

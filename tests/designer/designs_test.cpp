@@ -213,10 +213,11 @@ TEST_F(DesignsTest, RemovedFilesLeaveBothSetsAtTheNextRescan)
 
 // A name is found in any case as QString compares without case, letter by letter (a
 // character outside the basic plane too, while no letter turns into two), among enough
-// designs that the name table grows, and again after a rescan dropped some of them.
-TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsLeave)
+// designs that the name table grows, and again after a rescan dropped some of them and met
+// a new one.
+TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsComeAndGo)
 {
-    const QString deseret = QString::fromUtf8("\U00010400ber");   // DESERET CAPITAL LONG I
+    const QString deseret = QString::fromUtf8("\U00010400ber"); // DESERET CAPITAL LONG I
     const QString deseretLower = QString::fromUtf8("\U00010428BER");
     const QStringList names = {"Plate", QString::fromUtf8("ÄRGER"), QString::fromUtf8("Straße"),
                                QString::fromUtf8("Ωmega"), deseret, "gone", QString::fromUtf8("Gönne")};
@@ -229,28 +230,30 @@ TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsLeave)
     struct Case {
         QString asked;
         QString found; // the design's title; empty: none
-        bool afterRemoval;
+        bool before;
+        bool after;
     };
     const std::vector<Case> cases = {
-        {"PLATE", "Plate", true},
-        {"plate", "Plate", true},
-        {QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER"), true},
-        {QString::fromUtf8("STRASSE"), QString(), true}, // ß is no two letters here
-        {QString::fromUtf8("straSSe"), QString(), true},
-        {QString::fromUtf8("STRAßE"), QString::fromUtf8("Straße"), true},
-        {QString::fromUtf8("ωMEGA"), QString::fromUtf8("Ωmega"), true},
-        {deseretLower, deseret, true},
-        {"Gone", "gone", false},
-        {QString::fromUtf8("GÖNNE"), QString::fromUtf8("Gönne"), false},
-        {"Gonne", QString(), true},
-        {"Plat", QString(), true},
-        {"FILLER39", "filler39", true}, // untitled: titled by its name
+        {"PLATE", "Plate", true, true},
+        {"plate", "Plate", true, true},
+        {QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER"), true, true},
+        {QString::fromUtf8("STRASSE"), QString(), false, false}, // ß is no two letters here
+        {QString::fromUtf8("straSSe"), QString(), false, false},
+        {QString::fromUtf8("STRAßE"), QString::fromUtf8("Straße"), true, true},
+        {QString::fromUtf8("ωMEGA"), QString::fromUtf8("Ωmega"), true, true},
+        {deseretLower, deseret, true, true},
+        {"Gone", "gone", true, false},
+        {QString::fromUtf8("GÖNNE"), QString::fromUtf8("Gönne"), true, false},
+        {"Gonne", QString(), false, false},
+        {"Plat", QString(), false, false},
+        {"FILLER39", "filler39", true, true}, // untitled: titled by its name
+        {"late", "Late", false, true},
     };
-    auto check = [&](bool removed) {
+    auto check = [&](bool after) {
         const CDesignSet& set = m_designs->GetSet(3);
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.asked.toStdString() + (removed ? " after removal" : ""));
-            const bool expected = !c.found.isEmpty() && (!removed || c.afterRemoval);
+            SCOPED_TRACE(c.asked.toStdString() + (after ? " after the rescan" : ""));
+            const bool expected = after ? c.after : c.before;
             ASSERT_EQ(CDesigns::HasDesign(set, c.asked), expected);
             if (expected) {
                 EXPECT_EQ(CDesigns::GetDesignTitle(set, c.asked), c.found);
@@ -261,11 +264,20 @@ TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsLeave)
     ASSERT_TRUE(QFile::remove(m_dir.filePath("gone.pit")));
     ASSERT_TRUE(QFile::remove(m_dir.filePath(QString::fromUtf8("Gönne.pit"))));
     ASSERT_TRUE(QFile::remove(m_dir.filePath("sub/filler0.pit")));
+    Put("sub/Late.pit", DESIGN_PACK_PLATE_SIZED, {}, u"Late");
     ASSERT_TRUE(m_designs->Rescan(false));
     check(true);
     EXPECT_FALSE(CDesigns::HasDesign(m_designs->GetSet(1), "FILLER0"));
-    EXPECT_EQ(Names(3).size(), names.size() - 2 + 39);
-    EXPECT_EQ(Names(1, 1).size(), names.size() - 2 + 39);
+    const int listed = int(names.size()) - 2 + 39 + 1;
+    EXPECT_EQ(Names(3).size(), listed);
+    EXPECT_EQ(Names(1, 1).size(), listed);
+    EXPECT_FALSE(m_designs->Rescan(false)) << "nothing changed since";
+    // One more comes while none goes; after it, nothing is new.
+    Put("Later.pit", DESIGN_PACK_PLATE_SIZED);
+    EXPECT_TRUE(m_designs->Rescan(false));
+    EXPECT_FALSE(m_designs->Rescan(false)) << "nothing changed since";
+    EXPECT_EQ(Names(3).size(), listed + 1);
+    EXPECT_TRUE(CDesigns::HasDesign(m_designs->GetSet(3), "LATER"));
 }
 
 TEST_F(DesignsTest, KeyMapsWalkFromTheRootAlongThePath)
