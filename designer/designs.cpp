@@ -137,14 +137,17 @@ QTimer* ChangeTimer()
 }
 
 // The file title: after the last '/', ':' or '\', up to the last '.'. A file's name alone
-// gives the title its path gives.
-QString FileTitle(const QString& path)
+// gives the title its path gives; a name nobody else holds is cut where it stands.
+QString FileTitle(QString path)
 {
     const int slash = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
                                 path.lastIndexOf(QLatin1Char(':'))});
-    // One copy: the name is cut from the path at both ends at once.
     const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return path.mid(slash + 1, dot > slash ? dot - slash - 1 : -1);
+    if (dot > slash)
+        path.truncate(dot);
+    if (slash >= 0)
+        path.remove(0, slash + 1);
+    return path;
 }
 
 QString FullPath(const QString& folder)
@@ -396,6 +399,8 @@ bool CDesigns::Rescan(bool full)
 {
     if (!m_watcher)
         return false;
+    // The listing points into the headers this rescan rewrites: it is made again whole.
+    m_listing = CDesignListing();
     if (full) {
         for (CDesignSet& set : m_sets)
             ClearSet(set);
@@ -425,16 +430,27 @@ bool CDesigns::Rescan(bool full)
     for (std::size_t slot = 0; slot < perFolder.size(); ++slot)
         context.listing.files[slot].reserve(perFolder[slot]);
     bool changed = false;
-    for (const ScanContext::File& file : context.files)
-        changed |= ScanFile(file.path, file.name, file.prefix, file.slot, context);
+    for (ScanContext::File& file : context.files)
+        changed |= ScanFile(file.path, std::move(file.name), file.prefix, file.slot, context);
     m_expected = 0;
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
-    const auto kept = std::remove_if(m_headers.begin(), m_headers.end(),
-                                     [this](const CachedHeader& cached) { return cached.scan != m_scan; });
-    const bool gone = kept != m_headers.end();
+    // The headers kept close up, and the listing follows them.
+    std::vector<Position> moved(m_headers.size(), NoPosition);
+    Position kept = 0;
+    for (Position position = 0; position < m_headers.size(); ++position) {
+        if (m_headers[position].scan != m_scan)
+            continue;
+        if (kept != position)
+            m_headers[kept] = std::move(m_headers[position]);
+        moved[position] = kept++;
+    }
+    const bool gone = kept != m_headers.size();
     if (gone) {
-        m_headers.erase(kept, m_headers.end());
+        m_headers.erase(m_headers.begin() + std::ptrdiff_t(kept), m_headers.end());
         m_headerIndex.clear(); // positions moved
+        for (std::vector<quint32>& files : context.listing.files)
+            for (quint32& file : files)
+                file = moved[file];
     }
     // Every design of the sets has its file's header kept, unless the file has just gone.
     if (gone)
@@ -483,7 +499,7 @@ void CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
     }
 }
 
-bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QString& prefix, std::size_t slot,
+bool CDesigns::ScanFile(const QString& path, QString fileName, const QString& prefix, std::size_t slot,
                         ScanContext& context)
 {
     // The files of the folder being listed go to its own slot.
@@ -497,11 +513,11 @@ bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QStr
         kept.scan = m_scan; // met again: kept
         stamp = StampOf(path);
         if (kept.modified == stamp.modified && kept.size == stamp.size) {
-            listed.push_back({path, kept.header});
+            listed.push_back(cached);
             return false;
         }
     }
-    const QString name = FileTitle(fileName);
+    const QString name = FileTitle(std::move(fileName));
     if (name.isEmpty())
         return false;
     CDesignHeader header;
@@ -516,6 +532,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QStr
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
+    const Position position = cached != NoPosition ? cached : Position(m_headers.size());
     if (cached != NoPosition)
         m_headers[cached] = {path, stamp.modified, stamp.size, header, m_scan};
     else
@@ -524,7 +541,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& fileName, const QStr
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
         return false;
-    listed.push_back({path, std::move(header)});
+    listed.push_back(position);
     return true;
 }
 
@@ -704,14 +721,14 @@ QString CDesigns::GetDesignPath(int folderIndex, int position) const
 {
     if (position < 0 || position >= GetDesignCount(folderIndex))
         return QString();
-    return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].path;
+    return m_headers[m_listing.files[std::size_t(folderIndex)][std::size_t(position)]].path;
 }
 
 CDesignHeader CDesigns::GetDesignHeader(int folderIndex, int position) const
 {
     if (position < 0 || position >= GetDesignCount(folderIndex))
         return CDesignHeader();
-    return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].header;
+    return m_headers[m_listing.files[std::size_t(folderIndex)][std::size_t(position)]].header;
 }
 
 bool CDesigns::HasDesign(const CDesignSet& set, const QString& name)

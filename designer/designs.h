@@ -81,11 +81,8 @@ struct CDesignSet {
 
 struct CDesignListing {
     QStringList folders; // full paths, in visiting order
-    struct File {
-        QString path;
-        CDesignHeader header;
-    };
-    std::vector<std::vector<File>> files; // per folder index
+    // Per folder index, where the library keeps each file's path and header.
+    std::vector<std::vector<quint32>> files;
 };
 
 class CDesigns {
@@ -166,7 +163,7 @@ private:
     void CreateWatcher();
     void ScanRoot(const QString& folder, ScanContext& context);
     void ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
-    bool ScanFile(const QString& path, const QString& fileName, const QString& prefix, std::size_t slot,
+    bool ScanFile(const QString& path, QString fileName, const QString& prefix, std::size_t slot,
                   ScanContext& context);
     bool AddDesign(CDesignSource source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);

@@ -270,6 +270,20 @@ TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsComeAndGo)
     EXPECT_FALSE(CDesigns::HasDesign(m_designs->GetSet(1), "FILLER0"));
     const int listed = int(names.size()) - 2 + 39 + 1;
     EXPECT_EQ(Names(3).size(), listed);
+    // The listing follows the headers kept: each file once, with its own header.
+    QStringList paths;
+    for (int folder = 0; folder < m_designs->GetFolders().size(); ++folder) {
+        for (int position = 0; position < m_designs->GetDesignCount(folder); ++position) {
+            const QString path = m_designs->GetDesignPath(folder, position);
+            paths << path;
+            const QString title =
+                QString::fromStdU16String(m_designs->GetDesignHeader(folder, position).description);
+            EXPECT_TRUE(title.isEmpty() || QFileInfo(path).completeBaseName() == title) << path.toStdString();
+        }
+    }
+    EXPECT_EQ(paths.removeDuplicates(), 0);
+    EXPECT_EQ(paths.size(), listed);
+    EXPECT_TRUE(paths.contains(m_dir.filePath("sub/Late.pit")));
     EXPECT_EQ(Names(1, 1).size(), listed);
     EXPECT_FALSE(m_designs->Rescan(false)) << "nothing changed since";
     // One more comes while none goes; after it, nothing is new.
