@@ -150,6 +150,13 @@ QString FileTitle(QString path)
     return path;
 }
 
+// A header's text as a string; an empty one, as most of a design's codes are, without the
+// allocation QString::fromStdU16String makes even for nothing.
+QString HeaderText(const CStringW& text)
+{
+    return text.empty() ? QStringLiteral("") : QString::fromStdU16String(text);
+}
+
 QString FullPath(const QString& folder)
 {
     if (folder.trimmed().isEmpty())
@@ -553,11 +560,11 @@ bool CDesigns::AddDesign(CDesignSource source, const QString& prefix, const QStr
     entry.title = title;
     entry.source = std::move(source);
     entry.folder = prefix;
-    entry.key = QString::fromStdU16String(header.key);
-    entry.priceCode = QString::fromStdU16String(header.priceCode);
-    entry.sizeCode = QString::fromStdU16String(header.sizeCode);
-    entry.itemTags = QString::fromStdU16String(header.itemTags);
-    entry.defaultItem = QString::fromStdU16String(header.defaultItem);
+    entry.key = HeaderText(header.key);
+    entry.priceCode = HeaderText(header.priceCode);
+    entry.sizeCode = HeaderText(header.sizeCode);
+    entry.itemTags = HeaderText(header.itemTags);
+    entry.defaultItem = HeaderText(header.defaultItem);
     // Folded once, whichever sets the design goes to.
     const DesignSortKey nameKey(name);
     const EntryKeys keys{nameKey.folded, qHash(nameKey.folded), DesignSortKey(prefix), DesignSortKey(title)};
