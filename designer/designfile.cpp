@@ -222,9 +222,9 @@ CDesignHeader ReadDesignFileHeader(const QString& path, StgFileStamp* stamp)
             == S_OK) {
             if (stamp)
                 *stamp = seen;
-            const ULONGLONG size = ULONGLONG(header.size());
-            ArchiveStream archive(std::make_shared<CBytes_IStream>(&header));
-            return ReadDesignHeaderFrom(archive, size, false);
+            // Read in place: the stream is in memory already.
+            ArchiveMemory archive(header.data(), header.size());
+            return ReadDesignHeaderFrom(archive, ULONGLONG(header.size()), false);
         }
     }
     QByteArray bytes;
@@ -233,9 +233,8 @@ CDesignHeader ReadDesignFileHeader(const QString& path, StgFileStamp* stamp)
             *stamp = seen;
         QByteArray header;
         if (StgReadRootStream(bytes, designfile::kHeader, &header) == S_OK) {
-            const ULONGLONG size = ULONGLONG(header.size());
-            ArchiveStream archive(std::make_shared<CBytes_IStream>(&header));
-            return ReadDesignHeaderFrom(archive, size, false);
+            ArchiveMemory archive(header.data(), header.size());
+            return ReadDesignHeaderFrom(archive, ULONGLONG(header.size()), false);
         }
         StoragePtr storage;
         if (SUCCEEDED(OpenOnBytes(std::move(bytes), &storage)))

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
-#include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,8 +46,39 @@ bool DesignNameLess::operator()(const QString& a, const QString& b) const
     return a.size() < b.size();
 }
 
-// Folded code unit by code unit as QString's case-insensitive comparison folds them: a low
-// surrogate with the pair it ends, a high one as it is.
+namespace {
+
+// The unit at `i` as QString's case-insensitive comparison folds it: a low surrogate with the
+// pair it ends, a high one as it is.
+inline char16_t FoldedUnit(const QChar* source, int i)
+{
+    const char16_t unit = source[i].unicode();
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(source[i - 1].unicode()))
+        return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(source[i - 1], source[i])));
+    if (!QChar::isSurrogate(unit))
+        return char16_t(QChar::toCaseFolded(uint(unit)));
+    return unit;
+}
+
+// Whether `name` folds to `folded`, without making its folded copy.
+bool FoldsTo(const QString& name, const QString& folded)
+{
+    const int size = name.size();
+    if (size != folded.size())
+        return false;
+    const QChar* source = name.constData();
+    const QChar* target = folded.constData();
+    for (int i = 0; i < size; ++i)
+        if (FoldedUnit(source, i) != target[i].unicode())
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Folded code unit by code unit as QString's case-insensitive comparison folds them.
 DesignSortKey::DesignSortKey(const QString& name) : folded(name)
 {
     // Most names are folded already: they share the name's text until a unit changes.
@@ -56,15 +87,7 @@ DesignSortKey::DesignSortKey(const QString& name) : folded(name)
     const int size = name.size();
     for (int i = 0; i < size; ++i) {
         const char16_t unit = source[i].unicode();
-        char16_t fold = unit;
-        if (unit < 0x80) {
-            if (unit >= u'A' && unit <= u'Z')
-                fold = char16_t(unit + 32);
-        } else if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(source[i - 1].unicode())) {
-            fold = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(source[i - 1], source[i])));
-        } else if (!QChar::isSurrogate(unit)) {
-            fold = char16_t(QChar::toCaseFolded(uint(unit)));
-        }
+        const char16_t fold = FoldedUnit(source, i);
         if (fold == unit)
             continue;
         if (!units)
@@ -113,14 +136,25 @@ QTimer* ChangeTimer()
     return timer;
 }
 
-// The file title: after the last '/', ':' or '\', up to the last '.'.
-QString FileTitle(const QString& path)
+// The file title: after the last '/', ':' or '\', up to the last '.'. A file's name alone
+// gives the title its path gives; a name nobody else holds is cut where it stands.
+QString FileTitle(QString path)
 {
     const int slash = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
                                 path.lastIndexOf(QLatin1Char(':'))});
-    // One copy: the name is cut from the path at both ends at once.
     const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return path.mid(slash + 1, dot > slash ? dot - slash - 1 : -1);
+    if (dot > slash)
+        path.truncate(dot);
+    if (slash >= 0)
+        path.remove(0, slash + 1);
+    return path;
+}
+
+// A header's text as a string; an empty one, as most of a design's codes are, without the
+// allocation QString::fromStdU16String makes even for nothing.
+QString HeaderText(const CStringW& text)
+{
+    return text.empty() ? QStringLiteral("") : QString::fromStdU16String(text);
 }
 
 QString FullPath(const QString& folder)
@@ -184,12 +218,76 @@ std::vector<FolderEntry> ListFolder(const QString& folder)
     return entries;
 }
 
-CDesignSet::Position Find(const CDesignSet& set, const QString& name)
+using Position = CDesignSet::Position;
+constexpr Position NoPosition = CDesignSet::NoPosition;
+using NameSlots = std::vector<CDesignSet::NameSlot>;
+
+// The slot that holds the folded name, or the free one where it would go; the table is
+// never full.
+template <class Table>
+auto& NameSlotOf(Table& table, const CDesignSet::Entries& entries, const QString& folded, uint hash)
 {
-    const auto found = set.byName.constFind(DesignSortKey(name).folded);
-    if (found == set.byName.constEnd())
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        auto& slot = table[i];
+        if (slot.position == NoPosition || (slot.hash == hash && FoldsTo(entries[slot.position].name, folded)))
+            return slot;
+    }
+}
+
+Position PositionOf(const CDesignSet& set, const QString& folded)
+{
+    if (set.byName.empty())
+        return NoPosition;
+    return NameSlotOf(set.byName, set.entries, folded, qHash(folded)).position;
+}
+
+// Puts a name known to be new in the first free slot of its run.
+void PlaceName(NameSlots& table, uint hash, Position position)
+{
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    while (table[i].position != NoPosition)
+        i = (i + 1) & mask;
+    table[i] = {hash, position};
+}
+
+// Room for `count` keys with at most half the slots taken; a table that grows is filled
+// again from the hashes it keeps.
+void ReserveSlots(NameSlots& table, std::size_t count)
+{
+    if (count * 2 <= table.size())
+        return;
+    std::size_t size = 16;
+    while (size < count * 2)
+        size *= 2;
+    NameSlots grown(size);
+    for (const CDesignSet::NameSlot& slot : table)
+        if (slot.position != NoPosition)
+            PlaceName(grown, slot.hash, slot.position);
+    table.swap(grown);
+}
+
+// Fills the name table again from the entries, after they moved.
+void RebuildNames(CDesignSet& set)
+{
+    std::fill(set.byName.begin(), set.byName.end(), CDesignSet::NameSlot());
+    ReserveSlots(set.byName, set.entries.size());
+    for (Position position = 0; position < set.entries.size(); ++position)
+        PlaceName(set.byName, qHash(DesignSortKey(set.entries[position].name).folded), position);
+}
+
+const CDesignSetEntry& Find(const CDesignSet& set, const QString& name)
+{
+    const Position position = PositionOf(set, DesignSortKey(name).folded);
+    if (position == NoPosition)
         THROW_HR(E_INVALIDARG);
-    return *found;
+    return set.entries[position];
+}
+
+CDesignSetEntry& Find(CDesignSet& set, const QString& name)
+{
+    return const_cast<CDesignSetEntry&>(Find(std::as_const(set), name));
 }
 
 // Orders an index's rows by their keys, and finds a key among them.
@@ -202,6 +300,13 @@ struct IndexLess {
 
 } // namespace
 
+struct CDesigns::EntryKeys {
+    QString name; // folded
+    uint nameHash;
+    DesignSortKey folder;
+    DesignSortKey title;
+};
+
 struct CDesigns::ScanContext {
     QStringList visited;          // full paths, case-sensitive
     std::set<QString> canonical;  // where they lead, so no folder is entered twice
@@ -211,6 +316,7 @@ struct CDesigns::ScanContext {
     // the tables that take them are sized once.
     struct File {
         QString path;
+        QString name; // in its folder
         QString prefix;
         std::size_t slot;
     };
@@ -300,10 +406,13 @@ bool CDesigns::Rescan(bool full)
 {
     if (!m_watcher)
         return false;
+    // The listing points into the headers this rescan rewrites: it is made again whole.
+    m_listing = CDesignListing();
     if (full) {
         for (CDesignSet& set : m_sets)
             ClearSet(set);
         m_headers.clear();
+        m_headerIndex.clear();
     }
     ++m_scan;
     ScanContext context;
@@ -318,8 +427,9 @@ bool CDesigns::Rescan(bool full)
     }
     // Sized for every file met, the tables never grow by rehashing thousands of entries.
     m_expected = int(std::min<std::size_t>(context.files.size(), INT_MAX / 2));
-    if (m_headers.capacity() < m_expected)
-        m_headers.reserve(m_expected);
+    if (m_headers.capacity() < std::size_t(m_expected))
+        m_headers.reserve(std::size_t(m_expected));
+    m_headersBefore = m_headers.size();
     // Each folder's listing is sized once for the files the walk met in it.
     std::vector<std::size_t> perFolder(context.listing.files.size(), 0);
     for (const ScanContext::File& file : context.files)
@@ -327,18 +437,27 @@ bool CDesigns::Rescan(bool full)
     for (std::size_t slot = 0; slot < perFolder.size(); ++slot)
         context.listing.files[slot].reserve(perFolder[slot]);
     bool changed = false;
-    for (const ScanContext::File& file : context.files)
-        changed |= ScanFile(file.path, file.prefix, file.slot, context);
+    for (ScanContext::File& file : context.files)
+        changed |= ScanFile(file.path, std::move(file.name), file.prefix, file.slot, context);
     m_expected = 0;
     // A file not met again is gone: its designs leave at this rescan, not only at a full one.
-    bool gone = false;
-    for (auto it = m_headers.begin(); it != m_headers.end();) {
-        if (it->scan == m_scan) {
-            ++it;
+    // The headers kept close up, and the listing follows them.
+    std::vector<Position> moved(m_headers.size(), NoPosition);
+    Position kept = 0;
+    for (Position position = 0; position < m_headers.size(); ++position) {
+        if (m_headers[position].scan != m_scan)
             continue;
-        }
-        it = m_headers.erase(it);
-        gone = true;
+        if (kept != position)
+            m_headers[kept] = std::move(m_headers[position]);
+        moved[position] = kept++;
+    }
+    const bool gone = kept != m_headers.size();
+    if (gone) {
+        m_headers.erase(m_headers.begin() + std::ptrdiff_t(kept), m_headers.end());
+        m_headerIndex.clear(); // positions moved
+        for (std::vector<quint32>& files : context.listing.files)
+            for (quint32& file : files)
+                file = moved[file];
     }
     // Every design of the sets has its file's header kept, unless the file has just gone.
     if (gone)
@@ -382,27 +501,30 @@ void CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
             const QString sub = prefix.isEmpty() ? entry.name : prefix + QLatin1Char('/') + entry.name;
             ScanFolder(base + entry.name, sub, context);
         } else {
-            context.files.push_back({base + entry.name, prefix, slot});
+            context.files.push_back({base + entry.name, entry.name, prefix, slot});
         }
     }
 }
 
-bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context)
+bool CDesigns::ScanFile(const QString& path, QString fileName, const QString& prefix, std::size_t slot,
+                        ScanContext& context)
 {
     // The files of the folder being listed go to its own slot.
     auto& listed = context.listing.files[slot];
     // A file met for the first time is stamped by the read of its header.
     FileStamp stamp;
-    const auto cached = m_headers.find(path);
-    if (cached != m_headers.end()) {
-        cached->scan = m_scan; // met again: kept
+    // A walk meets a path once: when the rescan began with no headers, none is looked up.
+    const Position cached = m_headersBefore == 0 ? NoPosition : FindHeader(path);
+    if (cached != NoPosition) {
+        CachedHeader& kept = m_headers[cached];
+        kept.scan = m_scan; // met again: kept
         stamp = StampOf(path);
-        if (cached->modified == stamp.modified && cached->size == stamp.size) {
-            listed.push_back({path, cached->header});
+        if (kept.modified == stamp.modified && kept.size == stamp.size) {
+            listed.push_back(cached);
             return false;
         }
     }
-    const QString name = FileTitle(path);
+    const QString name = FileTitle(std::move(fileName));
     if (name.isEmpty())
         return false;
     CDesignHeader header;
@@ -417,68 +539,78 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {stamp.modified, stamp.size, header, m_scan});
+    const Position position = cached != NoPosition ? cached : Position(m_headers.size());
+    if (cached != NoPosition)
+        m_headers[cached] = {path, stamp.modified, stamp.size, header, m_scan};
+    else
+        AddHeader({path, stamp.modified, stamp.size, header, m_scan});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
         return false;
-    listed.push_back({path, header});
+    listed.push_back(position);
     return true;
 }
 
-bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
+bool CDesigns::AddDesign(CDesignSource source, const QString& prefix, const QString& name,
                          const CDesignHeader& header, const QString& title)
 {
     CDesignSetEntry entry;
     entry.name = name;
     entry.title = title;
-    entry.source = source;
+    entry.source = std::move(source);
     entry.folder = prefix;
-    entry.key = QString::fromStdU16String(header.key);
-    entry.priceCode = QString::fromStdU16String(header.priceCode);
-    entry.sizeCode = QString::fromStdU16String(header.sizeCode);
-    entry.itemTags = QString::fromStdU16String(header.itemTags);
-    entry.defaultItem = QString::fromStdU16String(header.defaultItem);
+    entry.key = HeaderText(header.key);
+    entry.priceCode = HeaderText(header.priceCode);
+    entry.sizeCode = HeaderText(header.sizeCode);
+    entry.itemTags = HeaderText(header.itemTags);
+    entry.defaultItem = HeaderText(header.defaultItem);
+    // Folded once, whichever sets the design goes to.
+    const DesignSortKey nameKey(name);
+    const EntryKeys keys{nameKey.folded, qHash(nameKey.folded), DesignSortKey(prefix), DesignSortKey(title)};
     switch (header.type) {
     case DESIGN_PACK_PLATE_SIZED:
-        AddToSet(m_sets[1], entry, m_expected);
-        AddToSet(m_sets[3], entry, m_expected);
+        AddToSet(m_sets[1], entry, keys, m_expected);
+        AddToSet(m_sets[3], std::move(entry), keys, m_expected);
         return true;
-    case DESIGN_GROUP: AddToSet(m_sets[6], entry, m_expected); return true;
-    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry, m_expected); return true;
+    case DESIGN_GROUP: AddToSet(m_sets[6], std::move(entry), keys, m_expected); return true;
+    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], std::move(entry), keys, m_expected); return true;
     default: return false;
     }
 }
 
-void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry, int expected)
+void CDesigns::AddToSet(CDesignSet& set, CDesignSetEntry entry, const EntryKeys& keys, int expected)
 {
     // A rescan that met thousands of files sizes the set once, at its first design.
-    if (set.byName.capacity() < expected) {
-        set.byName.reserve(expected);
+    if (set.entries.capacity() < std::size_t(expected)) {
+        set.entries.reserve(std::size_t(expected));
         set.byFolder.reserve(std::size_t(expected));
         set.byTitle.reserve(std::size_t(expected));
     }
+    ReserveSlots(set.byName, std::max(std::size_t(expected), set.entries.size() + 1));
     // One look-up: a name met for the first time gets its slot filled here.
-    const int known = set.byName.size();
-    CDesignSet::Position& slot = set.byName[DesignSortKey(entry.name).folded];
-    if (set.byName.size() != known) {
-        slot = set.entries.insert(set.entries.end(), entry);
-        set.byFolder.emplace_back(entry.folder, slot);
-        set.byTitle.emplace_back(entry.title, slot);
+    CDesignSet::NameSlot& slot = NameSlotOf(set.byName, set.entries, keys.name, keys.nameHash);
+    if (slot.position == NoPosition) {
+        const Position added = Position(set.entries.size());
+        slot = {keys.nameHash, added};
         // The designs of a folder come one after another: its name is looked up once.
-        if (set.entries.size() == 1 || std::prev(slot)->folder != entry.folder)
-            set.folders.try_emplace(entry.folder, true);
+        const bool newFolder = set.entries.empty() || set.entries.back().folder != entry.folder;
+        set.entries.push_back(std::move(entry));
+        set.byFolder.emplace_back(keys.folder, added);
+        set.byTitle.emplace_back(keys.title, added);
+        if (newFolder)
+            set.folders.try_emplace(keys.folder, true);
         return;
     }
-    const CDesignSet::Position position = slot;
-    CDesignSetEntry& existing = *position;
+    const Position position = slot.position;
+    CDesignSetEntry& existing = set.entries[position];
     if ((existing.source.kind == CDesignSource::None) != (entry.source.kind == CDesignSource::None))
         return;
     if (existing.title != entry.title) {
         // Last among its new title's designs, once the rescan sorts the index.
         set.byTitle.erase(std::find_if(set.byTitle.begin(), set.byTitle.end(),
                                        [&](const auto& row) { return row.second == position; }));
-        set.byTitle.emplace_back(entry.title, position);
+        set.byTitle.emplace_back(keys.title, position);
     }
     existing.title = entry.title;
     existing.key = entry.key;
@@ -514,10 +646,11 @@ bool CDesigns::Prune()
 {
     bool removed = false;
     for (CDesignSet& set : m_sets) {
-        // The indexes drop every gone design in one pass, before their entries go.
-        std::unordered_set<const CDesignSetEntry*> gone;
-        for (const CDesignSetEntry& entry : set.entries) {
-            const CDesignSource& source = entry.source;
+        // Where each design kept moves to, closing the gaps of the gone ones.
+        std::vector<Position> moved(set.entries.size(), NoPosition);
+        Position kept = 0;
+        for (Position position = 0; position < set.entries.size(); ++position) {
+            const CDesignSource& source = set.entries[position].source;
             QString key;
             if (source.kind == CDesignSource::File)
                 key = source.path;
@@ -525,26 +658,63 @@ bool CDesigns::Prune()
                 key = source.table + QLatin1Char(':') + source.condition + QLatin1Char(':') + source.column;
             else if (source.kind == CDesignSource::Resource)
                 key = QStringLiteral("rc/") + source.resourceName;
-            if (!m_headers.contains(key))
-                gone.insert(&entry);
+            if (FindHeader(key) != NoPosition)
+                moved[position] = kept++;
         }
-        if (gone.empty())
+        if (kept == set.entries.size())
             continue;
-        for (CDesignSet::Index* index : {&set.byFolder, &set.byTitle})
-            index->erase(std::remove_if(index->begin(), index->end(),
-                                        [&](const auto& row) { return gone.count(&*row.second) != 0; }),
-                         index->end());
-        for (auto it = set.entries.begin(); it != set.entries.end();) {
-            if (!gone.count(&*it)) {
-                ++it;
-                continue;
+        for (Position position = 0; position < set.entries.size(); ++position)
+            if (moved[position] != NoPosition && moved[position] != position)
+                set.entries[moved[position]] = std::move(set.entries[position]);
+        set.entries.erase(set.entries.begin() + std::ptrdiff_t(kept), set.entries.end());
+        // The indexes keep their order, without the gone designs.
+        for (CDesignSet::Index* index : {&set.byFolder, &set.byTitle}) {
+            auto out = index->begin();
+            for (auto row = index->begin(); row != index->end(); ++row) {
+                if (moved[row->second] == NoPosition)
+                    continue;
+                row->second = moved[row->second];
+                if (out != row)
+                    *out = std::move(*row);
+                ++out;
             }
-            set.byName.remove(DesignSortKey(it->name).folded);
-            it = set.entries.erase(it);
+            index->erase(out, index->end());
         }
+        RebuildNames(set);
         removed = true;
     }
     return removed;
+}
+
+CDesignSet::Position CDesigns::FindHeader(const QString& path)
+{
+    if (m_headers.empty())
+        return NoPosition;
+    if (m_headerIndex.empty()) {
+        ReserveSlots(m_headerIndex, m_headers.size());
+        for (Position position = 0; position < m_headers.size(); ++position)
+            PlaceName(m_headerIndex, qHash(m_headers[position].path), position);
+    }
+    const uint hash = qHash(path);
+    const std::size_t mask = m_headerIndex.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const CDesignSet::NameSlot& slot = m_headerIndex[i];
+        if (slot.position == NoPosition)
+            return NoPosition;
+        if (slot.hash == hash && m_headers[slot.position].path == path)
+            return slot.position;
+    }
+}
+
+void CDesigns::AddHeader(CachedHeader header)
+{
+    const uint hash = m_headerIndex.empty() ? 0 : qHash(header.path);
+    m_headers.push_back(std::move(header));
+    // A made index is kept whole; one not made waits for its first look-up.
+    if (!m_headerIndex.empty()) {
+        ReserveSlots(m_headerIndex, m_headers.size());
+        PlaceName(m_headerIndex, hash, Position(m_headers.size() - 1));
+    }
 }
 
 int CDesigns::GetDesignCount(int folderIndex) const
@@ -558,36 +728,36 @@ QString CDesigns::GetDesignPath(int folderIndex, int position) const
 {
     if (position < 0 || position >= GetDesignCount(folderIndex))
         return QString();
-    return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].path;
+    return m_headers[m_listing.files[std::size_t(folderIndex)][std::size_t(position)]].path;
 }
 
 CDesignHeader CDesigns::GetDesignHeader(int folderIndex, int position) const
 {
     if (position < 0 || position >= GetDesignCount(folderIndex))
         return CDesignHeader();
-    return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].header;
+    return m_headers[m_listing.files[std::size_t(folderIndex)][std::size_t(position)]].header;
 }
 
 bool CDesigns::HasDesign(const CDesignSet& set, const QString& name)
 {
-    return set.byName.contains(DesignSortKey(name).folded);
+    return PositionOf(set, DesignSortKey(name).folded) != NoPosition;
 }
 
 DesignPtr CDesigns::GetDesign(CDesignSet& set, const QString& name)
 {
-    CDesignSetEntry& entry = *Find(set, name);
+    CDesignSetEntry& entry = Find(set, name);
     if (!entry.design)
         entry.design = OpenTemplateFile(entry.source);
     return entry.design;
 }
 
-QString CDesigns::GetDesignTitle(const CDesignSet& set, const QString& name) { return Find(set, name)->title; }
-QString CDesigns::GetDesignKey(const CDesignSet& set, const QString& name) { return Find(set, name)->key; }
+QString CDesigns::GetDesignTitle(const CDesignSet& set, const QString& name) { return Find(set, name).title; }
+QString CDesigns::GetDesignKey(const CDesignSet& set, const QString& name) { return Find(set, name).key; }
 QString CDesigns::GetDesignPriceCode(const CDesignSet& set, const QString& name)
 {
-    return Find(set, name)->priceCode;
+    return Find(set, name).priceCode;
 }
-QString CDesigns::GetDesignSizeCode(const CDesignSet& set, const QString& name) { return Find(set, name)->sizeCode; }
+QString CDesigns::GetDesignSizeCode(const CDesignSet& set, const QString& name) { return Find(set, name).sizeCode; }
 
 CCutMarks* CDesigns::GetCutMarks(CDesignSet& set, const QString& name) { return GetDesign(set, name)->GetCutMarks(); }
 
@@ -642,10 +812,10 @@ DesignKeyNameMap CDesigns::GetKeyMap(const CDesignSet& set, const QString& path)
         const auto range =
             std::equal_range(set.byFolder.begin(), set.byFolder.end(), DesignSortKey(level), IndexLess());
         for (auto node = range.first; node != range.second; ++node) {
-            const QString& name = node->second->name;
+            const QString& name = set.entries[node->second].name;
             if (!metNames.insert(name).second)
                 continue;
-            const QString key = Find(set, name)->key;
+            const QString key = Find(set, name).key;
             if (key.isEmpty()) {
                 waiting.append(name);
             } else if (!shallowerKeys.count(key)) {
@@ -671,7 +841,7 @@ QString CDesigns::Iterator::GetName() const
     switch (order) {
     case 0: return entry->name;
     case 1:
-    case 2: return node->second->name;
+    case 2: return set->entries[node->second].name;
     default: THROW_HR(E_UNEXPECTED);
     }
 }
@@ -679,6 +849,7 @@ QString CDesigns::Iterator::GetName() const
 CDesigns::Iterator CDesigns::Begin(const CDesignSet& set, int order)
 {
     Iterator iterator;
+    iterator.set = &set;
     iterator.order = order;
     if (order == 0) {
         iterator.entry = set.entries.begin();

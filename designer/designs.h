@@ -20,7 +20,6 @@
 #include <QStringList>
 
 #include <array>
-#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -59,13 +58,22 @@ struct CDesignSetEntry {
 };
 
 struct CDesignSet {
-    using Entries = std::list<CDesignSetEntry>;
-    using Position = Entries::iterator;
+    // Designs in the order they came, side by side: a set of thousands makes and frees no
+    // node per design. A rescan that drops designs closes the gaps and renumbers the tables.
+    using Entries = std::vector<CDesignSetEntry>;
+    using Position = quint32; // in `entries`
+    static constexpr Position NoPosition = 0xFFFFFFFFu;
     // Designs by a key, in the key's order; designs of one key in the order they came. A
     // rescan appends and sorts once at its end, instead of keeping a tree node per design.
     using Index = std::vector<std::pair<DesignSortKey, Position>>;
+    // Names by their folded key (DesignSortKey::folded), open addressing in one array: the
+    // hash of the folded name and the design's position; a free slot holds NoPosition.
+    struct NameSlot {
+        uint hash = 0;
+        Position position = NoPosition;
+    };
     Entries entries;
-    QHash<QString, Position> byName; // by the name's folded key (DesignSortKey::folded)
+    std::vector<NameSlot> byName; // a power of two in size, at most half full
     Index byFolder;
     Index byTitle;
     std::map<DesignSortKey, bool> folders;
@@ -73,11 +81,8 @@ struct CDesignSet {
 
 struct CDesignListing {
     QStringList folders; // full paths, in visiting order
-    struct File {
-        QString path;
-        CDesignHeader header;
-    };
-    std::vector<std::vector<File>> files; // per folder index
+    // Per folder index, where the library keeps each file's path and header.
+    std::vector<std::vector<quint32>> files;
 };
 
 class CDesigns {
@@ -129,6 +134,7 @@ public:
     struct Iterator {
         bool valid = false;
         int order = 0; // 0 insertion, 1 by title, 2 within one folder
+        const CDesignSet* set = nullptr;
         CDesignSet::Entries::const_iterator entry;
         CDesignSet::Index::const_iterator node;
         QString folder;
@@ -157,11 +163,14 @@ private:
     void CreateWatcher();
     void ScanRoot(const QString& folder, ScanContext& context);
     void ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
-    bool ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context);
-    bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
+    bool ScanFile(const QString& path, QString fileName, const QString& prefix, std::size_t slot,
+                  ScanContext& context);
+    bool AddDesign(CDesignSource source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);
+    // A design's keys, folded once for every set it goes to.
+    struct EntryKeys;
     // `expected` sizes a set's tables before its first design (0: as they grow).
-    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry, int expected);
+    static void AddToSet(CDesignSet& set, CDesignSetEntry entry, const EntryKeys& keys, int expected);
     static void ClearSet(CDesignSet& set);
     // Puts the indexes of every set in their keys' order after a rescan added to them.
     void SortIndexes();
@@ -171,11 +180,15 @@ private:
     void SetPlace(int mode, const QString& code, const QString& folders, const QString& folder);
 
     struct CachedHeader {
+        QString path;
         qint64 modified = 0; // nanoseconds since the epoch
         qint64 size = 0;
         CDesignHeader header;
         quint64 scan = 0; // the last rescan that met the file
     };
+    // The header kept for the path, or NoPosition.
+    CDesignSet::Position FindHeader(const QString& path);
+    void AddHeader(CachedHeader header);
 
     std::array<CDesignSet, SetCount> m_sets;
     int m_mode = 0;
@@ -183,9 +196,14 @@ private:
     QString m_workspaceCode;
     QString m_workspaceFolders;
     QString m_mainFolder;
-    QHash<QString, CachedHeader> m_headers; // by full path
-    quint64 m_scan = 0;                     // rescans so far
-    int m_expected = 0;                     // files the running rescan met
+    // The headers read, in the order their files were met, and their index by path (the
+    // qHash of the path, open addressing). A rescan that begins with none looks none up, so a
+    // full one never makes the index; it is made when a look-up first needs it.
+    std::vector<CachedHeader> m_headers;
+    std::vector<CDesignSet::NameSlot> m_headerIndex; // empty: not made
+    std::size_t m_headersBefore = 0;                 // headers kept when the running rescan began
+    quint64 m_scan = 0;                              // rescans so far
+    int m_expected = 0;                              // files the running rescan met
     CDesignListing m_listing;
     std::unique_ptr<CFolderWatcher> m_watcher;
     QStringList m_watchedFolders;

@@ -211,6 +211,89 @@ TEST_F(DesignsTest, RemovedFilesLeaveBothSetsAtTheNextRescan)
     EXPECT_EQ(Names(3), QStringList{"Other"});
 }
 
+// A name is found in any case as QString compares without case, letter by letter (a
+// character outside the basic plane too, while no letter turns into two), among enough
+// designs that the name table grows, and again after a rescan dropped some of them and met
+// a new one.
+TEST_F(DesignsTest, NamesAreFoundInAnyCaseBeforeAndAfterDesignsComeAndGo)
+{
+    const QString deseret = QString::fromUtf8("\U00010400ber"); // DESERET CAPITAL LONG I
+    const QString deseretLower = QString::fromUtf8("\U00010428BER");
+    const QStringList names = {"Plate", QString::fromUtf8("ÄRGER"), QString::fromUtf8("Straße"),
+                               QString::fromUtf8("Ωmega"), deseret, "gone", QString::fromUtf8("Gönne")};
+    for (const QString& name : names)
+        Put(name + ".pit", DESIGN_PACK_PLATE_SIZED, {}, name.toStdU16String());
+    for (int i = 0; i < 40; ++i)
+        Put(QStringLiteral("sub/filler%1.pit").arg(i), DESIGN_PACK_PLATE_SIZED);
+    m_designs->SetFolder(Root());
+
+    struct Case {
+        QString asked;
+        QString found; // the design's title; empty: none
+        bool before;
+        bool after;
+    };
+    const std::vector<Case> cases = {
+        {"PLATE", "Plate", true, true},
+        {"plate", "Plate", true, true},
+        {QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER"), true, true},
+        {QString::fromUtf8("STRASSE"), QString(), false, false}, // ß is no two letters here
+        {QString::fromUtf8("straSSe"), QString(), false, false},
+        {QString::fromUtf8("STRAßE"), QString::fromUtf8("Straße"), true, true},
+        {QString::fromUtf8("ωMEGA"), QString::fromUtf8("Ωmega"), true, true},
+        {deseretLower, deseret, true, true},
+        {"Gone", "gone", true, false},
+        {QString::fromUtf8("GÖNNE"), QString::fromUtf8("Gönne"), true, false},
+        {"Gonne", QString(), false, false},
+        {"Plat", QString(), false, false},
+        {"FILLER39", "filler39", true, true}, // untitled: titled by its name
+        {"late", "Late", false, true},
+    };
+    auto check = [&](bool after) {
+        const CDesignSet& set = m_designs->GetSet(3);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.asked.toStdString() + (after ? " after the rescan" : ""));
+            const bool expected = after ? c.after : c.before;
+            ASSERT_EQ(CDesigns::HasDesign(set, c.asked), expected);
+            if (expected) {
+                EXPECT_EQ(CDesigns::GetDesignTitle(set, c.asked), c.found);
+            }
+        }
+    };
+    check(false);
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("gone.pit")));
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(QString::fromUtf8("Gönne.pit"))));
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("sub/filler0.pit")));
+    Put("sub/Late.pit", DESIGN_PACK_PLATE_SIZED, {}, u"Late");
+    ASSERT_TRUE(m_designs->Rescan(false));
+    check(true);
+    EXPECT_FALSE(CDesigns::HasDesign(m_designs->GetSet(1), "FILLER0"));
+    const int listed = int(names.size()) - 2 + 39 + 1;
+    EXPECT_EQ(Names(3).size(), listed);
+    // The listing follows the headers kept: each file once, with its own header.
+    QStringList paths;
+    for (int folder = 0; folder < m_designs->GetFolders().size(); ++folder) {
+        for (int position = 0; position < m_designs->GetDesignCount(folder); ++position) {
+            const QString path = m_designs->GetDesignPath(folder, position);
+            paths << path;
+            const QString title =
+                QString::fromStdU16String(m_designs->GetDesignHeader(folder, position).description);
+            EXPECT_TRUE(title.isEmpty() || QFileInfo(path).completeBaseName() == title) << path.toStdString();
+        }
+    }
+    EXPECT_EQ(paths.removeDuplicates(), 0);
+    EXPECT_EQ(paths.size(), listed);
+    EXPECT_TRUE(paths.contains(m_dir.filePath("sub/Late.pit")));
+    EXPECT_EQ(Names(1, 1).size(), listed);
+    EXPECT_FALSE(m_designs->Rescan(false)) << "nothing changed since";
+    // One more comes while none goes; after it, nothing is new.
+    Put("Later.pit", DESIGN_PACK_PLATE_SIZED);
+    EXPECT_TRUE(m_designs->Rescan(false));
+    EXPECT_FALSE(m_designs->Rescan(false)) << "nothing changed since";
+    EXPECT_EQ(Names(3).size(), listed + 1);
+    EXPECT_TRUE(CDesigns::HasDesign(m_designs->GetSet(3), "LATER"));
+}
+
 TEST_F(DesignsTest, KeyMapsWalkFromTheRootAlongThePath)
 {
     Put("Root.pit", DESIGN_PACK_PLATE_SIZED, u"K");
