@@ -107,7 +107,7 @@ CStringW COfferWkz::GetOfferDescription(const CStringW&)
 
 // A later package with the same key replaces an earlier one; an unknown key is answered
 // with a title that shows the key, and remembered.
-const CPackageInfo& COfferWkz::PackageInfo(const CStringW& packageKey)
+CPackageInfo COfferWkz::GetPackageInfo(const CStringW& packageKey)
 {
     if (m_packageInfoStale) {
         m_packageInfo.clear();
@@ -125,25 +125,6 @@ const CPackageInfo& COfferWkz::PackageInfo(const CStringW& packageKey)
         .first->second;
 }
 
-CStringW COfferWkz::GetPackageCode(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Code;
-}
-
-CStringW COfferWkz::GetPackageName(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Name;
-}
-
-CStringW COfferWkz::GetPackageTitle(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Title;
-}
-
-int COfferWkz::GetPackageSequence(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Sequence;
-}
 
 // A job file holds no prices.
 COleCurrency COfferWkz::GetPackageSellPrice(const CStringW&, int)
