@@ -1,6 +1,7 @@
 #include "document/orders/packages.h"
 
 #include "document/store/documentdialogs.h"
+#include "document/store/programwide.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
@@ -232,33 +233,18 @@ bool CPackages::SaveDefaults() const
     return true;
 }
 
-namespace {
-
-struct DefaultPackages {
-    CPackages list;
-    bool loaded = false;
-};
-
-DefaultPackages& Defaults()
-{
-    static DefaultPackages defaults;
-    return defaults;
-}
-
-} // namespace
-
 CPackages& GetDefaultPackages()
 {
-    DefaultPackages& defaults = Defaults();
+    ProgramWide<CPackages>& defaults = ProgramWideOf<CPackages>();
     if (!defaults.loaded) {
         try {
-            defaults.list.LoadDefaults();
+            defaults.value.LoadDefaults();
             defaults.loaded = true;
         } catch (...) {
             // tried again on the next use; the program goes on with what was read
         }
     }
-    return defaults.list;
+    return defaults.value;
 }
 
 bool EditDefaultPackages(QWidget* parent)
