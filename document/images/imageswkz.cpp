@@ -126,12 +126,11 @@ void CImagesWkz::SaveImageList(int imageType)
 {
     const std::lock_guard<std::recursive_mutex> guard(m_lock);
     const StoragePtr storage = OpenImageStorage(imageType, true);
-    ArchiveStream ar(m_context.OpenStream(storage, kListStream, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kListSchema);
     CImagesList& list = m_lists.GetImagesList(imageType);
-    WriteImagesList(ar, list, imageType == ImageTypeGroup, kTypeKey);
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, kListStream, [&](Archive& ar) {
+        ar.WriteSchema(kListSchema);
+        WriteImagesList(ar, list, imageType == ImageTypeGroup, kTypeKey);
+    });
     list.SetChanged(false);
 }
 

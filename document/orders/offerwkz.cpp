@@ -31,10 +31,9 @@ void COfferWkz::LoadProducts()
 // Written from the start and cut behind: a shorter list leaves nothing of a longer one.
 void COfferWkz::SaveProducts()
 {
-    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kProductsStream, true));
-    ar.Seek(0, 0);
-    ar << m_products;
-    ar.Truncate();
+    m_context.WriteWholeStream(m_context.GetRootStorage(), kProductsStream, [&](Archive& ar) {
+        ar << m_products;
+    });
 }
 
 void COfferWkz::ResetProducts()
@@ -53,10 +52,9 @@ void COfferWkz::LoadOffer()
 
 void COfferWkz::SaveOffer()
 {
-    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kOfferStream, true));
-    ar.Seek(0, 0);
-    ar << m_offer;
-    ar.Truncate();
+    m_context.WriteWholeStream(m_context.GetRootStorage(), kOfferStream, [&](Archive& ar) {
+        ar << m_offer;
+    });
 }
 
 void COfferWkz::ResetOffer()

@@ -132,19 +132,17 @@ void COrdersWkz::Save()
 {
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), OrdersStorageName(), true);
     {
-        ArchiveStream ar(m_context.OpenStream(storage, TableStreamName(), true));
-        ar.Seek(0, 0);
-        WriteOrdersTable(ar, m_orders);
-        ar.Truncate();
+        m_context.WriteWholeStream(storage, TableStreamName(), [&](Archive& ar) {
+            WriteOrdersTable(ar, m_orders);
+        });
     }
     if (m_lookups.empty()) {
         DestroyStorageElement(storage.get(), IdentifiesStreamName()); // absent already is fine
         return;
     }
-    ArchiveStream ar(m_context.OpenStream(storage, IdentifiesStreamName(), true));
-    ar.Seek(0, 0);
-    WriteItemIdentifies(ar, m_lookups);
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, IdentifiesStreamName(), [&](Archive& ar) {
+        WriteItemIdentifies(ar, m_lookups);
+    });
 }
 
 void COrdersWkz::Reset()
