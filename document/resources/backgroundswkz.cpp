@@ -25,26 +25,12 @@ void CheckStoreSchema(Archive& ar, int line)
 
 } // namespace
 
+CBackgroundsWkz::CBackgroundsWkz(CWkzStoreContext& context)
+    : CResourcePartWkz(context, kStorage, kSource, context.backgroundLinks)
+{
+}
+
 CBackgroundsWkz::~CBackgroundsWkz() = default;
-
-// The links are image -> background.
-void CBackgroundsWkz::Load()
-{
-    LoadListAndLinks(m_context, kStorage, kSource, m_list, m_context.backgroundLinks);
-}
-
-void CBackgroundsWkz::Save()
-{
-    SaveListAndLinks(m_context, kStorage, m_list, m_context.backgroundLinks);
-}
-
-void CBackgroundsWkz::Reset()
-{
-    m_list.Clear();
-    m_context.backgroundLinks.Clear();
-    m_previews.Clear();
-    m_pictures.Clear();
-}
 
 CObjectID CBackgroundsWkz::AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW&,
                                               const QByteArray& bytes)
