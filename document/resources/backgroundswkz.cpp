@@ -143,7 +143,7 @@ void CBackgroundsWkz::RemoveBackground(const CObjectID& background)
 
 CStringW CBackgroundsWkz::GetBackgroundCode(const CObjectID& background)
 {
-    return m_list.Contains(background) ? m_list.Get(background).Code : CStringW();
+    return m_list.NameOf(background);
 }
 
 CStringW CBackgroundsWkz::GetBackgroundKey(const CObjectID& background)
@@ -153,11 +153,7 @@ CStringW CBackgroundsWkz::GetBackgroundKey(const CObjectID& background)
 
 QList<CObjectID> CBackgroundsWkz::GetBackgrounds()
 {
-    QList<CObjectID> ids;
-    ids.reserve(m_list.GetCount());
-    for (const auto& entry : m_list.Entries())
-        ids.append(entry.first);
-    return ids;
+    return m_list.Ids();
 }
 
 CObjectID CBackgroundsWkz::FindBackgroundByCode(const CStringW& code)

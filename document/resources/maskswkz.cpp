@@ -158,14 +158,10 @@ void CMasksWkz::RemoveMask(const CObjectID& mask)
 
 CStringW CMasksWkz::GetMaskCode(const CObjectID& mask)
 {
-    return m_list.Contains(mask) ? m_list.Get(mask).Code : CStringW();
+    return m_list.NameOf(mask);
 }
 
 QList<CObjectID> CMasksWkz::GetMasks()
 {
-    QList<CObjectID> masks;
-    masks.reserve(m_list.GetCount());
-    for (const auto& entry : m_list.Entries())
-        masks.append(entry.first);
-    return masks;
+    return m_list.Ids();
 }
