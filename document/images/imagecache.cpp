@@ -187,34 +187,30 @@ bool DocumentImageCache::Contains(const CObjectID& key) const
     return m_entries.count(key) != 0;
 }
 
-void DocumentImageCache::SetChromaKey(const CObjectID& key, const ChromaKey& chromaKey)
+template <class Setting>
+void DocumentImageCache::ChangeSetting(const CObjectID& key, Setting Entry::*setting, const Setting& value)
 {
     const auto it = m_entries.find(key);
     if (it == m_entries.end())
         return;
     ReleaseProcessed(it->second);
-    it->second.chromaKey = chromaKey;
+    it->second.*setting = value;
     it->second.lastUse = Now();
+}
+
+void DocumentImageCache::SetChromaKey(const CObjectID& key, const ChromaKey& chromaKey)
+{
+    ChangeSetting(key, &Entry::chromaKey, chromaKey);
 }
 
 void DocumentImageCache::SetColorCorrection(const CObjectID& key, const CColorCorrect& correction)
 {
-    const auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return;
-    ReleaseProcessed(it->second);
-    it->second.correction = correction;
-    it->second.lastUse = Now();
+    ChangeSetting(key, &Entry::correction, correction);
 }
 
 void DocumentImageCache::SetRotation(const CObjectID& key, LONG rotation)
 {
-    const auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return;
-    ReleaseProcessed(it->second);
-    it->second.rotation = rotation;
-    it->second.lastUse = Now();
+    ChangeSetting(key, &Entry::rotation, rotation);
 }
 
 void DocumentImageCache::Remove(const CObjectID& key)

@@ -90,6 +90,9 @@ private:
 
     void SetOriginal(Entry& entry, const ovuImage::ImagePtr& source);
     void ReleaseProcessed(Entry& entry);
+    // The one way a setting of a cached key changes: its processed pictures go with the old value.
+    template <class Setting>
+    void ChangeSetting(const CObjectID& key, Setting Entry::*setting, const Setting& value);
     void BuildImages(const CObjectID& key);
     void Erase(Entries::iterator it);
     Entries::iterator Oldest();

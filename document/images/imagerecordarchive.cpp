@@ -1,5 +1,6 @@
 #include "document/images/imagerecordarchive.h"
 
+#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
 
 #include <QString>
@@ -162,14 +163,9 @@ void ReadFreshImageRecord(Archive& ar, CImageRecord& record, bool group)
     if (schema >= kRecordSchemaKey)
         ar >> record.Key;
     if (schema >= kRecordSchemaCropViews) {
-        DWORD count = 0;
-        ar >> count;
-        for (DWORD i = 0; i < count; ++i) {
-            CObjectID view;
-            CCropScale crop;
-            ar >> view >> crop;
-            record.CropViews[view] = crop; // a repeated view: the later crop wins
-        }
+        // A repeated view: the later crop wins.
+        ReadCountedPairs<DWORD, CObjectID, CCropScale>(
+            ar, [&record](const CObjectID& view, const CCropScale& crop) { record.CropViews[view] = crop; });
     }
     if (schema >= kRecordSchemaMarks) {
         ReadMark(ar, record.Marks.Head);

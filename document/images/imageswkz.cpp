@@ -126,12 +126,11 @@ void CImagesWkz::SaveImageList(int imageType)
 {
     const std::lock_guard<std::recursive_mutex> guard(m_lock);
     const StoragePtr storage = OpenImageStorage(imageType, true);
-    ArchiveStream ar(m_context.OpenStream(storage, kListStream, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kListSchema);
     CImagesList& list = m_lists.GetImagesList(imageType);
-    WriteImagesList(ar, list, imageType == ImageTypeGroup, kTypeKey);
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, kListStream, [&](Archive& ar) {
+        ar.WriteSchema(kListSchema);
+        WriteImagesList(ar, list, imageType == ImageTypeGroup, kTypeKey);
+    });
     list.SetChanged(false);
 }
 
@@ -357,10 +356,11 @@ void CImagesWkz::Announce(const CObjectID& image, int number, int imageType)
     m_context.SetDirty();
 }
 
-CImageRecord CImagesWkz::NewRecord(const Stored& stored, const CNewImageInfo& info, bool linked,
-                                   const CImageProcessing& processing)
+CObjectID CImagesWkz::AddNewRecord(int imageType, LONG number, const Stored& stored, const CNewImageInfo& info,
+                                   bool linked, const CImageProcessing& processing)
 {
     CImageRecord record;
+    record.Number = number;
     const bool blank = stored.id.IsEmpty();
     record.Id = blank ? NewGuidId() : stored.id;
     record.Key = stored.key.empty() ? MakeRandomKey() : stored.key;
@@ -375,7 +375,9 @@ CImageRecord CImagesWkz::NewRecord(const Stored& stored, const CNewImageInfo& in
         record.Flags |= ImageFlagLinked;
         processing.CopyToImageRecord(record);
     }
-    return record;
+    m_lists.GetImagesList(imageType).Add(record, kTypeKey);
+    Announce(record.Id, record.Number, imageType);
+    return record.Id;
 }
 
 void CImagesWkz::MakeRoomAt(int imageType, int position)
@@ -400,11 +402,7 @@ CObjectID CImagesWkz::InsertNewImageRecord(int imageType, int position, const St
     if (position < 0 || position > count)
         position = count;
     MakeRoomAt(imageType, position);
-    CImageRecord record = NewRecord(stored, info, linked, processing);
-    record.Number = position + 1;
-    list.Add(record, kTypeKey);
-    Announce(record.Id, record.Number, imageType);
-    return record.Id;
+    return AddNewRecord(imageType, position + 1, stored, info, linked, processing);
 }
 
 CObjectID CImagesWkz::PutIndexedImage(int imageType, int number, const Stored& stored,
@@ -415,11 +413,7 @@ CObjectID CImagesWkz::PutIndexedImage(int imageType, int number, const Stored& s
         const CImageRecord& existing = list.FindByNumber(number, kTypeKey);
         return ReplaceImageAt(imageType, PositionOf(list, existing.Id), stored, info, linked, processing);
     }
-    CImageRecord record = NewRecord(stored, info, linked, processing);
-    record.Number = number;
-    list.Add(record, kTypeKey);
-    Announce(record.Id, record.Number, imageType);
-    return record.Id;
+    return AddNewRecord(imageType, number, stored, info, linked, processing);
 }
 
 CObjectID CImagesWkz::ReplaceImageAt(int imageType, int position, const Stored& stored,

@@ -129,8 +129,9 @@ private:
     ChromaKey ChromaKeyOf(const CImageRecord& record);
 
     // Records (imageswkz.cpp)
-    CImageRecord NewRecord(const Stored& stored, const CNewImageInfo& info, bool linked,
-                           const CImageProcessing& processing);
+    // A new record with the number, added to its list and announced.
+    CObjectID AddNewRecord(int imageType, LONG number, const Stored& stored, const CNewImageInfo& info,
+                           bool linked, const CImageProcessing& processing);
     CObjectID InsertNewImageRecord(int imageType, int position, const Stored& stored,
                                    const CNewImageInfo& info, bool linked, const CImageProcessing& processing);
     CObjectID PutIndexedImage(int imageType, int number, const Stored& stored, const CNewImageInfo& info,

@@ -137,6 +137,25 @@ private:
     CTheDocument& m_document;
 };
 
+// The detail field list and the tag set of folders, subjects and families, with the field
+// map the merge keeps for each.
+struct PeopleLists {
+    CDetailsFields (CTheDocument::*fields)();
+    void (CTheDocument::*setFields)(const CDetailsFields&);
+    CDetailsTagSet (CTheDocument::*tags)();
+    void (CTheDocument::*setTags)(const CDetailsTagSet&);
+    MergeData::FieldMap MergeData::*map;
+};
+
+const PeopleLists kPeopleLists[] = {
+    {&CTheDocument::GetFolderDetailFields, &CTheDocument::SetFolderDetailFields, &CTheDocument::GetFolderTagSet,
+     &CTheDocument::SetFolderTagSet, &MergeData::folderFields},
+    {&CTheDocument::GetItemDetailFields, &CTheDocument::SetItemDetailFields, &CTheDocument::GetItemTagSet,
+     &CTheDocument::SetItemTagSet, &MergeData::itemFields},
+    {&CTheDocument::GetFamilyDetailFields, &CTheDocument::SetFamilyDetailFields, &CTheDocument::GetFamilyTagSet,
+     &CTheDocument::SetFamilyTagSet, &MergeData::familyFields},
+};
+
 } // namespace
 
 // The context
@@ -153,33 +172,17 @@ MergeData::MergeData(int mergeMode, bool freshKeys, bool keepImageKeys, int merg
 
 COrderObject MergeData::mapped(const COrderObject& object)
 {
-    IdMap* map = nullptr;
-    switch (object.kind) {
-    case COrderObject::Folder:
-        map = &folders;
-        break;
-    case COrderObject::Subject:
-        map = &items;
-        break;
-    case COrderObject::Family:
-        map = &families;
-        break;
-    case COrderObject::Ticket:
-        map = &tickets;
-        break;
-    case COrderObject::Image:
-        map = &images;
-        break;
-    case COrderObject::Customer:
-        map = &customers;
-        break;
-    case OrderSetKind:
-        map = &orderSets;
-        break;
-    default:
-        throw std::invalid_argument("Invalid object type in merge data::mapped()");
+    static const std::pair<int, IdMap MergeData::*> kMaps[] = {
+        {COrderObject::Folder, &MergeData::folders}, {COrderObject::Subject, &MergeData::items},
+        {COrderObject::Family, &MergeData::families}, {COrderObject::Ticket, &MergeData::tickets},
+        {COrderObject::Image, &MergeData::images}, {COrderObject::Customer, &MergeData::customers},
+        {OrderSetKind, &MergeData::orderSets},
+    };
+    for (const auto& [kind, map] : kMaps) {
+        if (kind == object.kind)
+            return COrderObject(object.kind, (this->*map)[object.key]);
     }
-    return COrderObject(object.kind, (*map)[object.key]);
+    throw std::invalid_argument("Invalid object type in merge data::mapped()");
 }
 
 // The engine
@@ -222,20 +225,12 @@ void CDocumentMerge::CopyFrom(CTheDocument& target, CTheDocument& source, bool n
     MapDetailFields(target, source.GetFileDetailFields(), jobFields, data.jobFields);
     target.SetFileDetailFields(jobFields);
 
-    CDetailsFields folderFields = target.GetFolderDetailFields();
-    MapDetailFields(target, source.GetFolderDetailFields(), folderFields, data.folderFields);
-    target.SetFolderDetailFields(folderFields);
-    target.SetFolderTagSet(source.GetFolderTagSet());
-
-    CDetailsFields itemFields = target.GetItemDetailFields();
-    MapDetailFields(target, source.GetItemDetailFields(), itemFields, data.itemFields);
-    target.SetItemDetailFields(itemFields);
-    target.SetItemTagSet(source.GetItemTagSet());
-
-    CDetailsFields familyFields = target.GetFamilyDetailFields();
-    MapDetailFields(target, source.GetFamilyDetailFields(), familyFields, data.familyFields);
-    target.SetFamilyDetailFields(familyFields);
-    target.SetFamilyTagSet(source.GetFamilyTagSet());
+    for (const PeopleLists& kind : kPeopleLists) {
+        CDetailsFields fields = (target.*kind.fields)();
+        MapDetailFields(target, (source.*kind.fields)(), fields, data.*kind.map);
+        (target.*kind.setFields)(fields);
+        (target.*kind.setTags)((source.*kind.tags)());
+    }
 
     target.SetPackages(source.GetPackages());
     if (takeOffer)
@@ -255,20 +250,16 @@ void CDocumentMerge::MergeFrom(CTheDocument& target, CTheDocument& source, bool 
     // The job list is mapped only; the others are stored when the mapping extended them,
     // which only an SQL job does.
     CDetailsFields jobFields = target.GetFileDetailFields();
-    CDetailsFields folderFields = target.GetFolderDetailFields();
-    CDetailsFields itemFields = target.GetItemDetailFields();
-    CDetailsFields familyFields = target.GetFamilyDetailFields();
     MapDetailFields(target, source.GetFileDetailFields(), jobFields, data.jobFields);
-    const bool foldersAdded = MapDetailFields(target, source.GetFolderDetailFields(), folderFields, data.folderFields);
-    const bool itemsAdded = MapDetailFields(target, source.GetItemDetailFields(), itemFields, data.itemFields);
-    const bool familiesAdded = MapDetailFields(target, source.GetFamilyDetailFields(), familyFields, data.familyFields);
-    if (foldersAdded)
-        target.SetFolderDetailFields(folderFields);
-    if (itemsAdded)
-        target.SetItemDetailFields(itemFields);
-    if (familiesAdded)
-        target.SetFamilyDetailFields(familyFields);
-    if (foldersAdded || itemsAdded || familiesAdded)
+    bool added = false;
+    for (const PeopleLists& kind : kPeopleLists) {
+        CDetailsFields fields = (target.*kind.fields)();
+        if (MapDetailFields(target, (source.*kind.fields)(), fields, data.*kind.map)) {
+            (target.*kind.setFields)(fields);
+            added = true;
+        }
+    }
+    if (added)
         target.FireEvent(DetailFieldsChangedEvent());
 
     if (takeOffer)

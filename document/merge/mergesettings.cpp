@@ -1,5 +1,6 @@
 #include "document/merge/mergesettings.h"
 
+#include "document/store/programwide.h"
 #include "platform/profile.h"
 
 const char* const FileMergeSection = "File Merge";
@@ -28,17 +29,6 @@ QString ReadText(const char* entry)
 void WriteText(const char* entry, const QString& text)
 {
     WriteProfileString(kSection, QString::fromLatin1(entry), text.isNull() ? QStringLiteral("") : text);
-}
-
-struct ProgramSettings {
-    FileMergeSettings settings;
-    bool loaded = false;
-};
-
-ProgramSettings& Program()
-{
-    static ProgramSettings program;
-    return program;
 }
 
 } // namespace
@@ -73,18 +63,18 @@ void FileMergeSettings::Save() const
 
 FileMergeSettings& GetFileMergeSettings()
 {
-    ProgramSettings& program = Program();
+    ProgramWide<FileMergeSettings>& program = ProgramWideOf<FileMergeSettings>();
     if (!program.loaded)
         LoadFileMergeSettings();
-    return program.settings;
+    return program.value;
 }
 
 void LoadFileMergeSettings()
 {
-    ProgramSettings& program = Program();
-    const QString setName = program.settings.orderSetName;
-    program.settings.Load();
-    program.settings.orderSetName = setName;
+    ProgramWide<FileMergeSettings>& program = ProgramWideOf<FileMergeSettings>();
+    const QString setName = program.value.orderSetName;
+    program.value.Load();
+    program.value.orderSetName = setName;
     program.loaded = true;
 }
 

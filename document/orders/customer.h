@@ -28,6 +28,14 @@ struct CCustomerRecord {
     friend bool operator!=(const CCustomerRecord& a, const CCustomerRecord& b) { return !(a == b); }
 };
 
+// The record's texts after its id and key, in the column order of the Customers table.
+inline constexpr CStringW CCustomerRecord::* kCustomerTexts[] = {
+    &CCustomerRecord::Username, &CCustomerRecord::Lastname, &CCustomerRecord::Firstname,
+    &CCustomerRecord::Address,  &CCustomerRecord::City,     &CCustomerRecord::State,
+    &CCustomerRecord::Postal,   &CCustomerRecord::Country,  &CCustomerRecord::CountryCode,
+    &CCustomerRecord::Email,    &CCustomerRecord::Phone,    &CCustomerRecord::Notes,
+};
+
 // A customer was changed through SetCustomer: its id and the key it was given.
 class CustomerChangeEvent : public Event {
 public:

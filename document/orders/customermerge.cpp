@@ -24,14 +24,8 @@ CObjectID MergeCustomer(CTheDocumentImpl& store, CTheDocumentImpl& source, const
     if (!from.CustomerKey.empty() && store.CustomerKeyExists(from.CustomerKey)) {
         result = store.FindCustomerByKey(from.CustomerKey);
         CCustomerRecord target = store.GetCustomer(result);
-        // The user name and every text after it; an empty source text keeps the target's.
-        CStringW CCustomerRecord::* const fields[] = {
-            &CCustomerRecord::Username, &CCustomerRecord::Lastname, &CCustomerRecord::Firstname,
-            &CCustomerRecord::Address,  &CCustomerRecord::City,     &CCustomerRecord::State,
-            &CCustomerRecord::Postal,   &CCustomerRecord::Country,  &CCustomerRecord::CountryCode,
-            &CCustomerRecord::Email,    &CCustomerRecord::Phone,    &CCustomerRecord::Notes,
-        };
-        for (const auto field : fields)
+        // Every text but the id and key; an empty source text keeps the target's.
+        for (const auto field : kCustomerTexts)
             if (!(from.*field).empty())
                 target.*field = from.*field;
         store.SetCustomer(result, target);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,10 +40,9 @@ bool KeepsPhone(const CStringW& text)
 
 bool operator==(const CCustomerRecord& a, const CCustomerRecord& b)
 {
-    return a.CustomerID == b.CustomerID && a.CustomerKey == b.CustomerKey && a.Username == b.Username
-        && a.Lastname == b.Lastname && a.Firstname == b.Firstname && a.Address == b.Address && a.City == b.City
-        && a.State == b.State && a.Postal == b.Postal && a.Country == b.Country && a.CountryCode == b.CountryCode
-        && a.Email == b.Email && a.Phone == b.Phone && a.Notes == b.Notes;
+    return a.CustomerID == b.CustomerID && a.CustomerKey == b.CustomerKey
+        && std::all_of(std::begin(kCustomerTexts), std::end(kCustomerTexts),
+                       [&](const auto field) { return a.*field == b.*field; });
 }
 
 CCustomersList::CListPos& CCustomersList::CListPos::operator=(const CListPos& other)

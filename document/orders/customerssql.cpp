@@ -16,17 +16,9 @@ namespace {
 #include "document/orders/customerssql.statements.def"
 #undef STATEMENT
 
-// The record's texts after its id and key, in the column order of the statements.
-CStringW CCustomerRecord::* const kFields[] = {
-    &CCustomerRecord::Username, &CCustomerRecord::Lastname,    &CCustomerRecord::Firstname,
-    &CCustomerRecord::Address,  &CCustomerRecord::City,        &CCustomerRecord::State,
-    &CCustomerRecord::Postal,   &CCustomerRecord::Country,     &CCustomerRecord::CountryCode,
-    &CCustomerRecord::Email,    &CCustomerRecord::Phone,       &CCustomerRecord::Notes,
-};
-
 void AppendFields(sql::Params& params, const CCustomerRecord& record)
 {
-    for (const auto field : kFields)
+    for (const auto field : kCustomerTexts)
         params.push_back(sql::Value::TextOrNull(record.*field));
 }
 
@@ -107,7 +99,7 @@ const CCustomerRecord& CCustomersSql::LoadCustomer(const CObjectID& customer)
         record.CustomerID = customer.text();
         record.CustomerKey = sql::ReadText(*result, 0);
         unsigned column = 1;
-        for (const auto field : kFields)
+        for (const auto field : kCustomerTexts)
             record.*field = sql::ReadText(*result, column++);
         sql::Drain(result.get());
     }

@@ -34,11 +34,10 @@ void CCustomersWkz::Load()
 void CCustomersWkz::Save()
 {
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
-    ArchiveStream ar(m_context.OpenStream(storage, kList, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    WriteCustomersList(ar, m_list);
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, kList, [&](Archive& ar) {
+        ar.WriteSchema(kStoreSchema);
+        WriteCustomersList(ar, m_list);
+    });
 }
 
 void CCustomersWkz::Reset()

@@ -2,6 +2,7 @@
 
 // The catalogue of a job: its products and its offer of packages.
 
+#include "document/store/packageinfo.h"
 #include "platform/wintypes.h"
 
 #include <QList>
@@ -58,14 +59,6 @@ struct COffer {
     int FindPackageIndex(const CStringW& code);
     // That package, or an empty one.
     COfferPackage GetPackage(const CStringW& code);
-};
-
-// What the package look-ups answer about one package key.
-struct CPackageInfo {
-    CStringW Code;
-    CStringW Name;
-    CStringW Title; // "code: name"
-    int Sequence = 0; // the package's place in its offer
 };
 
 // Where an SQL offer is stored: season, workspace and account keys (empty: none).

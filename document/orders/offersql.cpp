@@ -215,7 +215,7 @@ CStringW COfferSql::GetOfferDescription(const CStringW& offerKey)
         .first->second;
 }
 
-const CPackageInfo& COfferSql::PackageInfo(const CStringW& packageKey)
+CPackageInfo COfferSql::GetPackageInfo(const CStringW& packageKey)
 {
     const auto found = m_packageInfo.find(packageKey);
     if (found != m_packageInfo.end())
@@ -233,25 +233,6 @@ const CPackageInfo& COfferSql::PackageInfo(const CStringW& packageKey)
     return m_packageInfo.emplace(packageKey, info).first->second;
 }
 
-CStringW COfferSql::GetPackageCode(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Code;
-}
-
-CStringW COfferSql::GetPackageName(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Name;
-}
-
-CStringW COfferSql::GetPackageTitle(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Title;
-}
-
-int COfferSql::GetPackageSequence(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Sequence;
-}
 
 // The server's DECIMAL reaches the currency exactly, never through a double; no price is
 // a valid zero.

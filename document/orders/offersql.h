@@ -31,8 +31,6 @@ public:
 #include "document/store/ops/offerlookups.def"
 
 private:
-    const CPackageInfo& PackageInfo(const CStringW& packageKey);
-
     COffer m_offer;
     bool m_offerStale = true;
     // Every answer is kept, the empty ones too, until the reset; keys compare exactly.

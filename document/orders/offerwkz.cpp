@@ -31,10 +31,9 @@ void COfferWkz::LoadProducts()
 // Written from the start and cut behind: a shorter list leaves nothing of a longer one.
 void COfferWkz::SaveProducts()
 {
-    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kProductsStream, true));
-    ar.Seek(0, 0);
-    ar << m_products;
-    ar.Truncate();
+    m_context.WriteWholeStream(m_context.GetRootStorage(), kProductsStream, [&](Archive& ar) {
+        ar << m_products;
+    });
 }
 
 void COfferWkz::ResetProducts()
@@ -53,10 +52,9 @@ void COfferWkz::LoadOffer()
 
 void COfferWkz::SaveOffer()
 {
-    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kOfferStream, true));
-    ar.Seek(0, 0);
-    ar << m_offer;
-    ar.Truncate();
+    m_context.WriteWholeStream(m_context.GetRootStorage(), kOfferStream, [&](Archive& ar) {
+        ar << m_offer;
+    });
 }
 
 void COfferWkz::ResetOffer()
@@ -107,7 +105,7 @@ CStringW COfferWkz::GetOfferDescription(const CStringW&)
 
 // A later package with the same key replaces an earlier one; an unknown key is answered
 // with a title that shows the key, and remembered.
-const CPackageInfo& COfferWkz::PackageInfo(const CStringW& packageKey)
+CPackageInfo COfferWkz::GetPackageInfo(const CStringW& packageKey)
 {
     if (m_packageInfoStale) {
         m_packageInfo.clear();
@@ -125,25 +123,6 @@ const CPackageInfo& COfferWkz::PackageInfo(const CStringW& packageKey)
         .first->second;
 }
 
-CStringW COfferWkz::GetPackageCode(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Code;
-}
-
-CStringW COfferWkz::GetPackageName(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Name;
-}
-
-CStringW COfferWkz::GetPackageTitle(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Title;
-}
-
-int COfferWkz::GetPackageSequence(const CStringW& packageKey)
-{
-    return PackageInfo(packageKey).Sequence;
-}
 
 // A job file holds no prices.
 COleCurrency COfferWkz::GetPackageSellPrice(const CStringW&, int)

@@ -35,8 +35,6 @@ public:
 #include "document/store/ops/offerlookups.def"
 
 private:
-    const CPackageInfo& PackageInfo(const CStringW& packageKey);
-
     QList<CProduct> m_products;
     COffer m_offer;
     // Built from the offer on the first look-up; keys compare exactly.

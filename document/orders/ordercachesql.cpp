@@ -65,6 +65,41 @@ COrderObject ItemObject(sql::Result& row)
     return COrderObject();
 }
 
+// The plain columns of a row, each into its field of the record.
+template <class Record, class Value>
+using FieldColumn = std::pair<unsigned, Value Record::*>;
+
+const FieldColumn<COrder, CStringW> kOrderTexts[] = {
+    {cCustomerKey, &COrder::CustomerKey}, {cCurrency, &COrder::Currency},
+    {cLastname, &COrder::Lastname}, {cFirstname, &COrder::Firstname},
+    {cAddress, &COrder::Address}, {cCity, &COrder::City},
+    {cState, &COrder::State}, {cPostal, &COrder::Postal},
+    {cCountry, &COrder::Country}, {cCountryCode, &COrder::CountryCode},
+    {cDeliveryOptionCode, &COrder::DeliveryOptionCode}, {cEmail, &COrder::Email},
+    {cNotes, &COrder::Notes}, {cPmtMethod, &COrder::PmtMethod},
+    {cPmtReference, &COrder::PmtReference}, {cPmtCcType, &COrder::PmtCcType},
+    {cPmtCcNumber, &COrder::PmtCcNumber}, {cPmtCurrency, &COrder::PmtCurrency},
+    {cPmtFailureReason, &COrder::PmtFailureReason},
+};
+const FieldColumn<COrder, COleCurrency> kOrderAmounts[] = {
+    {cProductsCost, &COrder::ProductsCost}, {cOptionsCost, &COrder::OptionsCost},
+    {cDiscount, &COrder::Discount}, {cDeductions, &COrder::Deductions},
+    {cPostageCost, &COrder::PostageCost}, {cTax, &COrder::Tax},
+    {cCcSurcharge, &COrder::CcSurcharge}, {cPmtAmount, &COrder::PmtAmount},
+};
+const FieldColumn<COrderItem, CStringW> kItemTexts[] = {
+    {cOfferKey, &COrderItem::OfferKey}, {cPackageKey, &COrderItem::PackageKey},
+    {cPackageCode, &COrderItem::PackageCode}, {cPackageName, &COrderItem::PackageName},
+    {cQualifier, &COrderItem::PackageQualifier}, {cOptions, &COrderItem::PackageOptions},
+};
+
+template <class Record, class Value, std::size_t N, class Read>
+void ReadFields(sql::Result& row, Record& record, const FieldColumn<Record, Value> (&fields)[N], Read read)
+{
+    for (const auto& [column, field] : fields)
+        record.*field = read(row, column);
+}
+
 void ReadHeader(sql::Result& row, COrder& order)
 {
     order.Source = sql::ReadInt(row, cSource);
@@ -82,34 +117,9 @@ void ReadHeader(sql::Result& row, COrder& order)
         if (!hasCustomer)
             order.Object = order.SecondObject;
     }
-    order.CustomerKey = sql::ReadText(row, cCustomerKey);
-    order.ProductsCost = ReadCurrency(row, cProductsCost);
-    order.OptionsCost = ReadCurrency(row, cOptionsCost);
-    order.Discount = ReadCurrency(row, cDiscount);
-    order.Deductions = ReadCurrency(row, cDeductions);
-    order.PostageCost = ReadCurrency(row, cPostageCost);
-    order.Tax = ReadCurrency(row, cTax);
-    order.CcSurcharge = ReadCurrency(row, cCcSurcharge);
-    order.Currency = sql::ReadText(row, cCurrency);
-    order.Lastname = sql::ReadText(row, cLastname);
-    order.Firstname = sql::ReadText(row, cFirstname);
-    order.Address = sql::ReadText(row, cAddress);
-    order.City = sql::ReadText(row, cCity);
-    order.State = sql::ReadText(row, cState);
-    order.Postal = sql::ReadText(row, cPostal);
-    order.Country = sql::ReadText(row, cCountry);
-    order.CountryCode = sql::ReadText(row, cCountryCode);
-    order.DeliveryOptionCode = sql::ReadText(row, cDeliveryOptionCode);
-    order.Email = sql::ReadText(row, cEmail);
-    order.Notes = sql::ReadText(row, cNotes);
+    ReadFields(row, order, kOrderTexts, sql::ReadText);
+    ReadFields(row, order, kOrderAmounts, ReadCurrency);
     order.Paid = WORD(sql::ReadInt(row, cPaid));
-    order.PmtMethod = sql::ReadText(row, cPmtMethod);
-    order.PmtReference = sql::ReadText(row, cPmtReference);
-    order.PmtCcType = sql::ReadText(row, cPmtCcType);
-    order.PmtCcNumber = sql::ReadText(row, cPmtCcNumber);
-    order.PmtAmount = ReadCurrency(row, cPmtAmount);
-    order.PmtCurrency = sql::ReadText(row, cPmtCurrency);
-    order.PmtFailureReason = sql::ReadText(row, cPmtFailureReason);
     order.Existence = SHORT(sql::ReadInt(row, cExistence));
     order.PreOrderSetID = sql::ReadId(row, cPreOrderSetId);
 }
@@ -131,12 +141,7 @@ COrderItem ReadItem(sql::Result& row)
             break;
         }
     }
-    item.OfferKey = sql::ReadText(row, cOfferKey);
-    item.PackageKey = sql::ReadText(row, cPackageKey);
-    item.PackageCode = sql::ReadText(row, cPackageCode);
-    item.PackageName = sql::ReadText(row, cPackageName);
-    item.PackageQualifier = sql::ReadText(row, cQualifier);
-    item.PackageOptions = sql::ReadText(row, cOptions);
+    ReadFields(row, item, kItemTexts, sql::ReadText);
     item.Copies = sql::ReadInt(row, cCopies);
     item.Cost = ReadCurrency(row, cCost);
     item.PreOrderID = sql::ReadId(row, cPreOrderId);

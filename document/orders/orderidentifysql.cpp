@@ -7,6 +7,7 @@
 
 #include "document/orders/orderidentifysql.h"
 
+#include "document/details/detailsfields.h"
 #include "document/orders/ordercachesql.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/orderssql.h"
@@ -43,16 +44,6 @@ constexpr const char* kFolderExtraJoin =
     " LEFT JOIN FolderExtras AS {alias} ON {alias}.FolderID=Folders.FolderID AND {alias}.FieldID=?";
 
 constexpr int kStatusIdentified = 1;
-
-// The identification kinds (COrderItemIdentifiyObject::GetType).
-constexpr int kKindFolder = 1;
-constexpr int kKindSubject = 2;
-constexpr int kKindFamily = 4;
-
-// The special kinds of detail fields that the search reads.
-constexpr int kSpecialFirstName = 2;
-constexpr int kSpecialLastName = 3;
-constexpr int kSpecialId = 6;
 
 // An object id bound in the column of its kind, NULL in the others (and in all of them for
 // any other kind or an empty id).
@@ -275,42 +266,44 @@ CIdentifiedLookups COrderIdentifySql::GetIdentifiedLookups()
 std::unique_ptr<COrderItemIdentifyIterator> COrderIdentifySql::CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification)
 {
     switch (identification.GetType()) {
-    case kKindSubject: {
+    case COrderItemIdentifiySubject::Type: {
         const auto& subject = static_cast<const COrderItemIdentifiySubject&>(identification);
-        return CreateIterator(m_context, Search{kKindSubject,
+        return CreateIterator(m_context, Search{COrderItemIdentifiySubject::Type,
                                      kSelectSubjectFields,
                                      kSelectSubjectCandidates,
                                      kSubjectExtraJoin,
-                                     {{"lastname", kSpecialLastName}, {"firstname", kSpecialFirstName}, {"id", kSpecialId}},
-                                     {{subject.GetLastname(), nullptr, kSpecialLastName},
-                                      {subject.GetFirstname(), nullptr, kSpecialFirstName},
-                                      {subject.GetID(), nullptr, kSpecialId},
+                                     {{"lastname", DetailSpecialLastName},
+                                      {"firstname", DetailSpecialFirstName},
+                                      {"id", DetailSpecialUnique}},
+                                     {{subject.GetLastname(), nullptr, DetailSpecialLastName},
+                                      {subject.GetFirstname(), nullptr, DetailSpecialFirstName},
+                                      {subject.GetID(), nullptr, DetailSpecialUnique},
                                       {subject.GetFolder(), "Folders.Name", 0}},
                                      {QStringLiteral("%,"), QStringLiteral("%"), QStringLiteral("(%)"),
                                       QStringLiteral("[%]")}});
     }
-    case kKindFamily: {
+    case COrderItemIdentifiyFamily::Type: {
         const auto& family = static_cast<const COrderItemIdentifiyFamily&>(identification);
-        return CreateIterator(m_context, Search{kKindFamily,
+        return CreateIterator(m_context, Search{COrderItemIdentifiyFamily::Type,
                                      kSelectFamilyFields,
                                      kSelectFamilyCandidates,
                                      kFamilyExtraJoin,
-                                     {{"id", kSpecialId}},
+                                     {{"id", DetailSpecialUnique}},
                                      {{family.GetName(), "Families.Name", 0},
-                                      {family.GetID(), nullptr, kSpecialId},
+                                      {family.GetID(), nullptr, DetailSpecialUnique},
                                       {family.GetFolder(), "FamilySets.Name", 0}},
                                      {QStringLiteral("%"), QStringLiteral("- %"), QStringLiteral("(%)"),
                                       QStringLiteral("[%]")}});
     }
-    case kKindFolder: {
+    case COrderItemIdentifiyFolder::Type: {
         const auto& folder = static_cast<const COrderItemIdentifiyFolder&>(identification);
-        return CreateIterator(m_context, Search{kKindFolder,
+        return CreateIterator(m_context, Search{COrderItemIdentifiyFolder::Type,
                                      kSelectFolderFields,
                                      kSelectFolderCandidates,
                                      kFolderExtraJoin,
-                                     {{"id", kSpecialId}},
+                                     {{"id", DetailSpecialUnique}},
                                      {{folder.GetName(), "Folders.Name", 0},
-                                      {folder.GetID(), nullptr, kSpecialId},
+                                      {folder.GetID(), nullptr, DetailSpecialUnique},
                                       {folder.GetFolder(), "Parent.Name", 0}},
                                      {QStringLiteral("%"), QStringLiteral("(%)"), QStringLiteral("[%]")}});
     }

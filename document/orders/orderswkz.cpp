@@ -4,6 +4,7 @@
 #include "document/orders/itemtarget.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
+#include "document/orders/ordertexts.h"
 #include "document/people/itemslist.h"
 #include "document/people/objectssort.h"
 #include "document/store/peopleevents.h"
@@ -61,13 +62,6 @@ bool BeginsWith(const CStringW& value, const CStringW& text)
     return CollateNoCase(value.substr(0, text.size()), text) == 0;
 }
 
-CStringW Replace(CStringW text, const CStringW& from, const CStringW& to)
-{
-    for (std::size_t at = text.find(from); at != CStringW::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 } // namespace
 
 void ReadItemIdentifies(Archive& ar, CIdentifiedLookups& lookups)
@@ -107,30 +101,6 @@ void WriteOrdersTable(Archive& ar, CJobOrders& orders)
     ar << orders;
 }
 
-CStringW OptionsDisplayText(const CStringW& options)
-{
-    CStringW text;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t open = options.find(u'<', at);
-        if (open == CStringW::npos)
-            break;
-        const std::size_t close = options.find(u'>', open + 1);
-        if (close == CStringW::npos)
-            break;
-        const CStringW name = options.substr(open + 1, close - open - 1);
-        const CStringW end = u"</" + name + u">";
-        const std::size_t valueEnd = options.find(end, close + 1);
-        if (valueEnd == CStringW::npos)
-            break;
-        if (!text.empty())
-            text += u"; ";
-        text += Replace(options.substr(close + 1, valueEnd - close - 1), u"&comma;", u",");
-        at = valueEnd + end.size();
-    }
-    return text;
-}
-
 COrdersWkz::COrdersWkz(CWkzStoreContext& context, CItemsList* items) : m_context(context), m_items(items) {}
 COrdersWkz::~COrdersWkz() = default;
 
@@ -162,19 +132,17 @@ void COrdersWkz::Save()
 {
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), OrdersStorageName(), true);
     {
-        ArchiveStream ar(m_context.OpenStream(storage, TableStreamName(), true));
-        ar.Seek(0, 0);
-        WriteOrdersTable(ar, m_orders);
-        ar.Truncate();
+        m_context.WriteWholeStream(storage, TableStreamName(), [&](Archive& ar) {
+            WriteOrdersTable(ar, m_orders);
+        });
     }
     if (m_lookups.empty()) {
         DestroyStorageElement(storage.get(), IdentifiesStreamName()); // absent already is fine
         return;
     }
-    ArchiveStream ar(m_context.OpenStream(storage, IdentifiesStreamName(), true));
-    ar.Seek(0, 0);
-    WriteItemIdentifies(ar, m_lookups);
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, IdentifiesStreamName(), [&](Archive& ar) {
+        WriteItemIdentifies(ar, m_lookups);
+    });
 }
 
 void COrdersWkz::Reset()
@@ -412,26 +380,6 @@ QList<COrderItemWithKey> COrdersWkz::GetObjectOrderItems(const COrderObject& obj
     return entries;
 }
 
-// Items of one package with the same options are counted together.
-CStringW COrdersWkz::ItemsText(const QList<COrderItemWithKey>& entries)
-{
-    CTheDocumentImpl& store = m_context.GetStore();
-    std::map<std::pair<CStringW, CStringW>, long long> totals;
-    for (const COrderItemWithKey& entry : entries)
-        totals[{store.GetPackageCode(entry.item.PackageKey), OptionsDisplayText(entry.item.PackageOptions)}] += entry.item.Copies;
-    CStringW text;
-    for (const auto& [pair, total] : totals) {
-        if (!text.empty())
-            text += u" / ";
-        text += u"[" + pair.first + u"]";
-        if (!pair.second.empty())
-            text += u" (" + pair.second + u")";
-        if (total != 1)
-            text += AsCString(QStringLiteral(" x %1").arg(total));
-    }
-    return text;
-}
-
 CStringW COrdersWkz::GetObjectOrdersText(const COrderObject& object, const CStringW& set)
 {
     QList<COrderItemWithKey> entries = GetObjectOrderItems(object, {0, 1}, {});
@@ -443,7 +391,7 @@ CStringW COrdersWkz::GetObjectOrdersText(const COrderObject& object, const CStri
                                      }),
                       entries.end());
     }
-    return ItemsText(entries);
+    return OrderItemsText(m_context.GetStore(), entries);
 }
 
 CStringW COrdersWkz::GetOrderText(const CStringW& orderKey)
@@ -452,7 +400,7 @@ CStringW COrdersWkz::GetOrderText(const CStringW& orderKey)
     QList<COrderItemWithKey> entries;
     for (const COrderItem& item : order.Items)
         entries.append({item, order.OrderKey});
-    return ItemsText(entries);
+    return OrderItemsText(m_context.GetStore(), entries);
 }
 
 CItemsList& COrdersWkz::Items() const

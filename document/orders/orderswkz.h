@@ -31,10 +31,6 @@ void WriteItemIdentifies(Archive& ar, const CIdentifiedLookups& lookups);
 void ReadOrdersTable(Archive& ar, CJobOrders& orders);
 void WriteOrdersTable(Archive& ar, CJobOrders& orders);
 
-// The values of a package options text ("<size>8x10</size><finish>matte</finish>"), joined
-// by "; ", with "&comma;" turned back into ","; reading stops at the first malformed element.
-CStringW OptionsDisplayText(const CStringW& options);
-
 class COrdersWkz : CStorePart {
 public:
     // The subject list carries the retouch marks; without it the retouch marks cannot be
@@ -72,7 +68,6 @@ private:
     void IndexItems(const COrder& order);
     void UnindexItems(const CStringW& orderKey);
     void BuildItemIndex();
-    CStringW ItemsText(const QList<COrderItemWithKey>& entries);
     CItemsList& Items() const;
 
     CWkzStoreContext& m_context;

@@ -4,6 +4,7 @@
 // and copies, for the items of one order or of one subject, family or folder.
 
 #include "document/orders/order.h"
+#include "document/orders/ordertexts.h"
 #include "document/store/orderobject.h"
 #include "document/store/storeops.h"
 #include "document/store/storepart.h"
@@ -26,17 +27,7 @@ public:
 #define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
 #include "document/store/ops/ordertexts.def"
 
-    // "[code] (options) x copies" per package code and options summary, in the order of the
-    // code and then the summary, joined by " / "; the copies of equal pairs add up and a
-    // total of 1 is not written.
-    CStringW FormatOrderItemsText(const QList<COrderItemWithKey>& items);
-
 private:
     CSqlStoreContext& m_context;
     COrdersSql& m_orders;
 };
-
-// The contents of the sections "<kind>...</kind>" of an options text joined by "; ", each
-// with "&comma;" written back as ","; the summary ends at the first section that is not
-// closed.
-CStringW GetOptionsSummary(const CStringW& options);

@@ -1,6 +1,7 @@
 #include "document/orders/packages.h"
 
 #include "document/store/documentdialogs.h"
+#include "document/store/programwide.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
@@ -23,6 +24,12 @@ constexpr int kBadSchemaLine = 283;
 
 const QString kGeneralSection = QStringLiteral("General");
 const QString kPackagesEntry = QStringLiteral("Packages");
+
+// Codes compare without regard to case.
+QString Key(const CStringW& code)
+{
+    return QString::fromStdU16String(code).toCaseFolded();
+}
 
 [[noreturn]] void InvalidArgument(int line)
 {
@@ -72,10 +79,10 @@ CPackages& CPackages::operator=(const CPackages& other)
     if (this == &other)
         return *this;
     Clear();
-    for (int i = 0; i < other.m_packageCodes.size(); ++i)
-        AddPackage(other.m_packageCodes[i], other.m_descriptions[i], other.m_packagePrices[i]);
-    for (int i = 0; i < other.m_componentCodes.size(); ++i)
-        AddComponent(other.m_componentCodes[i], other.m_componentPrices[i]);
+    for (int i = 0; i < other.m_packages.codes.size(); ++i)
+        AddPackage(other.m_packages.codes[i], other.m_descriptions[i], other.m_packages.prices[i]);
+    for (int i = 0; i < other.m_components.codes.size(); ++i)
+        AddComponent(other.m_components.codes[i], other.m_components.prices[i]);
     m_compositeGroupPrice = other.m_compositeGroupPrice;
     m_traditionalGroupPrice = other.m_traditionalGroupPrice;
     return *this;
@@ -83,75 +90,72 @@ CPackages& CPackages::operator=(const CPackages& other)
 
 void CPackages::Clear()
 {
-    m_packageCodes.clear();
+    m_packages.Clear();
     m_descriptions.clear();
-    m_packagePrices.clear();
-    m_packageIndex.clear();
-    m_componentCodes.clear();
-    m_componentPrices.clear();
-    m_componentIndex.clear();
+    m_components.Clear();
     m_compositeGroupPrice = NullPrice();
     m_traditionalGroupPrice = NullPrice();
 }
 
-QString CPackages::Key(const CStringW& code)
+bool CPackages::PriceList::Has(const CStringW& code) const { return index.contains(Key(code)); }
+
+void CPackages::PriceList::Add(const CStringW& code, const COleCurrency& price, int duplicateLine)
 {
-    return QString::fromStdU16String(code).toCaseFolded();
+    const QString key = Key(code);
+    if (index.contains(key))
+        InvalidArgument(duplicateLine);
+    index.insert(key, codes.size());
+    codes.append(code);
+    prices.append(price);
+}
+
+int CPackages::PriceList::PositionOf(const CStringW& code, int missingLine) const
+{
+    const auto found = index.constFind(Key(code));
+    if (found == index.constEnd())
+        InvalidArgument(missingLine);
+    return *found;
+}
+
+void CPackages::PriceList::Clear()
+{
+    codes.clear();
+    prices.clear();
+    index.clear();
 }
 
 void CPackages::AddPackage(const CStringW& code, const CStringW& description, const COleCurrency& price)
 {
-    const QString key = Key(code);
-    if (m_packageIndex.contains(key))
-        InvalidArgument(kDuplicatePackageLine);
-    m_packageIndex.insert(key, m_packageCodes.size());
-    m_packageCodes.append(code);
+    m_packages.Add(code, price, kDuplicatePackageLine);
     m_descriptions.append(description);
-    m_packagePrices.append(price);
 }
 
 void CPackages::AddComponent(const CStringW& code, const COleCurrency& price)
 {
-    const QString key = Key(code);
-    if (m_componentIndex.contains(key))
-        InvalidArgument(kDuplicateComponentLine);
-    m_componentIndex.insert(key, m_componentCodes.size());
-    m_componentCodes.append(code);
-    m_componentPrices.append(price);
+    m_components.Add(code, price, kDuplicateComponentLine);
 }
 
-bool CPackages::HasPackage(const CStringW& code) const { return m_packageIndex.contains(Key(code)); }
-bool CPackages::HasComponent(const CStringW& code) const { return m_componentIndex.contains(Key(code)); }
-
-int CPackages::PackageIndex(const CStringW& code, int line) const
-{
-    const auto found = m_packageIndex.constFind(Key(code));
-    if (found == m_packageIndex.constEnd())
-        InvalidArgument(line);
-    return *found;
-}
+bool CPackages::HasPackage(const CStringW& code) const { return m_packages.Has(code); }
+bool CPackages::HasComponent(const CStringW& code) const { return m_components.Has(code); }
 
 CStringW CPackages::GetPackageDescription(const CStringW& code) const
 {
-    return m_descriptions[PackageIndex(code, kNoPackageDescriptionLine)];
+    return m_descriptions[m_packages.PositionOf(code, kNoPackageDescriptionLine)];
 }
 
 COleCurrency CPackages::GetPackagePrice(const CStringW& code) const
 {
-    return m_packagePrices[PackageIndex(code, kNoPackagePriceLine)];
+    return m_packages.prices[m_packages.PositionOf(code, kNoPackagePriceLine)];
 }
 
 COleCurrency CPackages::GetComponentPrice(const CStringW& code) const
 {
-    const auto found = m_componentIndex.constFind(Key(code));
-    if (found == m_componentIndex.constEnd())
-        InvalidArgument(kNoComponentPriceLine);
-    return m_componentPrices[*found];
+    return m_components.prices[m_components.PositionOf(code, kNoComponentPriceLine)];
 }
 
 bool CPackages::IsEmpty() const
 {
-    return m_name.empty() && m_packageCodes.isEmpty() && m_componentCodes.isEmpty()
+    return m_name.empty() && m_packages.codes.isEmpty() && m_components.codes.isEmpty()
            && m_compositeGroupPrice.GetStatus() == COleCurrency::null
            && m_traditionalGroupPrice.GetStatus() == COleCurrency::null;
 }
@@ -232,33 +236,18 @@ bool CPackages::SaveDefaults() const
     return true;
 }
 
-namespace {
-
-struct DefaultPackages {
-    CPackages list;
-    bool loaded = false;
-};
-
-DefaultPackages& Defaults()
-{
-    static DefaultPackages defaults;
-    return defaults;
-}
-
-} // namespace
-
 CPackages& GetDefaultPackages()
 {
-    DefaultPackages& defaults = Defaults();
+    ProgramWide<CPackages>& defaults = ProgramWideOf<CPackages>();
     if (!defaults.loaded) {
         try {
-            defaults.list.LoadDefaults();
+            defaults.value.LoadDefaults();
             defaults.loaded = true;
         } catch (...) {
             // tried again on the next use; the program goes on with what was read
         }
     }
-    return defaults.list;
+    return defaults.value;
 }
 
 bool EditDefaultPackages(QWidget* parent)

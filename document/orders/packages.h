@@ -62,12 +62,12 @@ public:
     void SetName(const CStringW& name) { m_name = name; }
 
     // Walks in the order the entries were added.
-    CListPos FirstPackage() const { return CListPos(&m_packageCodes, 0); }
-    CListPos NextPackage(const CListPos& pos) const { return CListPos(&m_packageCodes, pos.m_index + 1); }
-    CListPos FirstComponent() const { return CListPos(&m_componentCodes, 0); }
-    CListPos NextComponent(const CListPos& pos) const { return CListPos(&m_componentCodes, pos.m_index + 1); }
-    int GetPackageCount() const { return m_packageCodes.size(); }
-    int GetComponentCount() const { return m_componentCodes.size(); }
+    CListPos FirstPackage() const { return CListPos(&m_packages.codes, 0); }
+    CListPos NextPackage(const CListPos& pos) const { return CListPos(&m_packages.codes, pos.m_index + 1); }
+    CListPos FirstComponent() const { return CListPos(&m_components.codes, 0); }
+    CListPos NextComponent(const CListPos& pos) const { return CListPos(&m_components.codes, pos.m_index + 1); }
+    int GetPackageCount() const { return m_packages.codes.size(); }
+    int GetComponentCount() const { return m_components.codes.size(); }
 
     // A name alone makes the price list not empty.
     bool IsEmpty() const;
@@ -83,17 +83,25 @@ public:
     bool SaveDefaults() const;
 
 private:
-    static QString Key(const CStringW& code);
-    int PackageIndex(const CStringW& code, int line) const;
+    // One of the two lists: codes and prices by position, and each code's position by its
+    // case-folded key.
+    struct PriceList {
+        QVector<CStringW> codes;
+        QVector<COleCurrency> prices;
+        QHash<QString, int> index;
+
+        bool Has(const CStringW& code) const;
+        // A code already in the list raises E_INVALIDARG naming the line.
+        void Add(const CStringW& code, const COleCurrency& price, int duplicateLine);
+        // The code's position; an absent code raises E_INVALIDARG naming the line.
+        int PositionOf(const CStringW& code, int missingLine) const;
+        void Clear();
+    };
 
     CStringW m_name;
-    QVector<CStringW> m_packageCodes;
-    QVector<CStringW> m_descriptions;
-    QVector<COleCurrency> m_packagePrices;
-    QHash<QString, int> m_packageIndex;
-    QVector<CStringW> m_componentCodes;
-    QVector<COleCurrency> m_componentPrices;
-    QHash<QString, int> m_componentIndex;
+    PriceList m_packages;
+    QVector<CStringW> m_descriptions; // by package position
+    PriceList m_components;
     COleCurrency m_compositeGroupPrice;
     COleCurrency m_traditionalGroupPrice;
 };

@@ -38,11 +38,10 @@ void CPackagesWkz::Load()
 void CPackagesWkz::Save()
 {
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), PackagesStorage(), true);
-    ArchiveStream ar(m_context.OpenStream(storage, TableStream(), true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    ar << m_packages;
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, TableStream(), [&](Archive& ar) {
+        ar.WriteSchema(kStoreSchema);
+        ar << m_packages;
+    });
 }
 
 void CPackagesWkz::Reset() { m_packages.Clear(); }

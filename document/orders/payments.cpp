@@ -1,5 +1,6 @@
 #include "document/orders/payments.h"
 
+#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
 
 namespace {
@@ -65,21 +66,9 @@ Archive& operator>>(Archive& ar, CPayments& payments)
     BYTE assumed = 0;
     ar >> assumed;
     payments.m_assumed = assumed != 0;
-    LONG marks = 0;
-    ar >> marks;
-    for (LONG i = 0; i < marks; ++i) {
-        CObjectID key;
-        BYTE paid = 0;
-        ar >> key >> paid;
-        payments.m_marks[key] = paid != 0;
-    }
-    LONG comments = 0;
-    ar >> comments;
-    for (LONG i = 0; i < comments; ++i) {
-        CObjectID key;
-        CStringW comment;
-        ar >> key >> comment;
-        payments.m_comments[key] = comment;
-    }
+    ReadCountedPairs<LONG, CObjectID, BYTE>(
+        ar, [&payments](const CObjectID& key, BYTE paid) { payments.m_marks[key] = paid != 0; });
+    ReadCountedPairs<LONG, CObjectID, CStringW>(
+        ar, [&payments](const CObjectID& key, const CStringW& comment) { payments.m_comments[key] = comment; });
     return ar;
 }

@@ -41,10 +41,9 @@ void CPaymentsWkz::Load()
 void CPaymentsWkz::Save()
 {
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), PaymentsStorageName(), true);
-    ArchiveStream ar(m_context.OpenStream(storage, TableStreamName(), true));
-    ar.Seek(0, 0);
-    WritePaymentsTable(ar, m_payments);
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, TableStreamName(), [&](Archive& ar) {
+        WritePaymentsTable(ar, m_payments);
+    });
 }
 
 void CPaymentsWkz::Reset() { m_payments.Clear(); }

@@ -5,30 +5,25 @@
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 
-class AddOrderSetEvent : public Event {
+// An event about one pre-order set; each kind is a class of its own.
+class OrderSetEvent : public Event {
 public:
-    explicit AddOrderSetEvent(const CObjectID& setId) : set(setId) {}
+    explicit OrderSetEvent(const CObjectID& setId) : set(setId) {}
     CObjectID set;
 };
+
+struct AddOrderSetEvent : OrderSetEvent { using OrderSetEvent::OrderSetEvent; };
+struct RemoveOrderSetEvent : OrderSetEvent { using OrderSetEvent::OrderSetEvent; };
+struct RenameOrderSetEvent : OrderSetEvent { using OrderSetEvent::OrderSetEvent; };
 
 // The pre-orders of `set` went into `target`.
-class MoveOrderSetEvent : public Event {
+class MoveOrderSetEvent : public OrderSetEvent {
 public:
-    MoveOrderSetEvent(const CObjectID& targetSet, const CObjectID& movedSet) : target(targetSet), set(movedSet) {}
+    MoveOrderSetEvent(const CObjectID& targetSet, const CObjectID& movedSet)
+        : OrderSetEvent(movedSet), target(targetSet)
+    {
+    }
     CObjectID target;
-    CObjectID set;
-};
-
-class RemoveOrderSetEvent : public Event {
-public:
-    explicit RemoveOrderSetEvent(const CObjectID& setId) : set(setId) {}
-    CObjectID set;
-};
-
-class RenameOrderSetEvent : public Event {
-public:
-    explicit RenameOrderSetEvent(const CObjectID& setId) : set(setId) {}
-    CObjectID set;
 };
 
 // An object's pre-order in a set changed; kind as in COrderObject, the empty set is the

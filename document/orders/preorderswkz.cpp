@@ -183,10 +183,9 @@ void CPreOrdersWkz::Save()
     if (m_setNames.empty()) {
         DestroyStorageElement(storage.get(), kSets); // its absence is no failure
     } else {
-        ArchiveStream ar(m_context.OpenStream(storage, kSets, true));
-        ar.Seek(0, 0);
-        WriteIdTextTable(ar, m_setNames);
-        ar.Truncate();
+        m_context.WriteWholeStream(storage, kSets, [&](Archive& ar) {
+            WriteIdTextTable(ar, m_setNames);
+        });
     }
     for (const KindStreams& streams : kKindStreams)
         SaveKind(storage, streams);
@@ -197,18 +196,16 @@ void CPreOrdersWkz::SaveKind(const StoragePtr& storage, const KindStreams& strea
 {
     const PreOrderItemsById items = Table(CObjectID(), CObjectID()).SelectType(streams.kind);
     {
-        ArchiveStream ar(m_context.OpenStream(storage, QString::fromLatin1(streams.flat), true));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kStoreSchema);
-        WriteOrderCodeTable(ar, FlattenPreOrderItems(items));
-        ar.Truncate();
+        m_context.WriteWholeStream(storage, QString::fromLatin1(streams.flat), [&](Archive& ar) {
+            ar.WriteSchema(kStoreSchema);
+            WriteOrderCodeTable(ar, FlattenPreOrderItems(items));
+        });
     }
     {
-        ArchiveStream ar(m_context.OpenStream(storage, QString::fromLatin1(streams.items), true));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kStoreSchema);
-        WritePreOrderItemTable(ar, items);
-        ar.Truncate();
+        m_context.WriteWholeStream(storage, QString::fromLatin1(streams.items), [&](Archive& ar) {
+            ar.WriteSchema(kStoreSchema);
+            WritePreOrderItemTable(ar, items);
+        });
     }
     std::vector<std::pair<SetCustomer, const PreOrderObjectTable*>> others;
     for (const auto& set : m_tables)
@@ -220,15 +217,14 @@ void CPreOrdersWkz::SaveKind(const StoragePtr& storage, const KindStreams& strea
         DestroyStorageElement(storage.get(), otherName);
         return;
     }
-    ArchiveStream ar(m_context.OpenStream(storage, otherName, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    ar << DWORD(others.size());
-    for (const auto& other : others) {
-        ar << other.first.first << other.first.second;
-        WritePreOrderItemTable(ar, other.second->SelectType(streams.kind));
-    }
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, otherName, [&](Archive& ar) {
+        ar.WriteSchema(kStoreSchema);
+        ar << DWORD(others.size());
+        for (const auto& other : others) {
+            ar << other.first.first << other.first.second;
+            WritePreOrderItemTable(ar, other.second->SelectType(streams.kind));
+        }
+    });
 }
 
 void CPreOrdersWkz::Reset()

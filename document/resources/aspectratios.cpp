@@ -1,6 +1,7 @@
 #include "document/resources/aspectratios.h"
 
 #include "document/store/documentdialogs.h"
+#include "document/store/programwide.h"
 #include "foundation/archive.h"
 #include "platform/profile.h"
 
@@ -238,41 +239,26 @@ bool CAspectRatioList::SaveToProfile() const
     return written;
 }
 
-namespace {
-
-struct DefaultAspectRatios {
-    CAspectRatioList list;
-    bool loaded = false;
-};
-
-DefaultAspectRatios& Defaults()
-{
-    static DefaultAspectRatios defaults;
-    return defaults;
-}
-
-} // namespace
-
 CAspectRatioList& GetDefaultAspectRatios()
 {
-    DefaultAspectRatios& defaults = Defaults();
+    ProgramWide<CAspectRatioList>& defaults = ProgramWideOf<CAspectRatioList>();
     if (!defaults.loaded) {
         try {
-            defaults.list.LoadFromProfile();
+            defaults.value.LoadFromProfile();
         } catch (const std::exception&) {
             // the defaults stay as far as they were read; a new job still gets a list
         }
         defaults.loaded = true;
     }
-    return defaults.list;
+    return defaults.value;
 }
 
 bool SetDefaultAspectRatios(const CAspectRatioList& list)
 {
-    DefaultAspectRatios& defaults = Defaults();
-    defaults.list = list;
+    ProgramWide<CAspectRatioList>& defaults = ProgramWideOf<CAspectRatioList>();
+    defaults.value = list;
     defaults.loaded = true;
-    return defaults.list.SaveToProfile();
+    return defaults.value.SaveToProfile();
 }
 
 bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent)

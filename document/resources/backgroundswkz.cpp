@@ -25,26 +25,12 @@ void CheckStoreSchema(Archive& ar, int line)
 
 } // namespace
 
+CBackgroundsWkz::CBackgroundsWkz(CWkzStoreContext& context)
+    : CResourcePartWkz(context, kStorage, kSource, context.backgroundLinks)
+{
+}
+
 CBackgroundsWkz::~CBackgroundsWkz() = default;
-
-// The links are image -> background.
-void CBackgroundsWkz::Load()
-{
-    LoadListAndLinks(m_context, kStorage, kSource, m_list, m_context.backgroundLinks);
-}
-
-void CBackgroundsWkz::Save()
-{
-    SaveListAndLinks(m_context, kStorage, m_list, m_context.backgroundLinks);
-}
-
-void CBackgroundsWkz::Reset()
-{
-    m_list.Clear();
-    m_context.backgroundLinks.Clear();
-    m_previews.Clear();
-    m_pictures.Clear();
-}
 
 CObjectID CBackgroundsWkz::AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW&,
                                               const QByteArray& bytes)
@@ -157,7 +143,7 @@ void CBackgroundsWkz::RemoveBackground(const CObjectID& background)
 
 CStringW CBackgroundsWkz::GetBackgroundCode(const CObjectID& background)
 {
-    return m_list.Contains(background) ? m_list.Get(background).Code : CStringW();
+    return m_list.NameOf(background);
 }
 
 CStringW CBackgroundsWkz::GetBackgroundKey(const CObjectID& background)
@@ -167,11 +153,7 @@ CStringW CBackgroundsWkz::GetBackgroundKey(const CObjectID& background)
 
 QList<CObjectID> CBackgroundsWkz::GetBackgrounds()
 {
-    QList<CObjectID> ids;
-    ids.reserve(m_list.GetCount());
-    for (const auto& entry : m_list.Entries())
-        ids.append(entry.first);
-    return ids;
+    return m_list.Ids();
 }
 
 CObjectID CBackgroundsWkz::FindBackgroundByCode(const CStringW& code)

@@ -7,9 +7,9 @@
 
 #include "document/resources/backgroundcache.h"
 #include "document/resources/backgroundlist.h"
+#include "document/resources/resourcepartwkz.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
-#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include <QByteArray>
@@ -18,16 +18,10 @@
 class CWkzStoreContext;
 class QWidget;
 
-class CBackgroundsWkz : CStorePartOn<CWkzStoreContext> {
+class CBackgroundsWkz : public CResourcePartWkz<CBackgroundList, CBackgroundImageCache> {
 public:
-    using CStorePartOn::CStorePartOn;
+    explicit CBackgroundsWkz(CWkzStoreContext& context);
     ~CBackgroundsWkz();
-
-    // The topic's storage of the job file, in the container's order; reset empties the
-    // list, the image links and both caches.
-    void Load();
-    void Save();
-    void Reset();
 
     // The operations of the store interface that the part answers, as their tables list
     // them. Of these:
@@ -44,8 +38,4 @@ private:
     void WriteBackgroundStream(const CObjectID& id, bool previewOnly, const ovuImage::ImagePtr& picture);
     // Raises CMyException E_CANNOT_FIND_IMAGE_FILE when the job file has no stream for it.
     ovuImage::ImagePtr LoadBackgroundBitmap(const CObjectID& id, bool full);
-
-    CBackgroundList m_list;
-    CBackgroundImageCache m_previews;
-    CBackgroundImageCache m_pictures;
 };

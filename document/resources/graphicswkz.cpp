@@ -231,7 +231,7 @@ void CGraphicsWkz::RemoveGraphic(const CObjectID& graphic)
 
 CStringW CGraphicsWkz::GetGraphicName(const CObjectID& graphic)
 {
-    return m_list.Contains(graphic) ? m_list.Get(graphic).Source : CStringW();
+    return m_list.NameOf(graphic);
 }
 
 CStringW CGraphicsWkz::GetGraphicPathOf(const CStringW& source)
@@ -249,10 +249,7 @@ CStringW CGraphicsWkz::GetGraphicPath(const CObjectID& graphic)
 
 QList<CObjectID> CGraphicsWkz::GetGraphics()
 {
-    QList<CObjectID> graphics;
-    for (const auto& entry : m_list.Entries())
-        graphics.append(entry.first);
-    return graphics;
+    return m_list.Ids();
 }
 
 // Where a graphic's file is: the option folders, then beside the job and in its

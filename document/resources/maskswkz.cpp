@@ -20,6 +20,11 @@ constexpr int kIndividualImages = 0;
 
 } // namespace
 
+CMasksWkz::CMasksWkz(CWkzStoreContext& context)
+    : CResourcePartWkz(context, kStorage, "documentmaskswkz", context.maskLinks)
+{
+}
+
 CMasksWkz::~CMasksWkz() = default;
 
 StoragePtr CMasksWkz::OpenMasksStorage()
@@ -27,28 +32,15 @@ StoragePtr CMasksWkz::OpenMasksStorage()
     return m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
 }
 
-void CMasksWkz::Load()
-{
-    LoadListAndLinks(m_context, kStorage, "documentmaskswkz", m_list, m_context.maskLinks);
-}
-
 void CMasksWkz::Save()
 {
     PurgeUnusedMasks();
-    SaveListAndLinks(m_context, kStorage, m_list, m_context.maskLinks);
-}
-
-void CMasksWkz::Reset()
-{
-    m_list.Clear();
-    m_context.maskLinks.Clear();
-    m_draftCache.Clear();
-    m_fullCache.Clear();
+    CResourcePartWkz::Save();
 }
 
 void CMasksWkz::ClearFullCache()
 {
-    m_fullCache.Clear();
+    m_pictures.Clear();
 }
 
 // A mask no image uses any more, or one added and never assigned, does not outlive the
@@ -76,8 +68,8 @@ void CMasksWkz::PurgeUnusedMasks()
         if (m_list.Contains(mask))
             m_list.Remove(mask);
         DestroyStorageElement(storage.get(), element.name);
-        m_draftCache.Remove(mask);
-        m_fullCache.Remove(mask);
+        m_previews.Remove(mask);
+        m_pictures.Remove(mask);
         m_context.SetDirty();
     }
 }
@@ -133,7 +125,7 @@ ovuImage::ImagePtr CMasksWkz::GetMaskImage(const CObjectID& mask, int step, bool
 {
     if (!m_list.Contains(mask))
         return nullptr;
-    CMaskPictureCache& cache = full ? m_fullCache : m_draftCache;
+    CMaskPictureCache& cache = full ? m_pictures : m_previews;
     if (cache.Contains(mask, step))
         return cache.Get(mask, step);
     ovuImage::ImagePtr picture;
@@ -154,7 +146,7 @@ void CMasksWkz::RemoveMask(const CObjectID& mask)
 {
     if (!m_list.Contains(mask))
         return;
-    m_draftCache.Remove(mask);
+    m_previews.Remove(mask);
     m_list.Remove(mask);
     try {
         DestroyStorageElement(OpenMasksStorage().get(), ObjectStreamName(mask));
@@ -166,14 +158,10 @@ void CMasksWkz::RemoveMask(const CObjectID& mask)
 
 CStringW CMasksWkz::GetMaskCode(const CObjectID& mask)
 {
-    return m_list.Contains(mask) ? m_list.Get(mask).Code : CStringW();
+    return m_list.NameOf(mask);
 }
 
 QList<CObjectID> CMasksWkz::GetMasks()
 {
-    QList<CObjectID> masks;
-    masks.reserve(m_list.GetCount());
-    for (const auto& entry : m_list.Entries())
-        masks.append(entry.first);
-    return masks;
+    return m_list.Ids();
 }

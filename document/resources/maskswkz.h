@@ -6,9 +6,9 @@
 
 #include "document/resources/maskcache.h"
 #include "document/resources/masklist.h"
+#include "document/resources/resourcepartwkz.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
-#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/storageapi.h"
@@ -17,16 +17,13 @@
 
 class CWkzStoreContext;
 
-class CMasksWkz : CStorePartOn<CWkzStoreContext> {
+class CMasksWkz : public CResourcePartWkz<CMaskList, CMaskPictureCache> {
 public:
-    using CStorePartOn::CStorePartOn;
+    explicit CMasksWkz(CWkzStoreContext& context);
     ~CMasksWkz();
 
-    // The topic's storage of the job file, in the container's order; reset empties the
-    // list, the links and both caches. Saving first drops every mask no image links to.
-    void Load();
+    // Saving first drops every mask no image links to.
     void Save();
-    void Reset();
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
@@ -46,8 +43,4 @@ private:
     void WriteMaskStream(const CObjectID& mask, const ovuImage::ImagePtr& picture);
     ovuImage::ImagePtr ReadMaskImage(const CObjectID& mask, bool full);
     void PurgeUnusedMasks();
-
-    CMaskList m_list;
-    CMaskPictureCache m_draftCache;
-    CMaskPictureCache m_fullCache;
 };

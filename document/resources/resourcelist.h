@@ -9,6 +9,8 @@
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
+#include <QList>
+
 #include <map>
 
 // Traits: `Entry` (a struct of two texts and a LONG Value), `Name(entry)` (its first text)
@@ -80,6 +82,17 @@ public:
     }
 
     const Map& Entries() const { return m_entries; }
+    // Every identifier, in identifier order.
+    QList<CObjectID> Ids() const
+    {
+        QList<CObjectID> ids;
+        ids.reserve(int(m_entries.size()));
+        for (const auto& entry : m_entries)
+            ids.append(entry.first);
+        return ids;
+    }
+    // The entry's name; empty for an identifier the list does not hold.
+    CStringW NameOf(const CObjectID& id) const { return Contains(id) ? Traits::Name(Get(id)) : CStringW(); }
 
     // Schema 0x0100, u32 count, then per entry in identifier order: the identifier, schema
     // 0x0100, name, text, i32 value, u32 reserved (0).

@@ -23,11 +23,10 @@ void ReadStream(CWkzStoreContext& context, const StoragePtr& storage, const QStr
 void WriteStream(CWkzStoreContext& context, const StoragePtr& storage, const QString& name,
                  const ArchiveRecordIO& write)
 {
-    ArchiveStream ar(context.OpenStream(storage, name, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    write(ar);
-    ar.Truncate();
+    context.WriteWholeStream(storage, name, [&](Archive& ar) {
+        ar.WriteSchema(kStoreSchema);
+        write(ar);
+    });
 }
 
 } // namespace

@@ -27,23 +27,6 @@ namespace sql {
 class Server;
 } // namespace sql
 
-// What the SQL job dialog answers after OK. A list left without a current entry gives -1 in
-// the properties form (leave unchanged) and 0 otherwise.
-struct CSqlJobChoice {
-    unsigned jobId = 0;
-    CStringW name;
-    CStringW key;
-    int season = 0;
-    int workspace = 0;
-    int account = 0;
-    int subSample = 0;
-    int offer = 0;
-    bool auxiliary = false;
-    CStringW auxiliaryName;
-    CStringW auxiliaryFolder;
-    bool foldersEdited = false; // the job folders of a scope were changed in the dialog
-};
-
 // The open SQL job as its properties form starts with it.
 struct CSqlJobProperties {
     unsigned jobId = 0;
@@ -54,6 +37,16 @@ struct CSqlJobProperties {
     int offer = 0;
     CStringW auxiliaryName;
     CStringW auxiliaryFolder;
+};
+
+// What the SQL job dialog answers after OK: the job's properties as chosen, and what only a
+// choice has. A list left without a current entry gives -1 in the properties form (leave
+// unchanged) and 0 otherwise.
+struct CSqlJobChoice : CSqlJobProperties {
+    CStringW key;
+    int subSample = 0;
+    bool auxiliary = false;
+    bool foldersEdited = false; // the job folders of a scope were changed in the dialog
 };
 
 // The properties of a job file as its "File Properties" sheet shows and returns them; the

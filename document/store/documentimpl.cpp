@@ -2,6 +2,7 @@
 
 #include "document/store/documentsignals.h"
 #include "document/store/documentevents.h"
+#include "document/store/packageinfo.h"
 #include "document/store/jobinfo.h"
 #include "document/store/peopletypes.h"
 #include "document/store/chromakey.h"
@@ -143,6 +144,14 @@ void CTheDocumentImpl::UnprocessPreOrders(const CStringW&) {}
 // Offers and ordered products
 
 CStringW CTheDocumentImpl::GetOfferDescription(const CStringW&) { return CStringW(); }
+
+CStringW CTheDocumentImpl::GetPackageCode(const CStringW& packageKey) { return GetPackageInfo(packageKey).Code; }
+
+CStringW CTheDocumentImpl::GetPackageName(const CStringW& packageKey) { return GetPackageInfo(packageKey).Name; }
+
+CStringW CTheDocumentImpl::GetPackageTitle(const CStringW& packageKey) { return GetPackageInfo(packageKey).Title; }
+
+int CTheDocumentImpl::GetPackageSequence(const CStringW& packageKey) { return GetPackageInfo(packageKey).Sequence; }
 
 COleCurrency CTheDocumentImpl::GetPackageSellPrice(const CStringW&, int)
 {

@@ -93,6 +93,7 @@ struct COrderCode;
 struct COrderItem;
 struct COrderItemWithKey;
 struct COrderObject;
+struct CPackageInfo;
 struct CPackages;
 struct CProduct;
 struct CRetouch;

@@ -166,6 +166,19 @@ private:
     QString m_path;
 };
 
+// A new picture that the loader fills from the stream; null for an empty stream or bytes
+// the loader refuses.
+ovuImage::ImagePtr PictureFromStream(IStream* stream, HRESULT (ovuImage::IImageExtended::*load)(IStream*, LONG))
+{
+    if (!stream || !HasBytes(stream))
+        return nullptr;
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    ovuImage::ImagePtr picture = NewPicture(&ext);
+    if (FAILED(((*ext).*load)(stream, 0)))
+        return nullptr;
+    return picture;
+}
+
 } // namespace
 
 int ParseHeight(const CStringW& text)
@@ -250,24 +263,12 @@ ovuImage::ImagePtr ShrinkBitmapGray8(const ovuImage::ImagePtr& picture, DWORD bu
 
 ovuImage::ImagePtr LoadImageFromStream(IStream* stream)
 {
-    if (!stream || !HasBytes(stream))
-        return nullptr;
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    ovuImage::ImagePtr picture = NewPicture(&ext);
-    if (FAILED(ext->LoadFromStream(stream, 0)))
-        return nullptr;
-    return picture;
+    return PictureFromStream(stream, &ovuImage::IImageExtended::LoadFromStream);
 }
 
 ovuImage::ImagePtr ReadImageFromStream(IStream* stream)
 {
-    if (!stream || !HasBytes(stream))
-        return nullptr;
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    ovuImage::ImagePtr picture = NewPicture(&ext);
-    if (FAILED(ext->LoadEncodedFromStream(stream, 0)))
-        return nullptr;
-    return picture;
+    return PictureFromStream(stream, &ovuImage::IImageExtended::LoadEncodedFromStream);
 }
 
 bool WriteImageToStream(const ovuImage::ImagePtr& picture, IStream* stream, int quality)

@@ -1,6 +1,7 @@
 #include "document/store/wkzstorecontext.h"
 
 #include "document/store/documentimpl.h"
+#include "foundation/archive.h"
 #include "foundation/myexception.h"
 #include "foundation/systemhelpers.h"
 
@@ -84,6 +85,15 @@ StoragePtr CWkzStoreContext::OpenStorage(const StoragePtr& parent, const QString
 StreamPtr CWkzStoreContext::OpenStream(const StoragePtr& parent, const QString& name, bool create) const
 {
     return OpenJobStream(parent, name, create, m_readOnly);
+}
+
+void CWkzStoreContext::WriteWholeStream(const StoragePtr& parent, const QString& name,
+                                        const std::function<void(Archive&)>& write) const
+{
+    ArchiveStream ar(OpenStream(parent, name, true));
+    ar.Seek(0, 0);
+    write(ar);
+    ar.Truncate();
 }
 
 StreamPtr CWkzStoreContext::OpenStoredStream(const QString& storage, const QString& stream) const

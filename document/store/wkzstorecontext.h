@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+class Archive;
 class CTheDocumentImpl;
 class Event;
 
@@ -89,6 +90,10 @@ public:
     // OpenJobStorage and OpenJobStream with the job's read-only state.
     StoragePtr OpenStorage(const StoragePtr& parent, const QString& name, bool create) const;
     StreamPtr OpenStream(const StoragePtr& parent, const QString& name, bool create) const;
+    // Writes the stream whole (made when missing): from its start, cut behind what `write`
+    // wrote, so that nothing of an earlier, longer content stays behind.
+    void WriteWholeStream(const StoragePtr& parent, const QString& name,
+                          const std::function<void(Archive&)>& write) const;
     // The stream of a storage below the root, opened for reading; null when the job file
     // holds no such storage or stream.
     StreamPtr OpenStoredStream(const QString& storage, const QString& stream) const;

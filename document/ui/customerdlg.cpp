@@ -1,7 +1,6 @@
 #include "document/ui/customerdlg.h"
 
 #include "controls/dialogunits.h"
-#include "controls/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QLabel>
@@ -23,7 +22,7 @@ constexpr int kPostalWidth = 66;
 
 } // namespace
 
-CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : QDialog(parent), m_record(record)
+CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : COkCancelDlg(parent), m_record(record)
 {
     setWindowTitle(QStringLiteral("Customer"));
     const DialogUnits units(font());
@@ -56,9 +55,7 @@ CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : QDi
     m_postal = lineEdit(QStringLiteral("&ZIP/Postal Code"), IDC_POSTAL, kPostalWidth);
     m_country = lineEdit(QStringLiteral("&Country"), IDC_COUNTRY);
 
-    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(96, 195, 50, 14), units.rect(150, 195, 50, 14));
-    m_ok = buttons.ok;
-    m_cancel = buttons.cancel;
+    PlaceButtons(units.rect(96, 195, 50, 14), units.rect(150, 195, 50, 14));
 
     DoDataExchange(false);
 }

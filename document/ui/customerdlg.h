@@ -7,13 +7,12 @@
 
 #include "document/orders/customer.h"
 
-#include <QDialog>
+#include "document/ui/okcanceldlg.h"
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
-class CCustomerDlg : public QDialog {
+class CCustomerDlg : public COkCancelDlg {
     Q_OBJECT
 
 public:
@@ -38,8 +37,6 @@ public:
     // The single-line edits by id (the address is the multi-line edit).
     QLineEdit* edit(int id) const;
     QPlainTextEdit* addressEdit() const { return m_address; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
 public slots:
     void accept() override;
@@ -58,6 +55,4 @@ private:
     QLineEdit* m_state = nullptr;
     QLineEdit* m_postal = nullptr;
     QLineEdit* m_country = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/picklist.h"
 #include "controls/okcancel.h"
+#include "document/details/detailsfields.h"
 #include "foundation/myexception.h"
 #include "platform/widetext.h"
 #include "sql/sql.h"
@@ -21,9 +22,6 @@ namespace {
 #include "document/ui/finddlg.statements.def"
 #undef STATEMENT
 
-constexpr int kSpecialId = 6;
-constexpr int kSpecialLastName = 3;
-constexpr int kSpecialFirstName = 2;
 // Longer names are no column of the details tables.
 constexpr int kMaxColumnName = 64;
 
@@ -231,9 +229,9 @@ void CSqlFindItemDlg::ReadFieldColumns()
 {
     try {
         const std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_connection, kSubjectField);
-        for (const auto& field : {std::make_pair(kSpecialId, &m_idColumn),
-                                  std::make_pair(kSpecialLastName, &m_lastNameColumn),
-                                  std::make_pair(kSpecialFirstName, &m_firstNameColumn)}) {
+        for (const auto& field : {std::make_pair(DetailSpecialUnique, &m_idColumn),
+                                  std::make_pair(DetailSpecialLastName, &m_lastNameColumn),
+                                  std::make_pair(DetailSpecialFirstName, &m_firstNameColumn)}) {
             statement->Bind(0, sql::Value(std::int32_t(field.first)));
             const std::unique_ptr<sql::Result> result = statement->Execute();
             *field.second = sql::Result::GetSingleValue(result.get()).ToCString();

@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "document/resources/graphicsettings.h"
 #include "document/store/documentguards.h"
+#include "document/ui/controlid.h"
 #include "document/ui/editimage.h"
 #include "document/ui/filedialogs.h"
 #include "foundation/comerror.h"
@@ -163,22 +164,7 @@ CGraphicDlg::CGraphicDlg(const CGraphicNamedValue& named, QWidget* parent, CGrap
 
 CGraphicDlg::~CGraphicDlg() = default;
 
-QWidget* CGraphicDlg::control(int id) const
-{
-    switch (id) {
-    case 1: return m_ok;
-    case 2: return m_cancel;
-    case IDC_PREVIEW: return m_preview;
-    case IDC_NO_MASK: return m_noMask;
-    case IDC_PICK_TEXT: return m_pickText;
-    case IDC_SELECT_FILE: return m_selectFile;
-    case IDC_EMPTY: return m_empty;
-    case IDC_EDIT: return m_edit;
-    case IDC_SOURCE: return m_sourceText;
-    case IDC_MASK_FILE: return m_maskFile;
-    default: return nullptr;
-    }
-}
+QWidget* CGraphicDlg::control(int id) const { return ControlById(*this, id); }
 
 CGraphicValue CGraphicDlg::GetGraphicValue() const
 {

@@ -1,14 +1,13 @@
 #include "document/ui/jobnotesdlg.h"
 
 #include "controls/dialogunits.h"
-#include "controls/okcancel.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 
 CNotesDlg::CNotesDlg(const QString& text, bool editable, QWidget* parent)
-    : QDialog(parent), m_text(text), m_editable(editable)
+    : COkCancelDlg(parent), m_text(text), m_editable(editable)
 {
     setWindowTitle(QStringLiteral("Dialog"));
     const DialogUnits units(font());
@@ -18,9 +17,7 @@ CNotesDlg::CNotesDlg(const QString& text, bool editable, QWidget* parent)
     m_edit->setGeometry(units.rect(7, 7, 250, 148));
     m_edit->setTabChangesFocus(true);
 
-    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(152, 162, 50, 14), units.rect(207, 162, 50, 14));
-    m_ok = buttons.ok;
-    m_cancel = buttons.cancel;
+    PlaceButtons(units.rect(152, 162, 50, 14), units.rect(207, 162, 50, 14));
 
     OnInitDialog();
 }
@@ -33,9 +30,9 @@ void CNotesDlg::OnInitDialog()
     m_edit->moveCursor(QTextCursor::End);
     m_edit->setFocus();
     if (!m_editable) {
-        m_ok->hide();
+        okButton()->hide();
         m_edit->setReadOnly(true);
-        m_cancel->setDefault(true);
+        cancelButton()->setDefault(true);
     }
 }
 

@@ -4,13 +4,12 @@
 // Cancel) or for reading only (Cancel alone). Line breaks are kept as CR LF, the form
 // the notes have in job files made on Windows.
 
-#include <QDialog>
+#include "document/ui/okcanceldlg.h"
 #include <QString>
 
 class QPlainTextEdit;
-class QPushButton;
 
-class CNotesDlg : public QDialog {
+class CNotesDlg : public COkCancelDlg {
     Q_OBJECT
 
 public:
@@ -20,8 +19,6 @@ public:
     QString GetText() const { return m_text; }
 
     QPlainTextEdit* edit() const { return m_edit; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
 public slots:
     void accept() override;
@@ -32,6 +29,4 @@ private:
     QString m_text;
     bool m_editable;
     QPlainTextEdit* m_edit = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

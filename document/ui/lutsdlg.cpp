@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "document/details/details.h"
+#include "document/ui/controlid.h"
 #include "document/ui/gridrows.h"
 #include "document/ui/luteditctrl.h"
 #include "foundation/comerror.h"
@@ -131,20 +132,7 @@ CLUTsDlg::CLUTsDlg(CLUTList& list, bool newKind, const CObjectID& selectId, QWid
 
 CLUTsDlg::~CLUTsDlg() = default;
 
-QWidget* CLUTsDlg::control(int id) const
-{
-    switch (id) {
-    case 1: return m_ok;
-    case 2: return m_cancel;
-    case IDC_GRID: return m_grid;
-    case IDC_EDITOR: return m_editor;
-    case IDC_NEW: return m_new;
-    case IDC_REMOVE: return m_remove;
-    case IDC_UP: return m_up;
-    case IDC_DOWN: return m_down;
-    default: return nullptr;
-    }
-}
+QWidget* CLUTsDlg::control(int id) const { return ControlById(*this, id); }
 
 CLUTEntry* CLUTsDlg::EntryOf(int row)
 {

@@ -3,7 +3,6 @@
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
-#include "controls/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QCheckBox>
@@ -27,7 +26,7 @@ QLineEdit* MakeEdit(QWidget* parent, int id, const QString& text, const QRect& w
 } // namespace
 
 COrderSetChoiceDlg::COrderSetChoiceDlg(CTheDocument& document, const QString& newSetName, QWidget* parent)
-    : QDialog(parent), m_document(document), m_newSetName(newSetName)
+    : COkCancelDlg(parent), m_document(document), m_newSetName(newSetName)
 {
     setWindowTitle(QStringLiteral("Order set"));
 }
@@ -37,7 +36,7 @@ QRadioButton* COrderSetChoiceDlg::radio(int id) const { return findChild<QRadioB
 void COrderSetChoiceDlg::AddButtons(int left, int top, int cancelLeft)
 {
     const DialogUnits units(font());
-    m_ok = PlaceOkCancel(this, units.rect(left, top, 50, 14), units.rect(cancelLeft, top, 50, 14)).ok;
+    PlaceButtons(units.rect(left, top, 50, 14), units.rect(cancelLeft, top, 50, 14));
 }
 
 QGroupBox* COrderSetChoiceDlg::AddChoices(const QString& title, const QRect& box, std::initializer_list<Choice> choices)
@@ -150,7 +149,7 @@ void COrdersMoveSetDlg::UpdateControls()
     m_rename->setEnabled(m_choice == Rename);
     m_radios.at(Existing)->setEnabled(m_move);
     m_sets->setEnabled(m_choice == Existing && sets && m_move);
-    m_ok->setEnabled(m_choice != Existing || (sets && m_move));
+    okButton()->setEnabled(m_choice != Existing || (sets && m_move));
 }
 
 COrdersSetDlg::COrdersSetDlg(CTheDocument& document, const QString& newSetName, QWidget* parent)

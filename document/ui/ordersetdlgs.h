@@ -13,7 +13,7 @@
 
 #include "foundation/objectid.h"
 
-#include <QDialog>
+#include "document/ui/okcanceldlg.h"
 #include <QList>
 #include <QRect>
 #include <QVector>
@@ -25,11 +25,10 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 // What both dialogs share: the set list with its ids and the chosen set.
-class COrderSetChoiceDlg : public QDialog {
+class COrderSetChoiceDlg : public COkCancelDlg {
     Q_OBJECT
 
 public:
@@ -43,7 +42,6 @@ public:
     QComboBox* setList() const { return m_sets; }
     QLineEdit* newNameEdit() const { return m_newName; }
     QRadioButton* radio(int id) const;
-    QPushButton* okButton() const { return m_ok; }
 
 public slots:
     void accept() override;
@@ -74,7 +72,6 @@ protected:
     QVector<QRadioButton*> m_radios;
     QLineEdit* m_newName = nullptr;
     QComboBox* m_sets = nullptr;
-    QPushButton* m_ok = nullptr;
 };
 
 class COrdersMoveSetDlg : public COrderSetChoiceDlg {

@@ -2,7 +2,6 @@
 
 #include "controls/dialogunits.h"
 #include "controls/menulist.h"
-#include "controls/okcancel.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -18,7 +17,7 @@ const char* const Undefined = "[undefined]";
 
 CSelectFieldDlg::CSelectFieldDlg(const CDetailsFields& fields, const QString& title, const QString& label,
                                  const QString& fieldName, QWidget* parent)
-    : QDialog(parent), m_fields(fields), m_fieldName(fieldName)
+    : COkCancelDlg(parent), m_fields(fields), m_fieldName(fieldName)
 {
     setWindowTitle(title.isEmpty() ? QString::fromLatin1(Caption) : title);
     const DialogUnits units(font());
@@ -31,9 +30,7 @@ CSelectFieldDlg::CSelectFieldDlg(const CDetailsFields& fields, const QString& ti
     m_type = new QLabel(this);
     m_type->setGeometry(units.rect(14, 31, 131, 9));
 
-    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(48, 51, 50, 14), units.rect(102, 51, 50, 14));
-    m_ok = buttons.ok;
-    m_cancel = buttons.cancel;
+    PlaceButtons(units.rect(48, 51, 50, 14), units.rect(102, 51, 50, 14));
 
     m_list->AddItem(CMenuList::IntValue(0), QString::fromLatin1(Undefined), true);
     for (int i = 0; i < m_fields.GetCount(); ++i) {
@@ -56,7 +53,7 @@ void CSelectFieldDlg::OnPick()
 {
     const CDetailsField* field = ChosenField();
     m_type->setText(field ? DetailFieldTypeName(field->Type) : QString());
-    m_ok->setEnabled(field && field->Type == DetailTypeText);
+    okButton()->setEnabled(field && field->Type == DetailTypeText);
 }
 
 void CSelectFieldDlg::accept()

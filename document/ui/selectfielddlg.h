@@ -5,15 +5,14 @@
 
 #include "document/details/detailsfields.h"
 
-#include <QDialog>
+#include "document/ui/okcanceldlg.h"
 #include <QString>
 
 class CMenuList;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
-class CSelectFieldDlg : public QDialog {
+class CSelectFieldDlg : public COkCancelDlg {
     Q_OBJECT
 
 public:
@@ -27,8 +26,6 @@ public:
     CMenuList* fieldList() const { return m_list; }
     QLabel* typeLabel() const { return m_type; }
     QGroupBox* groupBox() const { return m_group; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
 public slots:
     void accept() override;
@@ -43,6 +40,4 @@ private:
     QGroupBox* m_group = nullptr;
     CMenuList* m_list = nullptr;
     QLabel* m_type = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

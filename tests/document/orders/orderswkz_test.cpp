@@ -7,6 +7,7 @@
 
 #include "document/core/wkzjobmaker.h"
 #include "document/orders/orderswkz.h"
+#include "document/orders/ordertexts.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 #include "platform/storage/storageapi.h"
@@ -186,7 +187,7 @@ TEST(OptionsDisplayTextOf, ElementValuesJoinedWithCommasRestored)
         {"plain", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Q(OptionsDisplayText(W(c.options))), QString::fromLatin1(c.text)) << c.options;
+        EXPECT_EQ(Q(GetOptionsSummary(W(c.options))), QString::fromLatin1(c.text)) << c.options;
 }
 
 // ---- the job file -----------------------------------------------------------------------------

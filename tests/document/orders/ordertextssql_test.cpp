@@ -84,7 +84,7 @@ class FormatOrderItems : public OrderTextsSqlTest, public ::testing::WithParamIn
 
 TEST_P(FormatOrderItems, CountsByCodeAndSummaryInTheirOrder)
 {
-    EXPECT_EQ(texts->FormatOrderItemsText(GetParam().items), CStringW(GetParam().text));
+    EXPECT_EQ(OrderItemsText(maker->Document().Impl(), GetParam().items), CStringW(GetParam().text));
 }
 
 const auto Item = [](const char16_t* key, const char16_t* options, int copies) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the job-file parts of the backgrounds and of the masks share: the list and the image
+// links kept in one storage of the job file ("@List", "@Links"), and a cache each of the
+// previews and of the full-size pictures.
+
+#include "document/resources/resourcestreams.h"
+#include "document/store/storepart.h"
+#include "document/store/wkzstorecontext.h"
+
+#include <QString>
+
+#include <utility>
+
+template <class List, class Cache>
+class CResourcePartWkz : protected CStorePartOn<CWkzStoreContext> {
+public:
+    // The storage, in the container's order; reset empties the list, the links and both
+    // caches.
+    void Load() { LoadListAndLinks(m_context, m_storage, m_source, m_list, m_links); }
+    void Save() { SaveListAndLinks(m_context, m_storage, m_list, m_links); }
+    void Reset()
+    {
+        m_list.Clear();
+        m_links.Clear();
+        m_previews.Clear();
+        m_pictures.Clear();
+    }
+
+protected:
+    // `source` names the part in the failures of a load.
+    CResourcePartWkz(CWkzStoreContext& context, QString storage, const char* source, CObjectLinksOneMany& links)
+        : CStorePartOn(context), m_storage(std::move(storage)), m_source(source), m_links(links)
+    {
+    }
+    ~CResourcePartWkz() = default;
+
+    const QString m_storage;
+    const char* const m_source;
+    CObjectLinksOneMany& m_links; // image -> resource
+    List m_list;
+    Cache m_previews;
+    Cache m_pictures;
+};
