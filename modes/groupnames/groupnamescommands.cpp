@@ -31,15 +31,15 @@ QList<int> CGroupNamesDataView::SelectedNameRows() const
 std::optional<bool> CGroupNamesDataView::OnUpdateCommand(int id)
 {
     switch (id) {
-    case CmdInsertPosition:
-    case CmdDeletePositions:
-    case CmdEmptyPositions:
-    case CmdRemoveRow:
-    case CmdMoveNameUp:
-    case CmdMoveNameDown:
-    case CmdMoveRowUp:
-    case CmdMoveRowDown:
-    case CmdFillRowWithMissing:
+    case GroupNamesCommand::InsertPosition:
+    case GroupNamesCommand::DeletePositions:
+    case GroupNamesCommand::EmptyPositions:
+    case GroupNamesCommand::RemoveRow:
+    case GroupNamesCommand::MoveNameUp:
+    case GroupNamesCommand::MoveNameDown:
+    case GroupNamesCommand::MoveRowUp:
+    case GroupNamesCommand::MoveRowDown:
+    case GroupNamesCommand::FillRowWithMissing:
         break;
     default:
         return std::nullopt;
@@ -53,23 +53,23 @@ std::optional<bool> CGroupNamesDataView::OnUpdateCommand(int id)
     const int rowFocus = RowsFocusRow();
     const bool oneRow = SelectedRow() >= 0 && m_rowsGrid->GetNextSelectedRow(m_rowsGrid->GetNextSelectedRow(0)) < 0;
     switch (id) {
-    case CmdInsertPosition:
+    case GroupNamesCommand::InsertPosition:
         return names.size() == 1 && SelectedRow() >= 0;
-    case CmdDeletePositions:
-    case CmdEmptyPositions:
+    case GroupNamesCommand::DeletePositions:
+    case GroupNamesCommand::EmptyPositions:
         return SelectedRow() >= 0 && (names.size() >= 2 || (names.size() == 1 && names.first() != namesEntry));
-    case CmdRemoveRow:
+    case GroupNamesCommand::RemoveRow:
         return !m_rows.empty() && rowFocus >= 1 && rowFocus - 1 < int(m_rows.size()) &&
                m_rows[size_t(rowFocus - 1)].positions.isEmpty();
-    case CmdMoveNameUp:
+    case GroupNamesCommand::MoveNameUp:
         return SelectedRow() >= 0 && names.size() == 1 && nameFocus >= 2 && nameFocus <= namesEntry - 1;
-    case CmdMoveNameDown:
+    case GroupNamesCommand::MoveNameDown:
         return SelectedRow() >= 0 && names.size() == 1 && nameFocus >= 1 && nameFocus <= namesEntry - 2;
-    case CmdMoveRowUp:
+    case GroupNamesCommand::MoveRowUp:
         return oneRow && rowFocus >= 2 && rowFocus <= rowsEntry - 1;
-    case CmdMoveRowDown:
+    case GroupNamesCommand::MoveRowDown:
         return oneRow && rowFocus >= 1 && rowFocus <= rowsEntry - 2;
-    case CmdFillRowWithMissing:
+    case GroupNamesCommand::FillRowWithMissing:
         return oneRow && rowFocus >= 1 && rowFocus <= rowsEntry - 1 && !m_folder.IsEmpty();
     default:
         return false;
@@ -80,27 +80,27 @@ bool CGroupNamesDataView::OnCommand(int id)
 {
     return RunIfEnabled(OnUpdateCommand(id), [&] {
         switch (id) {
-        case CmdInsertPosition:
+        case GroupNamesCommand::InsertPosition:
             OnInsertPosition();
             break;
-        case CmdDeletePositions:
+        case GroupNamesCommand::DeletePositions:
             OnDeletePositions();
             break;
-        case CmdEmptyPositions:
+        case GroupNamesCommand::EmptyPositions:
             OnEmptyPositions();
             break;
-        case CmdRemoveRow:
+        case GroupNamesCommand::RemoveRow:
             OnRemoveRow();
             break;
-        case CmdMoveNameUp:
-        case CmdMoveNameDown:
-            OnMoveName(id == CmdMoveNameUp);
+        case GroupNamesCommand::MoveNameUp:
+        case GroupNamesCommand::MoveNameDown:
+            OnMoveName(id == GroupNamesCommand::MoveNameUp);
             break;
-        case CmdMoveRowUp:
-        case CmdMoveRowDown:
-            OnMoveRow(id == CmdMoveRowUp);
+        case GroupNamesCommand::MoveRowUp:
+        case GroupNamesCommand::MoveRowDown:
+            OnMoveRow(id == GroupNamesCommand::MoveRowUp);
             break;
-        case CmdFillRowWithMissing:
+        case GroupNamesCommand::FillRowWithMissing:
             OnFillRowWithMissing();
             break;
         default:

@@ -12,6 +12,7 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 #include "document/details/detailsfields.h"
 #include "document/groups/groupnames.h"
 
@@ -52,18 +53,6 @@ public:
         IdFormat = 4079,
     };
 
-    // The commands of the view.
-    enum : int {
-        CmdInsertPosition = 33801,
-        CmdDeletePositions = 33802,
-        CmdEmptyPositions = 33803,
-        CmdRemoveRow = 33805,
-        CmdMoveNameUp = 33808,
-        CmdMoveNameDown = 33809,
-        CmdMoveRowUp = 33810,
-        CmdMoveRowDown = 33811,
-        CmdFillRowWithMissing = 33815,
-    };
 
     // One row of the working copy.
     struct Row {

@@ -107,7 +107,7 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
     m_orderEdit = edit(IDC_ORDER, 277);
     m_orderEdit->setValidator(new UpperCase(m_orderEdit));
 
-    AddStepButtons(68, 84, 303, FindPrevious, FindNext);
+    AddStepButtons(68, 84, 303, OrderCommand::FindPrevious, OrderCommand::FindNext);
     PreviousButton()->setObjectName(QString::number(IDC_PREVIOUS));
     NextButton()->setObjectName(QString::number(IDC_NEXT));
 
@@ -136,8 +136,8 @@ void COrdersToolsDlg::ClearActions()
 
 void COrdersToolsDlg::UpdateButtons()
 {
-    NextButton()->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
-    PreviousButton()->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
+    NextButton()->setEnabled(m_active && OnUpdateCommand(OrderCommand::FindNext).value_or(false));
+    PreviousButton()->setEnabled(m_active && OnUpdateCommand(OrderCommand::FindPrevious).value_or(false));
 }
 
 // The job
@@ -255,13 +255,13 @@ std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
     if (!m_active)
         return std::nullopt;
     switch (id) {
-    case FindSubject: return m_kinds[Subjects].edit->isEnabled();
-    case FindFamily: return m_kinds[Families].edit->isEnabled();
-    case FindFolder: return m_kinds[Folders].edit->isEnabled();
-    case FindCustomer: return m_customerEdit->isEnabled();
-    case FindOrder: return m_orderEdit->isEnabled();
-    case FindNext: return m_actions && m_actions->CanFindStep(+1);
-    case FindPrevious: return m_actions && m_actions->CanFindStep(-1);
+    case OrderCommand::FindSubject: return m_kinds[Subjects].edit->isEnabled();
+    case FindCommand::Family: return m_kinds[Families].edit->isEnabled();
+    case OrderCommand::FindFolder: return m_kinds[Folders].edit->isEnabled();
+    case OrderCommand::FindCustomer: return m_customerEdit->isEnabled();
+    case OrderCommand::FindOrder: return m_orderEdit->isEnabled();
+    case OrderCommand::FindNext: return m_actions && m_actions->CanFindStep(+1);
+    case OrderCommand::FindPrevious: return m_actions && m_actions->CanFindStep(-1);
     default: return std::nullopt;
     }
 }
@@ -275,16 +275,16 @@ bool COrdersToolsDlg::OnCommand(int id)
     };
     return RunIfEnabled(OnUpdateCommand(id), [&] {
         switch (id) {
-        case FindSubject: focusAndSearch(Subjects); break;
-        case FindFamily: focusAndSearch(Families); break;
-        case FindFolder: focusAndSearch(Folders); break;
-        case FindCustomer:
+        case OrderCommand::FindSubject: focusAndSearch(Subjects); break;
+        case FindCommand::Family: focusAndSearch(Families); break;
+        case OrderCommand::FindFolder: focusAndSearch(Folders); break;
+        case OrderCommand::FindCustomer:
             m_customerEdit->setFocus();
             SearchCustomers(m_customerEdit->text());
             break;
-        case FindOrder: m_orderEdit->setFocus(); break;
-        case FindNext: m_actions->FindStep(+1); break;
-        case FindPrevious: m_actions->FindStep(-1); break;
+        case OrderCommand::FindOrder: m_orderEdit->setFocus(); break;
+        case OrderCommand::FindNext: m_actions->FindStep(+1); break;
+        case OrderCommand::FindPrevious: m_actions->FindStep(-1); break;
         default: break;
         }
         UpdateButtons();

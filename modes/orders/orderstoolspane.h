@@ -13,6 +13,7 @@
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 #include "modes/common/findpane.h"
 #include "modes/orders/ordersactions.h"
 #include "modes/orders/ordersevents.h"
@@ -46,15 +47,6 @@ public:
         IDC_FAMILY_VIA = 3420,
         IDC_NEXT = 3237,
         IDC_PREVIOUS = 3238,
-    };
-    enum Command : int {
-        FindSubject = 34801,
-        FindFamily = 33731,
-        FindFolder = 34802,
-        FindCustomer = 34805,
-        FindOrder = 34806,
-        FindNext = 34810,
-        FindPrevious = 34811,
     };
 
     // appEvents: the application's event source (scanned codes and the like); none takes the

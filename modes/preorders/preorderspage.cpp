@@ -506,21 +506,21 @@ CommandHandlers CPreOrdersPage::PageCommands()
             m_document.SetPaymentAssumed(paid);
     };
     return CommandHandlers({
-        {CmdAddOrder, [this] { OnAddOrder(); }, anySelected},
-        {CmdRemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected},
-        {CmdDelete, [this] { RemoveSelectedPreOrders(); }, anySelected},
-        {CmdSelectAll, [this] { SelectAllRows(); }, nullptr},
-        {CmdNewSet, [this] { NewSet(); }, setsEditable},
-        {CmdRenameSet, [this] { EditLabel(m_tree->currentItem()); },
+        {OrderCommand::AddOrder, [this] { OnAddOrder(); }, anySelected},
+        {OrderCommand::RemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected},
+        {EditCommand::Delete, [this] { RemoveSelectedPreOrders(); }, anySelected},
+        {EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr},
+        {OrderCommand::NewOrderSet, [this] { NewSet(); }, setsEditable},
+        {OrderCommand::RenameOrderSet, [this] { EditLabel(m_tree->currentItem()); },
          [=] { return setsEditable() && m_tree->currentItem(); }},
-        {CmdRemoveSet, [this] { ConfirmRemoveSet(m_tree->currentItem()); },
+        {OrderCommand::RemoveOrderSet, [this] { ConfirmRemoveSet(m_tree->currentItem()); },
          [this] { return IsActive() && CanRemoveSetItem(m_tree->currentItem()); }},
-        {CmdAssumePaid, [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
-        {CmdAssumeUnpaid, [=] { assumePaid(false); }, [this] { return IsJobOpen(); }},
-        {CmdMarkPaid, [this] { MarkPaid(true); }, anySelected},
-        {CmdMarkUnpaid, [this] { MarkPaid(false); }, anySelected},
-        {CmdComment, [this] { EnterComment(); }, [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }},
-        {CmdProcess, [this] { m_document.ProcessPreOrders(m_currentSet.text()); },
+        {OrderCommand::AssumePaid, [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
+        {OrderCommand::AssumeUnpaid, [=] { assumePaid(false); }, [this] { return IsJobOpen(); }},
+        {OrderCommand::MarkPaid, [this] { MarkPaid(true); }, anySelected},
+        {OrderCommand::MarkUnpaid, [this] { MarkPaid(false); }, anySelected},
+        {OrderCommand::EnterComment, [this] { EnterComment(); }, [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }},
+        {OrderCommand::ProcessRawOrders, [this] { m_document.ProcessPreOrders(m_currentSet.text()); },
          [this] { return IsActive() && IsJobOpen() && m_document.IsSqlJob(); }},
     });
 }
@@ -529,12 +529,12 @@ std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
 {
     // The row commands are the page's only while it is active; removing a set only while the
     // tree has the focus.
-    const bool rowCommand = id == CmdAddOrder || id == CmdRemoveOrder || id == CmdDelete || id == CmdSelectAll;
-    if ((rowCommand && !IsActive()) || (id == CmdRemoveSet && !m_tree->hasFocus()))
+    const bool rowCommand = id == OrderCommand::AddOrder || id == OrderCommand::RemoveOrder || id == EditCommand::Delete || id == EditCommand::SelectAll;
+    if ((rowCommand && !IsActive()) || (id == OrderCommand::RemoveOrderSet && !m_tree->hasFocus()))
         return std::nullopt;
-    if (checked && (id == CmdAssumePaid || id == CmdAssumeUnpaid)) {
+    if (checked && (id == OrderCommand::AssumePaid || id == OrderCommand::AssumeUnpaid)) {
         const bool assumed = IsJobOpen() && m_document.IsPaymentAssumed();
-        *checked = (id == CmdAssumePaid) == assumed;
+        *checked = (id == OrderCommand::AssumePaid) == assumed;
     }
     return m_commands.Update(id);
 }
