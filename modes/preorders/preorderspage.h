@@ -81,6 +81,7 @@ protected:
 private:
     // The page's commands with their enabling.
     CommandHandlers PageCommands();
+    void OnJobEvent(Event& event);
     void RemoveSelectedPreOrders();
     void NewSet();
     // Selects the focus cell's row and edits its comment.
