@@ -68,7 +68,7 @@ public:
     QLineEdit* Edit(Kind kind) const { return m_kinds[kind].edit; }
     QLineEdit* CustomerEdit() const { return m_customerEdit; }
     QLineEdit* OrderEdit() const { return m_orderEdit; }
-    CMenuList* ViaList(Kind kind) const { return m_kinds[kind].lookup->Via(); }
+    CMenuList* ViaList(Kind kind) const { return LookupOf(kind).Via(); }
     CPickList* PickList(Kind kind) const { return m_kinds[kind].picks->List(); }
     CPickList* CustomerPickList() const { return m_customerPicks->List(); }
 
@@ -88,19 +88,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { DisableAll(); }
-    void OnFieldsChanged(Kind kind) override { RefillSearchFields(kind); }
-    CObjectLookup& LookupOf(Kind kind) override { return *m_kinds[size_t(kind)].lookup; }
+    void OnLookupRebuilt(Kind kind) override;
 
 private:
     struct KindState {
-        std::unique_ptr<CObjectLookup> lookup;
         QLineEdit* edit = nullptr;
         CObjectPickPopup* picks = nullptr;
     };
 
     void DisableAll();
-    void RefillSearchFields(Kind kind);
-    void OnSearchFieldChanged(Kind kind);
 
     CTheDocument& m_document;
     EventSource* m_appEvents = nullptr;
