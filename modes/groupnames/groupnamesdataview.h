@@ -13,6 +13,7 @@
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "document/details/detailsfields.h"
 #include "document/groups/groupnames.h"
 
@@ -158,6 +159,8 @@ private:
     int NamesFocusRow() const;
     int RowsFocusRow() const;
     QList<int> SelectedNameRows() const;
+    // The view's commands with their enabling.
+    CommandHandlers ViewCommands();
     void OnInsertPosition();
     void OnDeletePositions();
     void OnEmptyPositions();
@@ -213,6 +216,8 @@ private:
     // Layout.
     bool m_layoutReady = false;
     bool m_tooSmall = true;
+
+    const CommandHandlers m_commands = ViewCommands();
     QSize m_templateSize;
     QMap<QWidget*, QRect> m_childRects;
 
