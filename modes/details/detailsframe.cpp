@@ -27,6 +27,27 @@ namespace {
 
 constexpr int kNothingFoundDelay = 200;
 
+// What the Subjects, Families and Folders menus each offer for their own kind.
+struct KindMenuIds {
+    int exportText;
+    int fromImages;
+    int populate;
+    int fieldCase;
+};
+
+// The kind's export, creation and field items after `before`; `middle` stands between the
+// export and creation pair and the field pair.
+std::vector<CommandItem> KindItems(std::vector<CommandItem> before, const KindMenuIds& ids,
+                                   const std::vector<CommandItem>& middle = {})
+{
+    before.push_back({ids.exportText, "&Export text file ..."});
+    before.push_back({ids.fromImages, "Create for &unmatched images ..."});
+    before.insert(before.end(), middle.begin(), middle.end());
+    before.push_back({ids.populate, "&Populate field ..."});
+    before.push_back({ids.fieldCase, "Change field &case ..."});
+    return before;
+}
+
 const CommandTable& Menus()
 {
     static const CommandTable menus = {
@@ -48,28 +69,23 @@ const CommandTable& Menus()
           {DetailsCommand::Columns, "Columns ..."},
           {WindowCommand::Packages, "Packages ..."}}},
         {"&Subjects",
-         {{DetailsCommand::ExportSubjects, "&Export text file ..."},
-          {DetailsCommand::SubjectsFromImages, "Create for &unmatched images ..."},
-          {DetailsCommand::SetKeys, "Set &keys"},
-          {DetailsCommand::PopulateSubjectsField, "&Populate field ..."},
-          {DetailsCommand::SubjectsFieldCase, "Change field &case ..."}}},
+         KindItems({},
+                   {DetailsCommand::ExportSubjects, DetailsCommand::SubjectsFromImages,
+                    DetailsCommand::PopulateSubjectsField, DetailsCommand::SubjectsFieldCase},
+                   {{DetailsCommand::SetKeys, "Set &keys"}})},
         {"F&amilies",
-         {{DetailsCommand::NewFamily, "New famil&y\tCtrl+G"},
-          {DetailsCommand::NewFamilySet, "New family set"},
-          {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
-          {0, nullptr},
-          {DetailsCommand::ExportFamilies, "&Export text file ..."},
-          {DetailsCommand::FamiliesFromImages, "Create for &unmatched images ..."},
-          {DetailsCommand::PopulateFamiliesField, "&Populate field ..."},
-          {DetailsCommand::FamiliesFieldCase, "Change field &case ..."}}},
+         KindItems({{DetailsCommand::NewFamily, "New famil&y\tCtrl+G"},
+                    {DetailsCommand::NewFamilySet, "New family set"},
+                    {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
+                    CommandSeparator()},
+                   {DetailsCommand::ExportFamilies, DetailsCommand::FamiliesFromImages,
+                    DetailsCommand::PopulateFamiliesField, DetailsCommand::FamiliesFieldCase})},
         {"F&olders",
-         {{DetailsCommand::NewFolder, "New &folder\tCtrl+F"},
-          {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F"},
-          {0, nullptr},
-          {DetailsCommand::ExportFolders, "&Export text file ..."},
-          {DetailsCommand::FoldersFromImages, "Create for &unmatched images ..."},
-          {DetailsCommand::PopulateFoldersField, "&Populate field ..."},
-          {DetailsCommand::FoldersFieldCase, "Change field &case ..."}}},
+         KindItems({{DetailsCommand::NewFolder, "New &folder\tCtrl+F"},
+                    {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F"},
+                    CommandSeparator()},
+                   {DetailsCommand::ExportFolders, DetailsCommand::FoldersFromImages,
+                    DetailsCommand::PopulateFoldersField, DetailsCommand::FoldersFieldCase})},
         {"&Reports",
          {{DetailsCommand::OrderStatistics, "Order &statistics ..."},
           {DetailsCommand::FolderOrders, "&Folder orders ..."},
