@@ -48,10 +48,7 @@ struct ToolPrompt {
     const char* prompt;
 };
 
-const std::vector<CommandItem> kToolButtons = {
-    {WindowCommand::FileNew, "New"},
-    {WindowCommand::FileOpen, "Open"},
-    {WindowCommand::FileSave, "Save"},
+const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
     {GroupNamesCommand::ChooseFolder, "Folder"},
     {GroupNamesCommand::ApplyRowNames, "Row Names Apply"},
@@ -60,7 +57,7 @@ const std::vector<CommandItem> kToolButtons = {
     {GroupNamesCommand::InsertPosition, "Insert Name Position"},
     {GroupNamesCommand::DeletePositions, "Delete Name Position(s)"},
     {GroupNamesCommand::EmptyPositions, "Empty Name Position(s)"},
-};
+});
 
 const ToolPrompt kToolPrompts[] = {
     {GroupNamesCommand::ApplyRowNames, "Apply group row names"},

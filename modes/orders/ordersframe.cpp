@@ -77,10 +77,7 @@ bool IsRadioCommand(int id)
 }
 
 // Tool bar 820.
-const std::vector<CommandItem> kToolButtons = {
-    {WindowCommand::FileNew, "New"},
-    {WindowCommand::FileOpen, "Open"},
-    {WindowCommand::FileSave, "Save"},
+const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
     {EditCommand::Delete, "Delete"},
     CommandSeparator(),
@@ -90,7 +87,7 @@ const std::vector<CommandItem> kToolButtons = {
     CommandSeparator(),
     // The document's own command; the main window's menus never carry it.
     {OrderCommand::ExportDownloadedOrders, "Export downloaded orders to file"},
-};
+});
 
 } // namespace
 

@@ -71,10 +71,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
       m_document(document),
       m_splitters(*this, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection())
 {
-    const std::vector<CommandItem> tools = {{WindowCommand::FileNew, "New"},
-                                            {WindowCommand::FileOpen, "Open"},
-                                            {WindowCommand::FileSave, "Save"},
-                                            {ImagesCommand::EditImage, "Edit image"}};
+    const std::vector<CommandItem> tools = AfterFileButtons({{ImagesCommand::EditImage, "Edit image"}});
     m_toolBar = BuildToolBar(
         this, tools,
         [this](int id) {
