@@ -126,7 +126,7 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent),
       m_document(document),
-      m_splitters(*this, DetailsSettings::OuterSplitSection(), DetailsSettings::InnerSplitSection())
+      m_splitters(*this, DetailsSettings::FrameSection())
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.

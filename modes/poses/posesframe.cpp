@@ -69,7 +69,7 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent),
       m_document(document),
-      m_splitters(*this, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection())
+      m_splitters(*this, PosesSettings::FrameSection())
 {
     const std::vector<CommandItem> tools = AfterFileButtons({{ImagesCommand::EditImage, "Edit image"}});
     m_toolBar = BuildToolBar(
