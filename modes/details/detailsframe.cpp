@@ -124,7 +124,7 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 } // namespace
 
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent),
+    : CModeFrame(parent, ResourceNumber),
       m_document(document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {

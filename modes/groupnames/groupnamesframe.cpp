@@ -70,7 +70,7 @@ const ToolPrompt kToolPrompts[] = {
 } // namespace
 
 CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent), m_document(document)
+    : CModeFrame(parent, ResourceNumber), m_document(document)
 {
     CAlphaToolBar* toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
         if (IsFileButton(id))

@@ -21,7 +21,6 @@ class CGroupNamesFrame : public CModeFrame {
     Q_OBJECT
 
 public:
-    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 596;
 
     CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);

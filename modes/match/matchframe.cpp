@@ -60,7 +60,7 @@ const CommandTable& ModePopups()
 
 } // namespace
 
-CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarModeFrame(parent), m_document(document)
+CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarModeFrame(parent, ResourceNumber), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -92,7 +92,7 @@ const std::vector<CommandItem> kToolButtons = AfterFileButtons({
 } // namespace
 
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent), m_document(document), m_appEvents(appEvents)
+    : CModeFrame(parent, ResourceNumber), m_document(document), m_appEvents(appEvents)
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
         if (IsFileButton(id))

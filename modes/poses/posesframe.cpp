@@ -67,7 +67,7 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 } // namespace
 
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent),
+    : CModeFrame(parent, ResourceNumber),
       m_document(document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
