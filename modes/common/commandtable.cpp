@@ -1,6 +1,7 @@
 #include "modes/common/commandtable.h"
 
 #include "controls/alphatoolbar.h"
+#include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "resources/stringtable.h"
 
@@ -153,6 +154,14 @@ bool CommandHandlers::Run(int id) const
         return false;
     handler->run();
     return true;
+}
+
+std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons)
+{
+    buttons.insert(buttons.begin(), {{WindowCommand::FileNew, "New"},
+                                     {WindowCommand::FileOpen, "Open"},
+                                     {WindowCommand::FileSave, "Save"}});
+    return buttons;
 }
 
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,

@@ -78,6 +78,10 @@ void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
 // item with a text, a separator for each without; an item's keys reach its button anywhere
 // in `owner`. The buttons are those of the program's bar `resource` when one is given. A
 // click runs `click` with the button's command.
+// A mode's tool bar buttons after the main window's New, Open and Save, with which the tool
+// bars that carry them begin.
+std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons);
+
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
                             int resource = 0);
 

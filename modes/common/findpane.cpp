@@ -1,21 +1,24 @@
 #include "modes/common/findpane.h"
 
 #include "controls/dialogunits.h"
+#include "controls/menulist.h"
 #include "modes/common/jobevents.h"
 
 #include <QLineEdit>
 #include <QToolButton>
 
-CModeFindPane::CModeFindPane(QWidget* parent, bool staleOnChanges)
-    : CFindFieldsPane(parent), m_staleOnChanges(staleOnChanges)
+CModeFindPane::CModeFindPane(QWidget* parent, CObjectLookup::KeepField keep, bool staleOnChanges)
+    : CFindFieldsPane(parent), m_keep(keep), m_staleOnChanges(staleOnChanges)
 {
 }
+
+CModeFindPane::~CModeFindPane() = default;
 
 long CModeFindPane::OnEvent(EventSource*, Event& event)
 {
     return FollowJob(event, [this] { OnJobOpened(); }, [this] { OnJobClosed(); }, [this](Event& other) {
         if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(other)) {
-            OnFieldsChanged(*fields);
+            RefillFields(*fields);
         } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(other, m_staleOnChanges)) {
             // Families too: without this a family added while the job is open could not be found.
             LookupOf(*objects).MarkStale();
@@ -89,8 +92,42 @@ void CModeFindPane::ShowCandidates(CObjectPickPopup& popup, CObjectLookup& looku
     popup.Fill(under, text, lookup.Find(text), [&](const CObjectID& id) { return lookup.ListText(id); });
 }
 
-void CModeFindPane::Rebuild(CObjectLookup& lookup)
+void CModeFindPane::AddLookup(CTheDocument& document, Kind kind, CMenuList* via)
 {
+    m_lookups[size_t(kind)] = std::make_unique<CObjectLookup>(document, kind, via);
+}
+
+void CModeFindPane::OpenLookups()
+{
+    for (int k = 0; k < KindCount; ++k)
+        RefillFields(Kind(k));
+    for (const auto& lookup : m_lookups) {
+        lookup->Via()->setEnabled(true);
+        lookup->Via()->SelectInt(0);
+    }
+    for (int k = 0; k < KindCount; ++k)
+        OnLookupChanged(Kind(k));
+}
+
+void CModeFindPane::CloseLookups()
+{
+    HidePopups();
+    for (const auto& lookup : m_lookups) {
+        lookup->Clear();
+        lookup->Via()->setEnabled(false);
+    }
+}
+
+void CModeFindPane::RefillFields(Kind kind)
+{
+    if (LookupOf(kind).RefillFields(m_keep))
+        OnLookupChanged(kind);
+}
+
+void CModeFindPane::OnLookupChanged(Kind kind)
+{
+    CObjectLookup& lookup = LookupOf(kind);
     lookup.MarkStale();
     lookup.Build();
+    OnLookupRebuilt(kind);
 }

@@ -7,13 +7,20 @@
 #include "document/ui/objectlookup.h"
 #include "modes/common/beeper.h"
 
+#include <array>
+#include <memory>
+
+class CMenuList;
+class CTheDocument;
 class QLineEdit;
 class QToolButton;
 
 class CModeFindPane : public CFindFieldsPane {
 public:
+    // keep: how a kind's chosen field is found again when its list of fields is refilled;
     // staleOnChanges: a changed folder or family makes its kind's lookup stale too.
-    explicit CModeFindPane(QWidget* parent, bool staleOnChanges = false);
+    CModeFindPane(QWidget* parent, CObjectLookup::KeepField keep, bool staleOnChanges = false);
+    ~CModeFindPane() override;
 
     // Set by the frame while the pane's mode is current; leaving it hides the pop-ups.
     void SetActive(bool active);
@@ -41,9 +48,8 @@ protected:
 
     virtual void OnJobOpened() = 0;
     virtual void OnJobClosed() = 0;
-    // A kind's detail fields changed: its list of fields is refilled.
-    virtual void OnFieldsChanged(Kind kind) = 0;
-    virtual CObjectLookup& LookupOf(Kind kind) = 0;
+    // The kind's edits once its lookup is built for another field.
+    virtual void OnLookupRebuilt(Kind kind) = 0;
     virtual void OnOtherEvent(Event& /*event*/) {}
 
     // Delayed, the beep sounds once the click or key that asked has done.
@@ -54,14 +60,27 @@ protected:
     CObjectID TakePick(CObjectPickPopup& popup, bool delayedBeep = false);
     // The lookup's candidates for the text, in the pop-up under the edit.
     static void ShowCandidates(CObjectPickPopup& popup, CObjectLookup& lookup, QLineEdit* under, const QString& text);
-    // The lookup built afresh for the field chosen in its list.
-    static void Rebuild(CObjectLookup& lookup);
+    // The kind's lookup, made on its list of fields.
+    void AddLookup(CTheDocument& document, Kind kind, CMenuList* via);
+    CObjectLookup& LookupOf(Kind kind) { return *m_lookups[size_t(kind)]; }
+    const CObjectLookup& LookupOf(Kind kind) const { return *m_lookups[size_t(kind)]; }
+    // A job opened: every kind's fields listed, the first chosen and its lookup built.
+    void OpenLookups();
+    // No job: the pop-ups hidden, every lookup emptied and its list disabled.
+    void CloseLookups();
+    // The kind's list of fields refilled (its detail fields changed, or a job opened); where
+    // the field chosen changed, the lookup follows.
+    void RefillFields(Kind kind);
+    // The kind's lookup built afresh for the field chosen in its list.
+    void OnLookupChanged(Kind kind);
 
     bool m_active = false;
     bool m_jobOpen = false;
 
 private:
+    const CObjectLookup::KeepField m_keep;
     const bool m_staleOnChanges;
+    std::array<std::unique_ptr<CObjectLookup>, KindCount> m_lookups;
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     CBeeper m_beeper;

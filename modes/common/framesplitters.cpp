@@ -7,14 +7,24 @@
 
 #include <utility>
 
-CFrameSplitters::CFrameSplitters(QWidget& frame, const QString& outerSection, const QString& innerSection)
+CFrameSplitters::CFrameSplitters(QWidget& frame, const QString& frameSection)
     : m_frame(frame),
-      m_outerSection(outerSection),
-      m_innerSection(innerSection),
+      m_outerSection(OuterSection(frameSection)),
+      m_innerSection(InnerSection(frameSection)),
       m_outer(new CMySplitterWnd(Qt::Horizontal, &frame)),
       m_inner(new CMySplitterWnd(Qt::Vertical, m_outer))
 {
     frame.installEventFilter(this);
+}
+
+QString CFrameSplitters::OuterSection(const QString& frameSection)
+{
+    return frameSection + QStringLiteral("\\Split 1");
+}
+
+QString CFrameSplitters::InnerSection(const QString& frameSection)
+{
+    return frameSection + QStringLiteral("\\Split 2");
 }
 
 // Runs while the frame's children still stand: they go with the frame's QWidget part.

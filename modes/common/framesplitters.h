@@ -16,7 +16,8 @@ class QWidget;
 
 class CFrameSplitters : public QObject {
 public:
-    CFrameSplitters(QWidget& frame, const QString& outerSection, const QString& innerSection);
+    // frameSection: the frame's own section of the profile, below which the splitters keep theirs.
+    CFrameSplitters(QWidget& frame, const QString& frameSection);
     ~CFrameSplitters() override;
     CFrameSplitters(const CFrameSplitters&) = delete;
     CFrameSplitters& operator=(const CFrameSplitters&) = delete;
@@ -29,6 +30,10 @@ public:
     // `laidOutToo` holds the splitters inside the frame: its layout is settled with the frame's
     // before the positions are read. `saveMore` writes what else the frame keeps with them.
     void KeepWith(QWidget* laidOutToo, std::function<void()> saveMore);
+
+    // The sections of the outer and the inner splitter of a frame ("Poses Frame\Split 1", "...\Split 2").
+    static QString OuterSection(const QString& frameSection);
+    static QString InnerSection(const QString& frameSection);
 
     // Whether the positions were read, and so are the user's to keep.
     bool IsRestored() const { return m_restored; }

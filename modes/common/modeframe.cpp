@@ -1,6 +1,6 @@
 #include "modes/common/modeframe.h"
 
-CModeFrame::CModeFrame(QWidget* parent) : QWidget(parent)
+CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
 {
 }
 

@@ -16,7 +16,8 @@ class CModeFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CModeFrame(QWidget* parent = nullptr);
+    // resourceNumber: the number of the mode's menu and key table.
+    explicit CModeFrame(QWidget* parent = nullptr, int resourceNumber = 0);
 
     // Shows the frame and calls OnModeActivate; nothing when it is already active.
     void Activate();
@@ -31,7 +32,7 @@ public:
     virtual void OnSelectedAgain() {}
 
     // The number of the mode's menu and key table.
-    virtual int GetResourceNumber() const = 0;
+    virtual int GetResourceNumber() const { return m_resourceNumber; }
     // The mode's popups, put between File and Mode on the menu bar that takes them; their
     // items carry the command ids as data. Made from the mode's command table.
     virtual QList<QMenu*> CreateMenus(QWidget* parent);
@@ -60,6 +61,7 @@ protected:
     bool IsMainCommandEnabled(int id) const { return m_enabled && m_enabled(id); }
 
 private:
+    const int m_resourceNumber;
     bool m_active = false;
     std::function<bool(int)> m_run;
     std::function<bool(int)> m_enabled;

@@ -528,7 +528,7 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text)
     return true;
 }
 
-CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent)
+CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent, ResourceNumber)
 {
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;

@@ -43,7 +43,6 @@ public:
     // Makes the design (or none) the current one of the frame, its tools bar and its view.
     void SetDesign(std::unique_ptr<CDesign> design);
 
-    int GetResourceNumber() const override { return ResourceNumber; }
     QList<QMenu*> CreateMenus(QWidget* parent) override;
     bool OnCommand(int id) override;
     std::optional<bool> OnUpdateCommand(int id) override;

@@ -1,7 +1,7 @@
 // What the user does on the details grid: cell edits, the page's commands and dragging rows out.
 
 #include "modes/details/detailsdatapage.h"
-#include "modes/details/detailscommands.h"
+#include "modes/common/commandids.h"
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
@@ -248,7 +248,7 @@ CommandHandlers CDetailsDataPage::PageCommands()
              m_table->viewport()->update();
          },
          [this] { return m_scope != ScopeNone; }},
-        {DetailsCommand::Delete, [this] { Delete(); }, selected},
+        {EditCommand::Delete, [this] { Delete(); }, selected},
         {DetailsCommand::DeleteWithImages, [this] { DeleteWithImages(); }, selected},
         {DetailsCommand::Duplicate, [this] { Duplicate(false); }, selected},
         {DetailsCommand::DuplicateWithImages, [this] { Duplicate(true); }, selected},
@@ -259,11 +259,11 @@ CommandHandlers CDetailsDataPage::PageCommands()
                  QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
          },
          [this] { return GetSelectedIds().size() == 1; }},
-        {DetailsCommand::MarkRetouching, [this] { ToggleRetouch(); },
+        {ImagesCommand::MarkRetouching, [this] { ToggleRetouch(); },
          [this] { return m_document.IsOpen() && GetSelectedIds().size() == 1; }},
         {DetailsCommand::SetKeys, [this] { SetKeys(); }, [this] { return m_document.IsOpen(); }},
-        {DetailsCommand::AddOrder, [this] { AddOrder(); }, orderable},
-        {DetailsCommand::RemoveOrder,
+        {OrderCommand::AddOrder, [this] { AddOrder(); }, orderable},
+        {OrderCommand::RemoveOrder,
          [this] {
              for (const CObjectID& object : GetSelectedIds()) {
                  m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
@@ -271,9 +271,9 @@ CommandHandlers CDetailsDataPage::PageCommands()
              }
          },
          orderable},
-        {DetailsCommand::MarkPaid, [markPaid] { markPaid(true); }, orderable},
-        {DetailsCommand::MarkUnpaid, [markPaid] { markPaid(false); }, orderable},
-        {DetailsCommand::EnterComment, [this] { EnterComment(); },
+        {OrderCommand::MarkPaid, [markPaid] { markPaid(true); }, orderable},
+        {OrderCommand::MarkUnpaid, [markPaid] { markPaid(false); }, orderable},
+        {OrderCommand::EnterComment, [this] { EnterComment(); },
          [this] {
              const GridCellId focus = m_table->GetFocusCell();
              return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1 &&
@@ -296,7 +296,7 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
         if (!IsActive())
             return std::nullopt;
         break;
-    case DetailsCommand::Delete:
+    case EditCommand::Delete:
         // Del deletes rows only while the grid has the focus.
         if (!m_table->hasFocus() && !m_table->isAncestorOf(QApplication::focusWidget()))
             return std::nullopt;

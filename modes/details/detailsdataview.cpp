@@ -1,5 +1,5 @@
 #include "modes/details/detailsdataview.h"
-#include "modes/details/detailscommands.h"
+#include "modes/common/commandids.h"
 
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
@@ -183,9 +183,9 @@ CDetailsDataView::CDetailsDataView(CTheDocument& document, EventSource* appEvent
     });
     connect(m_clearSearch, &QToolButton::clicked, this, [this] { SetSearchText(QString()); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { RunCommand([this] { OnTabChanged(); }); });
-    connect(m_newCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::NewCustomer); });
-    connect(m_editCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::EditCustomer); });
-    connect(m_clearCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::ClearCustomer); });
+    connect(m_newCustomer, &QPushButton::clicked, this, [this] { OnCommand(OrderCommand::NewCustomer); });
+    connect(m_editCustomer, &QPushButton::clicked, this, [this] { OnCommand(OrderCommand::EditCustomer); });
+    connect(m_clearCustomer, &QPushButton::clicked, this, [this] { OnCommand(OrderCommand::ClearCustomer); });
 
     if (appEvents)
         appEvents->Subscribe(this);
@@ -315,27 +315,27 @@ CommandHandlers CDetailsDataView::ViewCommands()
     const auto customerShown = [this] { return m_document.IsOpen() && !m_customer.IsEmpty(); };
     const auto sqlJob = [this] { return m_document.IsOpen() && m_document.IsSqlJob(); };
     return CommandHandlers({
-        {DetailsCommand::NewCustomer,
+        {OrderCommand::NewCustomer,
          [this] {
              AddNewCustomer(AsQString(MakeRandomKey()));
              UpdateCustomerButtons();
          },
          open},
-        {DetailsCommand::EditCustomer, [this] { EditCustomer(); }, customerShown},
-        {DetailsCommand::ClearCustomer, [this] { ClearCustomer(); }, customerShown},
-        {DetailsCommand::OpenCustomerEdit,
+        {OrderCommand::EditCustomer, [this] { EditCustomer(); }, customerShown},
+        {OrderCommand::ClearCustomer, [this] { ClearCustomer(); }, customerShown},
+        {OrderCommand::OpenCustomerEdit,
          [this] {
              GetOptions().OrdersOrdersOpenCustomerEdit = !GetOptions().OrdersOrdersOpenCustomerEdit;
              UpdateCustomerButtons();
          },
          nullptr},
-        {DetailsCommand::ProcessRawOrders,
+        {OrderCommand::ProcessRawOrders,
          [this] {
              if (m_document.IsOpen() && m_document.IsSqlJob())
                  m_document.ProcessPreOrders(CStringW());
          },
          sqlJob},
-        {DetailsCommand::UnprocessRawOrders, [this] { UnprocessRawOrders(); }, sqlJob},
+        {OrderCommand::UnprocessRawOrders, [this] { UnprocessRawOrders(); }, sqlJob},
     });
 }
 

@@ -1,5 +1,5 @@
 #include "modes/details/detailsfoldersview.h"
-#include "modes/details/detailscommands.h"
+#include "modes/common/commandids.h"
 
 #include "document/core/document.h"
 #include "document/details/detailsvalues.h"
@@ -130,7 +130,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Delete && state() != EditingState) {
-            m_view.OnCommand(DetailsCommand::Delete);
+            m_view.OnCommand(EditCommand::Delete);
             return;
         }
         QTreeWidget::keyPressEvent(event);
@@ -532,9 +532,9 @@ std::optional<bool> CDetailsFoldersView::OnUpdateCommand(int id)
     case DetailsCommand::NewFamily:
     case DetailsCommand::NewFamilySet:
         return open;
-    case DetailsCommand::Rename:
+    case EditCommand::Rename:
         return nonRoot;
-    case DetailsCommand::Delete:
+    case EditCommand::Delete:
         if (!m_tree->hasFocus())
             return std::nullopt;
         return nonRoot;
@@ -564,11 +564,11 @@ bool CDetailsFoldersView::OnCommand(int id)
         m_document.AddFamilySet(u"New Family Set");
         return true;
     }
-    case DetailsCommand::Rename:
+    case EditCommand::Rename:
         if (QTreeWidgetItem* item = Selected(); item && (item->flags() & Qt::ItemIsEditable))
             m_tree->editItem(item);
         return true;
-    case DetailsCommand::Delete:
+    case EditCommand::Delete:
         // The tree's own delete only while it has the focus; the pages delete otherwise.
         if (!m_tree->hasFocus())
             return false;

@@ -1,6 +1,5 @@
 #include "modes/details/detailsframe.h"
-#include "modes/common/editcommands.h"
-#include "modes/details/detailscommands.h"
+#include "modes/common/commandids.h"
 #include "modes/details/detailssettings.h"
 
 #include "controls/alphatoolbar.h"
@@ -28,6 +27,27 @@ namespace {
 
 constexpr int kNothingFoundDelay = 200;
 
+// What the Subjects, Families and Folders menus each offer for their own kind.
+struct KindMenuIds {
+    int exportText;
+    int fromImages;
+    int populate;
+    int fieldCase;
+};
+
+// The kind's export, creation and field items after `before`; `middle` stands between the
+// export and creation pair and the field pair.
+std::vector<CommandItem> KindItems(std::vector<CommandItem> before, const KindMenuIds& ids,
+                                   const std::vector<CommandItem>& middle = {})
+{
+    before.push_back({ids.exportText, "&Export text file ..."});
+    before.push_back({ids.fromImages, "Create for &unmatched images ..."});
+    before.insert(before.end(), middle.begin(), middle.end());
+    before.push_back({ids.populate, "&Populate field ..."});
+    before.push_back({ids.fieldCase, "Change field &case ..."});
+    return before;
+}
+
 const CommandTable& Menus()
 {
     static const CommandTable menus = {
@@ -37,55 +57,50 @@ const CommandTable& Menus()
           {EditCommand::Paste, "Paste\tCtrl+V"},
           {EditCommand::SelectAll, "Select &all\tCtrl+A"},
           {0, nullptr},
-          {DetailsCommand::Delete, "&Delete\tDel"},
+          {EditCommand::Delete, "&Delete\tDel"},
           {DetailsCommand::DeleteWithImages, "Delete along with image(s)\tAlt+Del"},
-          {DetailsCommand::Rename, "Re&name"},
+          {EditCommand::Rename, "Re&name"},
           {DetailsCommand::Duplicate, "D&uplicate ...\tCtrl+D"},
           {DetailsCommand::DuplicateWithImages, "Duplicate including &image(s)\tShift+Ctrl+D"},
           {DetailsCommand::CopyKey, "Copy &Key\tCtrl+K"},
           {DetailsCommand::SetHomeFolder, "Set &home folder\tCtrl+H"},
-          {DetailsCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
+          {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
           {0, nullptr},
           {DetailsCommand::Columns, "Columns ..."},
-          {34401, "Packages ..."}}},
+          {WindowCommand::Packages, "Packages ..."}}},
         {"&Subjects",
-         {{DetailsCommand::ExportSubjects, "&Export text file ..."},
-          {DetailsCommand::SubjectsFromImages, "Create for &unmatched images ..."},
-          {DetailsCommand::SetKeys, "Set &keys"},
-          {DetailsCommand::PopulateSubjectsField, "&Populate field ..."},
-          {DetailsCommand::SubjectsFieldCase, "Change field &case ..."}}},
+         KindItems({},
+                   {DetailsCommand::ExportSubjects, DetailsCommand::SubjectsFromImages,
+                    DetailsCommand::PopulateSubjectsField, DetailsCommand::SubjectsFieldCase},
+                   {{DetailsCommand::SetKeys, "Set &keys"}})},
         {"F&amilies",
-         {{DetailsCommand::NewFamily, "New famil&y\tCtrl+G"},
-          {DetailsCommand::NewFamilySet, "New family set"},
-          {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
-          {0, nullptr},
-          {DetailsCommand::ExportFamilies, "&Export text file ..."},
-          {DetailsCommand::FamiliesFromImages, "Create for &unmatched images ..."},
-          {DetailsCommand::PopulateFamiliesField, "&Populate field ..."},
-          {DetailsCommand::FamiliesFieldCase, "Change field &case ..."}}},
+         KindItems({{DetailsCommand::NewFamily, "New famil&y\tCtrl+G"},
+                    {DetailsCommand::NewFamilySet, "New family set"},
+                    {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
+                    CommandSeparator()},
+                   {DetailsCommand::ExportFamilies, DetailsCommand::FamiliesFromImages,
+                    DetailsCommand::PopulateFamiliesField, DetailsCommand::FamiliesFieldCase})},
         {"F&olders",
-         {{DetailsCommand::NewFolder, "New &folder\tCtrl+F"},
-          {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F"},
-          {0, nullptr},
-          {DetailsCommand::ExportFolders, "&Export text file ..."},
-          {DetailsCommand::FoldersFromImages, "Create for &unmatched images ..."},
-          {DetailsCommand::PopulateFoldersField, "&Populate field ..."},
-          {DetailsCommand::FoldersFieldCase, "Change field &case ..."}}},
+         KindItems({{DetailsCommand::NewFolder, "New &folder\tCtrl+F"},
+                    {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F"},
+                    CommandSeparator()},
+                   {DetailsCommand::ExportFolders, DetailsCommand::FoldersFromImages,
+                    DetailsCommand::PopulateFoldersField, DetailsCommand::FoldersFieldCase})},
         {"&Reports",
-         {{34501, "Order &statistics ..."},
-          {34502, "&Folder orders ..."},
-          {34503, "&Comments ..."},
-          {34505, "&Group count ..."},
-          {34504, "Checked && &delivered ..."},
+         {{DetailsCommand::OrderStatistics, "Order &statistics ..."},
+          {DetailsCommand::FolderOrders, "&Folder orders ..."},
+          {DetailsCommand::Comments, "&Comments ..."},
+          {DetailsCommand::GroupCount, "&Group count ..."},
+          {DetailsCommand::CheckedAndDelivered, "Checked && &delivered ..."},
           {0, nullptr},
-          {35247, "&Unphotographed subjects ..."}}},
+          {DetailsCommand::UnphotographedSubjects, "&Unphotographed subjects ..."}}},
     };
     return menus;
 }
 
 // Tool bar 507 without the file buttons, which the main window's File menu carries.
 const std::vector<CommandItem> kToolButtons = {
-    {DetailsCommand::Delete, "Delete"},
+    {EditCommand::Delete, "Delete"},
     {0, nullptr},
     {DetailsCommand::NewFolder, "New folder"},
     {DetailsCommand::NewRootFolder, "New root folder"},
@@ -95,23 +110,23 @@ const std::vector<CommandItem> kToolButtons = {
     {DetailsCommand::ImportTextFile, "Import text file"},
     {DetailsCommand::ExportSubjects, "Export text file"},
     {0, nullptr},
-    {DetailsCommand::ProcessRawOrders, "Process any raw orders"},
+    {OrderCommand::ProcessRawOrders, "Process any raw orders"},
 };
 
 const std::pair<int, QKeySequence> kOrderKeys[] = {
-    {DetailsCommand::AddOrder, QKeySequence(Qt::Key_F3)},
-    {DetailsCommand::RemoveOrder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
-    {DetailsCommand::MarkPaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
-    {DetailsCommand::MarkUnpaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
-    {DetailsCommand::EnterComment, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
+    {OrderCommand::AddOrder, QKeySequence(Qt::Key_F3)},
+    {OrderCommand::RemoveOrder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
+    {OrderCommand::MarkPaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
+    {OrderCommand::MarkUnpaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
+    {OrderCommand::EnterComment, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
 };
 
 } // namespace
 
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent),
+    : CModeFrame(parent, ResourceNumber),
       m_document(document),
-      m_splitters(*this, DetailsSettings::OuterSplitSection(), DetailsSettings::InnerSplitSection())
+      m_splitters(*this, DetailsSettings::FrameSection())
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.
@@ -166,7 +181,7 @@ CommandTable CDetailsFrame::Commands() const
 
 std::optional<bool> CDetailsFrame::OnUpdateCommand(int id)
 {
-    if (id == DetailsCommand::Delete || id == DetailsCommand::Rename || id == DetailsCommand::DeleteWithImages) {
+    if (id == EditCommand::Delete || id == EditCommand::Rename || id == DetailsCommand::DeleteWithImages) {
         std::optional<bool> answer;
         for (std::optional<bool> each : {m_tree->OnUpdateCommand(id), m_dataView->OnUpdateCommand(id)})
             if (each)
@@ -187,7 +202,7 @@ bool CDetailsFrame::OnCommand(int id)
             handled = m_document.OnCommand(id, window());
             return;
         }
-        if (id == DetailsCommand::Delete || id == DetailsCommand::Rename || id == DetailsCommand::DeleteWithImages) {
+        if (id == EditCommand::Delete || id == EditCommand::Rename || id == DetailsCommand::DeleteWithImages) {
             // Every pane hears these; each acts only where it has the focus or a selection.
             m_tree->OnCommand(id);
             m_dataView->OnCommand(id);

@@ -25,7 +25,6 @@ class CDetailsFrame : public CModeFrame, public EventSink, public CDetailsFolder
     Q_OBJECT
 
 public:
-    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 510;
 
     CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "document/ui/folderonlinedlg.h"
 #include "document/ui/graphicdlg.h"
 #include "foundation/myexception.h"
+#include "modes/common/jobevents.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdatapage.h"
 #include "platform/variant.h"
@@ -198,29 +199,29 @@ void COtherDetailsView::Refresh()
 
 long COtherDetailsView::OnEvent(EventSource*, Event& event)
 {
-    RunCommand([&] {
-        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
-            Show(ShowsJob);
-        } else if (IsEvent<FileClosingEvent>(event)) {
+    // Cleared as soon as the job begins to close.
+    return FollowJob<FileClosingEvent>(
+        event, [this] { Show(ShowsJob); }, [this] { Clear(); }, [this](Event& other) { OnJobEvent(other); });
+}
+
+void COtherDetailsView::OnJobEvent(Event& event)
+{
+    if (IsEvent<FileRefreshEvent>(event)) {
+        Refresh();
+    } else if (IsEvent<ChangeFileEvent>(event)) {
+        if (m_shown == ShowsJob)
+            Refresh();
+    } else if (IsEvent<FileFreezeEvent>(event) || IsEvent<PrePrintEvent>(event)) {
+        EndEditing();
+    } else if (IsEvent<DetailFieldsChangedEvent>(event) || IsEvent<FolderMultipleEndEvent>(event)) {
+        Refresh();
+    } else if (const auto* removed = EventCast<RemoveFolderEvent>(event)) {
+        if (m_shown == ShowsFolder && removed->id == m_id)
             Clear();
-        } else if (IsEvent<FileRefreshEvent>(event)) {
-            Refresh();
-        } else if (IsEvent<ChangeFileEvent>(event)) {
-            if (m_shown == ShowsJob)
-                Refresh();
-        } else if (IsEvent<FileFreezeEvent>(event) || IsEvent<PrePrintEvent>(event)) {
-            EndEditing();
-        } else if (IsEvent<DetailFieldsChangedEvent>(event) || IsEvent<FolderMultipleEndEvent>(event)) {
-            Refresh();
-        } else if (const auto* removed = EventCast<RemoveFolderEvent>(event)) {
-            if (m_shown == ShowsFolder && removed->id == m_id)
-                Clear();
-        } else if (const auto* removed = EventCast<RemoveFamilyEvent>(event)) {
-            if (m_shown == ShowsFamily && removed->id == m_id)
-                Clear();
-        }
-    });
-    return 0;
+    } else if (const auto* removed = EventCast<RemoveFamilyEvent>(event)) {
+        if (m_shown == ShowsFamily && removed->id == m_id)
+            Clear();
+    }
 }
 
 void COtherDetailsView::OnGridNotify(const GridNotify& notify)

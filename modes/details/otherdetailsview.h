@@ -46,6 +46,8 @@ public:
 private:
     void Fill(const CStringW& key, const std::set<CStringW>& tags, const CDetailsValues& values);
     int AppendLabelRow(const QString& label, bool italic);
+    // What changes in the open job beside its coming and going.
+    void OnJobEvent(Event& event);
     void OnGridNotify(const GridNotify& notify);
     void OnBeginEdit(int row);
     void OnEndEdit(int row, int column);

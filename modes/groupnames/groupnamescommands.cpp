@@ -28,84 +28,59 @@ QList<int> CGroupNamesDataView::SelectedNameRows() const
     return rows;
 }
 
-std::optional<bool> CGroupNamesDataView::OnUpdateCommand(int id)
+CommandHandlers CGroupNamesDataView::ViewCommands()
 {
-    switch (id) {
-    case CmdInsertPosition:
-    case CmdDeletePositions:
-    case CmdEmptyPositions:
-    case CmdRemoveRow:
-    case CmdMoveNameUp:
-    case CmdMoveNameDown:
-    case CmdMoveRowUp:
-    case CmdMoveRowDown:
-    case CmdFillRowWithMissing:
-        break;
-    default:
-        return std::nullopt;
-    }
-    if (!m_document.IsOpen() || m_page.IsEmpty())
-        return false;
-    const QList<int> names = SelectedNameRows();
-    const int namesEntry = m_namesGrid->GetRowCount(false);
-    const int rowsEntry = m_rowsGrid->GetRowCount(false);
-    const int nameFocus = NamesFocusRow();
-    const int rowFocus = RowsFocusRow();
-    const bool oneRow = SelectedRow() >= 0 && m_rowsGrid->GetNextSelectedRow(m_rowsGrid->GetNextSelectedRow(0)) < 0;
-    switch (id) {
-    case CmdInsertPosition:
-        return names.size() == 1 && SelectedRow() >= 0;
-    case CmdDeletePositions:
-    case CmdEmptyPositions:
+    // Every command works on the open job's group page.
+    const auto page = [this] { return m_document.IsOpen() && !m_page.IsEmpty(); };
+    const auto oneName = [this] { return SelectedRow() >= 0 && SelectedNameRows().size() == 1; };
+    const auto positions = [this] {
+        const QList<int> names = SelectedNameRows();
+        const int namesEntry = m_namesGrid->GetRowCount(false);
         return SelectedRow() >= 0 && (names.size() >= 2 || (names.size() == 1 && names.first() != namesEntry));
-    case CmdRemoveRow:
+    };
+    const auto oneRow = [this] {
+        return SelectedRow() >= 0 && m_rowsGrid->GetNextSelectedRow(m_rowsGrid->GetNextSelectedRow(0)) < 0;
+    };
+    const auto emptyRow = [this] {
+        const int rowFocus = RowsFocusRow();
         return !m_rows.empty() && rowFocus >= 1 && rowFocus - 1 < int(m_rows.size()) &&
                m_rows[size_t(rowFocus - 1)].positions.isEmpty();
-    case CmdMoveNameUp:
-        return SelectedRow() >= 0 && names.size() == 1 && nameFocus >= 2 && nameFocus <= namesEntry - 1;
-    case CmdMoveNameDown:
-        return SelectedRow() >= 0 && names.size() == 1 && nameFocus >= 1 && nameFocus <= namesEntry - 2;
-    case CmdMoveRowUp:
-        return oneRow && rowFocus >= 2 && rowFocus <= rowsEntry - 1;
-    case CmdMoveRowDown:
-        return oneRow && rowFocus >= 1 && rowFocus <= rowsEntry - 2;
-    case CmdFillRowWithMissing:
-        return oneRow && rowFocus >= 1 && rowFocus <= rowsEntry - 1 && !m_folder.IsEmpty();
-    default:
-        return false;
-    }
+    };
+    // The focus row lies from `first` to `fromEntry` rows above the grid's new-entry row.
+    const auto nameFocus = [this](int first, int fromEntry) {
+        const int focus = NamesFocusRow();
+        return focus >= first && focus <= m_namesGrid->GetRowCount(false) - fromEntry;
+    };
+    const auto rowFocus = [this](int first, int fromEntry) {
+        const int focus = RowsFocusRow();
+        return focus >= first && focus <= m_rowsGrid->GetRowCount(false) - fromEntry;
+    };
+    return CommandHandlers({
+        {GroupNamesCommand::InsertPosition, [this] { OnInsertPosition(); }, [=] { return page() && oneName(); }},
+        {GroupNamesCommand::DeletePositions, [this] { OnDeletePositions(); }, [=] { return page() && positions(); }},
+        {GroupNamesCommand::EmptyPositions, [this] { OnEmptyPositions(); }, [=] { return page() && positions(); }},
+        {GroupNamesCommand::RemoveRow, [this] { OnRemoveRow(); }, [=] { return page() && emptyRow(); }},
+        {GroupNamesCommand::MoveNameUp, [this] { OnMoveName(true); },
+         [=] { return page() && oneName() && nameFocus(2, 1); }},
+        {GroupNamesCommand::MoveNameDown, [this] { OnMoveName(false); },
+         [=] { return page() && oneName() && nameFocus(1, 2); }},
+        {GroupNamesCommand::MoveRowUp, [this] { OnMoveRow(true); }, [=] { return page() && oneRow() && rowFocus(2, 1); }},
+        {GroupNamesCommand::MoveRowDown, [this] { OnMoveRow(false); },
+         [=] { return page() && oneRow() && rowFocus(1, 2); }},
+        {GroupNamesCommand::FillRowWithMissing, [this] { OnFillRowWithMissing(); },
+         [=] { return page() && oneRow() && rowFocus(1, 1) && !m_folder.IsEmpty(); }},
+    });
+}
+
+std::optional<bool> CGroupNamesDataView::OnUpdateCommand(int id)
+{
+    return m_commands.Update(id);
 }
 
 bool CGroupNamesDataView::OnCommand(int id)
 {
-    return RunIfEnabled(OnUpdateCommand(id), [&] {
-        switch (id) {
-        case CmdInsertPosition:
-            OnInsertPosition();
-            break;
-        case CmdDeletePositions:
-            OnDeletePositions();
-            break;
-        case CmdEmptyPositions:
-            OnEmptyPositions();
-            break;
-        case CmdRemoveRow:
-            OnRemoveRow();
-            break;
-        case CmdMoveNameUp:
-        case CmdMoveNameDown:
-            OnMoveName(id == CmdMoveNameUp);
-            break;
-        case CmdMoveRowUp:
-        case CmdMoveRowDown:
-            OnMoveRow(id == CmdMoveRowUp);
-            break;
-        case CmdFillRowWithMissing:
-            OnFillRowWithMissing();
-            break;
-        default:
-            break;
-        }
+    return RunIfEnabled(m_commands.Update(id), [&] {
+        m_commands.Run(id);
         emit commandsChanged();
     });
 }

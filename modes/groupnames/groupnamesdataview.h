@@ -12,6 +12,8 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "document/details/detailsfields.h"
 #include "document/groups/groupnames.h"
 
@@ -52,18 +54,6 @@ public:
         IdFormat = 4079,
     };
 
-    // The commands of the view.
-    enum : int {
-        CmdInsertPosition = 33801,
-        CmdDeletePositions = 33802,
-        CmdEmptyPositions = 33803,
-        CmdRemoveRow = 33805,
-        CmdMoveNameUp = 33808,
-        CmdMoveNameDown = 33809,
-        CmdMoveRowUp = 33810,
-        CmdMoveRowDown = 33811,
-        CmdFillRowWithMissing = 33815,
-    };
 
     // One row of the working copy.
     struct Row {
@@ -169,6 +159,8 @@ private:
     int NamesFocusRow() const;
     int RowsFocusRow() const;
     QList<int> SelectedNameRows() const;
+    // The view's commands with their enabling.
+    CommandHandlers ViewCommands();
     void OnInsertPosition();
     void OnDeletePositions();
     void OnEmptyPositions();
@@ -224,6 +216,8 @@ private:
     // Layout.
     bool m_layoutReady = false;
     bool m_tooSmall = true;
+
+    const CommandHandlers m_commands = ViewCommands();
     QSize m_templateSize;
     QMap<QWidget*, QRect> m_childRects;
 

@@ -22,22 +22,22 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{33804, "&Add row\tShift+Ctrl+R"},
-          {33805, "Remove row"},
+         {{GroupNamesCommand::AddRow, "&Add row\tShift+Ctrl+R"},
+          {GroupNamesCommand::RemoveRow, "Remove row"},
           {0, nullptr},
-          {33801, "&Insert position for name\tCtrl+I"},
-          {33802, "&Delete name position\tCtrl+D"},
-          {33803, "&Empty name position\tCtrl+E"},
+          {GroupNamesCommand::InsertPosition, "&Insert position for name\tCtrl+I"},
+          {GroupNamesCommand::DeletePositions, "&Delete name position\tCtrl+D"},
+          {GroupNamesCommand::EmptyPositions, "&Empty name position\tCtrl+E"},
           {0, nullptr},
-          {33808, "Move name &up\tShift+Ctrl+Up"},
-          {33809, "&Move name down\tShift+Ctrl+Down"},
+          {GroupNamesCommand::MoveNameUp, "Move name &up\tShift+Ctrl+Up"},
+          {GroupNamesCommand::MoveNameDown, "&Move name down\tShift+Ctrl+Down"},
           {0, nullptr},
-          {33810, "Move row up\tShift+Ctrl+Left"},
-          {33811, "Move row down\tShift+Ctrl+Right"},
+          {GroupNamesCommand::MoveRowUp, "Move row up\tShift+Ctrl+Left"},
+          {GroupNamesCommand::MoveRowDown, "Move row down\tShift+Ctrl+Right"},
           {0, nullptr},
-          {33815, "Fill row &with missing subjects\tCtrl+M"}}},
-        {"&Reports", {{33813, "Names &link ..."}, {33814, "Names &check ..."}}},
-        {"&Names", {{33817, "&Import row/positions ..."}, {33816, "&Export ..."}}},
+          {GroupNamesCommand::FillRowWithMissing, "Fill row &with missing subjects\tCtrl+M"}}},
+        {"&Reports", {{GroupNamesCommand::NamesLink, "Names &link ..."}, {GroupNamesCommand::NamesCheck, "Names &check ..."}}},
+        {"&Names", {{GroupNamesCommand::Import, "&Import row/positions ..."}, {GroupNamesCommand::Export, "&Export ..."}}},
     };
     return menus;
 }
@@ -48,32 +48,29 @@ struct ToolPrompt {
     const char* prompt;
 };
 
-const std::vector<CommandItem> kToolButtons = {
-    {57600, "New"},
-    {57601, "Open"},
-    {57603, "Save"},
+const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
-    {33901, "Folder"},
-    {35440, "Row Names Apply"},
-    {35438, "Detect/recognize"},
+    {GroupNamesCommand::ChooseFolder, "Folder"},
+    {GroupNamesCommand::ApplyRowNames, "Row Names Apply"},
+    {GroupNamesCommand::DetectFaces, "Detect/recognize"},
     CommandSeparator(),
-    {33801, "Insert Name Position"},
-    {33802, "Delete Name Position(s)"},
-    {33803, "Empty Name Position(s)"},
-};
+    {GroupNamesCommand::InsertPosition, "Insert Name Position"},
+    {GroupNamesCommand::DeletePositions, "Delete Name Position(s)"},
+    {GroupNamesCommand::EmptyPositions, "Empty Name Position(s)"},
+});
 
 const ToolPrompt kToolPrompts[] = {
-    {35440, "Apply group row names"},
-    {35438, "Detect and recognize faces"},
-    {33801, "Insert a new name position"},
-    {33802, "Delete selected name position(s)"},
-    {33803, "Empty the selected name position(s)"},
+    {GroupNamesCommand::ApplyRowNames, "Apply group row names"},
+    {GroupNamesCommand::DetectFaces, "Detect and recognize faces"},
+    {GroupNamesCommand::InsertPosition, "Insert a new name position"},
+    {GroupNamesCommand::DeletePositions, "Delete selected name position(s)"},
+    {GroupNamesCommand::EmptyPositions, "Empty the selected name position(s)"},
 };
 
 } // namespace
 
 CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent), m_document(document)
+    : CModeFrame(parent, ResourceNumber), m_document(document)
 {
     CAlphaToolBar* toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
         if (IsFileButton(id))
@@ -130,8 +127,8 @@ std::optional<bool> CGroupNamesFrame::OnUpdateCommand(int id)
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
     switch (id) {
-    case CmdChooseFolder:
-    case CmdExport:
+    case GroupNamesCommand::ChooseFolder:
+    case GroupNamesCommand::Export:
         return m_document.IsOpen();
     default:
         return std::nullopt;
@@ -151,9 +148,9 @@ bool CGroupNamesFrame::OnCommand(int id)
         handled = true;
         if (!m_document.IsOpen())
             return;
-        if (id == CmdChooseFolder)
+        if (id == GroupNamesCommand::ChooseFolder)
             ChooseFolder();
-        else if (id == CmdExport)
+        else if (id == GroupNamesCommand::Export)
             OnGroupNamesExport(m_document, this);
     });
     UpdateToolBar();

@@ -5,6 +5,7 @@
 // the import (33817) and export (33816) of group names, and tells the view when the mode
 // is shown or left; leaving commits the view's edits.
 
+#include "modes/common/commandids.h"
 #include "modes/common/modeframe.h"
 #include <QList>
 
@@ -20,11 +21,7 @@ class CGroupNamesFrame : public CModeFrame {
     Q_OBJECT
 
 public:
-    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 596;
-    static constexpr int CmdChooseFolder = 33901;
-    static constexpr int CmdExport = 33816;
-    static constexpr int CmdImport = 33817;
 
     CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "document/groups/groupnamesevents.h"
 #include "document/store/busyindicator.h"
 #include "foundation/texthelpers.h"
+#include "modes/common/commandids.h"
 #include "modes/groupnames/groupnamesimportsetupdlg.h"
 #include "modes/groupnames/groupnamessettings.h"
 #include "platform/prompt.h"
@@ -245,5 +246,5 @@ void OnGroupNamesImport(CTheDocument& document, QWidget* parent)
 
 void InstallGroupNamesImportCommand()
 {
-    CTheDocument::SetCommandHandler(33817, OnGroupNamesImport);
+    CTheDocument::SetCommandHandler(GroupNamesCommand::Import, OnGroupNamesImport);
 }

@@ -214,7 +214,7 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
 }
 
 CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
-    : CToolBarModeFrame(parent), m_document(document)
+    : CToolBarModeFrame(parent, ResourceNumber), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -57,7 +57,6 @@ public:
     void OnModeActivate() override;
     void OnModeDeactivate() override;
     void OnSelectedAgain() override;
-    int GetResourceNumber() const override { return ResourceNumber; }
     // The view acts on the switches of the command line.
     void OnCommandLineSwitch(const QString& param) override;
     // The frame's and the view's commands: enabled or not, none for another id; running

@@ -52,7 +52,7 @@ constexpr KindPlace kPlaces[CFindAndMatchDlg::KindCount] = {
 } // namespace
 
 CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
-    : CModeFindPane(parent, true), m_document(document)
+    : CModeFindPane(parent, CObjectLookup::KeepField::ByName, true), m_document(document)
 {
     SetUpPane(QStringLiteral("Find & Match"), 104, 328);
     const DialogUnits units(font());
@@ -75,7 +75,7 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
         label(where.lookupLabel, 11, where.lookupLabelTop, 43);
         auto* via = new CMenuList(this);
         place(via, 13, where.lookupTop, 78, 12);
-        state.lookup = std::make_unique<CObjectLookup>(m_document, kind, via);
+        AddLookup(m_document, kind, via);
         label(where.name, 11, where.matchTop + 1, 28);
         state.matchEdit = new QLineEdit(this);
         place(state.matchEdit, 41, where.matchTop, 50, 12);
@@ -156,10 +156,8 @@ void CFindAndMatchDlg::DisableAll()
     m_jobOpen = false;
     m_results.clear();
     m_result = -1;
-    HidePopups();
+    CloseLookups();
     for (KindState& state : m_kinds) {
-        state.lookup->Clear();
-        state.lookup->Via()->setEnabled(false);
         state.matchEdit->setEnabled(false);
         state.findEdit->setEnabled(false);
     }
@@ -172,18 +170,11 @@ void CFindAndMatchDlg::DisableAll()
 
 void CFindAndMatchDlg::OnJobOpened()
 {
-    for (int k = 0; k < KindCount; ++k)
-        RefreshLookupList(Kind(k));
-    for (KindState& state : m_kinds)
-        state.lookup->Via()->setEnabled(true);
     m_withNumber->setEnabled(true);
     m_withTag->setEnabled(true);
     m_imageEdit->setEnabled(true);
     m_monitor->setEnabled(true);
-    for (int k = 0; k < KindCount; ++k) {
-        m_kinds[size_t(k)].lookup->Via()->SelectInt(0);
-        OnLookupChanged(Kind(k));
-    }
+    OpenLookups();
     m_monitor->setChecked(m_document.GetMonitorMismatched());
     m_jobOpen = true;
 }
@@ -193,23 +184,15 @@ void CFindAndMatchDlg::OnJobOpened()
 void CFindAndMatchDlg::OnJobReread()
 {
     for (int k = 0; k < KindCount; ++k) {
-        RefreshLookupList(Kind(k));
-        m_kinds[size_t(k)].lookup->MarkStale();
+        RefillFields(Kind(k));
+        LookupOf(Kind(k)).MarkStale();
     }
     m_monitor->setChecked(m_document.GetMonitorMismatched());
 }
 
-// The lookup chosen stays on its field, found by its name.
-void CFindAndMatchDlg::RefreshLookupList(Kind kind)
-{
-    if (m_kinds[size_t(kind)].lookup->RefillFields(CObjectLookup::KeepField::ByName))
-        OnLookupChanged(kind);
-}
-
-void CFindAndMatchDlg::OnLookupChanged(Kind kind)
+void CFindAndMatchDlg::OnLookupRebuilt(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    Rebuild(*state.lookup);
     state.findEdit->setEnabled(true);
     state.matchEdit->setEnabled(!m_document.IsMatchTableLocked());
 }
@@ -225,7 +208,7 @@ void CFindAndMatchDlg::UpdatePicks(Kind kind, const QString& text)
 {
     KindState& state = m_kinds[size_t(kind)];
     QLineEdit* under = state.findEdit->hasFocus() ? state.findEdit : state.matchEdit;
-    ShowCandidates(*state.popup, *state.lookup, under, text);
+    ShowCandidates(*state.popup, LookupOf(kind), under, text);
 }
 
 std::optional<CObjectID> CFindAndMatchDlg::RequestSelection()

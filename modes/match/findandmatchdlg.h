@@ -39,9 +39,9 @@ public:
 
     QLineEdit* MatchEdit(Kind kind) const { return m_kinds[kind].matchEdit; }
     QLineEdit* FindEdit(Kind kind) const { return m_kinds[kind].findEdit; }
-    CMenuList* LookupList(Kind kind) const { return m_kinds[kind].lookup->Via(); }
+    CMenuList* LookupList(Kind kind) const { return LookupOf(kind).Via(); }
     CPickList* Popup(Kind kind) const { return m_kinds[kind].popup->List(); }
-    const CObjectLookupIndex& Index(Kind kind) const { return m_kinds[kind].lookup->Index(); }
+    const CObjectLookupIndex& Index(Kind kind) const { return LookupOf(kind).Index(); }
     QLineEdit* ImageEdit() const { return m_imageEdit; }
     QRadioButton* WithNumber() const { return m_withNumber; }
     QRadioButton* WithTag() const { return m_withTag; }
@@ -62,13 +62,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { DisableAll(); }
-    void OnFieldsChanged(Kind kind) override { RefreshLookupList(kind); }
-    CObjectLookup& LookupOf(Kind kind) override { return *m_kinds[size_t(kind)].lookup; }
+    void OnLookupRebuilt(Kind kind) override;
     void OnOtherEvent(Event& event) override;
 
 private:
     struct KindState {
-        std::unique_ptr<CObjectLookup> lookup;
         QLineEdit* matchEdit = nullptr;
         QLineEdit* findEdit = nullptr;
         CObjectPickPopup* popup = nullptr;
@@ -76,8 +74,6 @@ private:
 
     void DisableAll();
     void OnJobReread();
-    void RefreshLookupList(Kind kind);
-    void OnLookupChanged(Kind kind);
     QList<CObjectID> MatchesOf(Kind kind, const CObjectID& object);
     // Asks the match view for its selected entry; none when no view answered.
     std::optional<CObjectID> RequestSelection();

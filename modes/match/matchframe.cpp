@@ -60,22 +60,19 @@ const CommandTable& ModePopups()
 
 } // namespace
 
-CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarModeFrame(parent), m_document(document)
+CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarModeFrame(parent, ResourceNumber), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<CommandItem> buttons = {
-        {WindowCommand::FileNew, "New"},
-        {WindowCommand::FileOpen, "Open"},
-        {WindowCommand::FileSave, "Save"},
+    const std::vector<CommandItem> buttons = AfterFileButtons({
         {MatchCommand::MoveLeft, "Move left"},
         {MatchCommand::MoveRight, "Move right"},
         {MatchCommand::SlideLeft, "Slide left"},
         {MatchCommand::SlideRight, "Slide right"},
         {MatchCommand::Lock, "Lock"},
         {MatchCommand::RemoveObject, "Remove object"},
-    };
+    });
     // The file buttons are the main window's commands.
     layout->addWidget(MakeToolBar(buttons, 533));
     auto* body = new QHBoxLayout;

@@ -26,7 +26,6 @@ public:
     // The mode is shown or left: the bar and the view follow.
     void OnModeActivate() override;
     void OnModeDeactivate() override;
-    int GetResourceNumber() const override { return ResourceNumber; }
 
     // The commands of the bar and the view: enabled or not (none for another id), the check
     // mark, and running one (false for another id). The tool bar's file buttons are the main

@@ -9,7 +9,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
-#include "modes/common/editcommands.h"
+#include "modes/common/commandids.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/orders/ordersview.h"
 #include "platform/prompt.h"
@@ -32,40 +32,40 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{32811, "&Delete\tDel"},
+         {{EditCommand::Delete, "&Delete\tDel"},
           {0, nullptr},
-          {35407, "&New order set ..."},
-          {35408, "Rena&me order set"},
-          {35409, "Remo&ve order set"}}},
+          {OrderCommand::NewOrderSet, "&New order set ..."},
+          {OrderCommand::RenameOrderSet, "Rena&me order set"},
+          {OrderCommand::RemoveOrderSet, "Remo&ve order set"}}},
         {"&Orders",
          {{EditCommand::SelectAll, "Select &all\tCtrl+A"},
           {0, nullptr},
-          {35285, "&Add order ...\tF3"},
-          {34006, "&Remove order\tShift+Ctrl+F3"},
+          {OrderCommand::AddOrder, "&Add order ...\tF3"},
+          {OrderCommand::RemoveOrder, "&Remove order\tShift+Ctrl+F3"},
           {0, nullptr},
-          {34404, "&Mark paid\tCtrl+Num+"},
-          {34405, "Mark &unpaid\tCtrl+Num-"},
-          {34406, "Enter &comment\tCtrl+Num*"},
+          {OrderCommand::MarkPaid, "&Mark paid\tCtrl+Num+"},
+          {OrderCommand::MarkUnpaid, "Mark &unpaid\tCtrl+Num-"},
+          {OrderCommand::EnterComment, "Enter &comment\tCtrl+Num*"},
           {0, nullptr},
-          {34402, "Assume orders are paid", {}, nullptr, true},
-          {34403, "Assume orders are unpaid", {}, nullptr, true},
+          {OrderCommand::AssumePaid, "Assume orders are paid", {}, nullptr, true},
+          {OrderCommand::AssumeUnpaid, "Assume orders are unpaid", {}, nullptr, true},
           {0, nullptr},
-          {35435, "&Edit customer"},
-          {35410, "&Order sets ..."},
-          {35420, "&Identify order entities ...\tCtrl+I"},
+          {OrderCommand::EditCustomer, "&Edit customer"},
+          {OrderCommand::OrderSets, "&Order sets ..."},
+          {OrderCommand::Identify, "&Identify order entities ...\tCtrl+I"},
           {0, nullptr},
-          {34408, "Remove any processed raw orders"},
-          {34409, "Re-process orders"},
+          {OrderCommand::UnprocessRawOrders, "Remove any processed raw orders"},
+          {OrderCommand::Reprocess, "Re-process orders"},
           {0, nullptr},
-          {35405, "&Download online orders"},
-          {35424, "Download online &poses"}}},
+          {OrderCommand::DownloadOrders, "&Download online orders"},
+          {OrderCommand::DownloadPoses, "Download online &poses"}}},
         {"F&ind",
-         {{34801, "&Subject\tCtrl+Shift+S"},
-          {34805, "&Customer\tCtrl+Shift+C"},
-          {34806, "&Order\tCtrl+Shift+O"},
+         {{OrderCommand::FindSubject, "&Subject\tCtrl+Shift+S"},
+          {OrderCommand::FindCustomer, "&Customer\tCtrl+Shift+C"},
+          {OrderCommand::FindOrder, "&Order\tCtrl+Shift+O"},
           {0, nullptr},
-          {34810, "&Next\tCtrl+]"},
-          {34811, "&Previous\tCtrl+["}}},
+          {OrderCommand::FindNext, "&Next\tCtrl+]"},
+          {OrderCommand::FindPrevious, "&Previous\tCtrl+["}}},
     };
     return menus;
 }
@@ -73,31 +73,26 @@ const CommandTable& Menus()
 // The two payment assumptions exclude each other and show which one holds.
 bool IsRadioCommand(int id)
 {
-    return id == 34402 || id == 34403;
+    return id == OrderCommand::AssumePaid || id == OrderCommand::AssumeUnpaid;
 }
 
-// The document's own command on this tool bar; the main window's menus never carry it.
-constexpr int kExportDownloadedOrders = 35406;
-
 // Tool bar 820.
-const std::vector<CommandItem> kToolButtons = {
-    {57600, "New"},
-    {57601, "Open"},
-    {57603, "Save"},
+const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
-    {32811, "Delete"},
+    {EditCommand::Delete, "Delete"},
     CommandSeparator(),
-    {33002, "Export images"},
-    {33003, "Edit image"},
-    {34923, "Retouching completed", {}, "Shift+Ctrl+R"},
+    {ImagesCommand::ExportImages, "Export images"},
+    {ImagesCommand::EditImage, "Edit image"},
+    {OrderCommand::RetouchingCompleted, "Retouching completed", {}, "Shift+Ctrl+R"},
     CommandSeparator(),
-    {kExportDownloadedOrders, "Export downloaded orders to file"},
-};
+    // The document's own command; the main window's menus never carry it.
+    {OrderCommand::ExportDownloadedOrders, "Export downloaded orders to file"},
+});
 
 } // namespace
 
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent), m_document(document), m_appEvents(appEvents)
+    : CModeFrame(parent, ResourceNumber), m_document(document), m_appEvents(appEvents)
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
         if (IsFileButton(id))
@@ -208,7 +203,7 @@ bool COrdersFrame::IsCommandChecked(int id)
 bool COrdersFrame::OnCommand(int id)
 {
     bool handled = m_tools->OnCommand(id) || m_view->OnCommand(id);
-    if (!handled && id == kExportDownloadedOrders && OnUpdateCommand(id).value_or(false))
+    if (!handled && id == OrderCommand::ExportDownloadedOrders && OnUpdateCommand(id).value_or(false))
         handled = m_document.OnCommand(id, this);
     UpdateToolBar();
     return handled;
@@ -218,7 +213,7 @@ std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
 {
     if (const std::optional<bool> enabled = m_tools->OnUpdateCommand(id))
         return enabled;
-    if (id == kExportDownloadedOrders && m_document.HasStore()) {
+    if (id == OrderCommand::ExportDownloadedOrders && m_document.HasStore()) {
         const std::optional<bool> enabled = m_document.UpdateCommand(id);
         return enabled.value_or(false) && m_document.HasCommandHandler(id);
     }

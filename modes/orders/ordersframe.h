@@ -28,7 +28,6 @@ class COrdersFrame : public CModeFrame, public EventSink {
     Q_OBJECT
 
 public:
-    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 821;
 
     COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);

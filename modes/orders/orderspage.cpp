@@ -374,20 +374,20 @@ CommandHandlers COrdersPage::PageCommands()
         return GetOptions().OrdersFilter <= 2 && IsActive() && IsJobOpen() && Document().IsSqlJob();
     };
     return CommandHandlers({
-        {CmdAddOrder, [this] { OnAddOrder(); }, [this] { return m_entryRows > 0; }},
-        {CmdDelete, [this] { OnEditDelete(); }, [this] { return CanDeleteSelection(); }},
-        {CmdEditCustomer, [this] { OnEditCustomer(); }, [this] { return CanEditCustomer(); }},
-        {CmdOrderSets, [this] { OnOrderSets(); }, jobOpen},
-        {CmdIdentify, [this] { OnIdentifyOrderEntities(); }, jobOpen},
-        {CmdUnprocess, [this] { OnUnprocessOrders(false); }, unprocess},
-        {CmdReprocess, [this] { OnUnprocessOrders(true); }, unprocess},
-        {CmdSelectAll, [this] { OnSelectAll(); }, nullptr},
+        {OrderCommand::AddOrder, [this] { OnAddOrder(); }, [this] { return m_entryRows > 0; }},
+        {EditCommand::Delete, [this] { OnEditDelete(); }, [this] { return CanDeleteSelection(); }},
+        {OrderCommand::EditCustomer, [this] { OnEditCustomer(); }, [this] { return CanEditCustomer(); }},
+        {OrderCommand::OrderSets, [this] { OnOrderSets(); }, jobOpen},
+        {OrderCommand::Identify, [this] { OnIdentifyOrderEntities(); }, jobOpen},
+        {OrderCommand::UnprocessRawOrders, [this] { OnUnprocessOrders(false); }, unprocess},
+        {OrderCommand::Reprocess, [this] { OnUnprocessOrders(true); }, unprocess},
+        {EditCommand::SelectAll, [this] { OnSelectAll(); }, nullptr},
     });
 }
 
 bool COrdersPage::LeavesToOthers(int id) const
 {
-    return !IsActive() && (id == CmdAddOrder || id == CmdDelete || id == CmdSelectAll);
+    return !IsActive() && (id == OrderCommand::AddOrder || id == EditCommand::Delete || id == EditCommand::SelectAll);
 }
 
 std::optional<bool> COrdersPage::OnUpdateCommand(int id)

@@ -11,23 +11,13 @@
 #include "document/orders/packages.h"
 #include "document/store/ordercode.h"
 #include "modes/common/commandtable.h"
-#include "modes/common/editcommands.h"
+#include "modes/common/commandids.h"
 #include "modes/orders/ordersgridpage.h"
 
 #include <functional>
 
 class COrdersPage : public COrdersGridPage {
 public:
-    enum : int {
-        CmdAddOrder = 35285,
-        CmdDelete = 32811,
-        CmdEditCustomer = 35435,
-        CmdOrderSets = 35410,
-        CmdIdentify = 35420,
-        CmdUnprocess = 34408,
-        CmdReprocess = 34409,
-        CmdSelectAll = EditCommand::SelectAll,
-    };
 
     // The order-code dialog as the page opens it for F3: the job's offer for an SQL job, none
     // for a job file (then packagesKnown says whether the job has packages or is prepared for

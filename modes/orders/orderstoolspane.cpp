@@ -57,7 +57,7 @@ bool IsEnter(const QKeyEvent& key)
 } // namespace
 
 COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFindPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
+    : CModeFindPane(parent, CObjectLookup::KeepField::ById), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
 {
     SetUpPane(QStringLiteral("Orders Tools"), 104, 322);
     const auto label = [&](const char* text, int left, int top) {
@@ -81,13 +81,13 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         auto* via = new CMenuList(this);
         via->setObjectName(QString::number(where.viaId));
         Place(via, 11, where.top + 22, 78, 12);
-        state.lookup = std::make_unique<CObjectLookup>(m_document, kind, via);
+        AddLookup(m_document, kind, via);
         label(where.name, 11, where.top + 40);
         state.edit = edit(where.editId, where.top + 50);
         state.picks = AddPopup();
         connect(state.edit, &QLineEdit::textEdited, this,
                 [this, kind](const QString& text) { RunCommand([&] { Search(kind, text); }); });
-        connect(via, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnSearchFieldChanged(kind); }); });
+        connect(via, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnLookupChanged(kind); }); });
         // A click picks only while the field still has the focus, as Enter would.
         connect(state.picks, &CObjectPickPopup::entryClicked, this, [this, kind] {
             RunCommand([&] {
@@ -107,7 +107,7 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
     m_orderEdit = edit(IDC_ORDER, 277);
     m_orderEdit->setValidator(new UpperCase(m_orderEdit));
 
-    AddStepButtons(68, 84, 303, FindPrevious, FindNext);
+    AddStepButtons(68, 84, 303, OrderCommand::FindPrevious, OrderCommand::FindNext);
     PreviousButton()->setObjectName(QString::number(IDC_PREVIOUS));
     NextButton()->setObjectName(QString::number(IDC_NEXT));
 
@@ -136,8 +136,8 @@ void COrdersToolsDlg::ClearActions()
 
 void COrdersToolsDlg::UpdateButtons()
 {
-    NextButton()->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
-    PreviousButton()->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
+    NextButton()->setEnabled(m_active && OnUpdateCommand(OrderCommand::FindNext).value_or(false));
+    PreviousButton()->setEnabled(m_active && OnUpdateCommand(OrderCommand::FindPrevious).value_or(false));
 }
 
 // The job
@@ -145,49 +145,30 @@ void COrdersToolsDlg::UpdateButtons()
 void COrdersToolsDlg::DisableAll()
 {
     m_jobOpen = false;
-    HidePopups();
-    for (KindState& state : m_kinds) {
-        state.lookup->Clear();
-        state.lookup->Via()->setEnabled(false);
+    CloseLookups();
+    for (KindState& state : m_kinds)
         state.edit->setEnabled(false);
-    }
     m_customerEdit->setEnabled(false);
     m_orderEdit->setEnabled(false);
 }
 
 void COrdersToolsDlg::OnJobOpened()
 {
-    for (int k = 0; k < KindCount; ++k)
-        RefillSearchFields(Kind(k));
-    for (KindState& state : m_kinds) {
-        state.lookup->Via()->setEnabled(true);
-        state.lookup->Via()->SelectInt(0);
-    }
     m_customerEdit->setEnabled(true);
     m_orderEdit->setEnabled(true);
-    for (int k = 0; k < KindCount; ++k)
-        OnSearchFieldChanged(Kind(k));
+    OpenLookups();
     m_jobOpen = true;
 }
 
-// The field chosen stays chosen where it still is, found by its id.
-void COrdersToolsDlg::RefillSearchFields(Kind kind)
+void COrdersToolsDlg::OnLookupRebuilt(Kind kind)
 {
-    if (m_kinds[size_t(kind)].lookup->RefillFields(CObjectLookup::KeepField::ById))
-        OnSearchFieldChanged(kind);
-}
-
-void COrdersToolsDlg::OnSearchFieldChanged(Kind kind)
-{
-    KindState& state = m_kinds[size_t(kind)];
-    Rebuild(*state.lookup);
-    state.edit->setEnabled(true);
+    m_kinds[size_t(kind)].edit->setEnabled(true);
 }
 
 void COrdersToolsDlg::Search(Kind kind, const QString& typed)
 {
     KindState& state = m_kinds[size_t(kind)];
-    ShowCandidates(*state.picks, *state.lookup, state.edit, typed);
+    ShowCandidates(*state.picks, LookupOf(kind), state.edit, typed);
 }
 
 void COrdersToolsDlg::SearchCustomers(const QString& typed)
@@ -255,13 +236,13 @@ std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
     if (!m_active)
         return std::nullopt;
     switch (id) {
-    case FindSubject: return m_kinds[Subjects].edit->isEnabled();
-    case FindFamily: return m_kinds[Families].edit->isEnabled();
-    case FindFolder: return m_kinds[Folders].edit->isEnabled();
-    case FindCustomer: return m_customerEdit->isEnabled();
-    case FindOrder: return m_orderEdit->isEnabled();
-    case FindNext: return m_actions && m_actions->CanFindStep(+1);
-    case FindPrevious: return m_actions && m_actions->CanFindStep(-1);
+    case OrderCommand::FindSubject: return m_kinds[Subjects].edit->isEnabled();
+    case FindCommand::Family: return m_kinds[Families].edit->isEnabled();
+    case OrderCommand::FindFolder: return m_kinds[Folders].edit->isEnabled();
+    case OrderCommand::FindCustomer: return m_customerEdit->isEnabled();
+    case OrderCommand::FindOrder: return m_orderEdit->isEnabled();
+    case OrderCommand::FindNext: return m_actions && m_actions->CanFindStep(+1);
+    case OrderCommand::FindPrevious: return m_actions && m_actions->CanFindStep(-1);
     default: return std::nullopt;
     }
 }
@@ -275,16 +256,16 @@ bool COrdersToolsDlg::OnCommand(int id)
     };
     return RunIfEnabled(OnUpdateCommand(id), [&] {
         switch (id) {
-        case FindSubject: focusAndSearch(Subjects); break;
-        case FindFamily: focusAndSearch(Families); break;
-        case FindFolder: focusAndSearch(Folders); break;
-        case FindCustomer:
+        case OrderCommand::FindSubject: focusAndSearch(Subjects); break;
+        case FindCommand::Family: focusAndSearch(Families); break;
+        case OrderCommand::FindFolder: focusAndSearch(Folders); break;
+        case OrderCommand::FindCustomer:
             m_customerEdit->setFocus();
             SearchCustomers(m_customerEdit->text());
             break;
-        case FindOrder: m_orderEdit->setFocus(); break;
-        case FindNext: m_actions->FindStep(+1); break;
-        case FindPrevious: m_actions->FindStep(-1); break;
+        case OrderCommand::FindOrder: m_orderEdit->setFocus(); break;
+        case OrderCommand::FindNext: m_actions->FindStep(+1); break;
+        case OrderCommand::FindPrevious: m_actions->FindStep(-1); break;
         default: break;
         }
         UpdateButtons();

@@ -13,6 +13,7 @@
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/commandids.h"
 #include "modes/common/findpane.h"
 #include "modes/orders/ordersactions.h"
 #include "modes/orders/ordersevents.h"
@@ -47,15 +48,6 @@ public:
         IDC_NEXT = 3237,
         IDC_PREVIOUS = 3238,
     };
-    enum Command : int {
-        FindSubject = 34801,
-        FindFamily = 33731,
-        FindFolder = 34802,
-        FindCustomer = 34805,
-        FindOrder = 34806,
-        FindNext = 34810,
-        FindPrevious = 34811,
-    };
 
     // appEvents: the application's event source (scanned codes and the like); none takes the
     // program's.
@@ -76,7 +68,7 @@ public:
     QLineEdit* Edit(Kind kind) const { return m_kinds[kind].edit; }
     QLineEdit* CustomerEdit() const { return m_customerEdit; }
     QLineEdit* OrderEdit() const { return m_orderEdit; }
-    CMenuList* ViaList(Kind kind) const { return m_kinds[kind].lookup->Via(); }
+    CMenuList* ViaList(Kind kind) const { return LookupOf(kind).Via(); }
     CPickList* PickList(Kind kind) const { return m_kinds[kind].picks->List(); }
     CPickList* CustomerPickList() const { return m_customerPicks->List(); }
 
@@ -96,19 +88,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { DisableAll(); }
-    void OnFieldsChanged(Kind kind) override { RefillSearchFields(kind); }
-    CObjectLookup& LookupOf(Kind kind) override { return *m_kinds[size_t(kind)].lookup; }
+    void OnLookupRebuilt(Kind kind) override;
 
 private:
     struct KindState {
-        std::unique_ptr<CObjectLookup> lookup;
         QLineEdit* edit = nullptr;
         CObjectPickPopup* picks = nullptr;
     };
 
     void DisableAll();
-    void RefillSearchFields(Kind kind);
-    void OnSearchFieldChanged(Kind kind);
 
     CTheDocument& m_document;
     EventSource* m_appEvents = nullptr;

@@ -67,14 +67,11 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 } // namespace
 
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent),
+    : CModeFrame(parent, ResourceNumber),
       m_document(document),
-      m_splitters(*this, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection())
+      m_splitters(*this, PosesSettings::FrameSection())
 {
-    const std::vector<CommandItem> tools = {{WindowCommand::FileNew, "New"},
-                                            {WindowCommand::FileOpen, "Open"},
-                                            {WindowCommand::FileSave, "Save"},
-                                            {ImagesCommand::EditImage, "Edit image"}};
+    const std::vector<CommandItem> tools = AfterFileButtons({{ImagesCommand::EditImage, "Edit image"}});
     m_toolBar = BuildToolBar(
         this, tools,
         [this](int id) {

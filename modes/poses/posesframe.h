@@ -33,7 +33,6 @@ class CPosesFrame : public CModeFrame,
                     public CPosesItemsViewOwner,
                     public CPosesImagesViewOwner {
 public:
-    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 720;
 
     CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);

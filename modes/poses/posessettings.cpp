@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kBarsSection = QStringLiteral("Poses Frame\\Bars");
+const QString kBarsSection = PosesSettings::FrameSection() + QStringLiteral("\\Bars");
 const QString kBarsEntry = QStringLiteral("State");
 
 } // namespace
@@ -18,16 +18,4 @@ void PosesSettings::Save() const
 {
     if (Bars)
         WriteProfileBinary(kBarsSection, kBarsEntry, *Bars);
-}
-
-const QString& PosesSettings::OuterSplitSection()
-{
-    static const QString section = QStringLiteral("Poses Frame\\Split 1");
-    return section;
-}
-
-const QString& PosesSettings::InnerSplitSection()
-{
-    static const QString section = QStringLiteral("Poses Frame\\Split 2");
-    return section;
 }

@@ -17,6 +17,6 @@ struct PosesSettings {
     void Load();
     void Save() const;
 
-    static const QString& OuterSplitSection();
-    static const QString& InnerSplitSection();
+    // The frame's section, below which its splitters keep their positions.
+    static QString FrameSection() { return QStringLiteral("Poses Frame"); }
 };

@@ -22,6 +22,7 @@
 #include "document/ui/ordercodedlg.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
+#include "modes/common/jobevents.h"
 #include "foundation/objectidset.h"
 #include "foundation/options.h"
 #include "modes/preorders/orderlistgrid.h"
@@ -506,21 +507,21 @@ CommandHandlers CPreOrdersPage::PageCommands()
             m_document.SetPaymentAssumed(paid);
     };
     return CommandHandlers({
-        {CmdAddOrder, [this] { OnAddOrder(); }, anySelected},
-        {CmdRemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected},
-        {CmdDelete, [this] { RemoveSelectedPreOrders(); }, anySelected},
-        {CmdSelectAll, [this] { SelectAllRows(); }, nullptr},
-        {CmdNewSet, [this] { NewSet(); }, setsEditable},
-        {CmdRenameSet, [this] { EditLabel(m_tree->currentItem()); },
+        {OrderCommand::AddOrder, [this] { OnAddOrder(); }, anySelected},
+        {OrderCommand::RemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected},
+        {EditCommand::Delete, [this] { RemoveSelectedPreOrders(); }, anySelected},
+        {EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr},
+        {OrderCommand::NewOrderSet, [this] { NewSet(); }, setsEditable},
+        {OrderCommand::RenameOrderSet, [this] { EditLabel(m_tree->currentItem()); },
          [=] { return setsEditable() && m_tree->currentItem(); }},
-        {CmdRemoveSet, [this] { ConfirmRemoveSet(m_tree->currentItem()); },
+        {OrderCommand::RemoveOrderSet, [this] { ConfirmRemoveSet(m_tree->currentItem()); },
          [this] { return IsActive() && CanRemoveSetItem(m_tree->currentItem()); }},
-        {CmdAssumePaid, [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
-        {CmdAssumeUnpaid, [=] { assumePaid(false); }, [this] { return IsJobOpen(); }},
-        {CmdMarkPaid, [this] { MarkPaid(true); }, anySelected},
-        {CmdMarkUnpaid, [this] { MarkPaid(false); }, anySelected},
-        {CmdComment, [this] { EnterComment(); }, [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }},
-        {CmdProcess, [this] { m_document.ProcessPreOrders(m_currentSet.text()); },
+        {OrderCommand::AssumePaid, [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
+        {OrderCommand::AssumeUnpaid, [=] { assumePaid(false); }, [this] { return IsJobOpen(); }},
+        {OrderCommand::MarkPaid, [this] { MarkPaid(true); }, anySelected},
+        {OrderCommand::MarkUnpaid, [this] { MarkPaid(false); }, anySelected},
+        {OrderCommand::EnterComment, [this] { EnterComment(); }, [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }},
+        {OrderCommand::ProcessRawOrders, [this] { m_document.ProcessPreOrders(m_currentSet.text()); },
          [this] { return IsActive() && IsJobOpen() && m_document.IsSqlJob(); }},
     });
 }
@@ -529,12 +530,12 @@ std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
 {
     // The row commands are the page's only while it is active; removing a set only while the
     // tree has the focus.
-    const bool rowCommand = id == CmdAddOrder || id == CmdRemoveOrder || id == CmdDelete || id == CmdSelectAll;
-    if ((rowCommand && !IsActive()) || (id == CmdRemoveSet && !m_tree->hasFocus()))
+    const bool rowCommand = id == OrderCommand::AddOrder || id == OrderCommand::RemoveOrder || id == EditCommand::Delete || id == EditCommand::SelectAll;
+    if ((rowCommand && !IsActive()) || (id == OrderCommand::RemoveOrderSet && !m_tree->hasFocus()))
         return std::nullopt;
-    if (checked && (id == CmdAssumePaid || id == CmdAssumeUnpaid)) {
+    if (checked && (id == OrderCommand::AssumePaid || id == OrderCommand::AssumeUnpaid)) {
         const bool assumed = IsJobOpen() && m_document.IsPaymentAssumed();
-        *checked = (id == CmdAssumePaid) == assumed;
+        *checked = (id == OrderCommand::AssumePaid) == assumed;
     }
     return m_commands.Update(id);
 }
@@ -665,85 +666,85 @@ void CPreOrdersPage::OnScannedKey(Event& event, const CStringW& key)
 
 long CPreOrdersPage::OnEvent(EventSource*, Event& event)
 {
-    RunCommand([&] {
-        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
-            BuildTree();
-        } else if (IsEvent<FileCloseEvent>(event)) {
-            ClearTree();
-        } else if (IsEvent<PaymentAssumedChangeEvent>(event) || IsEvent<PackagesChangeEvent>(event)) {
-            // Unmarked rows show the job's assumption, and prices follow the packages.
-            RefreshAllRows(false);
-        } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event)) {
-            RefreshAllRows(true);
-        } else if (const auto* added = EventCast<AddOrderSetEvent>(event)) {
-            if (m_namingDefault)
-                return;
-            QTreeWidgetItem* item = InsertSetItem(added->set);
-            if (m_creatingSet) {
-                m_tree->setCurrentItem(item);
-                LoadSet(added->set);
-                EditLabel(item);
-            }
-        } else if (const auto* renamed = EventCast<RenameOrderSetEvent>(event)) {
-            if (QTreeWidgetItem* item = SetItem(renamed->set)) {
-                const QSignalBlocker quiet(m_tree);
-                item->setText(0, AsQString(m_document.GetOrderSetName(renamed->set)));
-            }
-        } else if (const auto* removed = EventCast<RemoveOrderSetEvent>(event)) {
-            if (QTreeWidgetItem* item = SetItem(removed->set)) {
-                const QSignalBlocker quiet(m_tree);
-                const bool wasCurrent = m_tree->currentItem() == item;
-                delete item;
-                m_itemBySet.erase(removed->set);
-                m_setByItem.erase(item);
-                if (wasCurrent) {
-                    m_tree->setCurrentItem(nullptr);
-                    ClearSet();
-                }
-            }
-        } else if (const auto* changed = EventCast<ObjectOrderChangeEvent>(event)) {
-            if (changed->set != m_currentSet || changed->kind == COrderObject::None || changed->key.IsEmpty() ||
-                !m_loaded)
-                return;
-            const COrderObject object(changed->kind, changed->key);
-            const int row = FindRow(object);
-            if (row >= 0) {
-                RefreshOrder(row);
-                RefreshCostPaid(row);
-            } else {
-                AddRow(object);
-                if (object == m_pendingSelection)
-                    SelectObjectRow(object);
-            }
-        } else if (IsEvent<ChangeItemEvent>(event) || IsEvent<ChangeFamilyEvent>(event)) {
-            const int kind = IsEvent<ChangeItemEvent>(event) ? COrderObject::Subject : COrderObject::Family;
-            const int row = FindRow({kind, static_cast<PeopleObjectEvent&>(event).id});
-            if (row >= 0)
-                RefreshName(row);
-        } else if (IsEvent<RemoveItemEvent>(event) || IsEvent<RemoveFamilyEvent>(event)) {
-            const int kind = IsEvent<RemoveItemEvent>(event) ? COrderObject::Subject : COrderObject::Family;
-            const int row = FindRow({kind, static_cast<PeopleObjectEvent&>(event).id});
-            if (row >= 0) {
-                m_grid->DeleteRow(row);
-                m_rowIndex.clear();
-                m_rowIndexStale = true;
-            }
-        } else if (const auto* order = EventCast<BCOrderEvent>(event)) {
-            if (IsActive())
-                OnScannedOrder(order->text);
-        } else if (const auto* retouch = EventCast<BCRetouchEvent>(event)) {
-            if (!IsActive())
-                return;
-            const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
-            for (const COrderObject& object : GetSelectedObjects())
-                m_document.SetObjectRetouchPending(object, pending, false);
-        } else if (const auto* subject = EventCast<BCSubjectEvent>(event)) {
-            if (IsActive() && m_loaded)
-                OnScannedSubject(subject->text);
-        } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-            if (IsActive())
-                OnScannedKey(event, key->text);
+    return FollowJob(
+        event, [this] { BuildTree(); }, [this] { ClearTree(); }, [this](Event& other) { OnJobEvent(other); });
+}
+
+// What changes in the open job and the scans the page answers while it is active.
+void CPreOrdersPage::OnJobEvent(Event& event)
+{
+    if (IsEvent<PaymentAssumedChangeEvent>(event) || IsEvent<PackagesChangeEvent>(event)) {
+        // Unmarked rows show the job's assumption, and prices follow the packages.
+        RefreshAllRows(false);
+    } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event)) {
+        RefreshAllRows(true);
+    } else if (const auto* added = EventCast<AddOrderSetEvent>(event)) {
+        if (m_namingDefault)
+            return;
+        QTreeWidgetItem* item = InsertSetItem(added->set);
+        if (m_creatingSet) {
+            m_tree->setCurrentItem(item);
+            LoadSet(added->set);
+            EditLabel(item);
         }
-    });
-    return 0;
+    } else if (const auto* renamed = EventCast<RenameOrderSetEvent>(event)) {
+        if (QTreeWidgetItem* item = SetItem(renamed->set)) {
+            const QSignalBlocker quiet(m_tree);
+            item->setText(0, AsQString(m_document.GetOrderSetName(renamed->set)));
+        }
+    } else if (const auto* removed = EventCast<RemoveOrderSetEvent>(event)) {
+        if (QTreeWidgetItem* item = SetItem(removed->set)) {
+            const QSignalBlocker quiet(m_tree);
+            const bool wasCurrent = m_tree->currentItem() == item;
+            delete item;
+            m_itemBySet.erase(removed->set);
+            m_setByItem.erase(item);
+            if (wasCurrent) {
+                m_tree->setCurrentItem(nullptr);
+                ClearSet();
+            }
+        }
+    } else if (const auto* changed = EventCast<ObjectOrderChangeEvent>(event)) {
+        if (changed->set != m_currentSet || changed->kind == COrderObject::None || changed->key.IsEmpty() ||
+            !m_loaded)
+            return;
+        const COrderObject object(changed->kind, changed->key);
+        const int row = FindRow(object);
+        if (row >= 0) {
+            RefreshOrder(row);
+            RefreshCostPaid(row);
+        } else {
+            AddRow(object);
+            if (object == m_pendingSelection)
+                SelectObjectRow(object);
+        }
+    } else if (IsEvent<ChangeItemEvent>(event) || IsEvent<ChangeFamilyEvent>(event)) {
+        const int kind = IsEvent<ChangeItemEvent>(event) ? COrderObject::Subject : COrderObject::Family;
+        const int row = FindRow({kind, static_cast<PeopleObjectEvent&>(event).id});
+        if (row >= 0)
+            RefreshName(row);
+    } else if (IsEvent<RemoveItemEvent>(event) || IsEvent<RemoveFamilyEvent>(event)) {
+        const int kind = IsEvent<RemoveItemEvent>(event) ? COrderObject::Subject : COrderObject::Family;
+        const int row = FindRow({kind, static_cast<PeopleObjectEvent&>(event).id});
+        if (row >= 0) {
+            m_grid->DeleteRow(row);
+            m_rowIndex.clear();
+            m_rowIndexStale = true;
+        }
+    } else if (const auto* order = EventCast<BCOrderEvent>(event)) {
+        if (IsActive())
+            OnScannedOrder(order->text);
+    } else if (const auto* retouch = EventCast<BCRetouchEvent>(event)) {
+        if (!IsActive())
+            return;
+        const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
+        for (const COrderObject& object : GetSelectedObjects())
+            m_document.SetObjectRetouchPending(object, pending, false);
+    } else if (const auto* subject = EventCast<BCSubjectEvent>(event)) {
+        if (IsActive() && m_loaded)
+            OnScannedSubject(subject->text);
+    } else if (auto* key = EventCast<BCKeyEvent>(event)) {
+        if (IsActive())
+            OnScannedKey(event, key->text);
+    }
 }

@@ -12,7 +12,7 @@
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
 #include "modes/common/commandtable.h"
-#include "modes/common/editcommands.h"
+#include "modes/common/commandids.h"
 #include "modes/preorders/panelayout.h"
 
 #include <QWidget>
@@ -34,21 +34,8 @@ class CPreOrdersPage : public CPanedPage, public EventSink {
 public:
     enum : int { IdTree = 3405, IdBar = 3624, IdGrid = 3406 };
     enum : int { ColumnKey = 1, ColumnName = 2, ColumnOrder = 3, ColumnPaid = 4, ColumnComment = 5 };
-    enum : int {
-        CmdAddOrder = 35285,
-        CmdRemoveOrder = 34006,
-        CmdDelete = 32811,
-        CmdNewSet = 35407,
-        CmdRenameSet = 35408,
-        CmdRemoveSet = 35409,
-        CmdAssumePaid = 34402,
-        CmdAssumeUnpaid = 34403,
-        CmdMarkPaid = 34404,
-        CmdMarkUnpaid = 34405,
-        CmdComment = 34406,
-        CmdProcess = 34407,
-        CmdSelectAll = EditCommand::SelectAll,
-    };
+    // The name the application's tests click the new set by.
+    static constexpr int CmdNewSet = OrderCommand::NewOrderSet;
 
     CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CPreOrdersPage() override;
@@ -94,6 +81,7 @@ protected:
 private:
     // The page's commands with their enabling.
     CommandHandlers PageCommands();
+    void OnJobEvent(Event& event);
     void RemoveSelectedPreOrders();
     void NewSet();
     // Selects the focus cell's row and edits its comment.

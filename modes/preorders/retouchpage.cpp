@@ -558,20 +558,20 @@ CommandHandlers CRetouchPage::PageCommands()
         return IsActive() && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
     };
     return CommandHandlers({
-        {CmdRetouchingCompleted, [this] { OnRetouchingCompleted(); },
+        {OrderCommand::RetouchingCompleted, [this] { OnRetouchingCompleted(); },
          [this] {
              return IsActive() && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
          }},
-        {CmdExportImages, [this] { OnExportImages(); }, imagesEditable},
-        {CmdEditImage, [this] { OnEditImage(); }, imagesEditable},
-        {CmdSelectAll, [this] { SelectAllRows(); }, nullptr},
+        {ImagesCommand::ExportImages, [this] { OnExportImages(); }, imagesEditable},
+        {ImagesCommand::EditImage, [this] { OnEditImage(); }, imagesEditable},
+        {EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr},
     });
 }
 
 std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
 {
     // Select all is the page's only while it is active.
-    if (id == CmdSelectAll && !IsActive())
+    if (id == EditCommand::SelectAll && !IsActive())
         return std::nullopt;
     return m_commands.Update(id);
 }

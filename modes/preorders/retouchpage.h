@@ -15,7 +15,7 @@
 #include "document/orders/order.h"
 #include "foundation/event.h"
 #include "modes/common/commandtable.h"
-#include "modes/common/editcommands.h"
+#include "modes/common/commandids.h"
 #include "modes/preorders/gridfindresult.h"
 #include "modes/preorders/panelayout.h"
 
@@ -35,12 +35,6 @@ class CRetouchPage : public CPanedPage, public EventSink, public COwnerCellCtlOw
 
 public:
     enum : int { IdGrid = 100, IdCells = 101, IdMarker = 3624 };
-    enum : int {
-        CmdRetouchingCompleted = 34923,
-        CmdSelectAll = EditCommand::SelectAll,
-        CmdExportImages = 33002,
-        CmdEditImage = 33003,
-    };
     static constexpr uint32_t kCompletedColour = 0x808080;
 
     struct COrderGroup {

@@ -10,7 +10,7 @@
 #include "document/store/barcodeevents.h"
 #include "document/ui/filedialogs.h"
 #include "modes/details/detailscolumns.h"
-#include "modes/details/detailscommands.h"
+#include "modes/common/commandids.h"
 #include "foundation/options.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
@@ -488,7 +488,7 @@ TEST_P(DetailsMode, DeleteAsksAndActsAsThePagesKindAndScopeSay)
             prompts.answer(IDYES);
         page.Grid().setFocus();
 
-        ASSERT_TRUE(page.OnCommand(DetailsCommand::Delete));
+        ASSERT_TRUE(page.OnCommand(EditCommand::Delete));
 
         ASSERT_EQ(prompts.asked().size(), *c.question ? 1u : 0u);
         if (*c.question) {

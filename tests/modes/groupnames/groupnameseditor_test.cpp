@@ -127,11 +127,11 @@ TEST_P(GroupNamesEditor, RowsFilledByTypingAndSearchReorderedSavedAndFoundAfterR
 
     // Bea before Ann, then the front row above the back row.
     SelectName(2);
-    ASSERT_TRUE(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveNameUp).value_or(false));
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdMoveNameUp));
+    ASSERT_TRUE(View().OnUpdateCommand(GroupNamesCommand::MoveNameUp).value_or(false));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::MoveNameUp));
     Rows().SetFocusCell(2, 0);
-    ASSERT_TRUE(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveRowUp).value_or(false));
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdMoveRowUp));
+    ASSERT_TRUE(View().OnUpdateCommand(GroupNamesCommand::MoveRowUp).value_or(false));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::MoveRowUp));
     EXPECT_EQ(Rows().GetItemText(1, 0), QStringLiteral("Front row"));
     View().FormatEdit().setText(QStringLiteral("@firstname"));
     emit View().FormatEdit().textEdited(View().FormatEdit().text());
@@ -251,7 +251,7 @@ TEST_P(GroupNamesEditor, APlacedSubjectIsGreyAndPlacingItTwiceBeepsAndColoursBot
 
     // Emptying one turns the other back to the default colour and makes the cell editable.
     SelectName(2);
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdEmptyPositions));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::EmptyPositions));
     EXPECT_EQ(View().Rows()[0].positions.size(), 2);
     EXPECT_FALSE(Names().IsItemReadOnly(2, 1));
     EXPECT_EQ(View().PlacedCount(m_ben), 1);
@@ -267,7 +267,7 @@ TEST_P(GroupNamesEditor, InsertAndDeleteShiftThePositionsAndKeepTheIndex)
 
     // Insert at position 3.
     SelectName(3);
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdInsertPosition));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::InsertPosition));
     const auto texts = [&] {
         QStringList list;
         for (const CGroupNamePosition& position : View().Rows()[0].positions)
@@ -284,14 +284,14 @@ TEST_P(GroupNamesEditor, InsertAndDeleteShiftThePositionsAndKeepTheIndex)
     Names().SetRowSelected(2, true);
     Names().SetRowSelected(4, true);
     Names().SetRowSelected(NewEntryRow(Names()), true);
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdDeletePositions));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::DeletePositions));
     EXPECT_EQ(texts(), QStringList({"A", "", "D", "ann"}));
     EXPECT_EQ(Rows().GetItemText(1, 1), QStringLiteral("4"));
     EXPECT_EQ(Names().GetItemText(4, 1), Label(m_ann));
 
     // Remove row is grey while the row has positions.
     Rows().SetFocusCell(1, 0);
-    EXPECT_FALSE(View().OnUpdateCommand(CGroupNamesDataView::CmdRemoveRow).value_or(true));
+    EXPECT_FALSE(View().OnUpdateCommand(GroupNamesCommand::RemoveRow).value_or(true));
 }
 
 TEST_P(GroupNamesEditor, MovesAreGreyAtTheEndsOfTheirGrid)
@@ -307,14 +307,14 @@ TEST_P(GroupNamesEditor, MovesAreGreyAtTheEndsOfTheirGrid)
     for (const Case& each : {Case{1, false, true}, Case{2, true, true}, Case{3, true, false}, Case{4, false, false}}) {
         SCOPED_TRACE(each.gridRow);
         SelectName(each.gridRow);
-        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveNameUp), each.up);
-        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveNameDown), each.down);
+        EXPECT_EQ(View().OnUpdateCommand(GroupNamesCommand::MoveNameUp), each.up);
+        EXPECT_EQ(View().OnUpdateCommand(GroupNamesCommand::MoveNameDown), each.down);
     }
     for (const Case& each : {Case{1, false, true}, Case{2, true, false}, Case{3, false, false}}) {
         SCOPED_TRACE(each.gridRow);
         Rows().SetFocusCell(each.gridRow, 0);
-        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveRowUp), each.up);
-        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveRowDown), each.down);
+        EXPECT_EQ(View().OnUpdateCommand(GroupNamesCommand::MoveRowUp), each.up);
+        EXPECT_EQ(View().OnUpdateCommand(GroupNamesCommand::MoveRowDown), each.down);
     }
 }
 
@@ -344,12 +344,12 @@ TEST_P(GroupNamesEditor, FillWithMissingAppendsTheFoldersUnplacedSubjectsInOrder
     View().PlaceSubject(m_ben);
     View().SelectRowsGridRow(2);
     Rows().SetFocusCell(2, 0);
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdFillRowWithMissing));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::FillRowWithMissing));
     QStringList placed;
     for (const CGroupNamePosition& position : View().Rows()[1].positions)
         placed << position.subjectId.toQString();
     EXPECT_EQ(placed, QStringList({m_ann.toQString(), m_bea.toQString()})) << "Ben stands in another row";
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdFillRowWithMissing));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::FillRowWithMissing));
     EXPECT_EQ(View().Rows()[1].positions.size(), 2) << "nobody is missing any more";
 }
 
@@ -357,8 +357,8 @@ TEST_P(GroupNamesEditor, RemovingAllRowsOfACreatedPageRemovesThePage)
 {
     ShowPage({QStringLiteral("Only")});
     Rows().SetFocusCell(1, 0);
-    ASSERT_TRUE(View().OnUpdateCommand(CGroupNamesDataView::CmdRemoveRow).value_or(false));
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdRemoveRow));
+    ASSERT_TRUE(View().OnUpdateCommand(GroupNamesCommand::RemoveRow).value_or(false));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::RemoveRow));
     EXPECT_TRUE(View().Rows().empty());
     View().SaveGroupNames();
     EXPECT_FALSE(Document().FolderHasGroup(m_folder));
@@ -377,7 +377,7 @@ TEST_P(GroupNamesEditor, AnOlderPageSavedWithoutRowsStaysAPage)
     ASSERT_EQ(View().Rows().size(), 1u);
     EXPECT_EQ(View().Rows()[0].type, 7);
     Rows().SetFocusCell(1, 0);
-    ASSERT_TRUE(View().OnCommand(CGroupNamesDataView::CmdRemoveRow));
+    ASSERT_TRUE(View().OnCommand(GroupNamesCommand::RemoveRow));
     View().SaveGroupNames();
     ASSERT_TRUE(Document().FolderHasGroup(m_folder));
     EXPECT_EQ(Stored().GetRowCount(), 0);
@@ -481,7 +481,7 @@ TEST_P(GroupNamesEditor, ChoosingAFolderShowsItsPageAndChoosingTheSameOneChanges
             tree->setCurrentItem(items.first());
             dialog->accept();
         });
-        EXPECT_TRUE(Job().Frame().OnCommand(CGroupNamesFrame::CmdChooseFolder));
+        EXPECT_TRUE(Job().Frame().OnCommand(GroupNamesCommand::ChooseFolder));
     };
     pick(QStringLiteral("Class 1"));
     EXPECT_TRUE(View().IsModified()) << "the same folder keeps the unsaved edits";
@@ -496,7 +496,7 @@ TEST_P(GroupNamesEditor, ClosingTheJobEmptiesTheViewAndGreysTheFolderCommand)
     ShowPage({QStringLiteral("Row")});
     QAction* folderButton = nullptr;
     for (QAction* action : Job().Frame().ToolBar().actions()) {
-        if (action->data().toInt() == CGroupNamesFrame::CmdChooseFolder)
+        if (action->data().toInt() == GroupNamesCommand::ChooseFolder)
             folderButton = action;
     }
     ASSERT_TRUE(folderButton);

@@ -18,7 +18,7 @@ using namespace groupnamestest;
 
 namespace {
 
-constexpr int kImport = CGroupNamesFrame::CmdImport;
+constexpr int kImport = GroupNamesCommand::Import;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

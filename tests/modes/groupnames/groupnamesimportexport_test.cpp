@@ -160,8 +160,8 @@ TEST_P(GroupNamesTransfer, TheImportCommandKeepsTheFilesFolderAndTheEditorShowsT
     const GroupNamesImportChooser previous =
         SetGroupNamesImportChooser([this](CTheDocument&, const QString&) { return Path("names.csv"); });
     InstallGroupNamesImportCommand();
-    EXPECT_TRUE(Document().OnCommand(CGroupNamesFrame::CmdImport, &Job().Frame()));
-    CTheDocument::SetCommandHandler(CGroupNamesFrame::CmdImport, nullptr);
+    EXPECT_TRUE(Document().OnCommand(GroupNamesCommand::Import, &Job().Frame()));
+    CTheDocument::SetCommandHandler(GroupNamesCommand::Import, nullptr);
     SetGroupNamesImportChooser(previous);
     EXPECT_EQ(GetGroupNamesImportSettings().Path, Job().Folder() + QLatin1Char('/'));
     EXPECT_TRUE(Job().View().GetCurrentPage().IsEmpty()) << "the import lets the editor show no page";
@@ -215,7 +215,7 @@ TEST_P(GroupNamesTransfer, ExportWritesEachTickedGroupAsUtf8LinesReadBack)
     });
     const auto previousFile = SetGroupNamesExportFileChooser([this](const QString&) { return Path("out.txt"); });
     Job().ShowFrame();
-    EXPECT_TRUE(Job().Frame().OnCommand(CGroupNamesFrame::CmdExport));
+    EXPECT_TRUE(Job().Frame().OnCommand(GroupNamesCommand::Export));
     SetGroupNamesExportFolderChooser(previousFolders);
     SetGroupNamesExportFileChooser(previousFile);
 
@@ -245,7 +245,7 @@ TEST_P(GroupNamesTransfer, AnExportFileThatCannotBeMadeIsReported)
         SetGroupNamesExportFileChooser([this](const QString&) { return Path("missing/folder/out.txt"); });
     testsupport::AnsweringPrompt prompt(IDOK);
     Job().ShowFrame();
-    EXPECT_TRUE(Job().Frame().OnCommand(CGroupNamesFrame::CmdExport));
+    EXPECT_TRUE(Job().Frame().OnCommand(GroupNamesCommand::Export));
     SetGroupNamesExportFolderChooser(previousFolders);
     SetGroupNamesExportFileChooser(previousFile);
     ASSERT_EQ(prompt.texts.size(), 1);

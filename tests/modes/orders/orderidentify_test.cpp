@@ -440,9 +440,9 @@ TEST_P(IdentifyDialog, TheOrdersPageRunsTheDialogWhileActiveOnAnOpenJob)
     AddSubject("Archer", "Ann", "1001");
     AddOnlineOrder("W1", 0, {Subject("Archer", "Ann"), nullptr});
     COrdersFrame& frame = Job().ShowFrame();
-    EXPECT_EQ(frame.OnUpdateCommand(COrdersPage::CmdIdentify), std::optional<bool>(true));
+    EXPECT_EQ(frame.OnUpdateCommand(OrderCommand::Identify), std::optional<bool>(true));
     Job().View().SelectPage(COrdersView::TextPage);
-    EXPECT_NE(frame.OnUpdateCommand(COrdersPage::CmdIdentify), std::optional<bool>(true)) << "another page";
+    EXPECT_NE(frame.OnUpdateCommand(OrderCommand::Identify), std::optional<bool>(true)) << "another page";
     Job().View().SelectPage(COrdersView::OrdersPage);
 
     int rows = -1;
@@ -467,7 +467,7 @@ TEST_P(IdentifyDialog, TheOrdersPageRunsTheDialogWhileActiveOnAnOpenJob)
         dialog->close();
     });
     closer.start(10);
-    EXPECT_TRUE(frame.OnCommand(COrdersPage::CmdIdentify));
+    EXPECT_TRUE(frame.OnCommand(OrderCommand::Identify));
     EXPECT_EQ(rows, 2) << "the item with a subject and the one with a contact";
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(dialogEnabled);

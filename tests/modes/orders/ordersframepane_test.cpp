@@ -101,27 +101,27 @@ TEST_P(OrdersModePane, ALastNamePrefixInThePaneStartsTheSubjectsOrderOnTheOrders
     }
 
     // The pane's commands come first while the mode is current, and leave with it.
-    EXPECT_TRUE(frame.OnUpdateCommand(COrdersToolsDlg::FindSubject).value_or(false));
-    EXPECT_TRUE(frame.OnCommand(COrdersToolsDlg::FindSubject));
+    EXPECT_TRUE(frame.OnUpdateCommand(OrderCommand::FindSubject).value_or(false));
+    EXPECT_TRUE(frame.OnCommand(OrderCommand::FindSubject));
     EXPECT_TRUE(Tools().Edit(COrdersToolsDlg::Subjects)->hasFocus());
     frame.OnModeDeactivate();
     EXPECT_FALSE(Tools().IsActive());
-    EXPECT_FALSE(frame.OnUpdateCommand(COrdersToolsDlg::FindSubject).value_or(false));
+    EXPECT_FALSE(frame.OnUpdateCommand(OrderCommand::FindSubject).value_or(false));
 }
 
 TEST_P(OrdersModePane, F3KeysALineIntoTheOrderUnderEntry)
 {
     Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
     COrdersFrame& frame = Job().ShowFrame();
-    EXPECT_FALSE(frame.OnUpdateCommand(COrdersPage::CmdAddOrder).value_or(false))
+    EXPECT_FALSE(frame.OnUpdateCommand(OrderCommand::AddOrder).value_or(false))
         << "no order under entry yet";
     PickByName(QStringLiteral("Arch"));
-    ASSERT_TRUE(frame.OnUpdateCommand(COrdersPage::CmdAddOrder).value_or(false));
+    ASSERT_TRUE(frame.OnUpdateCommand(OrderCommand::AddOrder).value_or(false));
 
     // Cancelled: nothing is added.
     bool shown = false;
     WhenShown<COrderCodeDlg>([](COrderCodeDlg& dialog) { dialog.reject(); }, shown);
-    frame.OnCommand(COrdersPage::CmdAddOrder);
+    frame.OnCommand(OrderCommand::AddOrder);
     ASSERT_TRUE(shown);
     EXPECT_EQ(Job().Orders().EntryCode().GetCount(), 0);
 
@@ -135,7 +135,7 @@ TEST_P(OrdersModePane, F3KeysALineIntoTheOrderUnderEntry)
             dialog.accept();
         },
         shown);
-    frame.OnCommand(COrdersPage::CmdAddOrder);
+    frame.OnCommand(OrderCommand::AddOrder);
     ASSERT_TRUE(shown);
     ASSERT_EQ(Job().Orders().EntryCode().GetCount(), 1);
     EXPECT_EQ(Job().Orders().EntryCode().GetAt(0).packageCode, CStringW(u"C"));
@@ -165,7 +165,7 @@ TEST_P(OrdersModePane, ACustomerTypedWithCtrlPlusOwnsTheStoredOrder)
             dialog.accept();
         },
         shown);
-    frame.OnCommand(COrdersPage::CmdAddOrder);
+    frame.OnCommand(OrderCommand::AddOrder);
     ASSERT_TRUE(shown && customerShown);
     ASSERT_EQ(Job().Orders().EntryCode().GetCount(), 1);
 
@@ -207,7 +207,7 @@ TEST_P(OrdersModePane, OrderSetsCommitTheEntryAndCreateRenameOrMoveTheFiltersSet
         SCOPED_TRACE(c.name);
         const CObjectID fall = Document().AddOrderSet(u"Fall");
         OrdersFilter::SetChosenSet(fall);
-        ASSERT_TRUE(frame.OnUpdateCommand(COrdersPage::CmdOrderSets).value_or(false));
+        ASSERT_TRUE(frame.OnUpdateCommand(OrderCommand::OrderSets).value_or(false));
         PickByName(QStringLiteral("Arch"));
         Job().AppEvents().FireEvent(BCOrderEvent(u"B"));
 
@@ -230,7 +230,7 @@ TEST_P(OrdersModePane, OrderSetsCommitTheEntryAndCreateRenameOrMoveTheFiltersSet
                 dialog.accept();
             },
             shown);
-        frame.OnCommand(COrdersPage::CmdOrderSets);
+        frame.OnCommand(OrderCommand::OrderSets);
         ASSERT_TRUE(shown);
 
         EXPECT_EQ(Job().Orders().EntryRow(), -1) << "the order under entry was committed";
@@ -259,7 +259,7 @@ TEST_P(OrdersModePane, OrderSetsCancelledKeepTheOrderUnderEntry)
     Job().AppEvents().FireEvent(BCOrderEvent(u"B"));
     bool shown = false;
     WhenShown<COrdersMoveSetDlg>([](COrdersMoveSetDlg& dialog) { dialog.reject(); }, shown);
-    frame.OnCommand(COrdersPage::CmdOrderSets);
+    frame.OnCommand(OrderCommand::OrderSets);
     ASSERT_TRUE(shown);
     EXPECT_NE(Job().Orders().EntryRow(), -1);
     EXPECT_EQ(Job().Orders().EntryCode().GetCount(), 1);

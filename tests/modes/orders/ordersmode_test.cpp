@@ -227,7 +227,7 @@ TEST_P(OrdersMode, DeletingSeveralRowsKeepsTheOrdersOfProtectedSources)
     for (int row = 1; row < Grid().GetRowCount(); ++row)
         Grid().SetRowSelected(row, true);
     testsupport::AnsweringPrompt yes(IDYES);
-    EXPECT_TRUE(Job().Frame().OnCommand(COrdersPage::CmdDelete));
+    EXPECT_TRUE(Job().Frame().OnCommand(EditCommand::Delete));
     QList<LONG> sources;
     for (const CStringW& key : Document().GetOrders())
         sources << Document().GetOrder(key).Source;
@@ -446,7 +446,7 @@ TEST_F(OrdersPageRows, DeleteIsEnabledForPaperOrdersAndTheOddSources)
     for (const auto& [source, enabled] : cases) {
         SCOPED_TRACE(source);
         ASSERT_TRUE(m_job.Orders().FindOrder(CStringW(u"S") + char16_t(u'0' + source)));
-        EXPECT_EQ(m_job.Frame().OnUpdateCommand(COrdersPage::CmdDelete), std::optional<bool>(enabled));
+        EXPECT_EQ(m_job.Frame().OnUpdateCommand(EditCommand::Delete), std::optional<bool>(enabled));
     }
 }
 
@@ -459,12 +459,12 @@ TEST_F(OrdersPageRows, DeletingAnOnlineOrderAsksAndRemovesIt)
     Grid().SetRowSelected(m_job.Orders().FindResult().front() + 1, true); // its item row adds nothing
     {
         testsupport::AnsweringPrompt no(IDNO);
-        EXPECT_TRUE(m_job.Frame().OnCommand(COrdersPage::CmdDelete));
+        EXPECT_TRUE(m_job.Frame().OnCommand(EditCommand::Delete));
         EXPECT_EQ(no.texts, QStringList{QStringLiteral("Are you sure you want to delete these order(s)?")});
     }
     EXPECT_EQ(Document().GetOrders().size(), 2);
     testsupport::AnsweringPrompt yes(IDYES);
-    EXPECT_TRUE(m_job.Frame().OnCommand(COrdersPage::CmdDelete));
+    EXPECT_TRUE(m_job.Frame().OnCommand(EditCommand::Delete));
     EXPECT_EQ(Document().GetOrders(), QList<CStringW>{u"W3"});
     EXPECT_EQ(Headings(), QStringList{"W3"});
 }
@@ -487,8 +487,8 @@ TEST_P(OrdersMode, UnprocessAndReprocessNeedAnSqlJobAndAFilterOfPreOrders)
         SCOPED_TRACE(filter);
         GetOptions().OrdersFilter = filter;
         const bool enabled = withPreOrders && Job().IsSql();
-        EXPECT_EQ(Job().Frame().OnUpdateCommand(COrdersPage::CmdUnprocess), std::optional<bool>(enabled));
-        EXPECT_EQ(Job().Frame().OnUpdateCommand(COrdersPage::CmdReprocess), std::optional<bool>(enabled));
+        EXPECT_EQ(Job().Frame().OnUpdateCommand(OrderCommand::UnprocessRawOrders), std::optional<bool>(enabled));
+        EXPECT_EQ(Job().Frame().OnUpdateCommand(OrderCommand::Reprocess), std::optional<bool>(enabled));
     }
     GetOptions().OrdersFilter = 0;
 }

@@ -191,13 +191,13 @@ TEST_P(OrdersToolsPane, TheSubjectIndexFollowsTheJobAndTheFieldsFollowItsOpening
     EXPECT_FALSE(pane.Edit(COrdersToolsDlg::Subjects)->isEnabled());
     EXPECT_FALSE(pane.OrderEdit()->isEnabled());
     EXPECT_EQ(pane.ViaList(COrdersToolsDlg::Subjects)->GetCount(), 0);
-    EXPECT_EQ(pane.OnUpdateCommand(COrdersToolsDlg::FindSubject), std::optional<bool>(false));
+    EXPECT_EQ(pane.OnUpdateCommand(OrderCommand::FindSubject), std::optional<bool>(false));
     ASSERT_TRUE(Document().OpenFile(path, 0));
     EXPECT_TRUE(pane.Edit(COrdersToolsDlg::Subjects)->isEnabled());
     EXPECT_EQ(pane.ViaList(COrdersToolsDlg::Subjects)->GetCurText(), "[name]");
-    EXPECT_EQ(pane.OnUpdateCommand(COrdersToolsDlg::FindSubject), std::optional<bool>(true));
+    EXPECT_EQ(pane.OnUpdateCommand(OrderCommand::FindSubject), std::optional<bool>(true));
     pane.SetActive(false);
-    EXPECT_EQ(pane.OnUpdateCommand(COrdersToolsDlg::FindSubject), std::nullopt) << "left to others while inactive";
+    EXPECT_EQ(pane.OnUpdateCommand(OrderCommand::FindSubject), std::nullopt) << "left to others while inactive";
 }
 
 TEST_P(OrdersToolsPane, AFolderDetailFieldChosenInItsViaListIndexesItsValues)
@@ -319,10 +319,10 @@ TEST_P(OrdersToolsPane, TheStepButtonsFollowThePagesFindResults)
     EXPECT_EQ(m_page.result, 1);
     EXPECT_FALSE(pane.NextButton()->isEnabled());
     EXPECT_TRUE(pane.PreviousButton()->isEnabled());
-    EXPECT_TRUE(pane.OnCommand(COrdersToolsDlg::FindPrevious));
+    EXPECT_TRUE(pane.OnCommand(OrderCommand::FindPrevious));
     EXPECT_EQ(m_page.result, 0);
     pane.ClearActions();
-    EXPECT_EQ(pane.OnUpdateCommand(COrdersToolsDlg::FindNext), std::optional<bool>(false));
+    EXPECT_EQ(pane.OnUpdateCommand(OrderCommand::FindNext), std::optional<bool>(false));
 }
 
 TEST_P(OrdersToolsPane, Screenshot)

@@ -1,5 +1,6 @@
 // The Poses frame's settings: the bars' state, none until saved, and read back as written.
 
+#include "modes/common/framesplitters.h"
 #include "modes/poses/posessettings.h"
 #include "platform/profile.h"
 
@@ -23,5 +24,6 @@ TEST(PosesSettings, KeepTheBarsStateOnlyOnceSaved)
     found.Load();
     ASSERT_TRUE(found.Bars.has_value());
     EXPECT_EQ(*found.Bars, state);
-    EXPECT_NE(PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection());
+    EXPECT_NE(CFrameSplitters::OuterSection(PosesSettings::FrameSection()),
+              CFrameSplitters::InnerSection(PosesSettings::FrameSection()));
 }

@@ -78,13 +78,13 @@ TEST_P(PreOrderSetEditing, ANewSetTakesTheNameTypedWithReturnAndAPickSelectsItsR
     COrdersFrame& frame = Job().ShowFrame(COrdersView::PaperOrdersPage);
     QApplication::setActiveWindow(&frame);
     if (!Document().SupportsOrderSets()) {
-        EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdNewSet), std::optional<bool>(false));
-        EXPECT_EQ(Job().View().OnUpdateCommand(CPreOrdersPage::CmdNewSet), std::optional<bool>(false));
+        EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::NewOrderSet), std::optional<bool>(false));
+        EXPECT_EQ(Job().View().OnUpdateCommand(OrderCommand::NewOrderSet), std::optional<bool>(false));
         EXPECT_EQ(Page().Tree().topLevelItemCount(), 1);
         return;
     }
 
-    ChooseFromMenu(QStringLiteral("&Edit"), CPreOrdersPage::CmdNewSet);
+    ChooseFromMenu(QStringLiteral("&Edit"), OrderCommand::NewOrderSet);
     ASSERT_EQ(Page().Tree().topLevelItemCount(), 2);
     QTreeWidgetItem* added = Page().Tree().topLevelItem(1);
     const CObjectID set = Page().CurrentSet();
@@ -110,7 +110,7 @@ TEST_P(PreOrderSetEditing, ANewSetTakesTheNameTypedWithReturnAndAPickSelectsItsR
     EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('\n')).toStdString();
 
     // Escape leaves a set's name as it was.
-    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdRenameSet));
+    ASSERT_TRUE(Job().View().OnCommand(OrderCommand::RenameOrderSet));
     editor = Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Lost"));

@@ -146,7 +146,7 @@ TEST_P(PreOrdersPage, NamingDefaultMakesASetOfItsPreOrdersAndShowsIt)
 
     // What follows lands in the shown set, not in the emptied default set.
     SelectRows({1});
-    ASSERT_TRUE(Page().OnCommand(CPreOrdersPage::CmdMarkPaid));
+    ASSERT_TRUE(Page().OnCommand(OrderCommand::MarkPaid));
     EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ann), Set()));
 
     Tree().setCurrentItem(Page().DefaultItem());
@@ -159,8 +159,8 @@ TEST_P(PreOrdersPage, NewSetGetsAnEmptyItemAndRemovingAsksFirst)
     if (!Document().SupportsOrderSets())
         GTEST_SKIP() << "the store keeps no order sets";
     Job().ShowFrame(COrdersView::PaperOrdersPage);
-    ASSERT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdNewSet), std::optional<bool>(true));
-    ASSERT_TRUE(Page().OnCommand(CPreOrdersPage::CmdNewSet));
+    ASSERT_EQ(Page().OnUpdateCommand(OrderCommand::NewOrderSet), std::optional<bool>(true));
+    ASSERT_TRUE(Page().OnCommand(OrderCommand::NewOrderSet));
     ASSERT_EQ(Tree().topLevelItemCount(), 2);
     QTreeWidgetItem* added = Tree().topLevelItem(1);
     EXPECT_EQ(added->text(0), QString());
@@ -195,12 +195,12 @@ TEST_P(PreOrdersPage, PaidMarksAndCommentsStayAfterReopening)
     Job().ShowFrame(COrdersView::PaperOrdersPage);
 
     SelectRows({1, 2});
-    Page().OnCommand(CPreOrdersPage::CmdMarkPaid);
+    Page().OnCommand(OrderCommand::MarkPaid);
     EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ann), CStringW()));
     EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ben), CStringW()));
     EXPECT_TRUE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
     SelectRows({2});
-    Page().OnCommand(CPreOrdersPage::CmdMarkUnpaid);
+    Page().OnCommand(OrderCommand::MarkUnpaid);
     EXPECT_FALSE(Document().GetObjectHasPaid(Subject(ben), CStringW()));
     EXPECT_FALSE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
     EXPECT_TRUE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool());
@@ -235,15 +235,15 @@ TEST_P(PreOrdersPage, TheAssumedPaymentReachesTheTicksAndTheMenuMarksTheChoice)
     for (QMenu* menu : frame.CreateMenus(&bar)) {
         for (QAction* action : menu->actions()) {
             const int id = action->data().toInt();
-            if (id == CPreOrdersPage::CmdAssumePaid || id == CPreOrdersPage::CmdAssumeUnpaid) {
+            if (id == OrderCommand::AssumePaid || id == OrderCommand::AssumeUnpaid) {
                 items[id] = action;
                 ordersMenu = menu;
             }
         }
     }
     ASSERT_EQ(items.size(), 2u);
-    QAction* paid = items[CPreOrdersPage::CmdAssumePaid];
-    QAction* unpaid = items[CPreOrdersPage::CmdAssumeUnpaid];
+    QAction* paid = items[OrderCommand::AssumePaid];
+    QAction* unpaid = items[OrderCommand::AssumeUnpaid];
     ASSERT_TRUE(paid->actionGroup() && paid->actionGroup() == unpaid->actionGroup());
     EXPECT_TRUE(paid->actionGroup()->isExclusive()) << "shown as radio items";
     emit ordersMenu->aboutToShow();
@@ -254,8 +254,8 @@ TEST_P(PreOrdersPage, TheAssumedPaymentReachesTheTicksAndTheMenuMarksTheChoice)
 
     // Ben's own mark stays; Ann's tick follows the job's assumption.
     SelectRows({2});
-    Page().OnCommand(CPreOrdersPage::CmdMarkPaid);
-    ASSERT_TRUE(frame.OnCommand(CPreOrdersPage::CmdAssumeUnpaid));
+    Page().OnCommand(OrderCommand::MarkPaid);
+    ASSERT_TRUE(frame.OnCommand(OrderCommand::AssumeUnpaid));
     EXPECT_FALSE(Document().IsPaymentAssumed());
     EXPECT_FALSE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool()) << "no stale tick";
     EXPECT_EQ(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool(),
@@ -334,18 +334,18 @@ TEST_P(PreOrdersPage, CommandsActOnlyWhileThePageIsActive)
     ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
     Job().ShowFrame(COrdersView::PaperOrdersPage);
     SelectRows({1});
-    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdRemoveOrder), std::optional<bool>(true));
-    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdComment), std::optional<bool>(false))
+    EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::RemoveOrder), std::optional<bool>(true));
+    EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::EnterComment), std::optional<bool>(false))
         << "not on the first data row";
-    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdProcess), std::optional<bool>(Job().IsSql()));
+    EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::ProcessRawOrders), std::optional<bool>(Job().IsSql()));
 
     Job().View().SelectPage(COrdersView::TextPage);
     EXPECT_FALSE(Page().IsActive());
-    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdRemoveOrder), std::nullopt) << "passed on";
-    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdMarkPaid), std::optional<bool>(false));
+    EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::RemoveOrder), std::nullopt) << "passed on";
+    EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::MarkPaid), std::optional<bool>(false));
 
     Job().View().SelectPage(COrdersView::PaperOrdersPage);
-    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdRemoveOrder));
+    ASSERT_TRUE(Job().View().OnCommand(OrderCommand::RemoveOrder));
     EXPECT_FALSE(Document().HasPreOrder(Subject(ann), CStringW()));
 }
 
@@ -363,13 +363,13 @@ TEST_P(PreOrdersPage, AddOrderBooksTheTypedCodeForEachSelectedRowInTheShownSet)
     ASSERT_EQ(Grid().GetRowCount(), 4);
 
     Grid().SelectAll(false);
-    EXPECT_EQ(Job().View().OnUpdateCommand(CPreOrdersPage::CmdAddOrder), std::optional<bool>(false))
+    EXPECT_EQ(Job().View().OnUpdateCommand(OrderCommand::AddOrder), std::optional<bool>(false))
         << "no row selected";
     SelectRows({1, 2});
-    ASSERT_EQ(Job().View().OnUpdateCommand(CPreOrdersPage::CmdAddOrder), std::optional<bool>(true));
+    ASSERT_EQ(Job().View().OnUpdateCommand(OrderCommand::AddOrder), std::optional<bool>(true));
 
     AnswerOrderCodeDlg([](COrderCodeDlg& dialog) { dialog.reject(); });
-    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+    Job().View().OnCommand(OrderCommand::AddOrder);
     EXPECT_EQ(Document().GetPreOrderLines(Subject(ann), CStringW(), set).size(), 1) << "cancel books nothing";
 
     AnswerOrderCodeDlg([](COrderCodeDlg& dialog) {
@@ -378,7 +378,7 @@ TEST_P(PreOrdersPage, AddOrderBooksTheTypedCodeForEachSelectedRowInTheShownSet)
         QTest::keyClicks(dialog.entryEdit(), QStringLiteral("3"));
         QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
     });
-    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+    Job().View().OnCommand(OrderCommand::AddOrder);
 
     for (const CObjectID& subject : {ann, ben}) {
         const QList<COrderCodeLine> lines = Document().GetPreOrderLines(Subject(subject), CStringW(), set);
@@ -405,7 +405,7 @@ TEST_P(PreOrdersPage, ACustomerTypedWithCtrlPlusOwnsTheAddedPreOrder)
         QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
         QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
     });
-    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+    Job().View().OnCommand(OrderCommand::AddOrder);
 
     // An SQL job lists the customers who have orders in it.
     if (Job().IsSql())
@@ -433,18 +433,18 @@ TEST_P(PreOrdersPage, WithoutAnOfferTheTypedCodeIsBookedAndKeptThroughProcessing
         QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
         QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
     });
-    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+    Job().View().OnCommand(OrderCommand::AddOrder);
     EXPECT_EQ(noted, Job().IsSql());
     ASSERT_EQ(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).size(), 1);
     const QString shown = Grid().GetItemText(1, CPreOrdersPage::ColumnOrder);
     EXPECT_TRUE(shown.contains(QLatin1Char('B'))) << shown.toStdString();
     if (!Job().IsSql()) {
-        EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdProcess), std::optional<bool>(false));
+        EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::ProcessRawOrders), std::optional<bool>(false));
         return;
     }
 
     testsupport::AnsweringPrompt prompt;
-    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdProcess));
+    ASSERT_TRUE(Job().View().OnCommand(OrderCommand::ProcessRawOrders));
     EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Can't process order: B\n\nThe job has no offer: the "
                                                        "pre-orders stay unprocessed, with their codes, until it has one.")});
     EXPECT_TRUE(Document().GetOrders().isEmpty());
@@ -453,7 +453,7 @@ TEST_P(PreOrdersPage, WithoutAnOfferTheTypedCodeIsBookedAndKeptThroughProcessing
 
     prompt.texts.clear();
     Job().GivePackages();
-    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdProcess));
+    ASSERT_TRUE(Job().View().OnCommand(OrderCommand::ProcessRawOrders));
     EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
     ASSERT_EQ(Document().GetOrders().size(), 1);
     EXPECT_EQ(Document().GetOrder(Document().GetOrders().first()).Items.first().PackageCode, CStringW(u"B"));

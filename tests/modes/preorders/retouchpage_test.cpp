@@ -142,11 +142,11 @@ TEST_F(RetouchPage, CompletingAnOrderRowCompletesItsRequestsAndShowCompletedGrey
     MarkedSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
     m_job->ShowFrame(COrdersView::RetouchPage);
     ASSERT_EQ(Grid().GetRowCount(), 4);
-    EXPECT_EQ(Page().OnUpdateCommand(CRetouchPage::CmdRetouchingCompleted), std::optional<bool>(false));
+    EXPECT_EQ(Page().OnUpdateCommand(OrderCommand::RetouchingCompleted), std::optional<bool>(false));
 
     Grid().SetRowSelected(1, true);
     testsupport::AnsweringPrompt prompt;
-    ASSERT_TRUE(m_job->View().OnCommand(CRetouchPage::CmdRetouchingCompleted));
+    ASSERT_TRUE(m_job->View().OnCommand(OrderCommand::RetouchingCompleted));
 
     EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Grid().GetRowCount(), 1) << "completed requests leave the list";
@@ -170,7 +170,7 @@ TEST_F(RetouchPage, AClickedRowEnablesTheToolBarButtonAndShiftCtrlRCompletesIt)
     COrdersFrame& frame = m_job->ShowFrame(COrdersView::RetouchPage);
     QAction* completed = nullptr;
     for (QAction* action : frame.ToolBar().actions()) {
-        if (action->data().toInt() == CRetouchPage::CmdRetouchingCompleted)
+        if (action->data().toInt() == OrderCommand::RetouchingCompleted)
             completed = action;
     }
     ASSERT_TRUE(completed);
@@ -256,13 +256,13 @@ TEST_F(RetouchPage, EditImageHandsTheSelectedImagesToTheEditorAndCountsWhatChang
     ASSERT_EQ(Page().SelectedCellImages(), QList<CObjectID>({images.at(0), images.at(1)}));
 
     GetOptions().EditImageEXE.clear();
-    EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(false)) << "no editor";
-    EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdExportImages), std::optional<bool>(false));
+    EXPECT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::EditImage), std::optional<bool>(false)) << "no editor";
+    EXPECT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::ExportImages), std::optional<bool>(false));
     GetOptions().EditImageEXE = testeditor::WriteEditorScript(m_files.path(), true);
-    ASSERT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(true));
+    ASSERT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::EditImage), std::optional<bool>(true));
 
     testeditor::ContinueWhenEdited(m_files.path());
-    ASSERT_TRUE(m_job->View().OnCommand(CRetouchPage::CmdEditImage));
+    ASSERT_TRUE(m_job->View().OnCommand(ImagesCommand::EditImage));
 
     QFile args(QDir(m_files.path()).filePath(QStringLiteral("args")));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << "the editor ran";
@@ -273,7 +273,7 @@ TEST_F(RetouchPage, EditImageHandsTheSelectedImagesToTheEditorAndCountsWhatChang
     EXPECT_FALSE(Document().IsImageRetouched(images.at(2))) << "not selected";
 
     m_job->View().SelectPage(COrdersView::OrdersPage);
-    EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(false))
+    EXPECT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::EditImage), std::optional<bool>(false))
         << "only on the retouching page";
 }
 
