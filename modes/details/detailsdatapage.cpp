@@ -703,6 +703,11 @@ void CDetailsDataPage::AddRowIfAbsent(const CObjectID& id)
         m_rowIndex[id] = row;
     m_table->SetItemValue(row, 0, row);
     m_table->SetItemText(row, 0, QString::number(row));
+    // A number with more digits than the column holds widens it (sizing the whole column here
+    // would read every row for each one added).
+    const int needed = m_table->GetCellExtent(row, 0).width() + 2;
+    if (needed > m_table->GetColumnWidth(0))
+        m_table->SetColumnWidth(0, needed);
 }
 
 void CDetailsDataPage::RemoveRowOf(const CObjectID& id, bool evenWhenBusy)

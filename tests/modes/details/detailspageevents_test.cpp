@@ -112,6 +112,21 @@ TEST_P(DetailsPageEvents, TheParentColumnMarksChildrenOfTheFolderShownAndDeeperF
     EXPECT_EQ(folders.Grid().GetItemText(grandchild, column), QStringLiteral("Grade 1"));
 }
 
+TEST_P(DetailsPageEvents, SubjectsAddedWhileShownWidenTheNumberColumnToTheirNumbers)
+{
+    Job().ShowFrame();
+    SelectTree(Job().Frame().Tree().AllItem());
+    const int before = Grid().GetColumnWidth(0);
+    // Added one by one, as an import adds them, each row arriving by the document's event.
+    CObjectID last;
+    for (int i = 0; i < 120; ++i)
+        last = Job().AddSubject(QStringLiteral("Kid%1").arg(i), QStringLiteral("Pupil"));
+    const int row = Subjects().FindRow(last);
+    ASSERT_GE(row, 100);
+    EXPECT_EQ(Grid().GetItemText(row, 0), QString::number(row));
+    EXPECT_GE(Grid().GetColumnWidth(0), Grid().GetCellExtent(row, 0).width()) << "from " << before;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, DetailsPageEvents, ::testing::Values(kJobFile, kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
