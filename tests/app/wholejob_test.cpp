@@ -67,6 +67,8 @@
 #include "support/testsupport.h"
 #include "wholejobpdf.h"
 #include "../render/sheetplate.h"
+#include "platform/prompt.h"
+#include "support/dialogcontrols.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -105,6 +107,7 @@
 
 using namespace apptest;
 using storetest::StoreKind;
+using testsupport::Control;
 
 namespace {
 
@@ -1368,9 +1371,11 @@ protected:
         bool asked = false;
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* dialog = dynamic_cast<CReportOrderDlg*>(modal)) {
-                dialog->printerBox()->setCurrentText(QStringLiteral("Print to File (PDF)"));
-                EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Print to File (PDF)"));
-                dialog->okButton()->click();
+                Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)
+                    ->setCurrentText(QStringLiteral("Print to File (PDF)"));
+                EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)->currentText(),
+                          QStringLiteral("Print to File (PDF)"));
+                Control<QPushButton>(*dialog, IDOK)->click();
             } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 asked = true;
                 AnswerFileDialog(*files, file);
