@@ -867,9 +867,9 @@ protected:
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* subjects = dynamic_cast<CItemsSetDlg*>(modal)) {
                 // The whole job: the tree's top item checked as the user ticks it.
-                subjects->tree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                Control<QTreeWidget>(*subjects, CItemsSetDlg::IdTree)->topLevelItem(0)->setCheckState(0, Qt::Checked);
                 testsupport::SaveScreenshot(*subjects, Shot(QStringLiteral("3-print-subjects")));
-                subjects->okButton()->click();
+                Control<QPushButton>(*subjects, IDOK)->click();
             } else if (auto* designs = dynamic_cast<CSheetDesignsDlg*>(modal)) {
                 plate = designs->plateList()->GetSelectedValue();
                 const QString name = Plates().key(QStringLiteral("Portrait"));
