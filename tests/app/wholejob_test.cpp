@@ -882,7 +882,7 @@ protected:
                 else
                     designs->reject();
             } else if (auto* sheet = dynamic_cast<CReportSheetDlg*>(modal)) {
-                sheet->printerList()->setCurrentText(queue);
+                Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters)->setCurrentText(queue);
                 QTest::qWait(200);
                 testsupport::SaveScreenshot(*sheet, Shot(QStringLiteral("3-print-sheet")));
                 sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages))->click();

@@ -337,16 +337,17 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     const auto previousDialog = CPrinterInfo::SetPropertiesDialog(&AcceptProperties);
     CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
     ASSERT_EQ(dialog.Pages()->GetPageCount(), 5);
-    EXPECT_EQ(dialog.copiesEdit()->text(), QString::number(dialog.Pages()->GetCopies()));
+    EXPECT_EQ(Control<QLineEdit>(dialog, CReportSheetDlg::IdCopies)->text(),
+              QString::number(dialog.Pages()->GetCopies()));
     dialog.preview()->SetFirstVisible(2);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::qWait(50);
-    EXPECT_EQ(dialog.statusLine()->text(),
+    EXPECT_EQ(Control<QLabel>(dialog, CReportSheetDlg::IdStatus)->text(),
               QStringLiteral("Page3: ") + QString::fromStdU16String(dialog.Pages()->GetPageTitle()));
 
     // A printer the list does not hold is taken by its name as typed.
-    dialog.printerList()->setEditText(QStringLiteral("Typed Printer"));
+    Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->setEditText(QStringLiteral("Typed Printer"));
     EXPECT_EQ(dialog.PrinterChoiceOfMoment().GetName(), QStringLiteral("Typed Printer"));
     EXPECT_FALSE(dialog.PrinterChoiceOfMoment().GetDevMode());
     // Not installed: nothing is printed, the user is told why and the dialog stays.
@@ -358,9 +359,10 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     EXPECT_TRUE(dialog.isVisible());
 
     if (!ListPrinters().isEmpty()) {
-        dialog.printerList()->setCurrentIndex(0);
+        Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->setCurrentIndex(0);
         dialog.OnProperties();
-        EXPECT_EQ(dialog.PrinterChoices().count(dialog.printerList()->currentText()), 1u);
+        EXPECT_EQ(dialog.PrinterChoices().count(Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->currentText()),
+                  1u);
         dialog.OnPrintAll();
         EXPECT_EQ(PdfPages(g_pdfFile), 5);
     }
@@ -408,7 +410,7 @@ TEST_F(PrintDialogs, PrintToFileWritesTheSheetsToTheNamedPdfAtTheSheetsSize)
     CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QComboBox* printers = dialog.printerList();
+    QComboBox* printers = Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters);
     ASSERT_EQ(printers->itemText(printers->count() - 1), QStringLiteral("Print to File (PDF)")) << "after the printers";
     auto* properties = dialog.findChild<QPushButton*>(QString::number(CReportSheetDlg::IdProperties));
     ASSERT_TRUE(properties);
@@ -470,15 +472,15 @@ TEST_F(PrintDialogs, TheSheetDialogStartsFromTheReportsPrinter)
         ASSERT_TRUE(dialog.PrinterChoices().at(QStringLiteral("Lab 2")).GetDevMode());
         EXPECT_TRUE(*dialog.PrinterChoices().at(QStringLiteral("Lab 2")).GetDevMode() == landscape);
         EXPECT_EQ(dialog.PrinterChoices().count(settings.Printer.GetName()), 0u);
-        EXPECT_NE(dialog.printerList()->currentText(), QStringLiteral("Lab 2"));
-        dialog.printerList()->setEditText(QStringLiteral("Lab 2"));
+        EXPECT_NE(Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->currentText(), QStringLiteral("Lab 2"));
+        Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->setEditText(QStringLiteral("Lab 2"));
         EXPECT_TRUE(*dialog.PrinterChoiceOfMoment().GetDevMode() == landscape);
     }
     // An installed one is selected (the private print server's queue where it runs).
     if (!installed.isEmpty()) {
         g_reportPrinter = CPrinterInfo(installed.back());
         CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
-        EXPECT_EQ(dialog.printerList()->currentText(), installed.back());
+        EXPECT_EQ(Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->currentText(), installed.back());
     }
     g_reportPrinter = CPrinterInfo();
     {
