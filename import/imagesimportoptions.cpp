@@ -1,6 +1,7 @@
 #include "import/imagesimportoptions.h"
 
 #include "document/images/imageimport.h"
+#include "document/store/programwide.h"
 #include "platform/profile.h"
 
 namespace {
@@ -130,8 +131,7 @@ void ImagesImportOptions::Save() const
 
 ImagesImportOptions& GetImagesImportOptions()
 {
-    static ImagesImportOptions options;
-    return options;
+    return ProgramWideOf<ImagesImportOptions>().value;
 }
 
 std::atomic<bool>& ImportGo()
@@ -154,8 +154,7 @@ void ImagesFromDiskSettings::Save() const
 
 ImagesFromDiskSettings& GetImagesFromDiskSettings()
 {
-    static ImagesFromDiskSettings settings;
-    return settings;
+    return ProgramWideOf<ImagesFromDiskSettings>().value;
 }
 
 void CHotSourceSettings::Load()
@@ -172,6 +171,5 @@ void CHotSourceSettings::Save() const
 
 CHotSourceSettings& GetHotSourceSettings()
 {
-    static CHotSourceSettings settings;
-    return settings;
+    return ProgramWideOf<CHotSourceSettings>().value;
 }

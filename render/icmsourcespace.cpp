@@ -1,16 +1,11 @@
 #include "render/icmsourcespace.h"
 
 #include "document/core/document.h"
+#include "document/images/imagetypes.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
+#include "render/designdraw.h"
 #include "render/documenticmcache.h"
-
-namespace {
-
-constexpr int kImageTypeIndividual = -2;
-const QString kIcmTypeValue = QStringLiteral("_Zelph_IcmTransform");
-
-} // namespace
 
 int GetObjectIcmType(IUnknown* object)
 {
@@ -18,7 +13,7 @@ int GetObjectIcmType(IUnknown* object)
     if (!image || !dynamic_cast<ovuImage::IBitmapFrame*>(object))
         return 0;
     VARIANT value;
-    const HRESULT read = image->GetValue(kIcmTypeValue, &value);
+    const HRESULT read = image->GetValue(kIcmTransformValue, &value);
     if (FAILED(read))
         THROW_MY(read, "hr");
     if (value.vt != VT_EMPTY) {
@@ -41,7 +36,7 @@ DocSourceSpace::DocSourceSpace(CTheDocument& document) : m_cache(DocumentIcmCach
 
 ColorSpacePtr DocSourceSpace::GetSpace(int)
 {
-    return m_cache->getDocumentSpace(kImageTypeIndividual);
+    return m_cache->getDocumentSpace(ImageTypeIndividual);
 }
 
 ImageSourceSpace::ImageSourceSpace(CTheDocument* document)

@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "platform/prompt.h"
 #include "platform/widetext.h"
 
 #include <QDialogButtonBox>
@@ -83,7 +84,7 @@ CItemsSetDlg::CItemsSetDlg(CTheDocument* document, const QString& description, c
     // "OK|Next >": the wizard's step shows the second.
     const QString okText = QStringLiteral("OK|Next >").section(QLatin1Char('|'), wizard ? 1 : 0, wizard ? 1 : 0);
     auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(okText, QDialogButtonBox::AcceptRole);
+    m_ok = Named(buttons->addButton(okText, QDialogButtonBox::AcceptRole), IDOK);
     m_ok->setDefault(true);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
 

@@ -50,13 +50,6 @@ public:
     QTreeWidgetItem* TreeItemOf(const CObjectID& folder) const;
     void SetFolderChecked(const CObjectID& folder, bool checked);
 
-    QTreeWidget* tree() const { return m_tree; }
-    QTableWidget* checkedGrid() const { return m_checkedGrid; }
-    QTableWidget* selectedGrid() const { return m_selectedGrid; }
-    QTableWidget* labelsGrid() const { return m_labelsGrid; }
-    QTabBar* tabs() const { return m_tabs; }
-    QLineEdit* descriptionEdit() const { return m_edit; }
-    QPushButton* okButton() const { return m_ok; }
 
 public slots:
     void accept() override;

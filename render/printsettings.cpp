@@ -34,22 +34,88 @@ bool RunQtPrintDialog(QPrinter& printer, QWidget* parent)
 
 CPrinterInfo::PropertiesDialog g_propertiesDialog = &RunQtPrintDialog;
 
-bool ReadBool(const QString& entry, bool defaultValue)
-{
-    return GetProfileInt(kPrint, entry, defaultValue ? 1 : 0) != 0;
-}
+// An int that may not pass `highest` (compared unsigned); one that does reads as the fallback.
+struct Bounded {
+    int fallback;
+    unsigned highest;
+};
 
-void WriteBool(const QString& entry, bool value)
-{
-    WriteProfileInt(kPrint, entry, value ? 1 : 0);
-}
+// Reads a value of the section in place, the fallback where none is stored.
+struct PrintReader {
+    void operator()(const char* name, bool& value, bool fallback) const
+    {
+        value = GetProfileInt(kPrint, QLatin1String(name), fallback ? 1 : 0) != 0;
+    }
+    void operator()(const char* name, int& value, int fallback) const
+    {
+        value = GetProfileInt(kPrint, QLatin1String(name), fallback);
+    }
+    void operator()(const char* name, int& value, Bounded bounds) const
+    {
+        const int read = GetProfileInt(kPrint, QLatin1String(name), bounds.fallback);
+        value = unsigned(read) > bounds.highest ? bounds.fallback : read;
+    }
+    void operator()(const char* name, QString& value, const QString& fallback) const
+    {
+        value = GetProfileString(kPrint, QLatin1String(name), fallback);
+    }
+};
 
-// An int of the section; one above the highest allowed (compared unsigned) becomes the
-// fallback.
-int ReadBounded(const QString& entry, int defaultValue, unsigned highest, int fallback)
+struct PrintWriter {
+    void operator()(const char* name, bool value, bool) const
+    {
+        WriteProfileInt(kPrint, QLatin1String(name), value ? 1 : 0);
+    }
+    template <class Fallback>
+    void operator()(const char* name, int value, Fallback) const
+    {
+        WriteProfileInt(kPrint, QLatin1String(name), value);
+    }
+    void operator()(const char* name, const QString& value, const QString&) const
+    {
+        WriteProfileString(kPrint, QLatin1String(name), value);
+    }
+};
+
+// The values read and written alike, each with its fallback: Load reads and Save writes
+// this one list. The four paths fall back on the common path of older versions.
+template <class Settings, class Visit>
+void ForEachValue(Settings& s, const Visit& visit, const QString& commonPath)
 {
-    const int value = GetProfileInt(kPrint, entry, defaultValue);
-    return unsigned(value) > highest ? fallback : value;
+    visit("ToScript", s.ToScript, Bounded{0, 4});
+    visit("PickBestSize", s.PickBestSize, 0);
+    visit("UseCustomSizesOnly", s.UseCustomSizesOnly, false);
+    visit("SendSeparatePages", s.SendSeparatePages, false);
+    visit("Align", s.Align, 1);
+    visit("CutMarksOn", s.CutMarksOn, true);
+    visit("BitmapDPI", s.BitmapDPI, 300);
+    visit("BitmapFormat", s.BitmapFormat, 10);
+    visit("ToFile", s.ToFile, Bounded{0, 2});
+    visit("FilenamePathPrinter", s.FilenamePathPrinter, commonPath);
+    visit("FilenamePathZRK", s.FilenamePathZRK, commonPath);
+    visit("FilenamePathBitmap", s.FilenamePathBitmap, commonPath);
+    visit("FilenamePathPDF", s.FilenamePathPDF, commonPath);
+    visit("ToFileRerender", s.ToFileRerender, false);
+    visit("ToFileCopies", s.ToFileCopies, false);
+    visit("FilenamePre", s.FilenamePre, QString());
+    visit("FilenameUse", s.FilenameUse, Bounded{2, 4});
+    visit("FilenamePost", s.FilenamePost, QString());
+    visit("FilenameExt", s.FilenameExt, QStringLiteral("jpg"));
+    visit("FilenameNextNo", s.FilenameNextNo, 1);
+    visit("Mirror", s.Mirror, false);
+    visit("BackprintText", s.BackprintText, QStringLiteral("@page"));
+    visit("LUT", s.LUT, QString());
+    visit("What", s.What, Bounded{0, 2});
+    visit("IgnoreUnmatched", s.IgnoreUnmatched, false);
+    visit("UnprintedOnly", s.UnprintedOnly, true);
+    visit("IncludeHeld", s.IncludeHeld, false);
+    visit("Headers", s.Headers, Bounded{0, 2});
+    visit("UseDrafts", s.UseDrafts, false);
+    visit("UseDraftsSheets", s.UseDraftsSheets, false);
+    visit("BatchPrint", s.BatchPrint, 0);
+    visit("PrintCutter", s.PrintCutter, false);
+    visit("PDF_DPI", s.PdfDpi, 300);
+    visit("PDF_References", s.PdfReferences, true);
 }
 
 } // namespace
@@ -286,99 +352,35 @@ CPrintSettings& CPrintSettings::Get()
 
 void CPrintSettings::Load()
 {
-    ToScript = ReadBounded(QStringLiteral("ToScript"), 0, 4, 0);
+    // The four paths started as one common path.
+    ForEachValue(*this, PrintReader{}, GetProfileString(kPrint, QStringLiteral("FilenamePath")));
     Printer.Load(kPrinterSection, QString());
     BmpDump = BitmapDumpComponent();
     const QString current = GetProfileString(kBmpDump, QStringLiteral("Current"));
     // No component registry here: the class is kept by its id alone.
     if (!current.isEmpty() && GuidFromString(current, &BmpDump.classId))
         BmpDump.valid = true;
-    PickBestSize = GetProfileInt(kPrint, QStringLiteral("PickBestSize"), 0);
-    UseCustomSizesOnly = ReadBool(QStringLiteral("UseCustomSizesOnly"), false);
-    SendSeparatePages = ReadBool(QStringLiteral("SendSeparatePages"), false);
-    Align = GetProfileInt(kPrint, QStringLiteral("Align"), 1);
-    CutMarksOn = ReadBool(QStringLiteral("CutMarksOn"), true);
-    BitmapDPI = GetProfileInt(kPrint, QStringLiteral("BitmapDPI"), 300);
-    BitmapFormat = GetProfileInt(kPrint, QStringLiteral("BitmapFormat"), 10);
-    BitmapQuality = GetProfileInt(kPrint, QStringLiteral("BitmapQuality"), 2);
     BitmapRotate = GetProfileInt(kPrint, QStringLiteral("BitmapRotate"), 0) & 3;
-    ToFile = ReadBounded(QStringLiteral("ToFile"), 0, 2, 0);
-    const QString path = GetProfileString(kPrint, QStringLiteral("FilenamePath"));
-    FilenamePathPrinter = GetProfileString(kPrint, QStringLiteral("FilenamePathPrinter"), path);
-    FilenamePathZRK = GetProfileString(kPrint, QStringLiteral("FilenamePathZRK"), path);
-    FilenamePathBitmap = GetProfileString(kPrint, QStringLiteral("FilenamePathBitmap"), path);
-    FilenamePathPDF = GetProfileString(kPrint, QStringLiteral("FilenamePathPDF"), path);
-    ToFileRerender = ReadBool(QStringLiteral("ToFileRerender"), false);
-    ToFileCopies = ReadBool(QStringLiteral("ToFileCopies"), false);
-    FilenamePre = GetProfileString(kPrint, QStringLiteral("FilenamePre"));
-    FilenameUse = ReadBounded(QStringLiteral("FilenameUse"), 2, 4, 2);
-    FilenamePost = GetProfileString(kPrint, QStringLiteral("FilenamePost"));
-    FilenameExt = GetProfileString(kPrint, QStringLiteral("FilenameExt"), QStringLiteral("jpg"));
-    FilenameNextNo = GetProfileInt(kPrint, QStringLiteral("FilenameNextNo"), 1);
-    Mirror = ReadBool(QStringLiteral("Mirror"), false);
-    BackprintText = GetProfileString(kPrint, QStringLiteral("BackprintText"), QStringLiteral("@page"));
-    LUT = GetProfileString(kPrint, QStringLiteral("LUT"));
     LoadLutsFromProfile(kPrint, LUTs);
     Sharpen.Load(kSharpen);
-    What = ReadBounded(QStringLiteral("What"), 0, 2, 0);
-    IgnoreUnmatched = ReadBool(QStringLiteral("IgnoreUnmatched"), false);
-    UnprintedOnly = ReadBool(QStringLiteral("UnprintedOnly"), true);
-    IncludeHeld = ReadBool(QStringLiteral("IncludeHeld"), false);
-    Headers = ReadBounded(QStringLiteral("Headers"), 0, 2, 0);
+    // Read, never written.
+    BitmapQuality = GetProfileInt(kPrint, QStringLiteral("BitmapQuality"), 2);
     PrintDPI = GetProfileInt(kPrint, QStringLiteral("PrintDPI"), -1);
-    UseDrafts = ReadBool(QStringLiteral("UseDrafts"), false);
-    UseDraftsSheets = ReadBool(QStringLiteral("UseDraftsSheets"), false);
-    BatchPrint = GetProfileInt(kPrint, QStringLiteral("BatchPrint"), 0);
-    PrintCutter = ReadBool(QStringLiteral("PrintCutter"), false);
-    PdfDpi = GetProfileInt(kPrint, QStringLiteral("PDF_DPI"), 300);
-    PdfReferences = ReadBool(QStringLiteral("PDF_References"), true);
 }
 
 void CPrintSettings::Save() const
 {
-    WriteProfileInt(kPrint, QStringLiteral("ToScript"), ToScript);
+    ForEachValue(*this, PrintWriter{}, QString());
     Printer.Save(kPrinterSection, QString());
     if (BmpDump.valid)
         WriteProfileString(kBmpDump, QStringLiteral("Current"), GuidToString(BmpDump.classId));
     else
         DeleteProfileEntry(kBmpDump, QStringLiteral("Current"));
-    WriteProfileInt(kPrint, QStringLiteral("PickBestSize"), PickBestSize);
-    WriteBool(QStringLiteral("UseCustomSizesOnly"), UseCustomSizesOnly);
-    WriteBool(QStringLiteral("SendSeparatePages"), SendSeparatePages);
-    WriteProfileInt(kPrint, QStringLiteral("Align"), Align);
-    WriteBool(QStringLiteral("CutMarksOn"), CutMarksOn);
-    WriteProfileInt(kPrint, QStringLiteral("BitmapDPI"), BitmapDPI);
-    WriteProfileInt(kPrint, QStringLiteral("BitmapFormat"), BitmapFormat);
     WriteProfileInt(kPrint, QStringLiteral("BitmapRotate"), BitmapRotate);
-    WriteProfileInt(kPrint, QStringLiteral("ToFile"), ToFile);
-    WriteProfileString(kPrint, QStringLiteral("FilenamePathPrinter"), FilenamePathPrinter);
-    WriteProfileString(kPrint, QStringLiteral("FilenamePathZRK"), FilenamePathZRK);
-    WriteProfileString(kPrint, QStringLiteral("FilenamePathBitmap"), FilenamePathBitmap);
-    WriteProfileString(kPrint, QStringLiteral("FilenamePathPDF"), FilenamePathPDF);
     WriteProfileString(kPrint, QStringLiteral("FilenamePath"), QString());
-    WriteBool(QStringLiteral("ToFileRerender"), ToFileRerender);
-    WriteBool(QStringLiteral("ToFileCopies"), ToFileCopies);
-    WriteProfileString(kPrint, QStringLiteral("FilenamePre"), FilenamePre);
-    WriteProfileInt(kPrint, QStringLiteral("FilenameUse"), FilenameUse);
-    WriteProfileString(kPrint, QStringLiteral("FilenamePost"), FilenamePost);
-    WriteProfileString(kPrint, QStringLiteral("FilenameExt"), FilenameExt);
-    WriteProfileInt(kPrint, QStringLiteral("FilenameNextNo"), FilenameNextNo);
-    WriteBool(QStringLiteral("Mirror"), Mirror);
-    WriteProfileString(kPrint, QStringLiteral("BackprintText"), BackprintText);
-    WriteProfileString(kPrint, QStringLiteral("LUT"), LUT);
     SaveLutsToProfile(kPrint, LUTs);
     Sharpen.Save(kSharpen);
-    WriteProfileInt(kPrint, QStringLiteral("What"), What);
-    WriteBool(QStringLiteral("IgnoreUnmatched"), IgnoreUnmatched);
-    WriteBool(QStringLiteral("UnprintedOnly"), UnprintedOnly);
-    WriteBool(QStringLiteral("IncludeHeld"), IncludeHeld);
-    WriteProfileInt(kPrint, QStringLiteral("Headers"), Headers);
-    WriteBool(QStringLiteral("UseDrafts"), UseDrafts);
-    WriteBool(QStringLiteral("UseDraftsSheets"), UseDraftsSheets);
-    WriteProfileInt(kPrint, QStringLiteral("BatchPrint"), BatchPrint);
+    // Written, never read back.
     WriteProfileInt(kPrint, QStringLiteral("BatchPrintSheets"), BatchPrintSheets);
     WriteProfileInt(kPrint, QStringLiteral("SetPrintPreak"), PrintBreak);
-    WriteBool(QStringLiteral("PrintCutter"), PrintCutter);
-    WriteProfileInt(kPrint, QStringLiteral("PDF_DPI"), PdfDpi);
-    WriteBool(QStringLiteral("PDF_References"), PdfReferences);
 }

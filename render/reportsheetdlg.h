@@ -57,10 +57,6 @@ public:
     void OnPrintCurrent();
 
     CSheetPageItems* Pages() const { return m_pages.get(); }
-    QComboBox* printerList() const { return m_printers; }
-    QLabel* statusLine() const { return m_status; }
-    QLineEdit* copiesEdit() const { return m_copies; }
-    QCheckBox* thumbnailsCheck() const { return m_thumbnails; }
     COwnerCellCtl* preview() const { return m_preview; }
     const std::map<QString, CPrinterInfo>& PrinterChoices() const { return m_choices; }
 

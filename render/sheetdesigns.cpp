@@ -1,5 +1,7 @@
 #include "render/sheetdesigns.h"
 
+#include "document/store/archivepairs.h"
+#include "document/store/programwide.h"
 #include "foundation/archive.h"
 #include "foundation/options.h"
 #include "platform/profile.h"
@@ -126,33 +128,24 @@ Archive& operator<<(Archive& ar, const PlateArrangementMap& map)
 
 Archive& operator>>(Archive& ar, PlateArrangementMap& map)
 {
-    DWORD count = 0;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
-        CObjectID plate;
-        SheetArrangement arrangement;
-        ar >> plate >> arrangement;
-        map.m_map[plate] = arrangement;
-    }
+    ReadCountedPairs<DWORD, CObjectID, SheetArrangement>(
+        ar, [&map](const CObjectID& plate, const SheetArrangement& arrangement) { map.m_map[plate] = arrangement; });
     return ar;
 }
 
 SheetSettings& DefaultSheetSettings()
 {
-    static SheetSettings settings;
-    return settings;
+    return ProgramWideOf<SheetSettings>().value;
 }
 
 SheetDesignChoice& DefaultSheetDesign()
 {
-    static SheetDesignChoice choice;
-    return choice;
+    return ProgramWideOf<SheetDesignChoice>().value;
 }
 
 PlateArrangementMap& PlateArrangements()
 {
-    static PlateArrangementMap map;
-    return map;
+    return ProgramWideOf<PlateArrangementMap>().value;
 }
 
 void LoadSheetDefaults()

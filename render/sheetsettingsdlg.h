@@ -53,10 +53,6 @@ public:
     CSheetSettingsDlg(CTheDocument& document, const QList<SheetSettings*>& records, bool wizard,
                       QWidget* parent = nullptr);
 
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* backButton() const { return m_back; }
-    QPushButton* saveDefaultButton() const { return m_saveDefault; }
-
 public slots:
     void accept() override;
 

@@ -18,7 +18,6 @@ namespace reports {
 
 namespace {
 
-const QString kCannotOpenPrinter = QStringLiteral("Cannot open printer");
 const QString kProductName = QStringLiteral("Quillmar");
 
 // Pages of one sheet per folder; a page that does not start or end, or a drawing that
@@ -96,14 +95,9 @@ void RunNamesReport(CTheDocument& document, QWidget* parent, bool link)
 
     const QString name = (link ? QStringLiteral("Group names link") : QStringLiteral("Group names check"))
                          + QStringLiteral(" - ") + kProductName;
-    bool cancelled = false;
-    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, name, cancelled);
-    if (cancelled)
+    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, name);
+    if (!surface)
         return;
-    if (!surface) {
-        PromptMessageBox(kCannotOpenPrinter, ApplicationTitle(), MB_OK);
-        return;
-    }
     const NamesPage page = NamesPage::Of(*surface);
     if (!page.valid)
         return;

@@ -107,14 +107,9 @@ bool CReportGenerator::GetGroupHeading(QString&)
 
 bool CReportGenerator::Print(const CPrinterInfo& printer, const QString& documentName)
 {
-    bool cancelled = false;
-    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, documentName, cancelled);
-    if (cancelled)
+    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, documentName);
+    if (!surface)
         return false;
-    if (!surface) {
-        PromptMessageBox(QStringLiteral("Cannot open printer"), ApplicationTitle(), MB_OK);
-        return false;
-    }
     return Print(*surface, documentName);
 }
 

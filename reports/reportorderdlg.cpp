@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
+#include "controls/okcancel.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "reports/reportsettings.h"
@@ -61,12 +62,8 @@ CReportOrderDlg::CReportOrderDlg(CTheDocument& document, int kind, unsigned flag
     m_extra->setLineWrapMode(QPlainTextEdit::NoWrap);
     extraLabel->setBuddy(m_extra);
 
-    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    m_ok = buttons->addButton(QDialogButtonBox::Ok);
+    QDialogButtonBox* buttons = MakeOkCancel(this, &m_ok, Qt::Vertical);
     m_ok->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CReportOrderDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CReportOrderDlg::reject);
 
     auto* grid = new QGridLayout;
     grid->addWidget(printerGroup, 0, 0, 1, 2);

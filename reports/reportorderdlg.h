@@ -38,13 +38,6 @@ public:
     void OnProperties();
     void accept() override;
 
-    QComboBox* printerBox() const { return m_printers; }
-    QComboBox* folderFieldBox() const { return m_folderField; }
-    QPlainTextEdit* extraEdit() const { return m_extra; }
-    QCheckBox* pageBreakCheck() const { return m_pageBreak; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* propertiesButton() const { return m_properties; }
-
 private:
     CPrinterInfo ChoiceFor(const QString& printer) const;
 

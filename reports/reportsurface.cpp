@@ -1,5 +1,6 @@
 #include "reports/reportsurface.h"
 
+#include "platform/prompt.h"
 #include "render/printloop.h"
 
 #include <QDir>
@@ -404,17 +405,17 @@ std::optional<PrinterRecord> ReportPrinterRecord(const CPrinterInfo& printer)
     return record;
 }
 
-std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName,
-                                                 bool& cancelled)
+std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName)
 {
-    cancelled = false;
-    if (!IsPrintToPdfFile(printer.GetName()))
-        return OpenReportSurface(printer);
-    const QString file = AskPdfFileName(documentName);
-    if (file.isEmpty()) {
-        cancelled = true;
-        return nullptr;
+    if (!IsPrintToPdfFile(printer.GetName())) {
+        std::unique_ptr<CReportSurface> surface = OpenReportSurface(printer);
+        if (!surface)
+            PromptMessageBox(QStringLiteral("Cannot open printer"), ApplicationTitle(), MB_OK);
+        return surface;
     }
+    const QString file = AskPdfFileName(documentName);
+    if (file.isEmpty())
+        return nullptr;
     auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
     pdf->setOutputFormat(QPrinter::PdfFormat);
     pdf->setOutputFileName(file);

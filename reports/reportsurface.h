@@ -211,7 +211,6 @@ int InitialReportPrinter(const QStringList& listed, const QString& stored, const
 std::optional<PrinterRecord> ReportPrinterRecord(const CPrinterInfo& printer);
 
 // Where a report goes: the printer, or for the PDF file a file named by the user in a save
-// dialog titled with the document name. None when it cannot be opened, or (cancelled set)
-// when the user cancelled the file dialog.
-std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName,
-                                                 bool& cancelled);
+// dialog titled with the document name. None when the user cancelled the file dialog, or
+// when it cannot be opened: "Cannot open printer" is said then.
+std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName);

@@ -27,7 +27,6 @@ namespace {
 
 const QString kHostEntry = QStringLiteral("SQL\\Host");
 const QString kUserEntry = QStringLiteral("SQL\\Username");
-const QString kPasswordEntry = QStringLiteral("SQL\\Password");
 const QString kDatabaseEntry = QStringLiteral("SQL\\DbName");
 const QString kLastSeasonEntry = QStringLiteral("SQL\\LastOpenSeason");
 const QString kLastWorkspaceEntry = QStringLiteral("SQL\\LastOpenWorkspace");
@@ -79,9 +78,7 @@ void LoadConnectionSettings()
     s.lastOpenSeason = GetProfileInt(GetSettingsSection(), kLastSeasonEntry, 0);
     s.lastOpenWorkspace = GetProfileInt(GetSettingsSection(), kLastWorkspaceEntry, 0);
     s.lastOpenAccount = GetProfileInt(GetSettingsSection(), kLastAccountEntry, 0);
-    MoveClearPasswordToVault(kPasswordEntry, QString::fromLatin1(kPasswordKey));
-    const std::optional<QString> password = GetPasswordVault().Read(QString::fromLatin1(kPasswordKey));
-    s.password = password.value_or(QString());
+    s.password = ReadKeptPassword(QString::fromLatin1(kPasswordKey));
     s.rememberPassword = !s.password.isEmpty();
 }
 
@@ -94,13 +91,8 @@ void SaveConnectionSettings()
     WriteId(kLastSeasonEntry, s.lastOpenSeason);
     WriteId(kLastWorkspaceEntry, s.lastOpenWorkspace);
     WriteId(kLastAccountEntry, s.lastOpenAccount);
-    // The password lives in the vault only; a clear copy from elsewhere does not survive.
-    DeleteProfileEntry(GetSettingsSection(), kPasswordEntry);
-    PasswordVault& vault = GetPasswordVault();
-    if (s.rememberPassword && !s.password.isEmpty())
-        vault.Write(QString::fromLatin1(kPasswordKey), s.password);
-    else
-        vault.Remove(QString::fromLatin1(kPasswordKey));
+    // The password lives in the vault only, and only when it is to be remembered.
+    KeepPassword(QString::fromLatin1(kPasswordKey), s.rememberPassword ? s.password : QString());
 }
 
 std::shared_ptr<MySql>& GetMySqlServer()

@@ -85,4 +85,19 @@ void MoveClearPasswordToVault(const QString& entry, const QString& vaultKey)
     FlushProfile();
 }
 
+QString ReadKeptPassword(const QString& key)
+{
+    MoveClearPasswordToVault(key, key);
+    return GetPasswordVault().Read(key).value_or(QString());
+}
+
+void KeepPassword(const QString& key, const QString& password)
+{
+    DeleteProfileEntry(GetSettingsSection(), key);
+    if (password.isEmpty())
+        GetPasswordVault().Remove(key);
+    else
+        GetPasswordVault().Write(key, password);
+}
+
 } // namespace sql

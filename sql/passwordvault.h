@@ -38,4 +38,11 @@ PasswordVault* SetPasswordVault(PasswordVault* vault);
 // either way it leaves the settings.
 void MoveClearPasswordToVault(const QString& entry, const QString& vaultKey);
 
+// The password the vault keeps under `key`, empty when none; a clear copy older versions
+// kept under the same name in the options' section moves into the vault first.
+QString ReadKeptPassword(const QString& key);
+// Keeps the password in the vault under `key`, or removes it there when empty; a clear copy
+// under the same name in the options' section does not survive.
+void KeepPassword(const QString& key, const QString& password);
+
 } // namespace sql

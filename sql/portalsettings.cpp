@@ -14,7 +14,6 @@ const QString kTypeEntry = QStringLiteral("SQL\\PortalType");
 const QString kHostEntry = QStringLiteral("SQL\\PortalHost");
 const QString kAccountEntry = QStringLiteral("SQL\\PortalAccount");
 const QString kUsernameEntry = QStringLiteral("SQL\\PortalUsername");
-const QString kPasswordEntry = QStringLiteral("SQL\\PortalPassword");
 
 void WriteText(const QString& entry, const QString& value)
 {
@@ -43,9 +42,7 @@ void LoadPortalSettings()
     s.host = GetProfileString(section, kHostEntry, s.host);
     s.account = GetProfileString(section, kAccountEntry, s.account);
     s.username = GetProfileString(section, kUsernameEntry, s.username);
-    const QString vaultKey = QString::fromLatin1(kPortalPasswordKey);
-    MoveClearPasswordToVault(kPasswordEntry, vaultKey);
-    s.password = GetPasswordVault().Read(vaultKey).value_or(QString());
+    s.password = ReadKeptPassword(QString::fromLatin1(kPortalPasswordKey));
 }
 
 void SavePortalSettings()
@@ -54,13 +51,7 @@ void SavePortalSettings()
     WriteText(kHostEntry, s.host);
     WriteText(kAccountEntry, s.account);
     WriteText(kUsernameEntry, s.username);
-    // The password lives in the vault only.
-    DeleteProfileEntry(GetSettingsSection(), kPasswordEntry);
-    const QString vaultKey = QString::fromLatin1(kPortalPasswordKey);
-    if (s.password.isEmpty())
-        GetPasswordVault().Remove(vaultKey);
-    else
-        GetPasswordVault().Write(vaultKey, s.password);
+    KeepPassword(QString::fromLatin1(kPortalPasswordKey), s.password);
 }
 
 } // namespace sql

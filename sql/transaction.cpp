@@ -43,6 +43,16 @@ std::atomic<std::uint64_t> g_retriedConflicts{0};
 
 CStringA SavepointName(int depth) { return "quillmar_nested_" + std::to_string(depth); }
 
+// One step of a transaction at its depth: the server's own at the outermost level, the
+// savepoint's statement inside it.
+void Step(Server& connection, int depth, void (Server::*outermost)(), const char* savepointStatement)
+{
+    if (depth == 1)
+        (connection.*outermost)();
+    else
+        connection.Query(savepointStatement + SavepointName(depth));
+}
+
 } // namespace
 
 bool IsTransactionConflict(const std::exception& error)
@@ -142,10 +152,7 @@ Transaction::Transaction(Server& connection) : m_connection(connection)
 {
     m_depth = Enter(connection);
     try {
-        if (m_depth == 1)
-            m_connection.Begin();
-        else
-            m_connection.Query("SAVEPOINT " + SavepointName(m_depth));
+        Step(m_connection, m_depth, &Server::Begin, "SAVEPOINT ");
     } catch (...) {
         Leave(connection);
         throw;
@@ -163,10 +170,7 @@ Transaction::~Transaction()
 {
     if (!m_committed) {
         try {
-            if (m_depth == 1)
-                m_connection.Rollback();
-            else
-                m_connection.Query("ROLLBACK TO SAVEPOINT " + SavepointName(m_depth));
+            Step(m_connection, m_depth, &Server::Rollback, "ROLLBACK TO SAVEPOINT ");
         } catch (...) {
             // The first failure is the one to report; a lost session has rolled back anyway.
         }
@@ -176,10 +180,7 @@ Transaction::~Transaction()
 
 void Transaction::Commit()
 {
-    if (m_depth == 1)
-        m_connection.Commit();
-    else
-        m_connection.Query("RELEASE SAVEPOINT " + SavepointName(m_depth));
+    Step(m_connection, m_depth, &Server::Commit, "RELEASE SAVEPOINT ");
     m_committed = true;
 }
 

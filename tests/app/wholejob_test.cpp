@@ -67,6 +67,8 @@
 #include "support/testsupport.h"
 #include "wholejobpdf.h"
 #include "../render/sheetplate.h"
+#include "platform/prompt.h"
+#include "support/dialogcontrols.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -105,6 +107,7 @@
 
 using namespace apptest;
 using storetest::StoreKind;
+using testsupport::Control;
 
 namespace {
 
@@ -864,9 +867,9 @@ protected:
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* subjects = dynamic_cast<CItemsSetDlg*>(modal)) {
                 // The whole job: the tree's top item checked as the user ticks it.
-                subjects->tree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                Control<QTreeWidget>(*subjects, CItemsSetDlg::IdTree)->topLevelItem(0)->setCheckState(0, Qt::Checked);
                 testsupport::SaveScreenshot(*subjects, Shot(QStringLiteral("3-print-subjects")));
-                subjects->okButton()->click();
+                Control<QPushButton>(*subjects, IDOK)->click();
             } else if (auto* designs = dynamic_cast<CSheetDesignsDlg*>(modal)) {
                 plate = designs->plateList()->GetSelectedValue();
                 const QString name = Plates().key(QStringLiteral("Portrait"));
@@ -879,7 +882,7 @@ protected:
                 else
                     designs->reject();
             } else if (auto* sheet = dynamic_cast<CReportSheetDlg*>(modal)) {
-                sheet->printerList()->setCurrentText(queue);
+                Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters)->setCurrentText(queue);
                 QTest::qWait(200);
                 testsupport::SaveScreenshot(*sheet, Shot(QStringLiteral("3-print-sheet")));
                 sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages))->click();
@@ -1368,9 +1371,11 @@ protected:
         bool asked = false;
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* dialog = dynamic_cast<CReportOrderDlg*>(modal)) {
-                dialog->printerBox()->setCurrentText(QStringLiteral("Print to File (PDF)"));
-                EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Print to File (PDF)"));
-                dialog->okButton()->click();
+                Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)
+                    ->setCurrentText(QStringLiteral("Print to File (PDF)"));
+                EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)->currentText(),
+                          QStringLiteral("Print to File (PDF)"));
+                Control<QPushButton>(*dialog, IDOK)->click();
             } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 asked = true;
                 AnswerFileDialog(*files, file);

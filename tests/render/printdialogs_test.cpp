@@ -15,7 +15,9 @@
 #include "render/sheetdesignsdlg.h"
 #include "render/sheetpageitems.h"
 #include "sheetjob.h"
+#include "platform/prompt.h"
 #include "support/answeringprompt.h"
+#include "support/dialogcontrols.h"
 #include "support/documenteventlog.h"
 #include "support/screenshot.h"
 
@@ -43,6 +45,7 @@
 
 using namespace ovuImage;
 using namespace sheettest;
+using testsupport::Control;
 
 namespace {
 
@@ -166,16 +169,18 @@ protected:
 
 TEST_F(PrintDialogs, TheWizardSaysNextAndTheSheetDialogOk)
 {
-    EXPECT_EQ(CItemsSetDlg(Document(), QString(), CItemsSet(), true).okButton()->text(), QStringLiteral("Next >"));
-    EXPECT_EQ(CItemsSetDlg(Document(), QString(), CItemsSet(), false).okButton()->text(), QStringLiteral("OK"));
+    CItemsSetDlg wizardStep(Document(), QString(), CItemsSet(), true);
+    EXPECT_EQ(Control<QPushButton>(wizardStep, IDOK)->text(), QStringLiteral("Next >"));
+    CItemsSetDlg alone(Document(), QString(), CItemsSet(), false);
+    EXPECT_EQ(Control<QPushButton>(alone, IDOK)->text(), QStringLiteral("OK"));
 }
 
 TEST_F(PrintDialogs, TheEmptyIdChecksTheRootAndTicksEverySubject)
 {
     CItemsSetDlg dialog(Document(), QString(), CItemsSet(true), true);
-    EXPECT_EQ(dialog.tree()->topLevelItem(0)->text(0), QStringLiteral("All"));
-    EXPECT_EQ(dialog.tree()->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_EQ(Ticked(dialog.checkedGrid()),
+    EXPECT_EQ(Control<QTreeWidget>(dialog, CItemsSetDlg::IdTree)->topLevelItem(0)->text(0), QStringLiteral("All"));
+    EXPECT_EQ(Control<QTreeWidget>(dialog, CItemsSetDlg::IdTree)->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(Ticked(Control<QTableWidget>(dialog, CItemsSetDlg::IdCheckedGrid)),
               (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cal"), QStringLiteral("Dee"),
                            QStringLiteral("Eve")}));
 }
@@ -189,13 +194,13 @@ TEST_F(PrintDialogs, FolderChecksFollowTheTreeRules)
     // Unchecking any folder while the root is checked unchecks the root too.
     dialog.SetFolderChecked(m_staff, false);
     EXPECT_EQ(dialog.CheckedFolders(), (std::set<CObjectID>{m_grade, m_class}));
-    EXPECT_EQ(Ticked(dialog.checkedGrid()),
+    EXPECT_EQ(Ticked(Control<QTableWidget>(dialog, CItemsSetDlg::IdCheckedGrid)),
               (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cal")}));
     // A checked parent stays checked when a child is unchecked; its subjects stay included.
     dialog.SetFolderChecked(m_class, false);
     EXPECT_EQ(dialog.CheckedFolders(), (std::set<CObjectID>{m_grade}));
     EXPECT_EQ(dialog.TreeItemOf(m_grade)->checkState(0), Qt::Checked);
-    EXPECT_EQ(Ticked(dialog.checkedGrid()), QStringList{QStringLiteral("Ann")})
+    EXPECT_EQ(Ticked(Control<QTableWidget>(dialog, CItemsSetDlg::IdCheckedGrid)), QStringList{QStringLiteral("Ann")})
         << "the subjects of Class 5B are not in Grade 5 itself";
     // Checking a folder checks its descendants.
     dialog.SetFolderChecked(m_grade, false);
@@ -208,13 +213,14 @@ TEST_F(PrintDialogs, TicksByHandAreKeptInTheIncludedAndExcludedLists)
     CItemsSet items;
     items.Included = {m_staff};
     CItemsSetDlg dialog(Document(), QString(), items, true);
-    Tick(dialog.checkedGrid(), QStringLiteral("Dee"), false);
+    Tick(Control<QTableWidget>(dialog, CItemsSetDlg::IdCheckedGrid), QStringLiteral("Dee"), false);
     dialog.SetFolderChecked(m_staff, false);
     dialog.SetFolderChecked(m_staff, true);
-    EXPECT_EQ(Ticked(dialog.checkedGrid()), QStringList{QStringLiteral("Eve")}) << "Dee stays unticked";
+    EXPECT_EQ(Ticked(Control<QTableWidget>(dialog, CItemsSetDlg::IdCheckedGrid)), QStringList{QStringLiteral("Eve")})
+        << "Dee stays unticked";
     // Without a checked folder, a subject ticked in the selected folder's grid.
-    dialog.tree()->setCurrentItem(dialog.TreeItemOf(m_class));
-    Tick(dialog.selectedGrid(), QStringLiteral("Cal"), true);
+    Control<QTreeWidget>(dialog, CItemsSetDlg::IdTree)->setCurrentItem(dialog.TreeItemOf(m_class));
+    Tick(Control<QTableWidget>(dialog, CItemsSetDlg::IdSelectedGrid), QStringLiteral("Cal"), true);
     dialog.accept();
     const CItemsSet& result = dialog.Items();
     EXPECT_EQ(result.Included, QList<CObjectID>{m_staff});
@@ -234,14 +240,14 @@ TEST_F(PrintDialogs, TheDescriptionIsWrittenOnceFromTheFirstCheck)
 {
     CItemsSetDlg dialog(Document(), QString(), CItemsSet(), true);
     dialog.SetFolderChecked(m_staff, true);
-    EXPECT_EQ(dialog.descriptionEdit()->text(), QStringLiteral("Staff"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, CItemsSetDlg::IdDescription)->text(), QStringLiteral("Staff"));
     dialog.SetFolderChecked(m_class, true);
-    EXPECT_EQ(dialog.descriptionEdit()->text(), QStringLiteral("Staff"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, CItemsSetDlg::IdDescription)->text(), QStringLiteral("Staff"));
 
     CItemsSetDlg typed(Document(), QString(), CItemsSet(), true);
-    typed.descriptionEdit()->setText(QStringLiteral("Retakes"));
+    Control<QLineEdit>(typed, CItemsSetDlg::IdDescription)->setText(QStringLiteral("Retakes"));
     typed.SetFolderChecked(m_staff, true);
-    EXPECT_EQ(typed.descriptionEdit()->text(), QStringLiteral("Retakes"));
+    EXPECT_EQ(Control<QLineEdit>(typed, CItemsSetDlg::IdDescription)->text(), QStringLiteral("Retakes"));
 
     // A description the dialog built itself follows the first change of the checks; a parent
     // whose children are all checked stands for them.
@@ -249,7 +255,7 @@ TEST_F(PrintDialogs, TheDescriptionIsWrittenOnceFromTheFirstCheck)
     two.Included = {m_class, m_staff};
     CItemsSetDlg built(Document(), QStringLiteral("Grade 5, Staff"), two, true);
     built.SetFolderChecked(m_staff, false);
-    EXPECT_EQ(built.descriptionEdit()->text(), QStringLiteral("Grade 5"));
+    EXPECT_EQ(Control<QLineEdit>(built, CItemsSetDlg::IdDescription)->text(), QStringLiteral("Grade 5"));
 }
 
 TEST_F(PrintDialogs, TheLabelProposalJoinsRelationshipsAndTheSubjectsLabel)
@@ -271,8 +277,8 @@ TEST_F(PrintDialogs, TheLabelProposalJoinsRelationshipsAndTheSubjectsLabel)
               (QStringList{QStringLiteral("Teacher"), QStringLiteral("Coach"), QStringLiteral("Art")}));
 
     // A typed label goes into the set.
-    dialog.tree()->setCurrentItem(dialog.TreeItemOf(m_staff));
-    QTableWidget* labels = dialog.labelsGrid();
+    Control<QTreeWidget>(dialog, CItemsSetDlg::IdTree)->setCurrentItem(dialog.TreeItemOf(m_staff));
+    QTableWidget* labels = Control<QTableWidget>(dialog, CItemsSetDlg::IdLabelsGrid);
     ASSERT_EQ(labels->rowCount(), 2);
     EXPECT_TRUE(labels->item(0, 1)->font().italic());
     labels->item(0, 1)->setText(QStringLiteral("Principal"));
@@ -331,16 +337,17 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     const auto previousDialog = CPrinterInfo::SetPropertiesDialog(&AcceptProperties);
     CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
     ASSERT_EQ(dialog.Pages()->GetPageCount(), 5);
-    EXPECT_EQ(dialog.copiesEdit()->text(), QString::number(dialog.Pages()->GetCopies()));
+    EXPECT_EQ(Control<QLineEdit>(dialog, CReportSheetDlg::IdCopies)->text(),
+              QString::number(dialog.Pages()->GetCopies()));
     dialog.preview()->SetFirstVisible(2);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::qWait(50);
-    EXPECT_EQ(dialog.statusLine()->text(),
+    EXPECT_EQ(Control<QLabel>(dialog, CReportSheetDlg::IdStatus)->text(),
               QStringLiteral("Page3: ") + QString::fromStdU16String(dialog.Pages()->GetPageTitle()));
 
     // A printer the list does not hold is taken by its name as typed.
-    dialog.printerList()->setEditText(QStringLiteral("Typed Printer"));
+    Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->setEditText(QStringLiteral("Typed Printer"));
     EXPECT_EQ(dialog.PrinterChoiceOfMoment().GetName(), QStringLiteral("Typed Printer"));
     EXPECT_FALSE(dialog.PrinterChoiceOfMoment().GetDevMode());
     // Not installed: nothing is printed, the user is told why and the dialog stays.
@@ -352,9 +359,10 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     EXPECT_TRUE(dialog.isVisible());
 
     if (!ListPrinters().isEmpty()) {
-        dialog.printerList()->setCurrentIndex(0);
+        Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->setCurrentIndex(0);
         dialog.OnProperties();
-        EXPECT_EQ(dialog.PrinterChoices().count(dialog.printerList()->currentText()), 1u);
+        EXPECT_EQ(dialog.PrinterChoices().count(Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->currentText()),
+                  1u);
         dialog.OnPrintAll();
         EXPECT_EQ(PdfPages(g_pdfFile), 5);
     }
@@ -402,7 +410,7 @@ TEST_F(PrintDialogs, PrintToFileWritesTheSheetsToTheNamedPdfAtTheSheetsSize)
     CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QComboBox* printers = dialog.printerList();
+    QComboBox* printers = Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters);
     ASSERT_EQ(printers->itemText(printers->count() - 1), QStringLiteral("Print to File (PDF)")) << "after the printers";
     auto* properties = dialog.findChild<QPushButton*>(QString::number(CReportSheetDlg::IdProperties));
     ASSERT_TRUE(properties);
@@ -464,15 +472,15 @@ TEST_F(PrintDialogs, TheSheetDialogStartsFromTheReportsPrinter)
         ASSERT_TRUE(dialog.PrinterChoices().at(QStringLiteral("Lab 2")).GetDevMode());
         EXPECT_TRUE(*dialog.PrinterChoices().at(QStringLiteral("Lab 2")).GetDevMode() == landscape);
         EXPECT_EQ(dialog.PrinterChoices().count(settings.Printer.GetName()), 0u);
-        EXPECT_NE(dialog.printerList()->currentText(), QStringLiteral("Lab 2"));
-        dialog.printerList()->setEditText(QStringLiteral("Lab 2"));
+        EXPECT_NE(Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->currentText(), QStringLiteral("Lab 2"));
+        Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->setEditText(QStringLiteral("Lab 2"));
         EXPECT_TRUE(*dialog.PrinterChoiceOfMoment().GetDevMode() == landscape);
     }
     // An installed one is selected (the private print server's queue where it runs).
     if (!installed.isEmpty()) {
         g_reportPrinter = CPrinterInfo(installed.back());
         CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
-        EXPECT_EQ(dialog.printerList()->currentText(), installed.back());
+        EXPECT_EQ(Control<QComboBox>(dialog, CReportSheetDlg::IdPrinters)->currentText(), installed.back());
     }
     g_reportPrinter = CPrinterInfo();
     {
@@ -541,7 +549,7 @@ TEST_F(PrintDialogs, Screenshot)
     CItemsSet items;
     items.Included = {m_grade, m_class};
     CItemsSetDlg subjects(Document(), QStringLiteral("Grade 5"), items, true);
-    subjects.tree()->setCurrentItem(subjects.TreeItemOf(m_class));
+    Control<QTreeWidget>(subjects, CItemsSetDlg::IdTree)->setCurrentItem(subjects.TreeItemOf(m_class));
     subjects.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&subjects));
     testsupport::SaveScreenshot(subjects, QStringLiteral("items-set"));

@@ -3,6 +3,7 @@
 
 #include "render/sheetdesigns.h"
 #include "render/sheetsettingsdlg.h"
+#include "platform/prompt.h"
 #include "support/dialogcontrols.h"
 #include "support/menulistpick.h"
 #include "support/screenshot.h"
@@ -44,8 +45,8 @@ TEST(SheetSettingsDialog, ShowsTheRecordAndOkWritesTheControls)
     record.OrderSet = u"Retakes";
     D dialog(Lists(), {&record}, false);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sheet Page Settings"));
-    EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(dialog.backButton()->isHidden());
+    EXPECT_EQ(Control<QPushButton>(dialog, IDOK)->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(Control<QPushButton>(dialog, D::IdBack)->isHidden());
     EXPECT_EQ(Control<CMenuList>(dialog, D::IdField1)->GetCurText(), QStringLiteral("Room"));
     EXPECT_EQ(MenuListTexts(Control<CMenuList>(dialog, D::IdField1)), (QStringList{"[name]", "Room"}));
     EXPECT_EQ(Control<CMenuList>(dialog, D::IdField2)->GetCurText(), QStringLiteral("[height]"));
@@ -64,7 +65,7 @@ TEST(SheetSettingsDialog, ShowsTheRecordAndOkWritesTheControls)
     Click(Control<QCheckBox>(dialog, D::IdOrdered));
     Click(Control<QCheckBox>(dialog, D::IdDefaultSet));
     EXPECT_FALSE(Control<QComboBox>(dialog, D::IdOrderSet)->isEnabled());
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, IDOK), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(record.PageBreak, 1);
     EXPECT_EQ(record.Unmatched, 1);
@@ -82,10 +83,10 @@ TEST(SheetSettingsDialog, FolderBreakNeedsAFolderFirstKey)
     record.PageBreak = 2; // folder, but the first key sorts subjects
     D dialog(Lists(), {&record}, false);
     EXPECT_FALSE(Control<QRadioButton>(dialog, D::IdFolderBreak)->isEnabled());
-    EXPECT_FALSE(dialog.okButton()->isEnabled());
-    EXPECT_FALSE(dialog.saveDefaultButton()->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(dialog, IDOK)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(dialog, D::IdSaveDefault)->isEnabled());
     Click(Control<QRadioButton>(dialog, D::IdNoBreak));
-    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(dialog, IDOK)->isEnabled());
 
     PickMenuListText(Control<CMenuList>(dialog, D::IdKind1), QStringLiteral("Folder"));
     EXPECT_TRUE(Control<QRadioButton>(dialog, D::IdFolderBreak)->isEnabled());
@@ -165,13 +166,13 @@ TEST(SheetSettingsDialog, WizardBackAndSaveAsDefault)
     DefaultSheetSettings() = SheetSettings();
     SheetSettings record;
     D dialog(Lists(), {&record}, true);
-    EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("Finish"));
-    EXPECT_FALSE(dialog.backButton()->isHidden());
+    EXPECT_EQ(Control<QPushButton>(dialog, IDOK)->text(), QStringLiteral("Finish"));
+    EXPECT_FALSE(Control<QPushButton>(dialog, D::IdBack)->isHidden());
     Click(Control<QRadioButton>(dialog, D::IdAllImages));
-    QTest::mouseClick(dialog.saveDefaultButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, D::IdSaveDefault), Qt::LeftButton);
     EXPECT_EQ(DefaultSheetSettings().Images, 1);
     EXPECT_EQ(record.Images, 0) << "saving the default leaves the record";
-    QTest::mouseClick(dialog.backButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, D::IdBack), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), D::IdBack);
     EXPECT_EQ(record.Images, 1);
     DefaultSheetSettings() = SheetSettings();

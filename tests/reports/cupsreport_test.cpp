@@ -7,6 +7,8 @@
 
 #include "orderjobs.h"
 #include "reportpdf.h"
+#include "platform/prompt.h"
+#include "support/dialogcontrols.h"
 
 #include <QComboBox>
 #include <QPrinter>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace reporttest;
+using testsupport::Control;
 
 TEST_F(JobFilePreOrders, ThroughACupsQueueTheListArrivesAsAPdfWithAPagePerFolder)
 {
@@ -37,7 +40,7 @@ TEST_F(JobFilePreOrders, ThroughACupsQueueTheListArrivesAsAPdfWithAPagePerFolder
     QString listed;
     {
         AcceptReportDialog accept([&](CReportOrderDlg& dialog) {
-            listed = dialog.printerBox()->currentText();
+            listed = Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->currentText();
             return true;
         });
         EXPECT_TRUE(m_job->Document().OnCommand(34504, nullptr));
@@ -79,22 +82,23 @@ TEST(ReportOrderDialogProperties, EditedPropertiesReachTheSettingsOnlyWithTheirP
         return true;
     });
     const auto choose = [](CReportOrderDlg& dialog, const QString& printer) {
-        dialog.printerBox()->setCurrentIndex(dialog.printerBox()->findText(printer));
+        Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)
+            ->setCurrentIndex(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->findText(printer));
     };
     {
         CReportOrderDlg dialog(job.Document(), 7, 3, nullptr);
         choose(dialog, queue);
-        dialog.propertiesButton()->click();
+        Control<QPushButton>(dialog, CReportOrderDlg::IdProperties)->click();
         choose(dialog, QStringLiteral("Zeta"));
-        dialog.okButton()->click();
+        Control<QPushButton>(dialog, IDOK)->click();
         EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Zeta"));
         EXPECT_FALSE(GetReportSettings().Printer.GetDevMode()) << "the queue's edited properties are dropped";
     }
     {
         CReportOrderDlg dialog(job.Document(), 7, 3, nullptr);
         choose(dialog, queue);
-        dialog.propertiesButton()->click();
-        dialog.okButton()->click();
+        Control<QPushButton>(dialog, CReportOrderDlg::IdProperties)->click();
+        Control<QPushButton>(dialog, IDOK)->click();
         EXPECT_EQ(GetReportSettings().Printer.GetName(), queue);
         ASSERT_TRUE(GetReportSettings().Printer.GetDevMode());
         EXPECT_EQ(GetReportSettings().Printer.GetDevMode()->orientation, PrinterRecord::Landscape);

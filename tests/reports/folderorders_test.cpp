@@ -10,6 +10,7 @@
 #include "orderjobs.h"
 #include "reportpdf.h"
 #include "support/testsupport.h"
+#include "support/dialogcontrols.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace reporttest;
+using testsupport::Control;
 
 TEST_F(SqlJobOrders, CheckedAndDeliveredListsItemsByFolderAndNameWithRepeatsMarked)
 {
@@ -87,8 +89,9 @@ TEST_F(SqlJobOrders, TheCommandsPrintLandscapeUnderTheJobsNameWithThePageBreakCh
     GetReportSettings().Printer.SetDevMode(PrinterRecord());
     {
         AcceptReportDialog accept([](CReportOrderDlg& dialog) {
-            dialog.pageBreakCheck()->setChecked(true);
-            dialog.extraEdit()->setPlainText(QStringLiteral("Hand out on Monday\nKeep in the office"));
+            Control<QCheckBox>(dialog, CReportOrderDlg::IdPageBreak)->setChecked(true);
+            Control<QPlainTextEdit>(dialog, CReportOrderDlg::IdExtra)
+                ->setPlainText(QStringLiteral("Hand out on Monday\nKeep in the office"));
             testsupport::SaveScreenshot(dialog, QStringLiteral("report-options-dialog"));
             return true;
         });
@@ -178,7 +181,7 @@ TEST_F(JobFilePreOrders, CheckedAndDeliveredPrintsAPagePerFolderUnlessTurnedOffA
     }
     {
         AcceptReportDialog accept([](CReportOrderDlg& dialog) {
-            dialog.pageBreakCheck()->setChecked(false);
+            Control<QCheckBox>(dialog, CReportOrderDlg::IdPageBreak)->setChecked(false);
             return true;
         });
         EXPECT_TRUE(document.OnCommand(34504, nullptr));

@@ -5,6 +5,7 @@
 #include "reports/reportsettings.h"
 
 #include "reportjob.h"
+#include "platform/prompt.h"
 #include "support/dialogcontrols.h"
 #include "support/screenshot.h"
 #include "support/shown.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace reporttest;
+using testsupport::Control;
 
 namespace {
 
@@ -52,7 +54,8 @@ protected:
 
     static void Choose(CReportOrderDlg& dialog, const QString& printer)
     {
-        dialog.printerBox()->setCurrentIndex(dialog.printerBox()->findText(printer));
+        Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)
+            ->setCurrentIndex(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->findText(printer));
     }
 
     std::unique_ptr<ReportJob> m_job;
@@ -70,17 +73,19 @@ TEST_F(ReportOrderDialog, StartsFromTheStoredChoicesAndStoresTheEditedOnesForIts
     GetReportSettings().FolderField[kKind] = QStringLiteral("TEACHER");
     auto dialog = Dialog();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Report"));
-    EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Beta"));
-    EXPECT_EQ(dialog->printerBox()->itemText(0), QStringLiteral("Alpha")) << "sorted";
-    EXPECT_EQ(dialog->folderFieldBox()->itemText(0), QStringLiteral("[name]"));
-    EXPECT_EQ(dialog->folderFieldBox()->currentText(), QStringLiteral("Teacher")) << "found without letter case";
-    EXPECT_EQ(dialog->extraEdit()->toPlainText(), QStringLiteral("one\ntwo"));
-    EXPECT_TRUE(dialog->pageBreakCheck()->isChecked());
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)->itemText(0), QStringLiteral("Alpha"))
+        << "sorted";
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)->itemText(0), QStringLiteral("[name]"));
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)->currentText(), QStringLiteral("Teacher"))
+        << "found without letter case";
+    EXPECT_EQ(Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra)->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_TRUE(Control<QCheckBox>(*dialog, CReportOrderDlg::IdPageBreak)->isChecked());
 
-    dialog->extraEdit()->setPlainText(QStringLiteral("a\nb\nc"));
-    dialog->pageBreakCheck()->setChecked(false);
-    dialog->folderFieldBox()->setCurrentIndex(0);
-    dialog->okButton()->click();
+    Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra)->setPlainText(QStringLiteral("a\nb\nc"));
+    Control<QCheckBox>(*dialog, CReportOrderDlg::IdPageBreak)->setChecked(false);
+    Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)->setCurrentIndex(0);
+    Control<QPushButton>(*dialog, IDOK)->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(GetReportSettings().GetExtraText(kKind), QStringLiteral("a\tb\tc"));
     EXPECT_FALSE(GetReportSettings().GetPageBreak(kKind));
@@ -92,12 +97,12 @@ TEST_F(ReportOrderDialog, AStoredPrinterNoLongerInstalledLeavesOkGreyUntilOneIsC
 {
     GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Gone"));
     auto dialog = Dialog();
-    EXPECT_EQ(dialog->printerBox()->currentIndex(), -1);
-    EXPECT_FALSE(dialog->okButton()->isEnabled());
-    EXPECT_FALSE(dialog->propertiesButton()->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)->currentIndex(), -1);
+    EXPECT_FALSE(Control<QPushButton>(*dialog, IDOK)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(*dialog, CReportOrderDlg::IdProperties)->isEnabled());
     Choose(*dialog, QStringLiteral("Alpha"));
-    EXPECT_TRUE(dialog->okButton()->isEnabled());
-    EXPECT_TRUE(dialog->propertiesButton()->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(*dialog, IDOK)->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(*dialog, CReportOrderDlg::IdProperties)->isEnabled());
 }
 
 TEST_F(ReportOrderDialog, PropertiesStayWithTheirPrinterAndOnlyTheChosenOneIsStored)
@@ -108,7 +113,7 @@ TEST_F(ReportOrderDialog, PropertiesStayWithTheirPrinterAndOnlyTheChosenOneIsSto
         // Another printer without its properties: stored without settings.
         auto dialog = Dialog();
         Choose(*dialog, QStringLiteral("Alpha"));
-        dialog->okButton()->click();
+        Control<QPushButton>(*dialog, IDOK)->click();
         EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Alpha"));
         EXPECT_FALSE(GetReportSettings().Printer.GetDevMode());
     }
@@ -119,7 +124,7 @@ TEST_F(ReportOrderDialog, PropertiesStayWithTheirPrinterAndOnlyTheChosenOneIsSto
         auto dialog = Dialog();
         Choose(*dialog, QStringLiteral("Alpha"));
         Choose(*dialog, QStringLiteral("Beta"));
-        dialog->okButton()->click();
+        Control<QPushButton>(*dialog, IDOK)->click();
         ASSERT_TRUE(GetReportSettings().Printer.GetDevMode());
         EXPECT_EQ(GetReportSettings().Printer.GetDevMode()->orientation, PrinterRecord::Landscape);
     }
@@ -131,7 +136,7 @@ TEST_F(ReportOrderDialog, CancelChangesNothing)
     GetReportSettings().ExtraText[kKind] = QStringLiteral("kept");
     auto dialog = Dialog();
     Choose(*dialog, QStringLiteral("Alpha"));
-    dialog->extraEdit()->setPlainText(QStringLiteral("changed"));
+    Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra)->setPlainText(QStringLiteral("changed"));
     dialog->reject();
     EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Beta"));
     EXPECT_EQ(GetReportSettings().GetExtraText(kKind), QStringLiteral("kept"));
@@ -144,10 +149,11 @@ TEST_F(ReportOrderDialog, WithoutFlagsTheTextAndBreakAreGreyAndLeftAsStored)
     GetReportSettings().PageBreak[kKind] = true;
     m_job->Document().SetFolderDetailFields(CDetailsFields());
     auto dialog = Dialog(0);
-    EXPECT_FALSE(dialog->extraEdit()->isEnabled());
-    EXPECT_FALSE(dialog->pageBreakCheck()->isEnabled());
-    EXPECT_FALSE(dialog->folderFieldBox()->isEnabled()) << "a job without folder fields shows only [name]";
-    dialog->okButton()->click();
+    EXPECT_FALSE(Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra)->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(*dialog, CReportOrderDlg::IdPageBreak)->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)->isEnabled())
+        << "a job without folder fields shows only [name]";
+    Control<QPushButton>(*dialog, IDOK)->click();
     EXPECT_EQ(GetReportSettings().GetExtraText(kKind), QStringLiteral("kept"));
     EXPECT_TRUE(GetReportSettings().GetPageBreak(kKind));
 }
@@ -157,8 +163,8 @@ TEST_F(ReportOrderDialog, AFolderFieldNoLongerInTheJobShowsNameAndStoresNone)
     GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Alpha"));
     GetReportSettings().FolderField[kKind] = QStringLiteral("Room");
     auto dialog = Dialog();
-    EXPECT_EQ(dialog->folderFieldBox()->currentText(), QStringLiteral("[name]"));
-    dialog->okButton()->click();
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)->currentText(), QStringLiteral("[name]"));
+    Control<QPushButton>(*dialog, IDOK)->click();
     EXPECT_EQ(GetReportSettings().GetFolderField(kKind), QString());
 }
 
@@ -175,18 +181,21 @@ TEST_F(ReportOrderDialog, Screenshot)
                                             QStringLiteral("&Extra text to include on report"), QStringLiteral("OK"),
                                             QStringLiteral("Cancel")});
     // The stored printer chosen, the extra text a line a part, the controls open to change.
-    EXPECT_EQ(dialog->printerBox()->currentText(), "Beta");
-    EXPECT_EQ(dialog->extraEdit()->toPlainText(), "Hand out on Monday\nKeep a copy in the office");
-    EXPECT_EQ(dialog->folderFieldBox()->currentText(), "[name]");
-    EXPECT_TRUE(testsupport::ShownWhole(dialog->folderFieldBox()));
-    for (QWidget* control : {static_cast<QWidget*>(dialog->printerBox()), static_cast<QWidget*>(dialog->propertiesButton()),
-                             static_cast<QWidget*>(dialog->pageBreakCheck()),
-                             static_cast<QWidget*>(dialog->extraEdit()), static_cast<QWidget*>(dialog->okButton())}) {
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)->currentText(), "Beta");
+    EXPECT_EQ(Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra)->toPlainText(),
+              "Hand out on Monday\nKeep a copy in the office");
+    EXPECT_EQ(Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)->currentText(), "[name]");
+    EXPECT_TRUE(testsupport::ShownWhole(Control<QComboBox>(*dialog, CReportOrderDlg::IdFolderField)));
+    for (QWidget* control : {static_cast<QWidget*>(Control<QComboBox>(*dialog, CReportOrderDlg::IdPrinters)),
+                             static_cast<QWidget*>(Control<QPushButton>(*dialog, CReportOrderDlg::IdProperties)),
+                             static_cast<QWidget*>(Control<QCheckBox>(*dialog, CReportOrderDlg::IdPageBreak)),
+                             static_cast<QWidget*>(Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra)),
+                             static_cast<QWidget*>(Control<QPushButton>(*dialog, IDOK))}) {
         EXPECT_TRUE(testsupport::ShownWhole(control)) << control->metaObject()->className();
         EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
     }
     // Both lines of the extra text fit its box's width.
-    const QPlainTextEdit& extra = *dialog->extraEdit();
+    const QPlainTextEdit& extra = *Control<QPlainTextEdit>(*dialog, CReportOrderDlg::IdExtra);
     for (const QString& line : extra.toPlainText().split(QLatin1Char('\n')))
         EXPECT_LE(extra.fontMetrics().horizontalAdvance(line), extra.viewport()->width()) << line.toStdString();
     testsupport::SaveScreenshot(*dialog, QStringLiteral("report-options"));

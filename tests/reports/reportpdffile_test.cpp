@@ -17,6 +17,8 @@
 #include "document/orders/order.h"
 #include "document/orders/packages.h"
 #include "foundation/localehelpers.h"
+#include "platform/prompt.h"
+#include "support/dialogcontrols.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -31,6 +33,7 @@ using namespace reportstest;
 using reporttest::AcceptReportDialog;
 using reporttest::PdfReports;
 using reporttest::RunPoppler;
+using testsupport::Control;
 
 namespace {
 
@@ -111,20 +114,25 @@ TEST(ReportPrinterChoices, ThePdfFileIsAlwaysOfferedAndAFirstReportStartsOnTheDe
     {
         NoPrinters none;
         CReportOrderDlg dialog(job.Document(), reports::KindComments, CReportOrderDlg::OfferExtraText, nullptr);
-        ASSERT_EQ(dialog.printerBox()->count(), 1);
-        EXPECT_EQ(dialog.printerBox()->currentText(), QStringLiteral("Print to File (PDF)"));
-        EXPECT_TRUE(dialog.okButton()->isEnabled());
-        EXPECT_FALSE(dialog.propertiesButton()->isEnabled()) << "a file has no driver properties";
-        dialog.okButton()->click();
+        ASSERT_EQ(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->count(), 1);
+        EXPECT_EQ(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->currentText(),
+                  QStringLiteral("Print to File (PDF)"));
+        EXPECT_TRUE(Control<QPushButton>(dialog, IDOK)->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(dialog, CReportOrderDlg::IdProperties)->isEnabled())
+            << "a file has no driver properties";
+        Control<QPushButton>(dialog, IDOK)->click();
         EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Print to File (PDF)"));
     }
     const auto previous = CReportOrderDlg::SetPrinterList([] { return QStringList{"Office", "Alpha"}; });
     GetReportSettings() = CReportSettings();
     {
         CReportOrderDlg dialog(job.Document(), reports::KindComments, 0, nullptr);
-        EXPECT_EQ(dialog.printerBox()->currentText(), QStringLiteral("Office")) << "the system's default comes first";
-        EXPECT_EQ(dialog.printerBox()->itemText(2), QStringLiteral("Print to File (PDF)")) << "after the printers";
-        EXPECT_TRUE(dialog.propertiesButton()->isEnabled());
+        EXPECT_EQ(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->currentText(), QStringLiteral("Office"))
+            << "the system's default comes first";
+        EXPECT_EQ(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->itemText(2),
+                  QStringLiteral("Print to File (PDF)"))
+            << "after the printers";
+        EXPECT_TRUE(Control<QPushButton>(dialog, CReportOrderDlg::IdProperties)->isEnabled());
     }
     CReportOrderDlg::SetPrinterList(previous);
     GetReportSettings() = CReportSettings();
@@ -165,8 +173,9 @@ protected:
         const QString path = Job().Path(file);
         AnswerPdfFile answer({path});
         AcceptReportDialog accept([](CReportOrderDlg& dialog) {
-            EXPECT_EQ(dialog.printerBox()->currentText(), QStringLiteral("Print to File (PDF)"));
-            return dialog.okButton()->isEnabled();
+            EXPECT_EQ(Control<QComboBox>(dialog, CReportOrderDlg::IdPrinters)->currentText(),
+                      QStringLiteral("Print to File (PDF)"));
+            return Control<QPushButton>(dialog, IDOK)->isEnabled();
         });
         EXPECT_TRUE(Document().OnCommand(command, nullptr)) << command;
         EXPECT_EQ(accept.shown, 1) << command;
