@@ -534,22 +534,26 @@ void CGridCtrl::SetClipboardOps(CClipboardOps* ops)
     m_clipboardOps.reset(ops);
 }
 
+bool CGridCtrl::HandedToClipboardOps(void (CClipboardOps::*command)(CGridCtrl*))
+{
+    if (!m_clipboardOps)
+        return false;
+    (m_clipboardOps.get()->*command)(this);
+    return true;
+}
+
 void CGridCtrl::OnEditCopy()
 {
-    if (m_clipboardOps) {
-        m_clipboardOps->Copy(this);
+    if (HandedToClipboardOps(&CClipboardOps::Copy))
         return;
-    }
     if (QMimeData* data = CopyTextFromGrid())
         QApplication::clipboard()->setMimeData(data);
 }
 
 void CGridCtrl::OnEditCut()
 {
-    if (m_clipboardOps) {
-        m_clipboardOps->Cut(this);
+    if (HandedToClipboardOps(&CClipboardOps::Cut))
         return;
-    }
     if (!m_editable)
         return;
     if (QMimeData* data = CopyTextFromGrid()) {
@@ -560,10 +564,8 @@ void CGridCtrl::OnEditCut()
 
 void CGridCtrl::OnEditPaste()
 {
-    if (m_clipboardOps) {
-        m_clipboardOps->Paste(this);
+    if (HandedToClipboardOps(&CClipboardOps::Paste))
         return;
-    }
     if (!m_editable)
         return;
     GridCellId start = GetSelectedCellRange().TopLeft();

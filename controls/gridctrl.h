@@ -196,6 +196,9 @@ protected:
 private:
     void UpdateMetrics();
     void RebuildOffsets() const;
+    // Runs an edit command by the clipboard operations set in place of the grid's own; false
+    // when none are set.
+    bool HandedToClipboardOps(void (CClipboardOps::*command)(CGridCtrl*));
     // The rows (Qt::Vertical) and the columns (Qt::Horizontal) are each a line of sizes whose
     // geometry is worked out alike.
     int LineCount(Qt::Orientation along) const;
