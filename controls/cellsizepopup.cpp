@@ -148,42 +148,43 @@ void CCellSizeCtl::Open(QPoint point, QWidget* owner)
     setFocus();
 }
 
+namespace {
+
+// The window's start along one side of the work area, and its fixed edge there: the start on
+// the near half, the last pixel on the far half. A point outside the work area must not push
+// the far edge past it.
+struct PlacedAlong {
+    int start;
+    int fixed;
+};
+
+PlacedAlong PlaceAlong(bool nearHalf, int point, int workStart, int workLength, int size, int frame)
+{
+    // Work areas are right and bottom exclusive here, as the window system gives them.
+    const int workEnd = workStart + workLength;
+    if (nearHalf) {
+        const int start = std::min(workEnd - size, std::max(workStart, point + frame / 2 - size));
+        return {start, start};
+    }
+    const int end = std::max(workStart + size - 1, std::min(workEnd - 1, point + size - frame / 2 - 1));
+    return {end - size + 1, end};
+}
+
+} // namespace
+
 // With the pointer over the far corner of the selection, growing towards the screen's middle.
 void CCellSizeCtl::Place(QPoint point)
 {
-    const int frameWidth = 2 * FrameLine;
-    const int frameHeight = 2 * FrameLine;
+    const int frame = 2 * FrameLine;
     const QSize size = WindowSize(across, down);
-    const int w = size.width();
-    const int h = size.height();
     const QRect work = m_screen.workArea;
-    // Work areas are right and bottom exclusive here, as the window system gives them.
-    const int workRight = work.left() + work.width();
-    const int workBottom = work.top() + work.height();
     const bool leftHalf = point.x() < work.left() + work.width() / 2;
     const bool topHalf = point.y() < work.top() + work.height() / 2;
     m_direction = Direction((leftHalf ? 0 : 1) + (topHalf ? 0 : 2));
-
-    int left;
-    int top;
-    if (leftHalf) {
-        // A point left of the work area must not push the far edge past its right.
-        left = std::min(workRight - w, std::max(work.left(), point.x() + frameWidth / 2 - w));
-        m_fixed.setX(left);
-    } else {
-        const int right = std::max(work.left() + w - 1, std::min(workRight - 1, point.x() + w - frameWidth / 2 - 1));
-        left = right - w + 1;
-        m_fixed.setX(right);
-    }
-    if (topHalf) {
-        top = std::min(workBottom - h, std::max(work.top(), point.y() + frameHeight / 2 - h));
-        m_fixed.setY(top);
-    } else {
-        const int bottom = std::max(work.top() + h - 1, std::min(workBottom - 1, point.y() + h - frameHeight / 2 - 1));
-        top = bottom - h + 1;
-        m_fixed.setY(bottom);
-    }
-    setGeometry(left, top, w, h);
+    const PlacedAlong x = PlaceAlong(leftHalf, point.x(), work.left(), work.width(), size.width(), frame);
+    const PlacedAlong y = PlaceAlong(topHalf, point.y(), work.top(), work.height(), size.height(), frame);
+    m_fixed = QPoint(x.fixed, y.fixed);
+    setGeometry(x.start, y.start, size.width(), size.height());
     ComputeSelection();
 }
 

@@ -116,25 +116,18 @@ void CDragFrame::Update()
     m_lines = std::move(rows);
     m_lines.insert(m_lines.end(), columns.begin(), columns.end());
 
-    const int l = m_bounds.x();
-    const int t = m_bounds.y();
-    const int r = m_bounds.x() + m_bounds.width();
-    const int b = m_bounds.y() + m_bounds.height();
-    const int mx = (l + r) / 2;
-    const int my = (t + b) / 2;
     if (m_rects.empty()) {
         std::fill(std::begin(m_handles), std::end(m_handles), QRect());
         return;
     }
-    m_handles[0] = HandleAt(l - 3, t - 3);
-    m_handles[1] = HandleAt(mx - 3, t - 3);
-    m_handles[2] = HandleAt(r - 4, t - 3);
-    m_handles[3] = HandleAt(r - 4, my - 3);
-    m_handles[4] = HandleAt(r - 4, b - 4);
-    m_handles[5] = HandleAt(mx - 3, b - 4);
-    m_handles[6] = HandleAt(l - 3, b - 4);
-    m_handles[7] = HandleAt(l - 3, my - 3);
-    m_handles[8] = HandleAt(mx - 3, my - 3);
+    // Each handle's box centred on its point, one pixel further in on the right and bottom
+    // sides (handles 3 to 5 and 5 to 7).
+    for (int code = 1; code <= 9; ++code) {
+        const QPoint point = HandlePoint(m_bounds, code);
+        const int inX = code >= 3 && code <= 5 ? 4 : 3;
+        const int inY = code >= 5 && code <= 7 ? 4 : 3;
+        m_handles[code - 1] = HandleAt(point.x() - inX, point.y() - inY);
+    }
 }
 
 void CDragFrame::Draw(QPainter& painter) const

@@ -98,14 +98,8 @@ bool CGridCore::SetRowCount(int count)
     const int old = int(m_rows.size());
     if (total == old)
         return true;
-    if (m_fixedRows > total)
-        m_fixedRows = total;
-    if (m_focus.row >= total)
-        m_focus = GridCellId();
-    if (m_anchor.row >= total)
-        m_anchor = GridCellId();
+    CutToLineCount(true, total, old);
     if (total < old) {
-        EndEditing();
         for (int row = total; row < old; ++row)
             DestroyRow(row);
         m_rows.resize(total);
@@ -143,14 +137,8 @@ bool CGridCore::SetColumnCount(int count)
     const int old = int(m_columns.size());
     if (count == old)
         return true;
-    if (m_fixedColumns > count)
-        m_fixedColumns = count;
-    if (m_focus.column >= count)
-        m_focus = GridCellId();
-    if (m_anchor.column >= count)
-        m_anchor = GridCellId();
+    CutToLineCount(false, count, old);
     if (count < old) {
-        EndEditing();
         m_sortList.erase(std::remove_if(m_sortList.begin(), m_sortList.end(),
                                         [count](const GridSortEntry& entry) { return entry.column >= count; }),
                          m_sortList.end());
@@ -184,30 +172,42 @@ bool CGridCore::SetColumnCount(int count)
     return true;
 }
 
-bool CGridCore::SetFixedRowCount(int count)
+void CGridCore::CutToLineCount(bool rows, int count, int old)
+{
+    int& fixed = rows ? m_fixedRows : m_fixedColumns;
+    fixed = std::min(fixed, count);
+    const auto beyond = [&](const GridCellId& cell) { return (rows ? cell.row : cell.column) >= count; };
+    if (beyond(m_focus))
+        m_focus = GridCellId();
+    if (beyond(m_anchor))
+        m_anchor = GridCellId();
+    if (count < old)
+        EndEditing();
+}
+
+bool CGridCore::SetFixedLineCount(bool rows, int count)
 {
     if (count < 0)
         return false;
-    if (GetRowCount(true) < count && !SetRowCount(count))
+    const int lines = rows ? GetRowCount(true) : GetColumnCount();
+    if (lines < count && !(rows ? SetRowCount(count) : SetColumnCount(count)))
         return false;
-    if (m_focus.row >= 0 && m_focus.row < count)
+    const int focus = rows ? m_focus.row : m_focus.column;
+    if (focus >= 0 && focus < count)
         SetFocusCell(-1, -1);
-    m_fixedRows = count;
+    (rows ? m_fixedRows : m_fixedColumns) = count;
     LayoutChanged();
     return true;
 }
 
+bool CGridCore::SetFixedRowCount(int count)
+{
+    return SetFixedLineCount(true, count);
+}
+
 bool CGridCore::SetFixedColumnCount(int count)
 {
-    if (count < 0)
-        return false;
-    if (GetColumnCount() < count && !SetColumnCount(count))
-        return false;
-    if (m_focus.column >= 0 && m_focus.column < count)
-        SetFocusCell(-1, -1);
-    m_fixedColumns = count;
-    LayoutChanged();
-    return true;
+    return SetFixedLineCount(false, count);
 }
 
 int CGridCore::InsertRow(const QString& heading, int position)
@@ -404,32 +404,40 @@ void CGridCore::SetNewEntryRow(bool on)
     LayoutChanged();
 }
 
-bool CGridCore::SetRowHeight(int row, int height)
+template <class Info>
+bool CGridCore::SetLineSize(std::vector<Info>& lines, int Info::*size, int index, int value)
 {
-    if (row < 0 || row >= int(m_rowInfo.size()) || height < 0)
+    if (index < 0 || index >= int(lines.size()) || value < 0)
         return false;
-    m_rowInfo[row].height = height;
+    lines[size_t(index)].*size = value;
     LayoutChanged();
     return true;
+}
+
+template <class Info, class T>
+T CGridCore::LineField(const std::vector<Info>& lines, T Info::*field, int index, const T& none)
+{
+    return index >= 0 && index < int(lines.size()) ? lines[size_t(index)].*field : none;
+}
+
+bool CGridCore::SetRowHeight(int row, int height)
+{
+    return SetLineSize(m_rowInfo, &RowInfo::height, row, height);
 }
 
 int CGridCore::GetRowHeight(int row) const
 {
-    return row < 0 || row >= int(m_rowInfo.size()) ? -1 : m_rowInfo[row].height;
+    return LineField(m_rowInfo, &RowInfo::height, row, -1);
 }
 
 bool CGridCore::SetColumnWidth(int column, int width)
 {
-    if (column < 0 || column >= int(m_columns.size()) || width < 0)
-        return false;
-    m_columns[column].width = width;
-    LayoutChanged();
-    return true;
+    return SetLineSize(m_columns, &ColumnInfo::width, column, width);
 }
 
 int CGridCore::GetColumnWidth(int column) const
 {
-    return column < 0 || column >= int(m_columns.size()) ? -1 : m_columns[column].width;
+    return LineField(m_columns, &ColumnInfo::width, column, -1);
 }
 
 bool CGridCore::SetFillColumn(int column)
@@ -497,7 +505,7 @@ void CGridCore::SetRowData(int row, const QVariant& data)
 
 QVariant CGridCore::GetRowData(int row) const
 {
-    return row >= 0 && row < int(m_rowInfo.size()) ? m_rowInfo[row].data : QVariant();
+    return LineField(m_rowInfo, &RowInfo::data, row);
 }
 
 void CGridCore::SetColumnData(int column, const QVariant& data)
@@ -508,7 +516,7 @@ void CGridCore::SetColumnData(int column, const QVariant& data)
 
 QVariant CGridCore::GetColumnData(int column) const
 {
-    return column >= 0 && column < GetColumnCount() ? m_columns[column].data : QVariant();
+    return LineField(m_columns, &ColumnInfo::data, column);
 }
 
 void CGridCore::SetColumnDefaultCell(int column, const GridItem& item)

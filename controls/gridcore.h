@@ -257,6 +257,17 @@ private:
         uint32_t flags = 0;
     };
 
+    // The rows' (true) or the columns' side of a new count: the fixed ones, the focus and the
+    // anchor cut to it, and an edit ended when lines go (`old`: the count before).
+    void CutToLineCount(bool rows, int count, int old);
+    bool SetFixedLineCount(bool rows, int count);
+    // A row's or a column's field, by index: set (a size, laid out again; false for no such
+    // line or a negative size) or read (`none` for no such line).
+    template <class Info>
+    bool SetLineSize(std::vector<Info>& lines, int Info::*size, int index, int value);
+    template <class Info, class T>
+    static T LineField(const std::vector<Info>& lines, T Info::*field, int index, const T& none = T());
+
     void DestroyRow(int row);
     void ShiftSelectedRows(int from, int by);
     int CompareRowsBySortList(int rowA, int rowB) const;

@@ -165,97 +165,132 @@ void CGridCtrl::PassNotify(const GridNotify& notify)
 
 // --- Geometry ------------------------------------------------------------------------------
 
+int CGridCtrl::LineCount(Qt::Orientation along) const
+{
+    return along == Qt::Vertical ? GetRowCount(true) : GetColumnCount();
+}
+
+int CGridCtrl::FixedLineCount(Qt::Orientation along) const
+{
+    return along == Qt::Vertical ? GetFixedRowCount() : GetFixedColumnCount();
+}
+
+int CGridCtrl::LineSize(Qt::Orientation along, int index) const
+{
+    return along == Qt::Vertical ? GetRowHeight(index) : GetColumnWidth(index);
+}
+
+int CGridCtrl::ViewExtent(Qt::Orientation along) const
+{
+    return along == Qt::Vertical ? viewport()->height() : viewport()->width();
+}
+
+QScrollBar* CGridCtrl::ScrollBar(Qt::Orientation along) const
+{
+    return along == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+std::vector<long long>& CGridCtrl::LineStarts(Qt::Orientation along) const
+{
+    return along == Qt::Vertical ? m_rowStarts : m_columnStarts;
+}
+
 void CGridCtrl::RebuildOffsets() const
 {
     if (!m_offsetsDirty)
         return;
-    const int rows = GetRowCount(true);
-    const int fixedRows = GetFixedRowCount();
-    m_rowStarts.assign(size_t(std::max(0, rows - fixedRows)) + 1, 0);
-    for (int row = fixedRows; row < rows; ++row)
-        m_rowStarts[row - fixedRows + 1] = m_rowStarts[row - fixedRows] + GetRowHeight(row);
-    const int columns = GetColumnCount();
-    const int fixedColumns = GetFixedColumnCount();
-    m_columnStarts.assign(size_t(std::max(0, columns - fixedColumns)) + 1, 0);
-    for (int column = fixedColumns; column < columns; ++column)
-        m_columnStarts[column - fixedColumns + 1] = m_columnStarts[column - fixedColumns] + GetColumnWidth(column);
+    for (const Qt::Orientation along : {Qt::Vertical, Qt::Horizontal}) {
+        const int count = LineCount(along);
+        const int fixed = FixedLineCount(along);
+        std::vector<long long>& starts = LineStarts(along);
+        starts.assign(size_t(std::max(0, count - fixed)) + 1, 0);
+        for (int index = fixed; index < count; ++index)
+            starts[index - fixed + 1] = starts[index - fixed] + LineSize(along, index);
+    }
     m_offsetsDirty = false;
 }
 
-int CGridCtrl::FirstVisible(const std::vector<long long>& starts, int fixed, int count, int position, bool rows) const
+int CGridCtrl::FirstVisible(Qt::Orientation along) const
 {
+    RebuildOffsets();
+    const std::vector<long long>& starts = LineStarts(along);
+    const int fixed = FixedLineCount(along);
+    const int count = LineCount(along);
     const int n = count - fixed;
     if (n <= 0)
         return count;
     // The first one whose start reaches the scroll position.
-    int index = int(std::lower_bound(starts.begin(), starts.end() - 1, (long long)position) - starts.begin());
+    const long long position = ScrollBar(along)->value();
+    int index = int(std::lower_bound(starts.begin(), starts.end() - 1, position) - starts.begin());
     index = std::min(index, n - 1);
-    while (index < n - 1 && (rows ? GetRowHeight(fixed + index) : GetColumnWidth(fixed + index)) == 0)
+    while (index < n - 1 && LineSize(along, fixed + index) == 0)
         ++index;
     return fixed + index;
 }
 
+int CGridCtrl::LastVisible(Qt::Orientation along, int first) const
+{
+    const int count = LineCount(along);
+    const int extent = ViewExtent(along);
+    int last = first;
+    for (int index = first, at = FixedExtent(along); index < count && at < extent; ++index) {
+        last = index;
+        at += LineSize(along, index);
+    }
+    return std::min(last, count - 1);
+}
+
 GridCellId CGridCtrl::GetTopleftNonFixedCell() const
 {
-    RebuildOffsets();
-    return {FirstVisible(m_rowStarts, GetFixedRowCount(), GetRowCount(true), verticalScrollBar()->value(), true),
-            FirstVisible(m_columnStarts, GetFixedColumnCount(), GetColumnCount(), horizontalScrollBar()->value(), false)};
+    return {FirstVisible(Qt::Vertical), FirstVisible(Qt::Horizontal)};
+}
+
+int CGridCtrl::FixedExtent(Qt::Orientation along) const
+{
+    int extent = 0;
+    for (int index = 0; index < FixedLineCount(along); ++index)
+        extent += LineSize(along, index);
+    return extent;
 }
 
 int CGridCtrl::GetFixedRowHeight() const
 {
-    int height = 0;
-    for (int row = 0; row < GetFixedRowCount(); ++row)
-        height += GetRowHeight(row);
-    return height;
+    return FixedExtent(Qt::Vertical);
 }
 
 int CGridCtrl::GetFixedColumnWidth() const
 {
-    int width = 0;
-    for (int column = 0; column < GetFixedColumnCount(); ++column)
-        width += GetColumnWidth(column);
-    return width;
+    return FixedExtent(Qt::Horizontal);
+}
+
+long long CGridCtrl::VirtualExtent(Qt::Orientation along) const
+{
+    RebuildOffsets();
+    return FixedExtent(along) + LineStarts(along).back();
 }
 
 long long CGridCtrl::GetVirtualHeight() const
 {
-    RebuildOffsets();
-    return GetFixedRowHeight() + m_rowStarts.back();
+    return VirtualExtent(Qt::Vertical);
 }
 
 long long CGridCtrl::GetVirtualWidth() const
 {
-    RebuildOffsets();
-    return GetFixedColumnWidth() + m_columnStarts.back();
+    return VirtualExtent(Qt::Horizontal);
 }
 
-int CGridCtrl::RowStart(int row) const
+int CGridCtrl::LineStart(Qt::Orientation along, int index) const
 {
-    if (row < GetFixedRowCount()) {
-        int y = 0;
-        for (int each = 0; each < row; ++each)
-            y += GetRowHeight(each);
-        return y;
+    const int fixed = FixedLineCount(along);
+    if (index < fixed) {
+        int start = 0;
+        for (int each = 0; each < index; ++each)
+            start += LineSize(along, each);
+        return start;
     }
-    RebuildOffsets();
-    const int fixed = GetFixedRowCount();
-    const int top = GetTopleftNonFixedCell().row;
-    return int(GetFixedRowHeight() + m_rowStarts[row - fixed] - m_rowStarts[top - fixed]);
-}
-
-int CGridCtrl::ColumnStart(int column) const
-{
-    if (column < GetFixedColumnCount()) {
-        int x = 0;
-        for (int each = 0; each < column; ++each)
-            x += GetColumnWidth(each);
-        return x;
-    }
-    RebuildOffsets();
-    const int fixed = GetFixedColumnCount();
-    const int left = GetTopleftNonFixedCell().column;
-    return int(GetFixedColumnWidth() + m_columnStarts[column - fixed] - m_columnStarts[left - fixed]);
+    const int first = FirstVisible(along);
+    const std::vector<long long>& starts = LineStarts(along);
+    return int(FixedExtent(along) + starts[index - fixed] - starts[first - fixed]);
 }
 
 bool CGridCtrl::GetCellRect(int row, int column, QRect* rect) const
@@ -265,7 +300,8 @@ bool CGridCtrl::GetCellRect(int row, int column, QRect* rect) const
     const GridCellId topLeft = GetTopleftNonFixedCell();
     if ((row >= GetFixedRowCount() && row < topLeft.row) || (column >= GetFixedColumnCount() && column < topLeft.column))
         return false;
-    *rect = QRect(ColumnStart(column), RowStart(row), GetColumnWidth(column), GetRowHeight(row));
+    *rect = QRect(LineStart(Qt::Horizontal, column), LineStart(Qt::Vertical, row), GetColumnWidth(column),
+                  GetRowHeight(row));
     return true;
 }
 
@@ -282,19 +318,8 @@ bool CGridCtrl::IsCellVisible(int row, int column) const
 GridCellRange CGridCtrl::GetVisibleNonFixedCellRange() const
 {
     const GridCellId topLeft = GetTopleftNonFixedCell();
-    const int height = viewport()->height();
-    const int width = viewport()->width();
-    int lastRow = topLeft.row;
-    for (int row = topLeft.row, y = GetFixedRowHeight(); row < GetRowCount(true) && y < height; ++row) {
-        lastRow = row;
-        y += GetRowHeight(row);
-    }
-    int lastColumn = topLeft.column;
-    for (int column = topLeft.column, x = GetFixedColumnWidth(); column < GetColumnCount() && x < width; ++column) {
-        lastColumn = column;
-        x += GetColumnWidth(column);
-    }
-    return {topLeft.row, topLeft.column, std::min(lastRow, GetRowCount(true) - 1), std::min(lastColumn, GetColumnCount() - 1)};
+    return {topLeft.row, topLeft.column, LastVisible(Qt::Vertical, topLeft.row),
+            LastVisible(Qt::Horizontal, topLeft.column)};
 }
 
 namespace {
@@ -329,10 +354,12 @@ int HitAlong(int position, int fixed, int first, int count, int fixedExtent, int
 GridCellId CGridCtrl::GetCellFromPt(const QPoint& point, bool allowFixed) const
 {
     const GridCellId topLeft = GetTopleftNonFixedCell();
-    const int column = HitAlong(point.x(), GetFixedColumnCount(), topLeft.column, GetColumnCount(), GetFixedColumnWidth(),
-                                m_resizeZone, [this](int index) { return GetColumnWidth(index); });
-    const int row = HitAlong(point.y(), GetFixedRowCount(), topLeft.row, GetRowCount(true), GetFixedRowHeight(),
-                             m_resizeZone, [this](int index) { return GetRowHeight(index); });
+    const auto hit = [&](Qt::Orientation along, int position, int first) {
+        return HitAlong(position, FixedLineCount(along), first, LineCount(along), FixedExtent(along), m_resizeZone,
+                        [&](int index) { return LineSize(along, index); });
+    };
+    const int column = hit(Qt::Horizontal, point.x(), topLeft.column);
+    const int row = hit(Qt::Vertical, point.y(), topLeft.row);
     if (row < 0 || column < 0)
         return {row, column};
     if (!allowFixed && IsCellFixed(row, column))
@@ -344,34 +371,30 @@ GridCellId CGridCtrl::GetCellFromPt(const QPoint& point, bool allowFixed) const
 
 void CGridCtrl::ResetScrollBars()
 {
-    const long long contentHeight = GetVirtualHeight() - GetFixedRowHeight();
-    const int pageHeight = std::max(0, viewport()->height() - GetFixedRowHeight());
-    verticalScrollBar()->setPageStep(std::max(1, pageHeight));
-    verticalScrollBar()->setRange(0, pageHeight < contentHeight ? int(contentHeight - pageHeight) : 0);
-    const long long contentWidth = GetVirtualWidth() - GetFixedColumnWidth();
-    const int pageWidth = std::max(0, viewport()->width() - GetFixedColumnWidth());
-    horizontalScrollBar()->setPageStep(std::max(1, pageWidth));
-    horizontalScrollBar()->setRange(0, pageWidth < contentWidth ? int(contentWidth - pageWidth) : 0);
+    for (const Qt::Orientation along : {Qt::Vertical, Qt::Horizontal}) {
+        const long long content = VirtualExtent(along) - FixedExtent(along);
+        const int page = std::max(0, ViewExtent(along) - FixedExtent(along));
+        QScrollBar* bar = ScrollBar(along);
+        bar->setPageStep(std::max(1, page));
+        bar->setRange(0, page < content ? int(content - page) : 0);
+    }
 }
 
 int CGridCtrl::LineStep(Qt::Orientation orientation, bool forward) const
 {
-    const GridCellId topLeft = GetTopleftNonFixedCell();
-    const bool rows = orientation == Qt::Vertical;
-    const int fixed = rows ? GetFixedRowCount() : GetFixedColumnCount();
-    int index = rows ? topLeft.row : topLeft.column;
-    const auto sizeOf = [&](int i) { return rows ? GetRowHeight(i) : GetColumnWidth(i); };
+    const int fixed = FixedLineCount(orientation);
+    int index = FirstVisible(orientation);
     if (forward)
-        return std::max(0, sizeOf(index));
+        return std::max(0, LineSize(orientation, index));
     for (--index; index >= fixed; --index)
-        if (sizeOf(index) > 0)
-            return sizeOf(index);
+        if (LineSize(orientation, index) > 0)
+            return LineSize(orientation, index);
     return 0;
 }
 
 void CGridCtrl::OnScrollAction(Qt::Orientation orientation, int action)
 {
-    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    QScrollBar* bar = ScrollBar(orientation);
     if (action == QAbstractSlider::SliderSingleStepAdd)
         bar->setSliderPosition(bar->value() + LineStep(orientation, true));
     else if (action == QAbstractSlider::SliderSingleStepSub)
@@ -380,14 +403,14 @@ void CGridCtrl::OnScrollAction(Qt::Orientation orientation, int action)
 
 void CGridCtrl::ScrollLines(Qt::Orientation orientation, int lines)
 {
-    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    QScrollBar* bar = ScrollBar(orientation);
     for (int i = 0; i < std::abs(lines); ++i)
         bar->triggerAction(lines > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
 }
 
 void CGridCtrl::ScrollPage(Qt::Orientation orientation, int pages)
 {
-    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    QScrollBar* bar = ScrollBar(orientation);
     for (int i = 0; i < std::abs(pages); ++i)
         bar->triggerAction(pages > 0 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
 }
@@ -406,9 +429,13 @@ void CGridCtrl::EnsureVisible(int row, int column)
     if (!IsValid(row, column < 0 ? 0 : column))
         return;
     RebuildOffsets();
-    const auto bring = [this](QScrollBar* bar, const std::vector<long long>& starts, int fixed, int index, int page) {
+    const auto bring = [this](Qt::Orientation along, int index) {
+        const int fixed = FixedLineCount(along);
         if (index < fixed)
             return;
+        const std::vector<long long>& starts = LineStarts(along);
+        const int page = ViewExtent(along) - FixedExtent(along);
+        QScrollBar* bar = ScrollBar(along);
         const long long start = starts[index - fixed];
         const long long end = starts[index - fixed + 1];
         long long position = bar->value();
@@ -425,10 +452,9 @@ void CGridCtrl::EnsureVisible(int row, int column)
         }
         bar->setValue(int(std::min<long long>(position, bar->maximum())));
     };
-    bring(verticalScrollBar(), m_rowStarts, GetFixedRowCount(), row, viewport()->height() - GetFixedRowHeight());
+    bring(Qt::Vertical, row);
     if (column >= 0)
-        bring(horizontalScrollBar(), m_columnStarts, GetFixedColumnCount(), column,
-              viewport()->width() - GetFixedColumnWidth());
+        bring(Qt::Horizontal, column);
 }
 
 void CGridCtrl::resizeEvent(QResizeEvent* event)
@@ -508,22 +534,26 @@ void CGridCtrl::SetClipboardOps(CClipboardOps* ops)
     m_clipboardOps.reset(ops);
 }
 
+bool CGridCtrl::HandedToClipboardOps(void (CClipboardOps::*command)(CGridCtrl*))
+{
+    if (!m_clipboardOps)
+        return false;
+    (m_clipboardOps.get()->*command)(this);
+    return true;
+}
+
 void CGridCtrl::OnEditCopy()
 {
-    if (m_clipboardOps) {
-        m_clipboardOps->Copy(this);
+    if (HandedToClipboardOps(&CClipboardOps::Copy))
         return;
-    }
     if (QMimeData* data = CopyTextFromGrid())
         QApplication::clipboard()->setMimeData(data);
 }
 
 void CGridCtrl::OnEditCut()
 {
-    if (m_clipboardOps) {
-        m_clipboardOps->Cut(this);
+    if (HandedToClipboardOps(&CClipboardOps::Cut))
         return;
-    }
     if (!m_editable)
         return;
     if (QMimeData* data = CopyTextFromGrid()) {
@@ -534,10 +564,8 @@ void CGridCtrl::OnEditCut()
 
 void CGridCtrl::OnEditPaste()
 {
-    if (m_clipboardOps) {
-        m_clipboardOps->Paste(this);
+    if (HandedToClipboardOps(&CClipboardOps::Paste))
         return;
-    }
     if (!m_editable)
         return;
     GridCellId start = GetSelectedCellRange().TopLeft();

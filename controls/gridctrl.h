@@ -196,9 +196,22 @@ protected:
 private:
     void UpdateMetrics();
     void RebuildOffsets() const;
-    int FirstVisible(const std::vector<long long>& starts, int fixed, int count, int position, bool rows) const;
-    int RowStart(int row) const;    // y of a visible row, fixed rows included
-    int ColumnStart(int column) const;
+    // Runs an edit command by the clipboard operations set in place of the grid's own; false
+    // when none are set.
+    bool HandedToClipboardOps(void (CClipboardOps::*command)(CGridCtrl*));
+    // The rows (Qt::Vertical) and the columns (Qt::Horizontal) are each a line of sizes whose
+    // geometry is worked out alike.
+    int LineCount(Qt::Orientation along) const;
+    int FixedLineCount(Qt::Orientation along) const;
+    int LineSize(Qt::Orientation along, int index) const;
+    int FixedExtent(Qt::Orientation along) const;
+    long long VirtualExtent(Qt::Orientation along) const;
+    int ViewExtent(Qt::Orientation along) const;
+    QScrollBar* ScrollBar(Qt::Orientation along) const;
+    std::vector<long long>& LineStarts(Qt::Orientation along) const;
+    int FirstVisible(Qt::Orientation along) const;
+    int LastVisible(Qt::Orientation along, int first) const;
+    int LineStart(Qt::Orientation along, int index) const; // of a visible line, fixed ones included
     void ScrollLines(Qt::Orientation orientation, int lines);
     void ScrollPage(Qt::Orientation orientation, int pages);
     int LineStep(Qt::Orientation orientation, bool forward) const;

@@ -315,11 +315,11 @@ bool CGridCtrl::DividerAt(const QPoint& point, Qt::Orientation orientation, int*
     if (columns ? (!m_columnResize || point.y() >= GetFixedRowHeight()) : (!m_rowResize || point.x() >= GetFixedColumnWidth()))
         return false;
     const GridCellId cell = GetCellFromPt(point, true);
-    const int fixed = columns ? GetFixedColumnCount() : GetFixedRowCount();
-    const int count = columns ? GetColumnCount() : GetRowCount(true);
-    const int first = columns ? GetTopleftNonFixedCell().column : GetTopleftNonFixedCell().row;
-    const auto sizeOf = [&](int i) { return columns ? GetColumnWidth(i) : GetRowHeight(i); };
-    const auto startOf = [&](int i) { return columns ? ColumnStart(i) : RowStart(i); };
+    const int fixed = FixedLineCount(orientation);
+    const int count = LineCount(orientation);
+    const int first = FirstVisible(orientation);
+    const auto sizeOf = [&](int i) { return LineSize(orientation, i); };
+    const auto startOf = [&](int i) { return LineStart(orientation, i); };
     const int at = columns ? point.x() : point.y();
     int index = columns ? cell.column : cell.row;
     if (index < 0) {
@@ -546,11 +546,11 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* event)
             break;
         }
         case MouseMode::SizingColumn:
-            m_sizingLine = std::max(point.x(), ColumnStart(m_sizedIndex));
+            m_sizingLine = std::max(point.x(), LineStart(Qt::Horizontal, m_sizedIndex));
             viewport()->update();
             break;
         case MouseMode::SizingRow:
-            m_sizingLine = std::max(point.y(), RowStart(m_sizedIndex));
+            m_sizingLine = std::max(point.y(), LineStart(Qt::Vertical, m_sizedIndex));
             viewport()->update();
             break;
         case MouseMode::EditPrepared:
@@ -599,7 +599,7 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* event)
         case MouseMode::SizingColumn:
             m_sizingLine = -1;
             if (moved) {
-                SetColumnWidth(m_sizedIndex, std::max(0, point.x() - ColumnStart(m_sizedIndex)));
+                SetColumnWidth(m_sizedIndex, std::max(0, point.x() - LineStart(Qt::Horizontal, m_sizedIndex)));
             }
             viewport()->update();
             break;
@@ -608,7 +608,7 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* event)
             if (moved) {
                 const int fit = m_columnFitMode;
                 m_columnFitMode = 0;
-                SetRowHeight(m_sizedIndex, std::max(0, point.y() - RowStart(m_sizedIndex)));
+                SetRowHeight(m_sizedIndex, std::max(0, point.y() - LineStart(Qt::Vertical, m_sizedIndex)));
                 m_columnFitMode = fit;
             }
             viewport()->update();

@@ -330,40 +330,53 @@ void CInPlaceEdit::Paste()
     insert(pasted);
 }
 
-CInPlaceDate::CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
-                           const COleDateTime& initial, int firstChar)
-    : CInPlaceLineEdit(parent, rect, alignment, id, row, column)
+namespace {
+
+// The text read as a value of the kind and formatted back by it; nothing when it does not read.
+template <class Value>
+std::optional<QString> ReadBack(const QString& typed, Value (*parse)(const QString&), QString (*format)(const Value&))
 {
-    Start(FormatShortDateNumeric(initial), firstChar);
+    const Value value = parse(typed);
+    if (value.GetStatus() != Value::valid)
+        return std::nullopt;
+    return format(value);
 }
 
-GridItem CInPlaceDate::Result() const
+} // namespace
+
+CInPlaceReformatted::CInPlaceReformatted(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id,
+                                         int row, int column, const QString& shownText, int firstChar,
+                                         Reformat reformat, QString (*notRead)(const QString& typed))
+    : CInPlaceLineEdit(parent, rect, alignment, id, row, column), m_reformat(std::move(reformat)), m_notRead(notRead)
+{
+    Start(shownText, firstChar);
+}
+
+GridItem CInPlaceReformatted::Result() const
 {
     const QString typed = Blank(text());
     if (typed.isEmpty())
         return TextResult(QString());
-    const COleDateTime date = ParseLocaleDate(typed);
-    if (date.GetStatus() == COleDateTime::valid)
-        return TextResult(FormatShortDateNumeric(date));
-    // A date that does not read keeps the one the cell had rather than clearing it, and the
-    // user is told, once the edit has ended: a box now would take the focus mid-edit.
-    QTimer::singleShot(0, qApp, [typed] { AfxMessageBox(GridNotADateMessage(typed), MB_ICONWARNING); });
+    if (const std::optional<QString> formatted = m_reformat(typed))
+        return TextResult(*formatted);
+    // The user is told once the edit has ended: a box now would take the focus mid-edit.
+    if (m_notRead)
+        QTimer::singleShot(0, qApp, [typed, notRead = m_notRead] { AfxMessageBox(notRead(typed), MB_ICONWARNING); });
     return TextResult(ShownText());
+}
+
+CInPlaceDate::CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                           const COleDateTime& initial, int firstChar)
+    : CInPlaceReformatted(parent, rect, alignment, id, row, column, FormatShortDateNumeric(initial), firstChar,
+                          [](const QString& typed) { return ReadBack<COleDateTime>(typed, ParseLocaleDate, FormatShortDateNumeric); },
+                          // The user is told of a date that does not read.
+                          [](const QString& typed) { return GridNotADateMessage(typed); })
+{
 }
 
 CInPlaceCurrency::CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,
                                    int column, const COleCurrency& initial, int firstChar)
-    : CInPlaceLineEdit(parent, rect, alignment, id, row, column)
+    : CInPlaceReformatted(parent, rect, alignment, id, row, column, FormatCurrency(initial), firstChar,
+                          [](const QString& typed) { return ReadBack<COleCurrency>(typed, ParseCurrency, FormatCurrency); })
 {
-    Start(FormatCurrency(initial), firstChar);
-}
-
-GridItem CInPlaceCurrency::Result() const
-{
-    const QString typed = Blank(text());
-    if (typed.isEmpty())
-        return TextResult(QString());
-    const COleCurrency amount = ParseCurrency(typed);
-    // An amount that does not read keeps the one the cell had rather than turning it to zero.
-    return TextResult(amount.GetStatus() == COleCurrency::valid ? FormatCurrency(amount) : ShownText());
 }

@@ -17,6 +17,9 @@
 
 #include <QLineEdit>
 
+#include <functional>
+#include <optional>
+
 // What the three edit-based editors share.
 class CInPlaceLineEdit : public QLineEdit, public CInPlaceCell {
     Q_OBJECT
@@ -92,28 +95,38 @@ private:
     bool m_lineBreaks;
 };
 
-// Date cells: the date as a numeric short date; the result is the text read in the user's date
-// order and formatted back.
-class CInPlaceDate : public CInPlaceLineEdit {
+// Cells whose typed text is read and formatted back: an empty text stays empty, and a text
+// that does not read keeps what the cell showed.
+class CInPlaceReformatted : public CInPlaceLineEdit {
+protected:
+    // The text formatted back, or nothing when it does not read.
+    using Reformat = std::function<std::optional<QString>(const QString& typed)>;
+    // `notRead` (when given) makes the message the user is shown for a text that does not read.
+    CInPlaceReformatted(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                        const QString& shownText, int firstChar, Reformat reformat,
+                        QString (*notRead)(const QString& typed) = nullptr);
+
+    GridItem Result() const override;
+
+private:
+    Reformat m_reformat;
+    QString (*m_notRead)(const QString& typed);
+};
+
+// Date cells: the date as a numeric short date, read in the user's date order.
+class CInPlaceDate : public CInPlaceReformatted {
     Q_OBJECT
 
 public:
     CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
                  const COleDateTime& initial, int firstChar);
-
-protected:
-    GridItem Result() const override;
 };
 
-// Currency cells: the amount in the user's currency format; the result is the text read as an
-// amount and formatted back.
-class CInPlaceCurrency : public CInPlaceLineEdit {
+// Currency cells: the amount in the user's currency format.
+class CInPlaceCurrency : public CInPlaceReformatted {
     Q_OBJECT
 
 public:
     CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
                      const COleCurrency& initial, int firstChar);
-
-protected:
-    GridItem Result() const override;
 };

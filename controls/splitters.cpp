@@ -14,11 +14,28 @@ namespace {
 // A bar is taken by a coordinate less than this many pixels away.
 constexpr int BarReach = 4;
 
-QString RowSizeEntry(int i) { return QStringLiteral("Row%1 Size").arg(i); }
+// The rows and the columns as the saved state holds them: "Row0 Size", "Col0 Minumum"...
+struct SplitterLines {
+    const char* entryPrefix;
+    int (CMySplitterWnd::*count)() const;
+    void (CMySplitterWnd::*get)(int, int&, int&) const;
+    void (CMySplitterWnd::*set)(int, int, int);
+};
+const SplitterLines kSplitterLines[] = {
+    {"Row", &CMySplitterWnd::GetRowCount, &CMySplitterWnd::GetRowInfo, &CMySplitterWnd::SetRowInfo},
+    {"Col", &CMySplitterWnd::GetColumnCount, &CMySplitterWnd::GetColumnInfo, &CMySplitterWnd::SetColumnInfo},
+};
+
+QString SizeEntry(const SplitterLines& lines, int i)
+{
+    return QLatin1String(lines.entryPrefix) + QString::number(i) + QLatin1String(" Size");
+}
+
 // The misspelling is the entry's stored name.
-QString RowMinimumEntry(int i) { return QStringLiteral("Row%1 Minumum").arg(i); }
-QString ColumnSizeEntry(int i) { return QStringLiteral("Col%1 Size").arg(i); }
-QString ColumnMinimumEntry(int i) { return QStringLiteral("Col%1 Minumum").arg(i); }
+QString MinimumEntry(const SplitterLines& lines, int i)
+{
+    return QLatin1String(lines.entryPrefix) + QString::number(i) + QLatin1String(" Minumum");
+}
 
 QPoint LocalPosition(QWidget* window, QEvent* event)
 {
@@ -173,36 +190,28 @@ void CMySplitterWnd::resizeEvent(QResizeEvent* event)
 
 bool CMySplitterWnd::LoadState(const QString& section)
 {
-    for (int i = 0; i < GetRowCount(); ++i) {
-        const int size = GetProfileInt(section, RowSizeEntry(i), -1);
-        const int minimum = GetProfileInt(section, RowMinimumEntry(i), -1);
-        if (size == -1 || minimum == -1)
-            return false;
-        SetRowInfo(i, size, minimum);
-    }
-    for (int i = 0; i < GetColumnCount(); ++i) {
-        const int size = GetProfileInt(section, ColumnSizeEntry(i), -1);
-        const int minimum = GetProfileInt(section, ColumnMinimumEntry(i), -1);
-        if (size == -1 || minimum == -1)
-            return false;
-        SetColumnInfo(i, size, minimum);
+    for (const SplitterLines& lines : kSplitterLines) {
+        for (int i = 0; i < (this->*lines.count)(); ++i) {
+            const int size = GetProfileInt(section, SizeEntry(lines, i), -1);
+            const int minimum = GetProfileInt(section, MinimumEntry(lines, i), -1);
+            if (size == -1 || minimum == -1)
+                return false;
+            (this->*lines.set)(i, size, minimum);
+        }
     }
     return true;
 }
 
 void CMySplitterWnd::SaveState(const QString& section) const
 {
-    int current = 0;
-    int minimum = 0;
-    for (int i = 0; i < GetRowCount(); ++i) {
-        GetRowInfo(i, current, minimum);
-        WriteProfileInt(section, RowSizeEntry(i), current);
-        WriteProfileInt(section, RowMinimumEntry(i), minimum);
-    }
-    for (int i = 0; i < GetColumnCount(); ++i) {
-        GetColumnInfo(i, current, minimum);
-        WriteProfileInt(section, ColumnSizeEntry(i), current);
-        WriteProfileInt(section, ColumnMinimumEntry(i), minimum);
+    for (const SplitterLines& lines : kSplitterLines) {
+        for (int i = 0; i < (this->*lines.count)(); ++i) {
+            int current = 0;
+            int minimum = 0;
+            (this->*lines.get)(i, current, minimum);
+            WriteProfileInt(section, SizeEntry(lines, i), current);
+            WriteProfileInt(section, MinimumEntry(lines, i), minimum);
+        }
     }
 }
 

@@ -53,6 +53,8 @@ struct KindFlags {
 template <int Type, int A, int R, bool P, bool C, bool H, bool O, bool K, bool PV, bool CU, bool CZ>
 class CDesignKind : public CDesignTemplate {
 public:
+    static constexpr int kType = Type;
+
     int GetType() const override { return Type; }
     int UsesAbstractUnits() const override { return A; }
     int IsRecordLayout() const override { return R; }
@@ -69,44 +71,44 @@ public:
 } // namespace
 
 // clang-format off
-class CDesignPackLayout : public CDesignKind<0, 0, 1, false, true, true, false, false, true, true, true> {};
-class CDesignPackPlate : public CDesignKind<1, 1, 0, true, false, true, true, false, false, false, false> {};
-class CDesignPackPlateSized : public CDesignKind<2, 0, 0, true, false, true, true, false, false, false, false> {};
-class CDesignGroup : public CDesignKind<4, 0, 0, false, true, true, true, false, false, false, false> {};
-class CDesignCompositePage : public CDesignKind<5, 0, 0, false, true, true, true, false, false, false, false> {
+class CDesignPackLayout : public CDesignKind<DESIGN_PACK_LAYOUT, 0, 1, false, true, true, false, false, true, true, true> {};
+class CDesignPackPlate : public CDesignKind<DESIGN_PACK_PLATE, 1, 0, true, false, true, true, false, false, false, false> {};
+class CDesignPackPlateSized : public CDesignKind<DESIGN_PACK_PLATE_SIZED, 0, 0, true, false, true, true, false, false, false, false> {};
+class CDesignGroup : public CDesignKind<DESIGN_GROUP, 0, 0, false, true, true, true, false, false, false, false> {};
+class CDesignCompositePage : public CDesignKind<DESIGN_COMPOSITE_PAGE, 0, 0, false, true, true, true, false, false, false, false> {
 public:
     const wchar_t* GetVersionName(int version) const override { return version == 0 ? L"Default" : nullptr; }
     const wchar_t* GetHorizontalVersionName(int version) const override { return version == 0 ? L"Rotated" : nullptr; }
     const wchar_t* GetVerticalVersionName(int version) const override { return version == 0 ? L"NonRotated" : nullptr; }
 };
-class CDesignCompositeBlock : public CDesignKind<6, 1, 0, true, false, true, false, false, false, false, false> {};
-class CDesignCompositeBoard : public CDesignKind<7, 1, 0, true, false, true, false, false, false, false, false> {};
-class CDesignSubjectStrip : public CDesignKind<8, 0, 1, false, true, true, false, false, false, false, false> {};
-class CDesignFolderHeader : public CDesignKind<9, 0, 1, false, true, false, false, false, false, false, false> {};
-class CDesignSheetLayout : public CDesignKind<10, 0, 0, false, true, false, false, false, false, false, false> {};
-class CDesignOrderItemStrip : public CDesignKind<11, 0, 1, false, true, true, false, false, false, false, false> {};
-class CDesignOrderHeader : public CDesignKind<12, 0, 1, false, true, true, false, false, false, false, false> {};
-class CDesignPackage : public CDesignKind<13, 1, 0, false, false, true, true, true, false, false, true> {};
+class CDesignCompositeBlock : public CDesignKind<DESIGN_COMPOSITE_BLOCK, 1, 0, true, false, true, false, false, false, false, false> {};
+class CDesignCompositeBoard : public CDesignKind<DESIGN_COMPOSITE_BOARD, 1, 0, true, false, true, false, false, false, false, false> {};
+class CDesignSubjectStrip : public CDesignKind<DESIGN_SUBJECT_STRIP, 0, 1, false, true, true, false, false, false, false, false> {};
+class CDesignFolderHeader : public CDesignKind<DESIGN_FOLDER_HEADER, 0, 1, false, true, false, false, false, false, false, false> {};
+class CDesignSheetLayout : public CDesignKind<DESIGN_SHEET_LAYOUT, 0, 0, false, true, false, false, false, false, false, false> {};
+class CDesignOrderItemStrip : public CDesignKind<DESIGN_ORDER_ITEM_STRIP, 0, 1, false, true, true, false, false, false, false, false> {};
+class CDesignOrderHeader : public CDesignKind<DESIGN_ORDER_HEADER, 0, 1, false, true, true, false, false, false, false, false> {};
+class CDesignPackage : public CDesignKind<DESIGN_PACKAGE, 1, 0, false, false, true, true, true, false, false, true> {};
 // clang-format on
+
+namespace {
+
+// A new design of the kind whose type code is `type`; null when none of the kinds has it.
+template <class... Kinds>
+std::unique_ptr<CDesignTemplate> MakeKind(int type)
+{
+    std::unique_ptr<CDesignTemplate> made;
+    ((type == Kinds::kType ? void(made = std::make_unique<Kinds>()) : void()), ...);
+    return made;
+}
+
+} // namespace
 
 std::unique_ptr<CDesignTemplate> CreateDesignTemplate(int type)
 {
-    switch (type) {
-    case DESIGN_PACK_LAYOUT: return std::make_unique<CDesignPackLayout>();
-    case DESIGN_PACK_PLATE: return std::make_unique<CDesignPackPlate>();
-    case DESIGN_PACK_PLATE_SIZED: return std::make_unique<CDesignPackPlateSized>();
-    case DESIGN_GROUP: return std::make_unique<CDesignGroup>();
-    case DESIGN_COMPOSITE_PAGE: return std::make_unique<CDesignCompositePage>();
-    case DESIGN_COMPOSITE_BLOCK: return std::make_unique<CDesignCompositeBlock>();
-    case DESIGN_COMPOSITE_BOARD: return std::make_unique<CDesignCompositeBoard>();
-    case DESIGN_SUBJECT_STRIP: return std::make_unique<CDesignSubjectStrip>();
-    case DESIGN_FOLDER_HEADER: return std::make_unique<CDesignFolderHeader>();
-    case DESIGN_SHEET_LAYOUT: return std::make_unique<CDesignSheetLayout>();
-    case DESIGN_ORDER_ITEM_STRIP: return std::make_unique<CDesignOrderItemStrip>();
-    case DESIGN_ORDER_HEADER: return std::make_unique<CDesignOrderHeader>();
-    case DESIGN_PACKAGE: return std::make_unique<CDesignPackage>();
-    default: return nullptr;
-    }
+    return MakeKind<CDesignPackLayout, CDesignPackPlate, CDesignPackPlateSized, CDesignGroup, CDesignCompositePage,
+                    CDesignCompositeBlock, CDesignCompositeBoard, CDesignSubjectStrip, CDesignFolderHeader,
+                    CDesignSheetLayout, CDesignOrderItemStrip, CDesignOrderHeader, CDesignPackage>(type);
 }
 
 CDesign* CreateDesign(int type) { return CreateDesignTemplate(type).release(); }

@@ -21,6 +21,20 @@ namespace {
 
 constexpr WORD kAttributesSchema = 0x0100;
 
+// The texts the header carries for the design, read into and written from its members alike.
+struct HeaderText {
+    CStringW CDesignHeader::*header;
+    CStringW CDesignTemplate::*design;
+};
+const HeaderText kHeaderTexts[] = {
+    {&CDesignHeader::description, &CDesignTemplate::m_description},
+    {&CDesignHeader::key, &CDesignTemplate::m_key},
+    {&CDesignHeader::priceCode, &CDesignTemplate::m_priceCode},
+    {&CDesignHeader::sizeCode, &CDesignTemplate::m_sizeCode},
+    {&CDesignHeader::itemTags, &CDesignTemplate::m_itemTags},
+    {&CDesignHeader::defaultItem, &CDesignTemplate::m_defaultItem},
+};
+
 StreamPtr OpenOrCreateStream(IStorage* storage, const QString& name, bool readOnly)
 {
     if (!storage)
@@ -72,12 +86,8 @@ void CDesignTemplate::Open(const CDesignSource& source, bool writable)
 {
     const StoragePtr storage = OpenDesignStorage(source, writable, true);
     const CDesignHeader header = ReadDesignHeader(storage.get(), true);
-    m_description = header.description;
-    m_key = header.key;
-    m_priceCode = header.priceCode;
-    m_sizeCode = header.sizeCode;
-    m_itemTags = header.itemTags;
-    m_defaultItem = header.defaultItem;
+    for (const HeaderText& text : kHeaderTexts)
+        this->*text.design = header.*text.header;
     m_component = (header.flags & CDesignHeader::Component) != 0;
     m_identity = header.identity;
     m_revision = header.revision;
@@ -147,12 +157,8 @@ void CDesignTemplate::WriteHeader(IStorage* storage)
                    (m_component ? DWORD(CDesignHeader::Component) : 0u);
     header.identity = m_identity;
     header.revision = ++m_revision;
-    header.description = m_description;
-    header.key = m_key;
-    header.priceCode = m_priceCode;
-    header.sizeCode = m_sizeCode;
-    header.itemTags = m_itemTags;
-    header.defaultItem = m_defaultItem;
+    for (const HeaderText& text : kHeaderTexts)
+        header.*text.header = this->*text.design;
     ArchiveStream archive(OpenOrCreateStream(storage, designfile::kHeader, false));
     WriteDesignHeaderTo(archive, header);
 }

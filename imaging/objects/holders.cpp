@@ -204,30 +204,24 @@ void WriteColorFilter(QDataStream& stream, const ColorFilterPtr& filter)
 
 bool ReadColorFilter(QDataStream& stream, ColorFilterPtr* filter)
 {
-    quint8 kind = 0;
-    stream >> kind;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    if (kind == 0) {
-        filter->reset();
+    return objectstream::ReadLedValue(stream, filter, [&](quint8 kind) {
+        double gamma = 1, contrast = 0, saturation = 0;
+        qint16 hue = 0;
+        stream >> gamma >> contrast >> saturation >> hue;
+        ColorFilterPtr made;
+        // Checked as the floats they are kept in, so that what is read here is written and read again.
+        if (stream.status() != QDataStream::Ok || FAILED(CreateColorFilter(kind, &made)) ||
+            !std::isfinite(float(gamma)) || float(gamma) <= 0 || !std::isfinite(float(contrast)) ||
+            !std::isfinite(float(saturation)))
+            return objectstream::Fail(stream);
+        auto* f = static_cast<FilterBase*>(dynamic_cast<FilterBase*>(made.get()));
+        f->gamma = float(gamma);
+        f->contrast = float(contrast);
+        f->saturation = float(saturation);
+        f->hue = SHORT(((hue % 360) + 360) % 360);
+        *filter = made;
         return true;
-    }
-    double gamma = 1, contrast = 0, saturation = 0;
-    qint16 hue = 0;
-    stream >> gamma >> contrast >> saturation >> hue;
-    ColorFilterPtr made;
-    // Checked as the floats they are kept in, so that what is read here is written and read again.
-    if (stream.status() != QDataStream::Ok || FAILED(CreateColorFilter(kind, &made)) ||
-        !std::isfinite(float(gamma)) || float(gamma) <= 0 || !std::isfinite(float(contrast)) ||
-        !std::isfinite(float(saturation)))
-        return objectstream::Fail(stream);
-    auto* f = static_cast<FilterBase*>(dynamic_cast<FilterBase*>(made.get()));
-    f->gamma = float(gamma);
-    f->contrast = float(contrast);
-    f->saturation = float(saturation);
-    f->hue = SHORT(((hue % 360) + 360) % 360);
-    *filter = made;
-    return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------

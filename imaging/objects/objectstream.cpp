@@ -257,17 +257,7 @@ namespace {
 template <class Pointer, class Read>
 bool ReadOptional(QDataStream& stream, Pointer* out, Read read)
 {
-    quint8 present = 0;
-    stream >> present;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    if (present == 0) {
-        out->reset();
-        return true;
-    }
-    if (present != 1)
-        return Fail(stream);
-    return read();
+    return ReadLedValue(stream, out, [&](quint8 present) { return present == 1 ? read() : Fail(stream); });
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "imaging/objects/imageobject.h"
 
-class QDataStream;
+#include <QDataStream>
 
 namespace ovuImage {
 
@@ -43,6 +43,22 @@ bool ReadImage(QDataStream& stream, ImagePtr* image);
 // A nested object (WriteImageObject / ReadImageObject) or none.
 HRESULT WriteObject(QDataStream& stream, const ImageObjectPtr& object);
 bool ReadObject(QDataStream& stream, ImageObjectPtr* object);
+
+// A value or none, led by a byte: 0 is none (the pointer is reset); any other lead byte is
+// handed to `read`, which reads the rest.
+template <class Pointer, class Read>
+bool ReadLedValue(QDataStream& stream, Pointer* out, Read read)
+{
+    quint8 lead = 0;
+    stream >> lead;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (lead == 0) {
+        out->reset();
+        return true;
+    }
+    return read(lead);
+}
 } // namespace objectstream
 
 } // namespace ovuImage
