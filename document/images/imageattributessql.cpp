@@ -7,6 +7,7 @@
 #include "document/images/imagesqltext.h"
 #include "document/store/imageevents.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/comerror.h"
 #include "foundation/systemhelpers.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -27,7 +28,6 @@ namespace {
 #undef STATEMENT
 
 constexpr bool kDeferred = true;
-constexpr int kPreferenceShift = 4;
 
 bool IsIdentity(const CCropScale& crop)
 {
@@ -532,55 +532,17 @@ void CImageAttributesSql::SetImageInLab(const CObjectID& image, bool inLab)
     SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, kUpdateInLab, inLab ? 1 : 0, true);
 }
 
-int CImageAttributesSql::GetPreference(const CObjectID& image)
+int CImageAttributesSql::GetImagePreference(const CObjectID& image)
 {
-    return int((Record(image).Flags & ImageFlagPreference) >> kPreferenceShift);
+    return int((Record(image).Flags & ImageFlagPreference) >> ImagePreferenceShift);
 }
 
-void CImageAttributesSql::SetPreference(const CObjectID& image, int preference)
+void CImageAttributesSql::SetImagePreference(const CObjectID& image, int preference)
 {
-    SetFlags(image, ImageFlagPreference, DWORD(preference) << kPreferenceShift, kUpdatePreference,
+    if (preference < 0 || preference > 3)
+        ThrowComError(E_INVALIDARG);
+    SetFlags(image, ImageFlagPreference, DWORD(preference) << ImagePreferenceShift, kUpdatePreference,
              std::int16_t(preference), true);
-}
-
-bool CImageAttributesSql::IsImagePreference0(const CObjectID& image)
-{
-    return GetPreference(image) == 0;
-}
-
-void CImageAttributesSql::SetImagePreference0(const CObjectID& image)
-{
-    SetPreference(image, 0);
-}
-
-bool CImageAttributesSql::IsImagePreference1(const CObjectID& image)
-{
-    return GetPreference(image) == 1;
-}
-
-void CImageAttributesSql::SetImagePreference1(const CObjectID& image)
-{
-    SetPreference(image, 1);
-}
-
-bool CImageAttributesSql::IsImagePreference2(const CObjectID& image)
-{
-    return GetPreference(image) == 2;
-}
-
-void CImageAttributesSql::SetImagePreference2(const CObjectID& image)
-{
-    SetPreference(image, 2);
-}
-
-bool CImageAttributesSql::IsImagePreference3(const CObjectID& image)
-{
-    return GetPreference(image) == 3;
-}
-
-void CImageAttributesSql::SetImagePreference3(const CObjectID& image)
-{
-    SetPreference(image, 3);
 }
 
 // Detail values by field id, and the named extras

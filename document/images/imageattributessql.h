@@ -101,8 +101,6 @@ private:
     // written with the value, then ImageStatusEvent (status) or ImageChangedEvent.
     void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
                   std::int16_t value, bool status);
-    int GetPreference(const CObjectID& image);
-    void SetPreference(const CObjectID& image, int preference);
     void FireChanged(const CObjectID& image);
     // The mask or background id of the image: the index's entry, read on a miss.
     CObjectID GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,
