@@ -3,6 +3,7 @@
 #include "document/resources/bitmapkey.h"
 #include "document/resources/graphicfiles.h"
 #include "document/resources/graphicrecord.h"
+#include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/base64.h"
@@ -73,12 +74,6 @@ bool ReadBlob(sql::Result& row, unsigned column, QByteArray& bytes)
         return false;
     bytes = value.BlobMember();
     return true;
-}
-
-ovuImage::ImagePtr PictureFromBytes(QByteArray bytes)
-{
-    CBytes_IStream stream(&bytes);
-    return ReadImageFromStream(&stream);
 }
 
 // The vector picture of a saved form: none for empty bytes or a form that does not load.
