@@ -22,6 +22,16 @@ ovuImage::DrawObjectPtr MakeDrawObject(HRESULT (*create)(std::shared_ptr<Object>
     return std::dynamic_pointer_cast<ovuImage::IDrawObject>(object);
 }
 
+// The picture encoded as a file of the type at the stream's position; raises what fails.
+void Encode(const ovuImage::ImagePtr& picture, IStream& stream, LONG fileType, LONG quality)
+{
+    std::shared_ptr<ovuImage::IImageExtended> encoder;
+    HRESULT hr;
+    if (FAILED(hr = ovuImage::QueryInterface(picture, &encoder)) ||
+        FAILED(hr = encoder->SaveEncodedToStream(&stream, fileType, 0, quality)))
+        ThrowComError(hr, ovuImage::IID_IImageExtended);
+}
+
 } // namespace
 
 CGraphicValue::CGraphicValue(const ovuImage::ImagePtr& picture, const GraphicKey& graphicKey)
@@ -77,20 +87,13 @@ const GraphicKey& CGraphicValue::GetKey()
         HRESULT hr = object->GetImage(&picture);
         if (FAILED(hr))
             ThrowComError(hr, ovuImage::IID_IBitmapDrawObject);
-        std::shared_ptr<ovuImage::IImageExtended> encoder;
-        if (FAILED(hr = ovuImage::QueryInterface(picture, &encoder)) ||
-            FAILED(hr = encoder->SaveEncodedToStream(&stream, ovuImage::FILETYPE_JPEG, 0, 2)))
-            ThrowComError(hr, ovuImage::IID_IImageExtended);
+        Encode(picture, stream, ovuImage::FILETYPE_JPEG, 2);
         const BYTE color[4] = {BYTE(transparencyColor), BYTE(transparencyColor >> 8), BYTE(transparencyColor >> 16),
                                BYTE(transparencyColor >> 24)};
         if (FAILED(hr = stream.Write(color, sizeof color, nullptr)))
             ThrowComError(hr);
-        if (mask) {
-            std::shared_ptr<ovuImage::IImageExtended> maskEncoder;
-            if (FAILED(hr = ovuImage::QueryInterface(mask, &maskEncoder)) ||
-                FAILED(hr = maskEncoder->SaveEncodedToStream(&stream, ovuImage::FILETYPE_PNG, 0, -1)))
-                ThrowComError(hr, ovuImage::IID_IImageExtended);
-        }
+        if (mask)
+            Encode(mask, stream, ovuImage::FILETYPE_PNG, -1);
     } else if (kind == Vector) {
         std::shared_ptr<ovuImage::IVectorDrawObject> object;
         ovuImage::VectorImagePtr vector;
