@@ -7,6 +7,7 @@
 #include "document/images/imagesqltext.h"
 #include "document/store/imageevents.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/comerror.h"
 #include "foundation/systemhelpers.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -27,7 +28,6 @@ namespace {
 #undef STATEMENT
 
 constexpr bool kDeferred = true;
-constexpr int kPreferenceShift = 4;
 
 bool IsIdentity(const CCropScale& crop)
 {
@@ -123,20 +123,18 @@ CImageRecord& CImageAttributesSql::Record(const CObjectID& image)
 
 void CImageAttributesSql::ShowPending(CImageRecord& record, const PendingChange& change)
 {
-    if (change.kinds & PendingCrop)
-        record.Crop = change.crop;
-    if (change.kinds & PendingViews) {
-        for (const auto& view : change.views)
-            record.CropViews[view.first] = view.second;
-    }
-    if (change.kinds & PendingColour)
-        record.ColorCorrection = change.correction;
-    if (change.kinds & PendingChroma)
-        record.Chroma = change.chroma;
-    if (change.kinds & PendingRotation)
-        record.Rotation = change.rotation;
-    if (change.kinds & PendingMarks)
-        record.Marks = change.marks;
+    if (change.crop)
+        record.Crop = *change.crop;
+    for (const auto& view : change.views)
+        record.CropViews[view.first] = view.second;
+    if (change.correction)
+        record.ColorCorrection = *change.correction;
+    if (change.chroma)
+        record.Chroma = *change.chroma;
+    if (change.rotation)
+        record.Rotation = *change.rotation;
+    if (change.marks)
+        record.Marks = *change.marks;
 }
 
 // Deferred writing
@@ -160,34 +158,22 @@ void CImageAttributesSql::WritePending(const CObjectID& image)
         return;
     PendingChange& change = found->second;
     // Each kind leaves the entry once written, so a failure keeps only what is still to do.
-    if (change.kinds & PendingCrop) {
-        WriteOwnCrop(image, change.crop);
-        change.kinds &= ~unsigned(PendingCrop);
-    }
-    if (change.kinds & PendingViews) {
-        while (!change.views.empty()) {
-            const auto view = change.views.begin();
-            WriteViewCrop(image, view->first, view->second);
-            change.views.erase(view);
+    const auto writeOnce = [&](auto& value, auto write) {
+        if (value) {
+            (this->*write)(image, *value);
+            value.reset();
         }
-        change.kinds &= ~unsigned(PendingViews);
+    };
+    writeOnce(change.crop, &CImageAttributesSql::WriteOwnCrop);
+    while (!change.views.empty()) {
+        const auto view = change.views.begin();
+        WriteViewCrop(image, view->first, view->second);
+        change.views.erase(view);
     }
-    if (change.kinds & PendingColour) {
-        WriteColour(image, change.correction);
-        change.kinds &= ~unsigned(PendingColour);
-    }
-    if (change.kinds & PendingChroma) {
-        WriteChroma(image, change.chroma);
-        change.kinds &= ~unsigned(PendingChroma);
-    }
-    if (change.kinds & PendingRotation) {
-        WriteRotation(image, change.rotation);
-        change.kinds &= ~unsigned(PendingRotation);
-    }
-    if (change.kinds & PendingMarks) {
-        WriteMarks(image, change.marks);
-        change.kinds &= ~unsigned(PendingMarks);
-    }
+    writeOnce(change.correction, &CImageAttributesSql::WriteColour);
+    writeOnce(change.chroma, &CImageAttributesSql::WriteChroma);
+    writeOnce(change.rotation, &CImageAttributesSql::WriteRotation);
+    writeOnce(change.marks, &CImageAttributesSql::WriteMarks);
     m_pending.erase(found);
 }
 
@@ -323,7 +309,6 @@ void CImageAttributesSql::SetImageCropScale(const CObjectID& image, const CCropS
     }
     PendingChange& change = Pending(image);
     change.crop = crop;
-    change.kinds |= PendingCrop;
     Record(image).Crop = crop;
     m_context.FireEvent(ImageCropScaleChangeEvent(image, kDeferred, CStringW()));
 }
@@ -348,7 +333,6 @@ void CImageAttributesSql::SetImageViewCropScale(const CObjectID& image, const CO
     }
     PendingChange& change = Pending(image);
     change.views[view] = crop;
-    change.kinds |= PendingViews;
     // The identity is kept too: the record answers it as the view's crop.
     Record(image).CropViews[view] = crop;
     m_context.FireEvent(ImageViewChangeEvent(image, kDeferred, view.text()));
@@ -395,7 +379,6 @@ void CImageAttributesSql::SetImageColorCorrection(const CObjectID& image, const 
     if (deferring) {
         PendingChange& change = Pending(image);
         change.correction = correction;
-        change.kinds |= PendingColour;
     } else {
         WriteColour(image, correction);
     }
@@ -422,7 +405,6 @@ void CImageAttributesSql::SetImageChromaKey(const CObjectID& image, const Chroma
     if (deferring) {
         PendingChange& change = Pending(image);
         change.chroma = key;
-        change.kinds |= PendingChroma;
     } else {
         WriteChroma(image, key);
     }
@@ -444,7 +426,6 @@ void CImageAttributesSql::SetRotation(const CObjectID& image, LONG rotation)
     if (deferring) {
         PendingChange& change = Pending(image);
         change.rotation = rotation;
-        change.kinds |= PendingRotation;
     } else {
         WriteRotation(image, rotation);
     }
@@ -475,7 +456,6 @@ void CImageAttributesSql::SetImageMarks(const CObjectID& image, const CImageMark
     }
     PendingChange& change = Pending(image);
     change.marks = marks;
-    change.kinds |= PendingMarks;
     Record(image).Marks = marks;
     m_context.FireEvent(ImageMarksChangeEvent(image, kDeferred));
 }
@@ -532,55 +512,17 @@ void CImageAttributesSql::SetImageInLab(const CObjectID& image, bool inLab)
     SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, kUpdateInLab, inLab ? 1 : 0, true);
 }
 
-int CImageAttributesSql::GetPreference(const CObjectID& image)
+int CImageAttributesSql::GetImagePreference(const CObjectID& image)
 {
-    return int((Record(image).Flags & ImageFlagPreference) >> kPreferenceShift);
+    return int((Record(image).Flags & ImageFlagPreference) >> ImagePreferenceShift);
 }
 
-void CImageAttributesSql::SetPreference(const CObjectID& image, int preference)
+void CImageAttributesSql::SetImagePreference(const CObjectID& image, int preference)
 {
-    SetFlags(image, ImageFlagPreference, DWORD(preference) << kPreferenceShift, kUpdatePreference,
+    if (preference < 0 || preference > 3)
+        ThrowComError(E_INVALIDARG);
+    SetFlags(image, ImageFlagPreference, DWORD(preference) << ImagePreferenceShift, kUpdatePreference,
              std::int16_t(preference), true);
-}
-
-bool CImageAttributesSql::IsImagePreference0(const CObjectID& image)
-{
-    return GetPreference(image) == 0;
-}
-
-void CImageAttributesSql::SetImagePreference0(const CObjectID& image)
-{
-    SetPreference(image, 0);
-}
-
-bool CImageAttributesSql::IsImagePreference1(const CObjectID& image)
-{
-    return GetPreference(image) == 1;
-}
-
-void CImageAttributesSql::SetImagePreference1(const CObjectID& image)
-{
-    SetPreference(image, 1);
-}
-
-bool CImageAttributesSql::IsImagePreference2(const CObjectID& image)
-{
-    return GetPreference(image) == 2;
-}
-
-void CImageAttributesSql::SetImagePreference2(const CObjectID& image)
-{
-    SetPreference(image, 2);
-}
-
-bool CImageAttributesSql::IsImagePreference3(const CObjectID& image)
-{
-    return GetPreference(image) == 3;
-}
-
-void CImageAttributesSql::SetImagePreference3(const CObjectID& image)
-{
-    SetPreference(image, 3);
 }
 
 // Detail values by field id, and the named extras

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 class CSqlStoreContext;
 
@@ -58,25 +59,15 @@ public:
 #include "document/store/ops/end.def"
 
 private:
-    // The kinds of a pending change, in the order a write takes them.
-    enum PendingKind : unsigned {
-        PendingCrop = 0x01,
-        PendingViews = 0x02,
-        PendingColour = 0x04,
-        PendingChroma = 0x08,
-        PendingRotation = 0x10,
-        PendingMarks = 0x20,
-    };
     // One image's accepted changes that are not written yet: the latest value of each kind
-    // whose bit is set.
+    // that has one, written in the order listed.
     struct PendingChange {
-        unsigned kinds = 0;
-        CCropScale crop;
+        std::optional<CCropScale> crop;
         std::map<CObjectID, CCropScale> views;
-        CColorCorrect correction;
-        ChromaKey chroma;
-        LONG rotation = 0;
-        CImageMarks marks;
+        std::optional<CColorCorrect> correction;
+        std::optional<ChromaKey> chroma;
+        std::optional<LONG> rotation;
+        std::optional<CImageMarks> marks;
     };
 
     // The cached record, showing the image's pending changes also after the record was
@@ -101,8 +92,6 @@ private:
     // written with the value, then ImageStatusEvent (status) or ImageChangedEvent.
     void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
                   std::int16_t value, bool status);
-    int GetPreference(const CObjectID& image);
-    void SetPreference(const CObjectID& image, int preference);
     void FireChanged(const CObjectID& image);
     // The mask or background id of the image: the index's entry, read on a miss.
     CObjectID GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,

@@ -6,6 +6,7 @@
 #include "document/images/imagecropscale.h"
 #include "document/store/imageevents.h"
 #include "document/store/wkzstorecontext.h"
+#include "foundation/comerror.h"
 #include "foundation/pathhelpers.h"
 #include "platform/variant.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 // The job file keeps one list per type and indexes it under the type key 0.
 constexpr int kTypeKey = 0;
-constexpr int kPreferenceShift = 4;
 
 // Stores fire their deferred events with the change already stored.
 constexpr bool kStored = false;
@@ -314,24 +314,17 @@ void CImageAttributesWkz::SetImageInLab(const CObjectID& image, bool inLab)
     SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, true);
 }
 
-int CImageAttributesWkz::GetPreference(const CObjectID& image)
+int CImageAttributesWkz::GetImagePreference(const CObjectID& image)
 {
-    return int((Record(image).Flags & ImageFlagPreference) >> kPreferenceShift);
+    return int((Record(image).Flags & ImageFlagPreference) >> ImagePreferenceShift);
 }
 
-void CImageAttributesWkz::SetPreference(const CObjectID& image, int preference)
+void CImageAttributesWkz::SetImagePreference(const CObjectID& image, int preference)
 {
-    SetFlags(image, ImageFlagPreference, DWORD(preference) << kPreferenceShift, true);
+    if (preference < 0 || preference > 3)
+        ThrowComError(E_INVALIDARG);
+    SetFlags(image, ImageFlagPreference, DWORD(preference) << ImagePreferenceShift, true);
 }
-
-bool CImageAttributesWkz::IsImagePreference0(const CObjectID& image) { return GetPreference(image) == 0; }
-void CImageAttributesWkz::SetImagePreference0(const CObjectID& image) { SetPreference(image, 0); }
-bool CImageAttributesWkz::IsImagePreference1(const CObjectID& image) { return GetPreference(image) == 1; }
-void CImageAttributesWkz::SetImagePreference1(const CObjectID& image) { SetPreference(image, 1); }
-bool CImageAttributesWkz::IsImagePreference2(const CObjectID& image) { return GetPreference(image) == 2; }
-void CImageAttributesWkz::SetImagePreference2(const CObjectID& image) { SetPreference(image, 2); }
-bool CImageAttributesWkz::IsImagePreference3(const CObjectID& image) { return GetPreference(image) == 3; }
-void CImageAttributesWkz::SetImagePreference3(const CObjectID& image) { SetPreference(image, 3); }
 
 // A job file keeps no retouches.
 void CImageAttributesWkz::AddImageRetouch(const CObjectID&) {}

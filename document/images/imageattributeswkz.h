@@ -83,8 +83,6 @@ private:
     // The flag bits under the mask set to bits; when that changes them, ImageStatusEvent
     // or ImageChangedEvent.
     void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, bool status);
-    int GetPreference(const CObjectID& image);
-    void SetPreference(const CObjectID& image, int preference);
     void StoreOwnCrop(const CObjectID& image, const CCropScale& crop);
     // Links the image to the target (empty: unlinks it), then ImageChangedEvent.
     void SetLink(CObjectLinksOneMany& links, const CObjectID& image, const CObjectID& target);

@@ -8,6 +8,7 @@
 #include "document/store/selectevents.h"
 #include "foundation/comerror.h"
 
+#include <QFileInfo>
 #include <QSize>
 
 namespace {
@@ -26,6 +27,24 @@ const QString kDefaultDisplayTemplate = QStringLiteral("@<>[, ]");
 } // namespace
 
 namespace images {
+
+const char* const PictureExtensions[6] = {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"};
+
+QString NewestPictureFile(QDateTime newerThan, const std::function<QString(const QString& extension)>& find)
+{
+    QString newest;
+    for (const char* extension : PictureExtensions) {
+        const QString found = find(QString::fromLatin1(extension));
+        if (found.isEmpty())
+            continue;
+        const QDateTime time = QFileInfo(found).lastModified();
+        if (newerThan.isNull() || time > newerThan) {
+            newerThan = time;
+            newest = found;
+        }
+    }
+    return newest;
+}
 
 QSize PictureSize(const ovuImage::ImagePtr& picture)
 {

@@ -6,13 +6,23 @@
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 
+#include <QDateTime>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 class CImageProcessing;
 class CPeopleHost;
 class CTheDocumentImpl;
 
 namespace images {
+
+// The extensions a picture file of an image may have been saved again under.
+extern const char* const PictureExtensions[6];
+// The newest of the files `find` answers for each picture extension, when newer than
+// `newerThan` (null: any time); empty when there is none.
+QString NewestPictureFile(QDateTime newerThan, const std::function<QString(const QString& extension)>& find);
 
 // The picture's size in pixels; empty for no picture.
 QSize PictureSize(const ovuImage::ImagePtr& picture);

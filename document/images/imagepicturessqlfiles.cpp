@@ -4,6 +4,7 @@
 
 #include "document/images/imagepicturessql.h"
 
+#include "document/images/imageoperations.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagessql.h"
 #include "document/store/documentruntime.h"
@@ -29,7 +30,6 @@ namespace {
 // Picture extensions a file may have been saved again under, in the order they are tried.
 // File names on Linux have a case: each is tried as the converters write it, in lower
 // case, then in upper case.
-const char* const kPictureExtensions[] = {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"};
 
 // A stored text as the file system names it: both separators count.
 QString FileSystemPath(QString text)
@@ -96,7 +96,7 @@ QString CImagePicturesSql::FindImageFileAnyExtension(const StoredFile& file)
         return found;
     const QString own = GetPathExtension(file.name);
     const QString folder = GetPathFolder(file.name);
-    for (const char* extension : kPictureExtensions) {
+    for (const char* extension : images::PictureExtensions) {
         const QString other = QString::fromLatin1(extension);
         if (own.compare(other, Qt::CaseInsensitive) == 0)
             continue; // the stored name itself was tried
@@ -177,21 +177,13 @@ bool CImagePicturesSql::RefreshRenamedImage(const CObjectID& image)
     if (stored.IsEmpty())
         return false;
     const QString current = FindImageFile(stored);
-    QDateTime timeToBeat = current.isEmpty() ? QDateTime() : QFileInfo(current).lastModified();
-    QString choice;
     const QString folder = GetPathFolder(stored.name);
-    for (const char* extension : kPictureExtensions) {
-        const StoredFile candidate{stored.folder, AddTrailingBackslash(folder) + GetPathFileTitle(stored.name) +
-                                                      QLatin1Char('.') + QString::fromLatin1(extension)};
-        const QString found = FindImageFile(candidate);
-        if (found.isEmpty())
-            continue;
-        const QDateTime time = QFileInfo(found).lastModified();
-        if (timeToBeat.isNull() || time > timeToBeat) {
-            timeToBeat = time;
-            choice = found;
-        }
-    }
+    const QString choice = images::NewestPictureFile(
+        current.isEmpty() ? QDateTime() : QFileInfo(current).lastModified(), [&](const QString& extension) {
+            return FindImageFile(StoredFile{stored.folder, AddTrailingBackslash(folder) +
+                                                               GetPathFileTitle(stored.name) + QLatin1Char('.') +
+                                                               extension});
+        });
     if (choice.isEmpty())
         return false;
     const bool hadFolder = !stored.folder.isEmpty() || !folder.isEmpty();

@@ -23,13 +23,15 @@ enum : DWORD {
     ImageFlagOff = 0x0002,
     ImageFlagTagged = 0x0004,
     ImageFlagDuplicate = 0x0008,
-    ImageFlagPreference = 0x0030, // two bits: preference 0 to 3
+    ImageFlagPreference = 0x0030, // two bits: preference 0 to 3, from ImagePreferenceShift
     ImageFlagInLab = 0x0100,
     ImageFlagMaskOn = 0x0200,
     ImageFlagBackgroundOn = 0x0400,
     ImageFlagHasProcessing = 0x2000,
     ImageFlagLinked = 0x8000, // the file field is a full path
 };
+
+constexpr int ImagePreferenceShift = 4;
 
 class CImageRecord {
 public:

@@ -246,7 +246,7 @@ ReadIds ReadImageRow(sql::Result& row, const CFieldStorageSplit& split, CImageRe
     set(ImageFlagOff, cells.Bool(ColOff));
     set(ImageFlagTagged, cells.Bool(ColTagged));
     set(ImageFlagDuplicate, cells.Bool(ColDuplicate));
-    flags = (flags & ~DWORD(ImageFlagPreference)) | ((DWORD(cells.Int(ColPreference)) << 4) & ImageFlagPreference);
+    flags = (flags & ~DWORD(ImageFlagPreference)) | ((DWORD(cells.Int(ColPreference)) << ImagePreferenceShift) & ImageFlagPreference);
     set(ImageFlagInLab, cells.Bool(ColInLab));
     set(ImageFlagMaskOn, cells.Bool(ColMaskOn));
     set(ImageFlagBackgroundOn, cells.Bool(ColBackgroundOn));

@@ -610,19 +610,15 @@ bool CImagesWkz::RefreshRenamedImage(const CObjectID& image)
         return false;
     const QString stored = AsQString(record->File);
     QString best = AsQString(ResolveImageFile(record->File));
-    QDateTime bestTime = best.isEmpty() ? QDateTime() : QFileInfo(best).lastModified();
-    for (const char* extension : {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"}) {
-        const QString folder = GetPathFolder(stored);
-        const QString name = GetPathFileTitle(stored) + QLatin1Char('.') + QString::fromLatin1(extension);
-        const QString found = AsQString(ResolveImageFile(AsCString(folder.isEmpty() ? name : AddTrailingBackslash(folder) + name)));
-        if (found.isEmpty())
-            continue;
-        const QDateTime time = QFileInfo(found).lastModified();
-        if (best.isEmpty() || time > bestTime) {
-            best = found;
-            bestTime = time;
-        }
-    }
+    const QString newer = images::NewestPictureFile(
+        best.isEmpty() ? QDateTime() : QFileInfo(best).lastModified(), [&](const QString& extension) {
+            const QString folder = GetPathFolder(stored);
+            const QString name = GetPathFileTitle(stored) + QLatin1Char('.') + extension;
+            return AsQString(
+                ResolveImageFile(AsCString(folder.isEmpty() ? name : AddTrailingBackslash(folder) + name)));
+        });
+    if (!newer.isEmpty())
+        best = newer;
     if (best.isEmpty())
         return false;
     const QString folder = GetPathFolder(stored);

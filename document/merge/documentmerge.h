@@ -26,6 +26,7 @@ class CDetailsValues;
 class CTheDocument;
 class QWidget;
 class VARIANT;
+struct PeopleKind;
 
 class CDocumentMerge : public MergeSteps {
 public:
@@ -112,8 +113,12 @@ private:
     bool TakesOwnFolder(const CObjectID& current, const CObjectID& mapped) const;
     // The memberships other than the own folder (and a subject's relationships), through
     // the folder map, that the target object lacks.
-    void CarryItemFolders(const CObjectID& item, const CObjectID& target);
-    void CarryFamilyFolders(const CObjectID& family, const CObjectID& target);
+    void CarryFolders(const PeopleKind& kind, const CObjectID& source, const CObjectID& target);
+    void CarryRelationships(const CObjectID& item, const CObjectID& target);
+    // A matched subject or family: its details and label by "Different", its own folder
+    // through the folder map, its memberships.
+    void MergeMatched(const PeopleKind& kind, const MergeData::FieldMap& map, const CDetailsFields& sourceFields,
+                      const CDetailsFields& targetFields, const CObjectID& source, const CObjectID& target);
 
     // With the pre-orders part, the pre-orders of an object right after its step placed it;
     // a matched object also takes the source's retouch mark.

@@ -53,6 +53,38 @@ CObjectID FindAgain(const Identity& kind, CTheDocument& source, CTheDocument& ta
     return key.empty() ? CObjectID() : (target.*kind.byKey)(key);
 }
 
+} // namespace
+
+// What a subject and a family share in a merge: their details, label and folders.
+struct PeopleKind {
+    CDetailsValues (CTheDocument::*values)(const CObjectID&);
+    VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
+    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
+    CStringW (CTheDocument::*label)(const CObjectID&);
+    void (CTheDocument::*setLabel)(const CObjectID&, const CStringW&);
+    CObjectID (CTheDocument::*folder)(const CObjectID&);
+    void (CTheDocument::*setFolder)(const CObjectID&, const CObjectID&);
+    QList<CObjectID> (CTheDocument::*folders)(const CObjectID&);
+    bool (CTheDocument::*inFolder)(const CObjectID&, const CObjectID&);
+    void (CTheDocument::*addToFolder)(const CObjectID&, const CObjectID&);
+    COrderObject::Kind orderKind;
+};
+
+namespace {
+
+const PeopleKind kSubjectPeople{&CTheDocument::GetItemDetailValues, &CTheDocument::GetItemDetailValue,
+                                &CTheDocument::SetItemDetailValues,  &CTheDocument::GetItemLabel,
+                                &CTheDocument::SetItemLabel,         &CTheDocument::GetItemFolder,
+                                &CTheDocument::SetItemFolder,        &CTheDocument::GetItemFolders,
+                                &CTheDocument::IsItemInFolder,       &CTheDocument::AddItemToFolder,
+                                COrderObject::Subject};
+const PeopleKind kFamilyPeople{&CTheDocument::GetFamilyDetailValues, &CTheDocument::GetFamilyDetailValue,
+                               &CTheDocument::SetFamilyDetailValues,  &CTheDocument::GetFamilyLabel,
+                               &CTheDocument::SetFamilyLabel,         &CTheDocument::GetFamilyFolder,
+                               &CTheDocument::SetFamilyFolder,        &CTheDocument::GetFamilyFolders,
+                               &CTheDocument::IsFamilyInFolder,       &CTheDocument::AddFamilyToFolder,
+                               COrderObject::Family};
+
 // What stands for an object the source refers to but no longer has: the target's object
 // of the same id between jobs of one store kind, else a new empty one made by insert.
 template <typename Record, typename Insert>
@@ -208,40 +240,53 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
         target = m_target.InsertItem(record, folder);
         m_data.items[item] = target;
         m_data.newItems.insert(target);
-        CarryItemFolders(item, target);
+        CarryFolders(kSubjectPeople, item, target);
         MergePreOrdersOf(COrderObject(COrderObject::Subject, item), false);
         return target;
     }
 
-    const CDetailsValues incoming =
-        CarryValues(m_data.itemFields, sourceFields, targetFields,
-                    [&](const CObjectID& field) { return m_source.GetItemDetailValue(item, field); });
-    CDetailsValues values = m_target.GetItemDetailValues(target);
-    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
-        m_target.SetItemDetailValues(target, values);
-    CStringW label = m_target.GetItemLabel(target);
-    if (MergeDetailsText(m_data.settings.different, label, m_source.GetItemLabel(item)))
-        m_target.SetItemLabel(target, label);
-    const CObjectID folder = MappedFolder(m_source.GetItemFolder(item));
-    if (TakesOwnFolder(m_target.GetItemFolder(target), folder))
-        m_target.SetItemFolder(target, folder);
-    CarryItemFolders(item, target);
     m_data.items[item] = target;
-    MergePreOrdersOf(COrderObject(COrderObject::Subject, item), true);
+    MergeMatched(kSubjectPeople, m_data.itemFields, sourceFields, targetFields, item, target);
     return target;
 }
 
-void CDocumentMerge::CarryItemFolders(const CObjectID& item, const CObjectID& target)
+void CDocumentMerge::MergeMatched(const PeopleKind& kind, const MergeData::FieldMap& map,
+                                  const CDetailsFields& sourceFields, const CDetailsFields& targetFields,
+                                  const CObjectID& source, const CObjectID& target)
+{
+    const CDetailsValues incoming = CarryValues(map, sourceFields, targetFields, [&](const CObjectID& field) {
+        return (m_source.*kind.value)(source, field);
+    });
+    CDetailsValues values = (m_target.*kind.values)(target);
+    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
+        (m_target.*kind.setValues)(target, values);
+    CStringW label = (m_target.*kind.label)(target);
+    if (MergeDetailsText(m_data.settings.different, label, (m_source.*kind.label)(source)))
+        (m_target.*kind.setLabel)(target, label);
+    const CObjectID folder = MappedFolder((m_source.*kind.folder)(source));
+    if (TakesOwnFolder((m_target.*kind.folder)(target), folder))
+        (m_target.*kind.setFolder)(target, folder);
+    CarryFolders(kind, source, target);
+    MergePreOrdersOf(COrderObject(kind.orderKind, source), true);
+}
+
+void CDocumentMerge::CarryFolders(const PeopleKind& kind, const CObjectID& source, const CObjectID& target)
 {
     // The own folder is carried on its own, never as a membership.
-    const CObjectID ownFolder = m_source.GetItemFolder(item);
-    for (const CObjectID& folder : m_source.GetItemFolders(item)) {
+    const CObjectID ownFolder = (m_source.*kind.folder)(source);
+    for (const CObjectID& folder : (m_source.*kind.folders)(source)) {
         if (folder == ownFolder)
             continue;
         const CObjectID mapped = FindMapped(m_data.folders, folder);
-        if (!mapped.IsEmpty() && !m_target.IsItemInFolder(target, mapped))
-            m_target.AddItemToFolder(target, mapped);
+        if (!mapped.IsEmpty() && !(m_target.*kind.inFolder)(target, mapped))
+            (m_target.*kind.addToFolder)(target, mapped);
     }
+    if (kind.orderKind == COrderObject::Subject)
+        CarryRelationships(source, target);
+}
+
+void CDocumentMerge::CarryRelationships(const CObjectID& item, const CObjectID& target)
+{
     for (const CObjectID& folder : m_source.GetItemRelationships(item)) {
         const CObjectID mapped = FindMapped(m_data.folders, folder);
         if (mapped.IsEmpty())
@@ -359,7 +404,7 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
         target = m_target.InsertFamily(record, set, folder);
         m_data.families[family] = target;
         m_data.newFamilies.insert(target);
-        CarryFamilyFolders(family, target);
+        CarryFolders(kFamilyPeople, family, target);
         m_target.SetFamilyTags(target, m_source.GetFamilyTags(family));
         for (const CObjectID& member : members)
             m_target.AddFamilyItem(target, member);
@@ -373,21 +418,8 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
         return target;
     }
 
-    const CDetailsValues incoming =
-        CarryValues(m_data.familyFields, sourceFields, targetFields,
-                    [&](const CObjectID& field) { return m_source.GetFamilyDetailValue(family, field); });
-    CDetailsValues values = m_target.GetFamilyDetailValues(target);
-    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
-        m_target.SetFamilyDetailValues(target, values);
-    CStringW label = m_target.GetFamilyLabel(target);
-    if (MergeDetailsText(m_data.settings.different, label, m_source.GetFamilyLabel(family)))
-        m_target.SetFamilyLabel(target, label);
-    const CObjectID folder = MappedFolder(m_source.GetFamilyFolder(family));
-    if (TakesOwnFolder(m_target.GetFamilyFolder(target), folder))
-        m_target.SetFamilyFolder(target, folder);
-    CarryFamilyFolders(family, target);
     m_data.families[family] = target;
-    MergePreOrdersOf(COrderObject(COrderObject::Family, family), true);
+    MergeMatched(kFamilyPeople, m_data.familyFields, sourceFields, targetFields, family, target);
     std::set<CStringW> tags = m_target.GetFamilyTags(target);
     const std::set<CStringW> sourceTags = m_source.GetFamilyTags(family);
     tags.insert(sourceTags.begin(), sourceTags.end());
@@ -402,16 +434,4 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
         }
     }
     return target;
-}
-
-void CDocumentMerge::CarryFamilyFolders(const CObjectID& family, const CObjectID& target)
-{
-    const CObjectID ownFolder = m_source.GetFamilyFolder(family);
-    for (const CObjectID& folder : m_source.GetFamilyFolders(family)) {
-        if (folder == ownFolder)
-            continue;
-        const CObjectID mapped = FindMapped(m_data.folders, folder);
-        if (!mapped.IsEmpty() && !m_target.IsFamilyInFolder(target, mapped))
-            m_target.AddFamilyToFolder(target, mapped);
-    }
 }

@@ -1,6 +1,7 @@
 #include "document/orders/packagessql.h"
 
 #include "document/orders/packagesevents.h"
+#include "document/orders/variantcells.h"
 #include "document/store/sqlstorecontext.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -26,16 +27,6 @@ sql::Value JobOrNull(int jobId)
 sql::Value PriceValue(const COleCurrency& price)
 {
     return price.GetStatus() == COleCurrency::valid ? sql::Value::FromCurrency(price.m_cur.int64) : sql::Value();
-}
-
-// A NULL price reads as a valid zero; one out of the currency's range as invalid.
-COleCurrency ReadPrice(sql::Result& row, unsigned column)
-{
-    sql::Value cell;
-    row.GetColumn(column, cell);
-    VARIANT variant;
-    cell.ToVariant(&variant);
-    return COleCurrency(variant);
 }
 
 } // namespace
@@ -72,7 +63,8 @@ void CPackagesSql::LoadPackages(int jobId, CPackages& packages)
         // An offer without packages still gives its row: it names the price list, nothing more.
         if (!rows->GetColumn(5, nullptr))
             continue;
-        const COleCurrency price = ReadPrice(*rows, 4);
+        // A NULL price reads as a valid zero; one out of the currency's range as invalid.
+        const COleCurrency price = ReadThroughVariant<COleCurrency>(*rows, 4);
         const CStringW code = sql::ReadText(*rows, 2);
         if (!rows->GetColumn(1, nullptr)) {
             if (!packages.HasPackage(code))

@@ -502,13 +502,16 @@ void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
     }
 }
 
+QList<CObjectID> CPreOrdersSql::SetsNamed(const CStringW& set)
+{
+    if (set == kAllPreOrderSets)
+        return QList<CObjectID>{CObjectID()} + GetOrderSets();
+    return {CObjectID(set)};
+}
+
 void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
 {
-    QList<CObjectID> sets;
-    if (set == kAllPreOrderSets)
-        sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
-    else
-        sets.append(CObjectID(set));
+    const QList<CObjectID> sets = SetsNamed(set);
     bool pending = false;
     for (const CObjectID& each : sets)
         if ((pending = HasUnprocessedPreOrders(each.text())))
@@ -586,11 +589,7 @@ void CPreOrdersSql::UnprocessSet(const CObjectID& set, std::vector<std::pair<COb
 
 void CPreOrdersSql::UnprocessPreOrders(const CStringW& set)
 {
-    QList<CObjectID> sets;
-    if (set == kAllPreOrderSets)
-        sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
-    else
-        sets.append(CObjectID(set));
+    const QList<CObjectID> sets = SetsNamed(set);
 
     m_context.FireEvent(UnprocessOrdersBeginEvent());
     std::vector<std::pair<CObjectID, CObjectID>> packPages;

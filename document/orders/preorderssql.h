@@ -46,6 +46,10 @@ public:
 #include "document/store/ops/preorderprice.def"
 
 private:
+    // The sets a set argument names: the one set, or for kAllPreOrderSets the pre-orders
+    // without a set and every set.
+    QList<CObjectID> SetsNamed(const CStringW& set);
+
     // The pre-orders of the job: set id, customer id, object, then the pre-order map.
     using ObjectPreOrders = std::map<COrderObject, CPreOrder>;
     using CustomerPreOrders = std::map<CObjectID, ObjectPreOrders>;

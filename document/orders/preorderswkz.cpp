@@ -508,31 +508,31 @@ void CPreOrdersWkz::SetPreOrderItem(const CObjectID& itemKey, const COrderCode& 
 
 // ---- figures -----------------------------------------------------------------------------
 
+template <class Tally>
+Tally CPreOrdersWkz::TallyCodes(const COrderObject& object, int productType,
+                                Tally (*add)(Tally, const COrderCode&, int), Tally unread)
+{
+    try {
+        Tally tally;
+        for (const COrderCode& code : ObjectCodes(object))
+            tally = add(std::move(tally), code, productType);
+        return tally;
+    } catch (const std::exception&) {
+        return unread;
+    }
+}
+
 // An object whose codes cannot be read has ordered nothing.
 COrderedTemplates CPreOrdersWkz::GetObjectOrderedTemplates(const COrderObject& object, int productType)
 {
-    try {
-        COrderedTemplates templates;
-        for (const COrderCode& code : ObjectCodes(object))
-            templates = AddTemplateCounts(std::move(templates), code, productType);
-        return templates;
-    } catch (const std::exception&) {
-        return COrderedTemplates();
-    }
+    return TallyCodes(object, productType, &AddTemplateCounts, COrderedTemplates());
 }
 
 // A job file has no product options: every count goes under the empty options text. An
 // object whose codes cannot be read answers the one empty entry with no count.
 COrderedProductOptions CPreOrdersWkz::GetObjectOrderedProductOptions(const COrderObject& object, int productType)
 {
-    try {
-        COrderedProductOptions options;
-        for (const COrderCode& code : ObjectCodes(object))
-            options = AddProductOptionCounts(std::move(options), code, productType);
-        return options;
-    } catch (const std::exception&) {
-        return MakeProductOptionTally(0);
-    }
+    return TallyCodes(object, productType, &AddProductOptionCounts, MakeProductOptionTally(0));
 }
 
 // Null while no line is priced; a package line (PackageLinePrice) and each item count their

@@ -59,6 +59,11 @@ private:
     void IndexRemoved(const CObjectID& set, const CObjectID& customer, const CObjectID& key);
     // The pre-order's codes of every set and customer that hold the object, in pair order.
     QList<COrderCode> ObjectCodes(const COrderObject& object);
+    // The tally `add` makes of the object's codes of the product type; `unread` when the
+    // codes cannot be read.
+    template <class Tally>
+    Tally TallyCodes(const COrderObject& object, int productType, Tally (*add)(Tally, const COrderCode&, int),
+                     Tally unread);
     // Moves the pre-orders of `from` into `to`, and the orders made from them with them.
     // Joined, an object's items are added to those it has in `to` (a key it already holds
     // gets a new one); otherwise they replace them.

@@ -1,6 +1,7 @@
 #include "document/orders/retouchessql.h"
 
 #include "document/orders/orderevents.h"
+#include "document/orders/variantcells.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "document/store/sqlstorecontext.h"
@@ -31,16 +32,6 @@ sql::Params ObjectParams(const COrderObject& object)
     return values;
 }
 
-// A time column through its VARIANT form, as the list has always read it: NULL is the zero
-// date, a value that does not convert an invalid one.
-COleDateTime ReadTime(sql::Result& row, unsigned column)
-{
-    sql::Value value;
-    row.GetColumn(column, value);
-    VARIANT variant;
-    value.ToVariant(&variant);
-    return COleDateTime(variant);
-}
 
 // The request's object: the first of image, subject, family and folder that is set, with
 // the job of its table; an order alone gives no object and the order's job. False for a
@@ -119,12 +110,13 @@ CRetouchList CRetouchesSql::GetRetouchList(int flags)
         if (!ReadObject(*rows, retouch.Object, job))
             continue;
         retouch.RetouchID = sql::ReadText(*rows, 0);
-        retouch.RetouchDate = ReadTime(*rows, 1);
+        // NULL is the zero date, a value that does not convert an invalid one.
+        retouch.RetouchDate = ReadThroughVariant<COleDateTime>(*rows, 1);
         retouch.OrderKey = sql::ReadText(*rows, 2);
         retouch.ProductKey = sql::ReadText(*rows, 3);
         retouch.Status = sql::ReadInt(*rows, 8);
-        retouch.Locked = {ReadTime(*rows, 9), sql::ReadText(*rows, 10)};
-        retouch.Completed = {ReadTime(*rows, 11), sql::ReadText(*rows, 12)};
+        retouch.Locked = {ReadThroughVariant<COleDateTime>(*rows, 9), sql::ReadText(*rows, 10)};
+        retouch.Completed = {ReadThroughVariant<COleDateTime>(*rows, 11), sql::ReadText(*rows, 12)};
         list.append({job, retouch});
     }
     return list;

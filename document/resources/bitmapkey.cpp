@@ -5,16 +5,10 @@
 #include "foundation/comerror.h"
 #include "platform/guid.h"
 #include "platform/storage/bytestreams.h"
-#include "platform/variant.h"
 
 #include <QString>
 
 namespace {
-
-// Access 1 and alignment 5 are what the keys stored in jobs were made with; the processor
-// never changes a record, so the engine leaves the rows as they were.
-constexpr SHORT kAccess = 1;
-constexpr SHORT kCountedRows = 5;
 
 CStringW Widened(const CStringA& text)
 {
@@ -23,71 +17,7 @@ CStringW Widened(const CStringA& text)
 
 } // namespace
 
-HRESULT CBmpCalcKey::QueryRaster(ovuImage::IBitmapProcessRaster** raster)
-{
-    if (!raster)
-        return E_POINTER;
-    *raster = &m_raster;
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::GetName(QString* name)
-{
-    if (!name)
-        return E_POINTER;
-    *name = QString(QLatin1String(""));
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::GetProperty(SHORT property, VARIANT* value)
-{
-    if (!value)
-        return E_POINTER;
-    VariantClear(value);
-    if (property == ovuImage::PROP_ACCESS || property == ovuImage::PROP_ROW_ALIGNMENT) {
-        value->vt = VT_I2;
-        value->iVal = property == ovuImage::PROP_ACCESS ? kAccess : kCountedRows;
-    }
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::Begin()
-{
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::End()
-{
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::Raster::GetPixelFormat(LONG* format)
-{
-    if (!format)
-        return E_POINTER;
-    *format = 0;
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::Raster::GetChannelOffsets(LONG* red, LONG* green, LONG* blue)
-{
-    if (!red || !green || !blue)
-        return E_POINTER;
-    *red = 2;
-    *green = 1;
-    *blue = 0;
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::Raster::GetRowOrder(LONG* order)
-{
-    if (!order)
-        return E_POINTER;
-    *order = 0;
-    return S_OK;
-}
-
-HRESULT CBmpCalcKey::Raster::ProcessRow(LONG, BYTE* record)
+HRESULT CBmpCalcKey::ProcessRow(LONG, BYTE* record)
 {
     if (!record)
         return E_POINTER;

@@ -6,44 +6,31 @@
 // ever compared with keys of the same store.
 
 #include "foundation/md5.h"
+#include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "platform/wintypes.h"
 
 // The bitmap processor behind the raster key: it digests the pixel bytes of every row the
-// engine hands over (three bytes per pixel, blue, green, red; counted rows without
-// padding), in the order they come, and nothing else: not the count, not the row number.
-class CBmpCalcKey final : public ovuImage::IBitmapProcess {
+// engine hands over (counted rows without padding, access 1 and alignment 5, what the keys
+// stored in jobs were made with), in the order they come, and nothing else: not the count,
+// not the row number. The digest is its own, or the caller's running one.
+class CBmpCalcKey final : public CBgrRowProcessor {
 public:
-    HRESULT QueryRaster(ovuImage::IBitmapProcessRaster** raster) override;
-    HRESULT GetName(QString* name) override;
-    // Property 0 (access): VT_I2 1; property 1 (row alignment): VT_I2 5; else empty.
-    HRESULT GetProperty(SHORT property, VARIANT* value) override;
-    HRESULT Begin() override;
-    HRESULT End() override;
+    CBmpCalcKey() : CBgrRowProcessor(1, 5), m_md5(m_own) {}
+    explicit CBmpCalcKey(CMD5& running) : CBgrRowProcessor(1, 5), m_md5(running) {}
+
+    // The record: a 16-bit little-endian byte count n, then the n pixel bytes.
+    HRESULT ProcessRow(LONG row, BYTE* record) override;
 
     // True once a row came, even one of no bytes.
-    bool RowsSeen() const { return m_raster.m_rowsSeen; }
+    bool RowsSeen() const { return m_rowsSeen; }
     // The digest of the rows so far; starts the digest afresh.
     void Final(unsigned char digest[16]) { m_md5.Final(digest); }
 
-    class Raster final : public ovuImage::IBitmapProcessRaster {
-    public:
-        explicit Raster(CMD5& md5) : m_md5(md5) {}
-        HRESULT GetPixelFormat(LONG* format) override;
-        HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) override;
-        HRESULT GetRowOrder(LONG* order) override;
-        // The record: a 16-bit little-endian byte count n, then the n pixel bytes.
-        HRESULT ProcessRow(LONG row, BYTE* record) override;
-
-    private:
-        friend class CBmpCalcKey;
-        CMD5& m_md5;
-        bool m_rowsSeen = false;
-    };
-
 private:
-    CMD5 m_md5;
-    Raster m_raster{m_md5};
+    CMD5 m_own;
+    CMD5& m_md5;
+    bool m_rowsSeen = false;
 };
 
 // The raster key: ToBase64UrlId of the MD5 of the rows the engine hands to CBmpCalcKey.

@@ -3,6 +3,7 @@
 #include "document/resources/bitmapkey.h"
 #include "document/resources/graphicfiles.h"
 #include "document/resources/graphicrecord.h"
+#include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/base64.h"
@@ -36,34 +37,13 @@ void Check(HRESULT hr, const IID& iid)
         ThrowComError(hr, iid);
 }
 
-// The content-key processor's rows digested into the caller's running MD5, so that the
-// picture's and the mask's rows (and the colour) make one key.
-class RunningRowKey final : public ovuImage::IBitmapProcess {
-public:
-    explicit RunningRowKey(CMD5& md5) : m_raster(md5) {}
-
-    HRESULT QueryRaster(ovuImage::IBitmapProcessRaster** raster) override
-    {
-        if (!raster)
-            return E_POINTER;
-        *raster = &m_raster;
-        return S_OK;
-    }
-    HRESULT GetName(QString* name) override { return m_key.GetName(name); }
-    HRESULT GetProperty(SHORT property, VARIANT* value) override { return m_key.GetProperty(property, value); }
-    HRESULT Begin() override { return m_key.Begin(); }
-    HRESULT End() override { return m_key.End(); }
-
-private:
-    CBmpCalcKey m_key; // answers everything but the raster
-    CBmpCalcKey::Raster m_raster;
-};
-
 void DigestRows(CMD5& md5, const ovuImage::ImagePtr& picture)
 {
     if (!picture)
         return;
-    RunningRowKey key(md5);
+    // The content-key processor's rows digested into the caller's running MD5, so that the
+    // picture's and the mask's rows (and the colour) make one key.
+    CBmpCalcKey key(md5);
     // A picture that hands over no rows adds nothing to the key.
     picture->ProcessBitmap(&key, ovuImage::PROCESS_RASTER);
 }
@@ -94,12 +74,6 @@ bool ReadBlob(sql::Result& row, unsigned column, QByteArray& bytes)
         return false;
     bytes = value.BlobMember();
     return true;
-}
-
-ovuImage::ImagePtr PictureFromBytes(QByteArray bytes)
-{
-    CBytes_IStream stream(&bytes);
-    return ReadImageFromStream(&stream);
 }
 
 // The vector picture of a saved form: none for empty bytes or a form that does not load.

@@ -10,13 +10,15 @@ sql::Value BlobOrNull(const QByteArray& bytes)
     return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
 }
 
-ovuImage::ImagePtr PictureFromBlob(const sql::Value& cell)
+ovuImage::ImagePtr PictureFromBytes(QByteArray bytes)
 {
-    if (cell.GetType() != sql::Value::Blob)
-        return nullptr;
-    QByteArray bytes = cell.BlobMember();
     CBytes_IStream stream(&bytes);
     return ReadImageFromStream(&stream);
+}
+
+ovuImage::ImagePtr PictureFromBlob(const sql::Value& cell)
+{
+    return cell.GetType() == sql::Value::Blob ? PictureFromBytes(cell.BlobMember()) : nullptr;
 }
 
 ovuImage::ImagePtr PictureInColumn(sql::Result& row, unsigned column)

@@ -18,6 +18,8 @@ class CSqlStoreContext;
 
 // The cell as it is bound: the bytes, or NULL for none.
 sql::Value BlobOrNull(const QByteArray& bytes);
+// The picture that picture-file bytes decode to; null for bytes that are no picture.
+ovuImage::ImagePtr PictureFromBytes(QByteArray bytes);
 // The picture a blob cell holds; null for a cell of another type (NULL too) or for bytes
 // that are no picture.
 ovuImage::ImagePtr PictureFromBlob(const sql::Value& cell);

@@ -22,6 +22,31 @@ ovuImage::DrawObjectPtr MakeDrawObject(HRESULT (*create)(std::shared_ptr<Object>
     return std::dynamic_pointer_cast<ovuImage::IDrawObject>(object);
 }
 
+// The picture a drawing object holds, into `picture`; false when the object is not of the
+// kind. Raises a failing take.
+template <class Object, class Picture>
+bool TakePicture(const ovuImage::DrawObjectPtr& drawObject, HRESULT (Object::*take)(Picture*), const IID& iid,
+                 Picture& picture)
+{
+    std::shared_ptr<Object> object;
+    if (FAILED(ovuImage::QueryInterface(drawObject, &object)))
+        return false;
+    const HRESULT hr = ((*object).*take)(&picture);
+    if (FAILED(hr))
+        ThrowComError(hr, iid);
+    return true;
+}
+
+// The picture encoded as a file of the type at the stream's position; raises what fails.
+void Encode(const ovuImage::ImagePtr& picture, IStream& stream, LONG fileType, LONG quality)
+{
+    std::shared_ptr<ovuImage::IImageExtended> encoder;
+    HRESULT hr;
+    if (FAILED(hr = ovuImage::QueryInterface(picture, &encoder)) ||
+        FAILED(hr = encoder->SaveEncodedToStream(&stream, fileType, 0, quality)))
+        ThrowComError(hr, ovuImage::IID_IImageExtended);
+}
+
 } // namespace
 
 CGraphicValue::CGraphicValue(const ovuImage::ImagePtr& picture, const GraphicKey& graphicKey)
@@ -70,39 +95,24 @@ const GraphicKey& CGraphicValue::GetKey()
         return key;
     CMD5_IStream stream;
     if (kind == Bitmap) {
-        std::shared_ptr<ovuImage::IBitmapDrawObject> object;
         ovuImage::ImagePtr picture;
-        if (FAILED(ovuImage::QueryInterface(drawObject, &object)))
+        if (!TakePicture(drawObject, &ovuImage::IBitmapDrawObject::GetImage, ovuImage::IID_IBitmapDrawObject, picture))
             return key;
-        HRESULT hr = object->GetImage(&picture);
-        if (FAILED(hr))
-            ThrowComError(hr, ovuImage::IID_IBitmapDrawObject);
-        std::shared_ptr<ovuImage::IImageExtended> encoder;
-        if (FAILED(hr = ovuImage::QueryInterface(picture, &encoder)) ||
-            FAILED(hr = encoder->SaveEncodedToStream(&stream, ovuImage::FILETYPE_JPEG, 0, 2)))
-            ThrowComError(hr, ovuImage::IID_IImageExtended);
+        Encode(picture, stream, ovuImage::FILETYPE_JPEG, 2);
         const BYTE color[4] = {BYTE(transparencyColor), BYTE(transparencyColor >> 8), BYTE(transparencyColor >> 16),
                                BYTE(transparencyColor >> 24)};
-        if (FAILED(hr = stream.Write(color, sizeof color, nullptr)))
+        if (const HRESULT hr = stream.Write(color, sizeof color, nullptr); FAILED(hr))
             ThrowComError(hr);
-        if (mask) {
-            std::shared_ptr<ovuImage::IImageExtended> maskEncoder;
-            if (FAILED(hr = ovuImage::QueryInterface(mask, &maskEncoder)) ||
-                FAILED(hr = maskEncoder->SaveEncodedToStream(&stream, ovuImage::FILETYPE_PNG, 0, -1)))
-                ThrowComError(hr, ovuImage::IID_IImageExtended);
-        }
+        if (mask)
+            Encode(mask, stream, ovuImage::FILETYPE_PNG, -1);
     } else if (kind == Vector) {
-        std::shared_ptr<ovuImage::IVectorDrawObject> object;
         ovuImage::VectorImagePtr vector;
-        if (FAILED(ovuImage::QueryInterface(drawObject, &object)))
+        if (!TakePicture(drawObject, &ovuImage::IVectorDrawObject::GetVector, ovuImage::IID_IVectorDrawObject, vector))
             return key;
-        HRESULT hr = object->GetVector(&vector);
-        if (FAILED(hr))
-            ThrowComError(hr, ovuImage::IID_IVectorDrawObject);
         std::shared_ptr<ovuImage::IVectorPersist> persist;
         if (FAILED(ovuImage::QueryInterface(vector, &persist)))
             return key;
-        if (FAILED(hr = persist->Save(&stream, 0)))
+        if (const HRESULT hr = persist->Save(&stream, 0); FAILED(hr))
             ThrowComError(hr, ovuImage::IID_IVectorPersist);
     } else {
         return key;

@@ -20,6 +20,27 @@ constexpr int kRowStep = 18;
 constexpr int kAddressHeight = 27;
 constexpr int kPostalWidth = 66;
 
+// A single-line edit: its label, its id, the record text it shows and its width.
+struct LineField {
+    const char* label;
+    int id;
+    CStringW CCustomerRecord::*text;
+    int width;
+};
+// The edits above the address, then those below it.
+const LineField kAboveAddress[] = {
+    {"&Last name", CCustomerDlg::IDC_LASTNAME, &CCustomerRecord::Lastname, kEditWidth},
+    {"&First name", CCustomerDlg::IDC_FIRSTNAME, &CCustomerRecord::Firstname, kEditWidth},
+    {"&E-mail", CCustomerDlg::IDC_EMAIL, &CCustomerRecord::Email, kEditWidth},
+    {"&Phone", CCustomerDlg::IDC_PHONE, &CCustomerRecord::Phone, kEditWidth},
+};
+const LineField kBelowAddress[] = {
+    {"&City", CCustomerDlg::IDC_CITY, &CCustomerRecord::City, kEditWidth},
+    {"&State", CCustomerDlg::IDC_STATE, &CCustomerRecord::State, kEditWidth},
+    {"&ZIP/Postal Code", CCustomerDlg::IDC_POSTAL, &CCustomerRecord::Postal, kPostalWidth},
+    {"&Country", CCustomerDlg::IDC_COUNTRY, &CCustomerRecord::Country, kEditWidth},
+};
+
 } // namespace
 
 CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : COkCancelDlg(parent), m_record(record)
@@ -37,23 +58,19 @@ CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : COk
         edit->setGeometry(units.rect(kEditLeft, top, width, height));
         top += height + (kRowStep - kEditHeight);
     };
-    const auto lineEdit = [&](const QString& label, int id, int width = kEditWidth) {
-        auto* edit = new QLineEdit(this);
-        labelled(label, id, edit, width, kEditHeight);
-        return edit;
+    const auto lineEdits = [&](const auto& fields) {
+        for (const LineField& field : fields) {
+            auto* edit = new QLineEdit(this);
+            labelled(QString::fromUtf8(field.label), field.id, edit, field.width, kEditHeight);
+            m_lines.append({edit, field.text});
+        }
     };
 
-    m_lastName = lineEdit(QStringLiteral("&Last name"), IDC_LASTNAME);
-    m_firstName = lineEdit(QStringLiteral("&First name"), IDC_FIRSTNAME);
-    m_email = lineEdit(QStringLiteral("&E-mail"), IDC_EMAIL);
-    m_phone = lineEdit(QStringLiteral("&Phone"), IDC_PHONE);
+    lineEdits(kAboveAddress);
     m_address = new QPlainTextEdit(this);
     m_address->setTabChangesFocus(true);
     labelled(QStringLiteral("&Address"), IDC_ADDRESS, m_address, kEditWidth, kAddressHeight);
-    m_city = lineEdit(QStringLiteral("&City"), IDC_CITY);
-    m_state = lineEdit(QStringLiteral("&State"), IDC_STATE);
-    m_postal = lineEdit(QStringLiteral("&ZIP/Postal Code"), IDC_POSTAL, kPostalWidth);
-    m_country = lineEdit(QStringLiteral("&Country"), IDC_COUNTRY);
+    lineEdits(kBelowAddress);
 
     PlaceButtons(units.rect(96, 195, 50, 14), units.rect(150, 195, 50, 14));
 
@@ -62,34 +79,26 @@ CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : COk
 
 QLineEdit* CCustomerDlg::edit(int id) const
 {
-    for (QLineEdit* edit : {m_lastName, m_firstName, m_email, m_phone, m_city, m_state, m_postal, m_country}) {
-        if (edit->objectName() == QString::number(id))
-            return edit;
+    for (const auto& line : m_lines) {
+        if (line.first->objectName() == QString::number(id))
+            return line.first;
     }
     return nullptr;
 }
 
 void CCustomerDlg::DoDataExchange(bool save)
 {
-    const auto exchange = [save](QLineEdit* edit, CStringW& field) {
+    for (const auto& [edit, text] : m_lines) {
         if (save)
-            field = AsCString(edit->text());
+            m_record.*text = AsCString(edit->text());
         else
-            edit->setText(AsQString(field));
-    };
-    exchange(m_lastName, m_record.Lastname);
-    exchange(m_firstName, m_record.Firstname);
-    exchange(m_email, m_record.Email);
-    exchange(m_phone, m_record.Phone);
+            edit->setText(AsQString(m_record.*text));
+    }
     // The address keeps its line breaks as CR LF, the form the job files have.
     if (save)
         m_record.Address = AsCString(m_address->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     else
         m_address->setPlainText(AsQString(m_record.Address).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    exchange(m_city, m_record.City);
-    exchange(m_state, m_record.State);
-    exchange(m_postal, m_record.Postal);
-    exchange(m_country, m_record.Country);
 }
 
 void CCustomerDlg::accept()

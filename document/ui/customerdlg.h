@@ -9,6 +9,9 @@
 
 #include "document/ui/okcanceldlg.h"
 
+#include <QList>
+#include <QPair>
+
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -46,13 +49,7 @@ private:
     void DoDataExchange(bool save);
 
     CCustomerRecord m_record;
-    QLineEdit* m_lastName = nullptr;
-    QLineEdit* m_firstName = nullptr;
-    QLineEdit* m_email = nullptr;
-    QLineEdit* m_phone = nullptr;
+    // The single-line edits with the record texts they show.
+    QList<QPair<QLineEdit*, CStringW CCustomerRecord::*>> m_lines;
     QPlainTextEdit* m_address = nullptr;
-    QLineEdit* m_city = nullptr;
-    QLineEdit* m_state = nullptr;
-    QLineEdit* m_postal = nullptr;
-    QLineEdit* m_country = nullptr;
 };

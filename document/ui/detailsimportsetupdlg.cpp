@@ -5,6 +5,7 @@
 #include "controls/menulist.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/exclusiveboxes.h"
 #include "document/ui/gridrows.h"
 #include "foundation/texthelpers.h"
 
@@ -296,16 +297,9 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     connect(m_delimiterKind, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateFileType);
     connect(m_matchImages, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateMatching);
     connect(m_matchBy, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateMatching);
-    connect(m_importOrder, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            m_importOrderQueue->setChecked(false);
-        UpdateRows();
-    });
-    connect(m_importOrderQueue, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            m_importOrder->setChecked(false);
-        UpdateRows();
-    });
+    ExcludeEachOther(m_importOrder, m_importOrderQueue);
+    for (QCheckBox* box : {m_importOrder, m_importOrderQueue})
+        connect(box, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateRows);
     connect(m_formGroup, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateRows);
     for (QCheckBox* box : m_imageSettings)
         connect(box, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateRows);

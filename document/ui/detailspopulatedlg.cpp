@@ -2,6 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/ui/detailskindparts.h"
+#include "document/ui/exclusiveboxes.h"
 #include "document/ui/folderselectdlg.h"
 
 #include "controls/menulist.h"
@@ -202,14 +203,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
         connect(group, &QButtonGroup::idClicked, this, &CDetailsPopulateDlg::UpdateStates);
     connect(m_leadingZeros, &QCheckBox::clicked, this, &CDetailsPopulateDlg::UpdateStates);
     // Folder only and selected only exclude each other.
-    connect(m_folderOnly, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            m_selectedOnly->setChecked(false);
-    });
-    connect(m_selectedOnly, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            m_folderOnly->setChecked(false);
-    });
+    ExcludeEachOther(m_folderOnly, m_selectedOnly);
     connect(select, &QPushButton::clicked, this, &CDetailsPopulateDlg::OnSelect);
     UpdateStates();
     OnTargetChanged();

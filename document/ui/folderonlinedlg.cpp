@@ -2,6 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/people/folderslist.h"
+#include "document/ui/exclusiveboxes.h"
 #include "controls/okcancel.h"
 
 #include <QCheckBox>
@@ -69,14 +70,7 @@ CFolderOnlineDlg::CFolderOnlineDlg(DWORD excludeOnline, DWORD presentOnline, QWi
 
     connect(m_everything, &QCheckBox::clicked, this, &CFolderOnlineDlg::UpdateStates);
     // At most one of the two present switches.
-    connect(m_self, &QCheckBox::clicked, this, [this](bool checked) {
-        if (checked)
-            m_contents->setChecked(false);
-    });
-    connect(m_contents, &QCheckBox::clicked, this, [this](bool checked) {
-        if (checked)
-            m_self->setChecked(false);
-    });
+    ExcludeEachOther(m_self, m_contents);
     UpdateStates();
 }
 

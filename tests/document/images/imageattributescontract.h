@@ -19,6 +19,7 @@
 
 #include "document/details/detailsvalues.h"
 #include "document/images/imagetypes.h"
+#include "foundation/comerror.h"
 #include "foundation/colorcorrect.h"
 #include "platform/variant.h"
 
@@ -109,31 +110,36 @@ TYPED_TEST_P(ImageAttributesContract, ThePreferenceHoldsOneOfFourValuesAndFiresO
 {
     CTheDocumentImpl& store = this->Store();
     const CObjectID image = this->AddImage();
-    const auto preference = [&] {
-        const bool is[] = {store.IsImagePreference0(image), store.IsImagePreference1(image),
-                           store.IsImagePreference2(image), store.IsImagePreference3(image)};
-        int found = -1;
-        for (int p = 0; p < 4; ++p)
-            if (is[p])
-                found = found < 0 ? p : 99;
-        return found;
-    };
+    const auto preference = [&] { return store.GetImagePreference(image); };
     EXPECT_EQ(preference(), 0);
     store.SetImageOff(image, true);
     this->log.Take();
 
-    store.SetImagePreference2(image);
+    store.SetImagePreference(image, 2);
     EXPECT_EQ(preference(), 2);
-    store.SetImagePreference2(image);
+    store.SetImagePreference(image, 2);
     EXPECT_EQ(this->log.Take(), QStringList({this->Plain("ImageStatusEvent", image, 1)}));
-    store.SetImagePreference3(image);
+    store.SetImagePreference(image, 3);
     EXPECT_EQ(preference(), 3);
-    store.SetImagePreference1(image);
+    store.SetImagePreference(image, 1);
     EXPECT_EQ(preference(), 1);
-    store.SetImagePreference0(image);
+    store.SetImagePreference(image, 0);
     EXPECT_EQ(preference(), 0);
     EXPECT_EQ(this->log.Take().size(), 3);
     EXPECT_TRUE(store.IsImageOff(image)) << "the other flags stay";
+
+    // Two bits hold it: a value beyond them would spill into the other flags.
+    for (const int outside : {-1, 4}) {
+        try {
+            store.SetImagePreference(image, outside);
+            ADD_FAILURE() << outside << " taken";
+        } catch (const _com_error& error) {
+            EXPECT_EQ(error.Error(), E_INVALIDARG) << outside;
+        }
+    }
+    EXPECT_EQ(preference(), 0);
+    EXPECT_TRUE(store.IsImageOff(image));
+    EXPECT_TRUE(this->log.Take().isEmpty());
 }
 
 TYPED_TEST_P(ImageAttributesContract, MaskAndBackgroundSwitchesFireImageChangedOncePerChange)

@@ -373,7 +373,7 @@ TEST_F(ImageAttributesSql, AStatusIsWrittenOnlyWhenItChanges)
         // A new image is in the lab.
         {"out of the lab", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageInLab(i, false); }, "IsInLab",
          "0"},
-        {"preference", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImagePreference2(i); }, "Preference", "2"},
+        {"preference", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImagePreference(i, 2); }, "Preference", "2"},
         {"mask on", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageMaskOn(i, true); }, "MaskOn", "1"},
         {"background on", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageBackgroundOn(i, true); },
          "BackgroundOn", "1"},
