@@ -362,51 +362,6 @@ CDetailsTagSet CTheDocument::GetImageTagSet()
     return Impl().GetDetailFieldSets().ImageTags;
 }
 
-void CTheDocument::SetFileDetailFields(const CDetailsFields& fields)
-{
-    Impl().SetFileDetailFields(fields);
-}
-
-void CTheDocument::SetFolderDetailFields(const CDetailsFields& fields)
-{
-    Impl().SetFolderDetailFields(fields);
-}
-
-void CTheDocument::SetItemDetailFields(const CDetailsFields& fields)
-{
-    Impl().SetItemDetailFields(fields);
-}
-
-void CTheDocument::SetFamilyDetailFields(const CDetailsFields& fields)
-{
-    Impl().SetFamilyDetailFields(fields);
-}
-
-void CTheDocument::SetImageDetailFields(const CDetailsFields& fields)
-{
-    Impl().SetImageDetailFields(fields);
-}
-
-void CTheDocument::SetFolderTagSet(const CDetailsTagSet& tags)
-{
-    Impl().SetFolderTagSet(tags);
-}
-
-void CTheDocument::SetItemTagSet(const CDetailsTagSet& tags)
-{
-    Impl().SetItemTagSet(tags);
-}
-
-void CTheDocument::SetFamilyTagSet(const CDetailsTagSet& tags)
-{
-    Impl().SetFamilyTagSet(tags);
-}
-
-void CTheDocument::SetImageTagSet(const CDetailsTagSet& tags)
-{
-    Impl().SetImageTagSet(tags);
-}
-
 // Objects by reference
 
 CObjectID CTheDocument::GetObjectFolder(const CObjectRef& object)

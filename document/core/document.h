@@ -139,7 +139,8 @@ public:
     void Undo();
     void Redo();
 
-    // The detail-field lists and tag sets of the job, by object kind.
+    // The detail-field lists and tag sets of the job, by object kind (the setters are the
+    // store's own, forwarded).
     virtual CDetailsFields GetFileDetailFields();
     virtual CDetailsFields GetFolderDetailFields();
     virtual CDetailsFields GetItemDetailFields();
@@ -149,15 +150,6 @@ public:
     virtual CDetailsTagSet GetItemTagSet();
     virtual CDetailsTagSet GetFamilyTagSet();
     virtual CDetailsTagSet GetImageTagSet();
-    virtual void SetFileDetailFields(const CDetailsFields& fields);
-    virtual void SetFolderDetailFields(const CDetailsFields& fields);
-    virtual void SetItemDetailFields(const CDetailsFields& fields);
-    virtual void SetFamilyDetailFields(const CDetailsFields& fields);
-    virtual void SetImageDetailFields(const CDetailsFields& fields);
-    virtual void SetFolderTagSet(const CDetailsTagSet& tags);
-    virtual void SetItemTagSet(const CDetailsTagSet& tags);
-    virtual void SetFamilyTagSet(const CDetailsTagSet& tags);
-    virtual void SetImageTagSet(const CDetailsTagSet& tags);
 
     // Objects by reference (kind and id): 1 folder, 2 subject, 4 family, 6 image, 7 customer.
     CObjectID GetObjectFolder(const CObjectRef& object);

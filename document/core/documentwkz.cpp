@@ -7,6 +7,7 @@
 #include "document/core/documentfile.h"
 #include "document/core/jobpaths.h"
 #include "document/core/workspaces.h"
+#include "document/store/archivepairs.h"
 #include "document/store/busyindicator.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
@@ -839,14 +840,8 @@ void CTheDocumentWKZ::ReadImageViews()
     ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::ImageViews(), false));
     if ((ar.ReadSchema() >> 8) != 1)
         THROW_BAD_SCHEMA();
-    DWORD count = 0;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
-        CStringW code;
-        CObjectID id;
-        ar >> code >> id;
-        m_imageLists.GetViewSets()[code] = id;
-    }
+    ReadCountedPairs<DWORD, CStringW, CObjectID>(
+        ar, [this](const CStringW& code, const CObjectID& id) { m_imageLists.GetViewSets()[code] = id; });
 }
 
 void CTheDocumentWKZ::WriteImageViews()

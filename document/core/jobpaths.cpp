@@ -1,35 +1,16 @@
 #include "document/core/jobpaths.h"
 
-namespace {
-
-void SetEntry(SearchPathPair& pair, const QStringList& folders, int entry)
+SearchPathPair& JobSearchPaths(SearchPathKind kind)
 {
+    static std::array<SearchPathPair, 3> pairs;
+    return pairs[std::size_t(kind)];
+}
+
+void SetJobSearchPaths(SearchPathKind kind, const QStringList& folders, int entry)
+{
+    SearchPathPair& pair = JobSearchPaths(kind);
     if (entry < 0 || entry >= int(pair.size()))
         return;
     if (pair[std::size_t(entry)] != folders)
         pair[std::size_t(entry)] = folders;
 }
-
-} // namespace
-
-SearchPathPair& ImageSearchPaths()
-{
-    static SearchPathPair paths;
-    return paths;
-}
-
-SearchPathPair& GraphicSearchPaths()
-{
-    static SearchPathPair paths;
-    return paths;
-}
-
-SearchPathPair& TemplateSearchPaths()
-{
-    static SearchPathPair paths;
-    return paths;
-}
-
-void SetJobImageSearchPaths(const QStringList& folders, int entry) { SetEntry(ImageSearchPaths(), folders, entry); }
-void SetJobGraphicSearchPaths(const QStringList& folders, int entry) { SetEntry(GraphicSearchPaths(), folders, entry); }
-void SetJobTemplateSearchPaths(const QStringList& folders, int entry) { SetEntry(TemplateSearchPaths(), folders, entry); }

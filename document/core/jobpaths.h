@@ -11,11 +11,17 @@
 
 using SearchPathPair = std::array<QStringList, 2>;
 
-SearchPathPair& ImageSearchPaths();
-SearchPathPair& GraphicSearchPaths();
-SearchPathPair& TemplateSearchPaths();
+enum class SearchPathKind { Images, Graphics, Templates };
 
-// The entry (0 or 1) of a pair becomes the list; an index outside the pair is ignored.
-void SetJobImageSearchPaths(const QStringList& folders, int entry);
-void SetJobGraphicSearchPaths(const QStringList& folders, int entry);
-void SetJobTemplateSearchPaths(const QStringList& folders, int entry);
+SearchPathPair& JobSearchPaths(SearchPathKind kind);
+inline SearchPathPair& ImageSearchPaths() { return JobSearchPaths(SearchPathKind::Images); }
+inline SearchPathPair& GraphicSearchPaths() { return JobSearchPaths(SearchPathKind::Graphics); }
+inline SearchPathPair& TemplateSearchPaths() { return JobSearchPaths(SearchPathKind::Templates); }
+
+// The entry (0 or 1) of the kind's pair becomes the list; an index outside the pair is
+// ignored.
+void SetJobSearchPaths(SearchPathKind kind, const QStringList& folders, int entry);
+inline void SetJobTemplateSearchPaths(const QStringList& folders, int entry)
+{
+    SetJobSearchPaths(SearchPathKind::Templates, folders, entry);
+}

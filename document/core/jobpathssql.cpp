@@ -99,10 +99,10 @@ void CTheDocumentSQL::LoadJobFolders(bool loadTemplates)
     m_graphicFolders = graphics;
     m_backgroundFolders = backgrounds;
     m_templateFolders = templates;
-    SetJobImageSearchPaths(m_imageFolders, kJobEntry);
-    SetJobGraphicSearchPaths(m_graphicFolders, kJobEntry);
+    SetJobSearchPaths(SearchPathKind::Images, m_imageFolders, kJobEntry);
+    SetJobSearchPaths(SearchPathKind::Graphics, m_graphicFolders, kJobEntry);
     if (loadTemplates)
-        SetJobTemplateSearchPaths(m_templateFolders, kJobEntry);
+        SetJobSearchPaths(SearchPathKind::Templates, m_templateFolders, kJobEntry);
 }
 
 void CTheDocumentSQL::ClearJobFolders()
@@ -111,7 +111,6 @@ void CTheDocumentSQL::ClearJobFolders()
     m_graphicFolders.clear();
     m_backgroundFolders.clear();
     m_templateFolders.clear();
-    SetJobImageSearchPaths(QStringList(), kJobEntry);
-    SetJobGraphicSearchPaths(QStringList(), kJobEntry);
-    SetJobTemplateSearchPaths(QStringList(), kJobEntry);
+    for (SearchPathKind kind : {SearchPathKind::Images, SearchPathKind::Graphics, SearchPathKind::Templates})
+        SetJobSearchPaths(kind, QStringList(), kJobEntry);
 }

@@ -41,6 +41,20 @@ sql::Value NumericIdValue(const CObjectID& id)
     return sql::Value(std::int32_t(QString::fromStdU16String(id.text()).toInt()));
 }
 
+// Connects to the server, lets the user find the number of an image or subject with the
+// dialog, and goes to it.
+bool LookupByNumber(CTheDocumentSQL& store,
+                    bool (DocumentDialogs::*find)(QWidget*, std::shared_ptr<sql::Server>, int&),
+                    bool (CTheDocumentSQL::*goTo)(const CObjectID&))
+{
+    if (!sql::ConnectSqlServer(FindMainWindow()))
+        return false;
+    int number = 0;
+    if (!(GetDocumentDialogs().*find)(FindMainWindow(), store.Connection(), number))
+        return false;
+    return (store.*goTo)(CObjectID(QString::number(number)));
+}
+
 } // namespace
 
 int CTheDocumentSQL::GetJobOfImage(const CObjectID& image) { return JobOf(*this, kJobOfImage, NumericIdValue(image)); }
@@ -113,22 +127,12 @@ bool CTheDocumentSQL::CanLookupSubject() { return true; }
 
 bool CTheDocumentSQL::LookupImage()
 {
-    if (!sql::ConnectSqlServer(FindMainWindow()))
-        return false;
-    int image = 0;
-    if (!GetDocumentDialogs().FindImage(FindMainWindow(), Connection(), image))
-        return false;
-    return GoToImage(CObjectID(QString::number(image)));
+    return LookupByNumber(*this, &DocumentDialogs::FindImage, &CTheDocumentSQL::GoToImage);
 }
 
 bool CTheDocumentSQL::LookupSubject()
 {
-    if (!sql::ConnectSqlServer(FindMainWindow()))
-        return false;
-    int subject = 0;
-    if (!GetDocumentDialogs().FindSubject(FindMainWindow(), Connection(), subject))
-        return false;
-    return GoToSubject(CObjectID(QString::number(subject)));
+    return LookupByNumber(*this, &DocumentDialogs::FindSubject, &CTheDocumentSQL::GoToSubject);
 }
 
 bool CTheDocumentSQL::GoToImage(const CObjectID& image)

@@ -7,7 +7,9 @@
 #include "document/store/peopleevents.h"
 #include "platform/widetext.h"
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -84,6 +86,59 @@ void WriteBulk(const KindAccess& access, const DetailWritesFrame& frame, bool de
     access.end();
 }
 
+// What a bulk command reads and writes of each object: a detail field, or a text the object
+// keeps itself (label, tags, name) through operations of its own.
+struct BulkTarget {
+    CDetailsField field;
+    std::function<QString(const CObjectID&)> readText; // empty for the detail field
+    std::function<void(const CObjectID&, const CStringW&)> writeText;
+};
+
+// An object's own text, read and written by the store's operations of it.
+BulkTarget OwnTextTarget(CTheDocumentImpl& store, CStringW (CTheDocumentImpl::*read)(const CObjectID&),
+                         void (CTheDocumentImpl::*write)(const CObjectID&, const CStringW&))
+{
+    BulkTarget target;
+    target.readText = [&store, read](const CObjectID& id) { return AsQString((store.*read)(id)); };
+    target.writeText = [&store, write](const CObjectID& id, const CStringW& text) { (store.*write)(id, text); };
+    return target;
+}
+
+// The kind's detail field of the name as the target, when it has one of an accepted type.
+bool FindFieldTarget(const KindAccess& access, const QString& name, std::initializer_list<LONG> types,
+                     BulkTarget& target)
+{
+    if (!access.fields.HasName(name))
+        return false;
+    target.field = access.fields.GetByName(name);
+    return std::find(types.begin(), types.end(), target.field.Type) != types.end();
+}
+
+DetailValueMap ReadTarget(const KindAccess& access, const BulkTarget& target, const QList<CObjectID>& ids)
+{
+    DetailValueMap current;
+    for (const CObjectID& id : ids)
+        current[id] = target.readText ? VariantFromQString(target.readText(id)) : access.getValue(id, target.field.Id);
+    return current;
+}
+
+// Writes the new value of each listed object that has one.
+void WriteTarget(const KindAccess& access, const DetailWritesFrame& frame, const BulkTarget& target,
+                 const QList<CObjectID>& ids, const DetailValueMap& values)
+{
+    WriteBulk(access, frame, !target.readText, [&] {
+        for (const CObjectID& id : ids) {
+            const auto found = values.find(id);
+            if (found == values.end())
+                continue;
+            if (target.writeText)
+                target.writeText(id, AsCString(VariantToQString(found->second)));
+            else
+                access.setValue(id, target.field.Id, found->second);
+        }
+    });
+}
+
 } // namespace
 
 void PopulateFields(CTheDocumentImpl& store, int kind, const QList<CObjectID>& ids, PopulateInfoSource& infoSource,
@@ -91,89 +146,37 @@ void PopulateFields(CTheDocumentImpl& store, int kind, const QList<CObjectID>& i
 {
     const PopulateSettings settings = GetPopulateSettings(kind);
     const KindAccess access = Access(store, kind);
-    const bool labelTarget = kind != DetailsKindFolders && settings.Field == kLabelTarget;
-    const bool tagTarget = kind == DetailsKindFolders && settings.Field == kTagTarget;
-
-    CDetailsField target;
-    if (!labelTarget && !tagTarget) {
-        if (!access.fields.HasName(settings.Field))
-            return;
-        target = access.fields.GetByName(settings.Field);
-        if (target.Type != DetailTypeText && target.Type != DetailTypeInteger)
-            return;
+    BulkTarget target;
+    if (kind != DetailsKindFolders && settings.Field == kLabelTarget) {
+        target = kind == DetailsKindFamilies
+                     ? OwnTextTarget(store, &CTheDocumentImpl::GetFamilyLabel, &CTheDocumentImpl::SetFamilyLabel)
+                     : OwnTextTarget(store, &CTheDocumentImpl::GetItemLabel, &CTheDocumentImpl::SetItemLabel);
+    } else if (kind == DetailsKindFolders && settings.Field == kTagTarget) {
+        target.readText = [&store](const CObjectID& id) { return JoinTextSet(store.GetFolderTags(id)); };
+        target.writeText = [&store](const CObjectID& id, const CStringW& tags) { store.SetFolderTags(id, {tags}); };
+    } else if (!FindFieldTarget(access, settings.Field, {DetailTypeText, DetailTypeInteger}, target)) {
+        return;
     }
 
-    DetailValueMap current;
-    for (const CObjectID& id : ids) {
-        if (labelTarget)
-            current[id] = VariantFromQString(AsQString(kind == DetailsKindFamilies ? store.GetFamilyLabel(id)
-                                                                          : store.GetItemLabel(id)));
-        else if (tagTarget)
-            current[id] = VariantFromQString(JoinTextSet(store.GetFolderTags(id)));
-        else
-            current[id] = access.getValue(id, target.Id);
-    }
-
-    const DetailValueMap values = ComputePopulateValues(settings, target, ids, current, infoSource);
-
-    WriteBulk(access, frame, !labelTarget && !tagTarget, [&] {
-        for (const CObjectID& id : ids) {
-            const auto found = values.find(id);
-            if (found == values.end())
-                continue;
-            if (labelTarget) {
-                const CStringW label = AsCString(VariantToQString(found->second));
-                if (kind == DetailsKindFamilies)
-                    store.SetFamilyLabel(id, label);
-                else
-                    store.SetItemLabel(id, label);
-            } else if (tagTarget) {
-                store.SetFolderTags(id, {AsCString(VariantToQString(found->second))});
-            } else {
-                access.setValue(id, target.Id, found->second);
-            }
-        }
-    });
+    const DetailValueMap current = ReadTarget(access, target, ids);
+    WriteTarget(access, frame, target, ids, ComputePopulateValues(settings, target.field, ids, current, infoSource));
 }
 
+// Every listed object is written, changed or not; the store decides what is a change.
 void ChangeFieldCase(CTheDocumentImpl& store, int kind, const QList<CObjectID>& ids, const DetailWritesFrame& frame)
 {
     const ChangeCaseSettings settings = GetChangeCaseSettings(kind);
     const KindAccess access = Access(store, kind);
-    const bool nameTarget = kind != DetailsKindSubjects && settings.Field == kNameTarget;
-
-    CDetailsField target;
-    if (!nameTarget) {
-        if (!access.fields.HasName(settings.Field))
-            return;
-        target = access.fields.GetByName(settings.Field);
-        if (target.Type != DetailTypeText)
-            return;
+    BulkTarget target;
+    if (kind != DetailsKindSubjects && settings.Field == kNameTarget) {
+        target = kind == DetailsKindFamilies
+                     ? OwnTextTarget(store, &CTheDocumentImpl::GetFamilyName, &CTheDocumentImpl::RenameFamily)
+                     : OwnTextTarget(store, &CTheDocumentImpl::GetFolderName, &CTheDocumentImpl::RenameFolder);
+    } else if (!FindFieldTarget(access, settings.Field, {DetailTypeText}, target)) {
+        return;
     }
 
-    DetailValueMap current;
-    for (const CObjectID& id : ids) {
-        if (nameTarget)
-            current[id] = VariantFromQString(AsQString(kind == DetailsKindFamilies ? store.GetFamilyName(id)
-                                                                          : store.GetFolderName(id)));
-        else
-            current[id] = access.getValue(id, target.Id);
-    }
-
-    const DetailValueMap values = ComputeCaseChange(settings, ids, current);
-
-    // Every listed object is written, changed or not; the store decides what is a change.
-    WriteBulk(access, frame, !nameTarget, [&] {
-        for (const CObjectID& id : ids) {
-            const VARIANT& value = values.at(id);
-            if (!nameTarget)
-                access.setValue(id, target.Id, value);
-            else if (kind == DetailsKindFamilies)
-                store.RenameFamily(id, AsCString(VariantToQString(value)));
-            else
-                store.RenameFolder(id, AsCString(VariantToQString(value)));
-        }
-    });
+    WriteTarget(access, frame, target, ids, ComputeCaseChange(settings, ids, ReadTarget(access, target, ids)));
 }
 
 int CountDetailsObjects(CTheDocumentImpl& store, int kind)

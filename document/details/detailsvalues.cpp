@@ -1,6 +1,7 @@
 #include "document/details/detailsvalues.h"
 
 #include "document/details/internalerror.h"
+#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
 
 #include <cstring>
@@ -107,14 +108,8 @@ Archive& operator>>(Archive& ar, CDetailsValues& values)
     if ((schema >> 8) != 1)
         THROW_BAD_SCHEMA();
     values.Clear();
-    DWORD count;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
-        CObjectID id;
-        VARIANT value;
-        ar >> id >> value;
-        values.SetValue(id, value);
-    }
+    ReadCountedPairs<DWORD, CObjectID, VARIANT>(
+        ar, [&values](const CObjectID& id, const VARIANT& value) { values.SetValue(id, value); });
     return ar;
 }
 

@@ -4,68 +4,50 @@
 #include "document/store/documentimpl.h"
 #include "platform/variant.h"
 
-#include <stdexcept>
+namespace {
+
+using Store = CTheDocumentImpl;
+
+// The store's detail, folder and key operations of each kind of object.
+struct ObjectOperations {
+    int kind;
+    VARIANT (Store::*value)(const CObjectID&, const CObjectID&);
+    CDetailsValues (Store::*values)(const CObjectID&);
+    CObjectID (Store::*folder)(const CObjectID&);
+    CStringW (Store::*key)(const CObjectID&);
+};
+
+const ObjectOperations kObjectOperations[] = {
+    {COrderObject::Folder, &Store::GetFolderDetailValue, &Store::GetFolderDetailValues, &Store::GetParentFolder,
+     &Store::GetFolderKey},
+    {COrderObject::Subject, &Store::GetItemDetailValue, &Store::GetItemDetailValues, &Store::GetItemFolder,
+     &Store::GetItemKey},
+    {COrderObject::Family, &Store::GetFamilyDetailValue, &Store::GetFamilyDetailValues, &Store::GetFamilyFolder,
+     &Store::GetFamilyKey},
+    {COrderObject::Image, &Store::GetImageDetailValue, &Store::GetImageDetailValues, &Store::GetImageFolder,
+     &Store::GetImageKey},
+};
+
+} // namespace
 
 VARIANT GetObjectValue(CTheDocumentImpl& store, const CObjectRef& object, const CObjectID& field)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderDetailValue(object.key, field);
-    case COrderObject::Subject:
-        return store.GetItemDetailValue(object.key, field);
-    case COrderObject::Family:
-        return store.GetFamilyDetailValue(object.key, field);
-    case COrderObject::Image:
-        return store.GetImageDetailValue(object.key, field);
-    default:
-        throw std::invalid_argument("Invalid object type in GetObjectValue()");
-    }
+    return (store.*CheckedRowOfKind(kObjectOperations, object, "GetObjectValue()").value)(object.key, field);
 }
 
 CDetailsValues GetObjectDetailValues(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderDetailValues(object.key);
-    case COrderObject::Subject:
-        return store.GetItemDetailValues(object.key);
-    case COrderObject::Family:
-        return store.GetFamilyDetailValues(object.key);
-    case COrderObject::Image:
-        return store.GetImageDetailValues(object.key);
-    default:
-        throw std::invalid_argument("Invalid object type in GetObjectValues()");
-    }
+    return (store.*CheckedRowOfKind(kObjectOperations, object, "GetObjectValues()").values)(object.key);
 }
 
 CObjectID GetObjectFolder(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetParentFolder(object.key);
-    case COrderObject::Subject:
-        return store.GetItemFolder(object.key);
-    case COrderObject::Family:
-        return store.GetFamilyFolder(object.key);
-    case COrderObject::Image:
-        return store.GetImageFolder(object.key);
-    default:
-        return CObjectID();
-    }
+    const ObjectOperations* row = RowOfKind(kObjectOperations, object);
+    return row ? (store.*row->folder)(object.key) : CObjectID();
 }
 
 CStringW GetObjectKey(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderKey(object.key);
-    case COrderObject::Subject:
-        return store.GetItemKey(object.key);
-    case COrderObject::Family:
-        return store.GetFamilyKey(object.key);
-    case COrderObject::Image:
-        return store.GetImageKey(object.key);
-    default:
-        return CStringW();
-    }
+    const ObjectOperations* row = RowOfKind(kObjectOperations, object);
+    return row ? (store.*row->key)(object.key) : CStringW();
 }

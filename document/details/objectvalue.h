@@ -6,6 +6,9 @@
 #include "document/store/orderobject.h"
 #include "foundation/objectid.h"
 
+#include <stdexcept>
+#include <string>
+
 class CDetailsValues;
 class CTheDocumentImpl;
 class VARIANT;
@@ -19,3 +22,23 @@ CDetailsValues GetObjectDetailValues(CTheDocumentImpl& store, const CObjectRef& 
 CObjectID GetObjectFolder(CTheDocumentImpl& store, const CObjectRef& object);
 // The key of a folder, subject, family or image; empty for other kinds.
 CStringW GetObjectKey(CTheDocumentImpl& store, const CObjectRef& object);
+
+// The row of a table of per-kind store operations (a struct with a `kind` member) whose
+// kind is the object's; nullptr when no row is.
+template <class Row, std::size_t N>
+const Row* RowOfKind(const Row (&rows)[N], const CObjectRef& object)
+{
+    for (const Row& row : rows)
+        if (row.kind == object.kind)
+            return &row;
+    return nullptr;
+}
+
+// The same row, where a kind without one throws std::invalid_argument naming `function`.
+template <class Row, std::size_t N>
+const Row& CheckedRowOfKind(const Row (&rows)[N], const CObjectRef& object, const char* function)
+{
+    if (const Row* row = RowOfKind(rows, object))
+        return *row;
+    throw std::invalid_argument(std::string("Invalid object type in ") + function);
+}

@@ -1,5 +1,6 @@
 #include "document/groups/groupslist.h"
 
+#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 
@@ -152,13 +153,7 @@ Archive& operator>>(Archive& ar, CGroupsList& list)
     list.Clear();
     if ((ar.ReadSchema() >> 8) != (kListSchema >> 8))
         throw Archive::BadSchema(kSource, kLineListSchema);
-    DWORD count = 0;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
-        CObjectID id;
-        CGroupPage page;
-        ar >> id >> page;
-        list.Set(id, page);
-    }
+    ReadCountedPairs<DWORD, CObjectID, CGroupPage>(
+        ar, [&list](const CObjectID& id, const CGroupPage& page) { list.Set(id, page); });
     return ar;
 }

@@ -1,14 +1,36 @@
 #include "document/match/matchobjects.h"
 
+#include "document/details/objectvalue.h"
 #include "document/store/documentimpl.h"
-
-#include <stdexcept>
 
 #include <QByteArray>
 
-#include <stdexcept>
-
 namespace match {
+
+namespace {
+
+using Store = CTheDocumentImpl;
+
+// The store's match operations of each kind of object an image can be matched to; a
+// folder has no images by pose.
+struct MatchOperations {
+    int kind;
+    QList<CObjectID> (Store::*matches)(const CObjectID&);
+    CObjectID (Store::*primaryImage)(const CObjectID&);
+    QList<CObjectID> (Store::*images)(const CObjectID&);
+    CObjectID (Store::*imageWithPose)(const CObjectID&, const CStringW&);
+};
+
+const MatchOperations kMatchOperations[] = {
+    {COrderObject::Folder, &Store::GetFolderMatches, &Store::GetFolderPrimaryImage, &Store::GetFolderMatchedImages,
+     nullptr},
+    {COrderObject::Subject, &Store::GetItemMatches, &Store::GetItemPrimaryImage, &Store::GetItemMatchedImages,
+     &Store::GetItemImageWithPose},
+    {COrderObject::Family, &Store::GetFamilyMatches, &Store::GetFamilyPrimaryImage, &Store::GetFamilyMatchedImages,
+     &Store::GetFamilyImageWithPose},
+};
+
+} // namespace
 
 CObjectRef GetMatchObject(CTheDocumentImpl& store, const CObjectID& entry)
 {
@@ -32,61 +54,28 @@ CObjectRef GetImageMatchObject(CTheDocumentImpl& store, const CObjectID& image)
 
 QList<CObjectID> GetMatchesForObject(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderMatches(object.key);
-    case COrderObject::Subject:
-        return store.GetItemMatches(object.key);
-    case COrderObject::Family:
-        return store.GetFamilyMatches(object.key);
-    default:
-        throw std::invalid_argument("Invalid object type in GetMatchesForObject()");
-    }
+    return (store.*CheckedRowOfKind(kMatchOperations, object, "GetMatchesForObject()").matches)(object.key);
 }
 
 CObjectID GetObjectImage(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderPrimaryImage(object.key);
-    case COrderObject::Subject:
-        return store.GetItemPrimaryImage(object.key);
-    case COrderObject::Family:
-        return store.GetFamilyPrimaryImage(object.key);
-    default:
-        throw std::invalid_argument("Invalid object type in GetObjectImage()");
-    }
+    return (store.*CheckedRowOfKind(kMatchOperations, object, "GetObjectImage()").primaryImage)(object.key);
 }
 
 QList<CObjectID> GetObjectImages(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderMatchedImages(object.key);
-    case COrderObject::Subject:
-        return store.GetItemMatchedImages(object.key);
-    case COrderObject::Family:
-        return store.GetFamilyMatchedImages(object.key);
-    default:
-        throw std::invalid_argument("Invalid object type in GetObjectImages()");
-    }
+    return (store.*CheckedRowOfKind(kMatchOperations, object, "GetObjectImages()").images)(object.key);
 }
 
 // A folder's image is its primary one whatever the pose: poses are given per person.
 CObjectID GetImageForObject(CTheDocumentImpl& store, const CObjectRef& object, const CStringW& pose)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return store.GetFolderPrimaryImage(object.key);
-    case COrderObject::Subject:
-        return pose.empty() ? store.GetItemPrimaryImage(object.key) : store.GetItemImageWithPose(object.key, pose);
-    case COrderObject::Family:
-        return pose.empty() ? store.GetFamilyPrimaryImage(object.key) : store.GetFamilyImageWithPose(object.key, pose);
-    case COrderObject::Image:
+    if (object.kind == COrderObject::Image)
         return object.key;
-    default:
-        throw std::invalid_argument("Invalid object type in GetImageForObject()");
-    }
+    const MatchOperations& row = CheckedRowOfKind(kMatchOperations, object, "GetImageForObject()");
+    if (pose.empty() || !row.imageWithPose)
+        return (store.*row.primaryImage)(object.key);
+    return (store.*row.imageWithPose)(object.key, pose);
 }
 
 } // namespace match

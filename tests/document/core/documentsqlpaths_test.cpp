@@ -90,11 +90,11 @@ TEST_F(JobFoldersTest, ARowNamingTheJobIsSkippedForAJobWithoutAName)
 TEST(SearchPaths, TheJobEntryIsSetAlone)
 {
     ImageSearchPaths()[0] = QStringList{QStringLiteral("/options")};
-    SetJobImageSearchPaths(QStringList{QStringLiteral("/job")}, 1);
-    SetJobImageSearchPaths(QStringList{QStringLiteral("/ignored")}, 2);
+    SetJobSearchPaths(SearchPathKind::Images, QStringList{QStringLiteral("/job")}, 1);
+    SetJobSearchPaths(SearchPathKind::Images, QStringList{QStringLiteral("/ignored")}, 2);
     EXPECT_EQ(ImageSearchPaths()[0], QStringList{QStringLiteral("/options")});
     EXPECT_EQ(ImageSearchPaths()[1], QStringList{QStringLiteral("/job")});
-    SetJobImageSearchPaths(QStringList(), 1);
+    SetJobSearchPaths(SearchPathKind::Images, QStringList(), 1);
     ImageSearchPaths()[0].clear();
 }
 
