@@ -60,6 +60,19 @@ PopulateSettings NumbersFromOne(const QString& field)
 
 class DetailsCommands : public DetailsJobTest {
 protected:
+    // One image in the job that no subject, family or folder has.
+    void AddUnmatchedImage()
+    {
+        QTemporaryDir pictures;
+        const QString file = pictures.filePath(QStringLiteral("unmatched.png"));
+        QImage pixels(40, 30, QImage::Format_RGB32);
+        pixels.fill(Qt::green);
+        ASSERT_TRUE(pixels.save(file));
+        CNewImageInfo info;
+        ASSERT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
+        ASSERT_EQ(info.Bitmap->LoadFile(file, 24), S_OK);
+        Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+    }
 
     void ShowAll()
     {
@@ -415,8 +428,6 @@ INSTANTIATE_TEST_SUITE_P(Stores, DetailsCommands, ::testing::Values(kJobFile, kS
 
 namespace {
 
-// Subjects made for unmatched images go into the folder the tree shows, or into none while a
-// family is shown, even after a folder was shown before it.
 // Families and folders for unmatched images are made of their own kind, whatever tab shows.
 TEST_P(DetailsCommands, FamiliesAndFoldersForUnmatchedImagesAreOfTheirOwnKind)
 {
@@ -431,15 +442,7 @@ TEST_P(DetailsCommands, FamiliesAndFoldersForUnmatchedImagesAreOfTheirOwnKind)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         m_job = std::make_unique<DetailsJob>(GetParam());
-        QTemporaryDir pictures;
-        const QString file = pictures.filePath(QStringLiteral("unmatched.png"));
-        QImage pixels(40, 30, QImage::Format_RGB32);
-        pixels.fill(Qt::green);
-        ASSERT_TRUE(pixels.save(file));
-        CNewImageInfo info;
-        ASSERT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
-        ASSERT_EQ(info.Bitmap->LoadFile(file, 24), S_OK);
-        Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddUnmatchedImage());
         ShowAll();
 
         QTimer::singleShot(0, [] {
@@ -455,6 +458,8 @@ TEST_P(DetailsCommands, FamiliesAndFoldersForUnmatchedImagesAreOfTheirOwnKind)
     }
 }
 
+// Subjects made for unmatched images go into the folder the tree shows, or into none while a
+// family is shown, even after a folder was shown before it.
 TEST_P(DetailsCommands, SubjectsForUnmatchedImagesGoIntoTheFolderShownOrNone)
 {
     struct Case {
@@ -467,15 +472,7 @@ TEST_P(DetailsCommands, SubjectsForUnmatchedImagesGoIntoTheFolderShownOrNone)
         m_job = std::make_unique<DetailsJob>(GetParam());
         const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
         const CObjectID family = Document().AddFamily(CObjectID(), CObjectID(), u"Archer", CDetailsValues());
-        QTemporaryDir pictures;
-        const QString file = pictures.filePath(QStringLiteral("unmatched.png"));
-        QImage pixels(40, 30, QImage::Format_RGB32);
-        pixels.fill(Qt::green);
-        ASSERT_TRUE(pixels.save(file));
-        CNewImageInfo info;
-        ASSERT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
-        ASSERT_EQ(info.Bitmap->LoadFile(file, 24), S_OK);
-        Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddUnmatchedImage());
         Job().ShowFrame();
         CDetailsFoldersView& tree = Job().Frame().Tree();
         tree.Tree().setCurrentItem(tree.FolderItem(folder));
