@@ -797,4 +797,24 @@ void RegisterTextAndBarcodeKinds()
     RegisterImageObjectKind(KIND_BARCODE_2D, [] { return std::make_shared<Barcode2DObject>(); });
 }
 
+HRESULT ForEachFormatRun(ITextContent& content, LONG first, LONG end,
+                         const std::function<void(LONG start, const TextCharFormat& format)>& take)
+{
+    EnumTextRangePtr runs;
+    HRESULT hr = content.EnumFormatRuns(first, end, 0xFFFFFFFF, &runs);
+    if (FAILED(hr))
+        return hr;
+    TextRange run;
+    ULONG fetched = 0;
+    while (runs && SUCCEEDED(runs->Next(1, &run, &fetched)) && fetched == 1) {
+        TextCharFormat format;
+        format.mask = 0xFFFFFFFF;
+        hr = content.GetCharFormat(run.first, 1, &format);
+        if (FAILED(hr))
+            return hr;
+        take(run.first, format);
+    }
+    return S_OK;
+}
+
 } // namespace ovuImage
