@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <type_traits>
 
 namespace ovuImage {
 
@@ -44,26 +45,19 @@ void WriteCharFormat(QDataStream& stream, const TextCharFormat& format)
 
 bool ReadCharFormat(QDataStream& stream, TextCharFormat* format)
 {
+    // The members' own types are the stored widths: they are read in place, as written.
+    static_assert(std::is_same_v<DWORD, quint32> && std::is_same_v<USHORT, quint16> && std::is_same_v<BYTE, quint8>);
     TextCharFormat read = DefaultCharFormat();
-    quint32 effects = 0, color = 0;
-    quint16 codePage = 0, flags = 0, opacity = 0;
-    quint8 reserved = 0, faceDetail = 0;
-    stream >> read.size >> effects >> color >> codePage >> reserved >> faceDetail >> flags >> opacity;
+    stream >> read.size >> read.effects >> read.color >> read.codePage >> read.reserved >> read.faceDetail >> read.flags
+        >> read.opacity;
     for (char16_t& unit : read.faceName) {
         quint16 value = 0;
         stream >> value;
         unit = char16_t(value);
     }
-    if (stream.status() != QDataStream::Ok || !std::isfinite(read.size) || read.size < 0 || opacity > 255)
+    if (stream.status() != QDataStream::Ok || !std::isfinite(read.size) || read.size < 0 || read.opacity > 255)
         return objectstream::Fail(stream);
     read.faceName[31] = u'\0';
-    read.effects = effects;
-    read.color = color;
-    read.codePage = codePage;
-    read.reserved = reserved;
-    read.faceDetail = faceDetail;
-    read.flags = flags;
-    read.opacity = opacity;
     *format = read;
     return true;
 }
