@@ -11,51 +11,51 @@
 
 namespace {
 
-// Copies the fields the mask names from one cell's fields to another's.
-void CopyMaskedFields(uint32_t mask, const GridCellFields& from, GridCellFields& to)
-{
-    if (mask & GVIF_TEXT) {
-        to.text = from.text;
-        to.textIsNull = from.textIsNull;
+// A mask bit and the fields it names.
+template <uint32_t Bit, auto... Fields>
+struct MaskedFields {
+    static void Copy(uint32_t mask, const GridCellFields& from, GridCellFields& to)
+    {
+        if (mask & Bit)
+            ((to.*Fields = from.*Fields), ...);
     }
-    if (mask & GVIF_VALUE)
-        to.value = from.value;
-    if (mask & GVIF_TYPE) {
-        to.type = from.type;
-        to.typeArg = from.typeArg;
+};
+
+// The bits of a mask, each with its fields.
+template <class... Bits>
+struct FieldMask {
+    static void Copy(uint32_t mask, const GridCellFields& from, GridCellFields& to)
+    {
+        (Bits::Copy(mask, from, to), ...);
     }
-    if (mask & GVIF_IMAGE)
-        to.image = from.image;
-    if (mask & GVIF_STATE)
-        to.state = from.state;
-    if (mask & GVIF_BKCLR)
-        to.bkColour = from.bkColour;
-    if (mask & GVIF_FGCLR)
-        to.fgColour = from.fgColour;
-    if (mask & GVIF_FORMAT)
-        to.format = from.format;
-    if (mask & GVIF_FONT)
-        to.font = from.font;
-    if (mask & GVIF_ELLIPSIS)
-        to.ellipsis = from.ellipsis;
-    if (mask & GVIF_PARAM)
-        to.param = from.param;
-    if (mask & GVIF_VALUE2)
-        to.value2 = from.value2;
-}
+};
+
+using Cell = GridCellFields;
+using CellMask = FieldMask<MaskedFields<GVIF_TEXT, &Cell::text, &Cell::textIsNull>,
+                           MaskedFields<GVIF_VALUE, &Cell::value>,
+                           MaskedFields<GVIF_TYPE, &Cell::type, &Cell::typeArg>,
+                           MaskedFields<GVIF_IMAGE, &Cell::image>,
+                           MaskedFields<GVIF_STATE, &Cell::state>,
+                           MaskedFields<GVIF_BKCLR, &Cell::bkColour>,
+                           MaskedFields<GVIF_FGCLR, &Cell::fgColour>,
+                           MaskedFields<GVIF_FORMAT, &Cell::format>,
+                           MaskedFields<GVIF_FONT, &Cell::font>,
+                           MaskedFields<GVIF_ELLIPSIS, &Cell::ellipsis>,
+                           MaskedFields<GVIF_PARAM, &Cell::param>,
+                           MaskedFields<GVIF_VALUE2, &Cell::value2>>;
 
 } // namespace
 
 void CGridCell::Apply(const GridItem& item)
 {
-    CopyMaskedFields(item.mask, item, *this);
+    CellMask::Copy(item.mask, item, *this);
     if (item.mask & GVIF_TEXT)
         text = GridStoredText(item.text);
 }
 
 void CGridCell::Fill(GridItem& item, bool restoreLineBreaks) const
 {
-    CopyMaskedFields(item.mask, *this, item);
+    CellMask::Copy(item.mask, *this, item);
     if ((item.mask & GVIF_TEXT) && restoreLineBreaks)
         item.text = GridShownText(text);
 }

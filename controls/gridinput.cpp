@@ -1,5 +1,6 @@
 #include "controls/gridctrl.h"
 
+#include "controls/inplacecell.h"
 #include "controls/inplaceedit.h"
 #include "controls/inplacelist.h"
 #include "controls/titletip.h"
@@ -16,35 +17,20 @@
 
 namespace {
 
-// The key number the grid moves by and tells its owner.
+// The key number the grid moves by and tells its owner: the numbers of the keys that end an
+// edit, and of the grid's other keys.
 int VirtualKey(const QKeyEvent* event)
 {
     const int key = event->key();
+    if (const int endKey = EndKeyOf(key, false))
+        return endKey;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return kEndKeyTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return kEndKeyReturn;
     case Qt::Key_Escape:
         return kEndKeyEscape;
-    case Qt::Key_PageUp:
-        return kEndKeyPageUp;
-    case Qt::Key_PageDown:
-        return kEndKeyPageDown;
     case Qt::Key_End:
         return kEndKeyEnd;
     case Qt::Key_Home:
         return kEndKeyHome;
-    case Qt::Key_Left:
-        return kEndKeyLeft;
-    case Qt::Key_Up:
-        return kEndKeyUp;
-    case Qt::Key_Right:
-        return kEndKeyRight;
-    case Qt::Key_Down:
-        return kEndKeyDown;
     case Qt::Key_Insert:
         return kGridKeyInsert;
     case Qt::Key_Delete:

@@ -105,31 +105,34 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmWidth:
-            return m_target.width();
-        case PdmHeight:
-            return m_target.height();
-        case PdmWidthMM:
-            return m_target.widthMM();
-        case PdmHeightMM:
-            return m_target.heightMM();
-        case PdmNumColors:
-            return m_target.colorCount();
-        case PdmDepth:
-            return m_target.depth();
         case PdmDpiX:
             return m_dpiX;
         case PdmDpiY:
             return m_dpiY;
-        case PdmPhysicalDpiX:
-            return m_target.physicalDpiX();
-        case PdmPhysicalDpiY:
-            return m_target.physicalDpiY();
-        case PdmDevicePixelRatio:
-            return m_target.devicePixelRatio();
         case PdmDevicePixelRatioScaled:
             return int(m_target.devicePixelRatioF() * devicePixelRatioFScale());
+        default:
+            break;
         }
+        // The other metrics are the printer's own, by the accessor that reads each.
+        struct TargetMetric {
+            PaintDeviceMetric metric;
+            int (QPaintDevice::*read)() const;
+        };
+        static const TargetMetric kTargetMetrics[] = {
+            {PdmWidth, &QPaintDevice::width},
+            {PdmHeight, &QPaintDevice::height},
+            {PdmWidthMM, &QPaintDevice::widthMM},
+            {PdmHeightMM, &QPaintDevice::heightMM},
+            {PdmNumColors, &QPaintDevice::colorCount},
+            {PdmDepth, &QPaintDevice::depth},
+            {PdmPhysicalDpiX, &QPaintDevice::physicalDpiX},
+            {PdmPhysicalDpiY, &QPaintDevice::physicalDpiY},
+            {PdmDevicePixelRatio, &QPaintDevice::devicePixelRatio},
+        };
+        for (const TargetMetric& row : kTargetMetrics)
+            if (row.metric == metric)
+                return (m_target.*row.read)();
         return 0;
     }
 

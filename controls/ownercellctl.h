@@ -177,12 +177,12 @@ public:
 
     // The control's own operations (see COwnerCellCtlOwner).
     void OnCtlPaint(QPainter& dc, const QRect& client, const QRect& update) override;
-    void OnCtlLButtonDown(UINT flags, int x, int y) override;
-    void OnCtlLButtonUp(UINT flags, int x, int y) override;
-    void OnCtlLButtonDblClk(UINT flags, int x, int y) override;
-    void OnCtlRButtonDown(UINT flags, int x, int y) override;
-    void OnCtlRButtonUp(UINT flags, int x, int y) override;
-    void OnCtlRButtonDblClk(UINT flags, int x, int y) override;
+    void OnCtlLButtonDown(UINT flags, int x, int y) override { ButtonDown(kButtons[0], flags, x, y); }
+    void OnCtlLButtonUp(UINT flags, int x, int y) override { ButtonUp(kButtons[0], flags, x, y); }
+    void OnCtlLButtonDblClk(UINT flags, int x, int y) override { ButtonDblClk(kButtons[0], flags, x, y); }
+    void OnCtlRButtonDown(UINT flags, int x, int y) override { ButtonDown(kButtons[1], flags, x, y); }
+    void OnCtlRButtonUp(UINT flags, int x, int y) override { ButtonUp(kButtons[1], flags, x, y); }
+    void OnCtlRButtonDblClk(UINT flags, int x, int y) override { ButtonDblClk(kButtons[1], flags, x, y); }
     void OnCtlMouseMove(UINT flags, int x, int y) override;
     void OnCtlMouseWheel(UINT flags, short delta, int x, int y) override;
     void OnCtlKeyDown(UINT key, UINT repeat, UINT flags) override;
@@ -247,6 +247,23 @@ private:
     using OwnerMouseHandler = void (COwnerCellCtlOwner::*)(COwnerCellCtl*, int, const QRect&, UINT, int, int);
     using MouseHandler = void (COwnerCellCtl::*)(int, const QRect&, UINT, int, int);
     int RouteMouse(OwnerMouseHandler toOwner, MouseHandler toSelf, UINT flags, int x, int y);
+    // The left or the right button: where each of its messages goes, and what a press on a cell
+    // (a click selection) and a double click on one (opening it) lead to after that.
+    template <class ToOwner, class ToSelf>
+    struct Route {
+        ToOwner toOwner;
+        ToSelf toSelf;
+    };
+    struct CellButton {
+        Route<OwnerMouseHandler, MouseHandler> down, up, dblClk;
+        Route<void (COwnerCellCtlOwner::*)(COwnerCellCtl*, UINT, int), void (COwnerCellCtl::*)(UINT, int)> select;
+        Route<void (COwnerCellCtlOwner::*)(COwnerCellCtl*, int), void (COwnerCellCtl::*)(int)> open;
+    };
+    // The left button, then the right.
+    static const CellButton kButtons[2];
+    void ButtonDown(const CellButton& button, UINT flags, int x, int y);
+    void ButtonUp(const CellButton& button, UINT flags, int x, int y);
+    void ButtonDblClk(const CellButton& button, UINT flags, int x, int y);
     bool Horizontal() const { return GetStyle() & WS_HSCROLL; }
     void OnScrollAction(int action);
 

@@ -185,46 +185,37 @@ int COwnerCellCtl::RouteMouse(OwnerMouseHandler toOwner, MouseHandler toSelf, UI
     return index;
 }
 
-void COwnerCellCtl::OnCtlLButtonDown(UINT flags, int x, int y)
+const COwnerCellCtl::CellButton COwnerCellCtl::kButtons[2] = {
+    {{&COwnerCellCtlOwner::OnCellLButtonDown, &COwnerCellCtl::OnCellLButtonDown},
+     {&COwnerCellCtlOwner::OnCellLButtonUp, &COwnerCellCtl::OnCellLButtonUp},
+     {&COwnerCellCtlOwner::OnCellLButtonDblClk, &COwnerCellCtl::OnCellLButtonDblClk},
+     {&COwnerCellCtlOwner::OnCellClickSelect, &COwnerCellCtl::OnCellClickSelect},
+     {&COwnerCellCtlOwner::OnCellOpen, &COwnerCellCtl::OnCellOpen}},
+    {{&COwnerCellCtlOwner::OnCellRButtonDown, &COwnerCellCtl::OnCellRButtonDown},
+     {&COwnerCellCtlOwner::OnCellRButtonUp, &COwnerCellCtl::OnCellRButtonUp},
+     {&COwnerCellCtlOwner::OnCellRButtonDblClk, &COwnerCellCtl::OnCellRButtonDblClk},
+     {&COwnerCellCtlOwner::OnCellRClickSelect, &COwnerCellCtl::OnCellRClickSelect},
+     {&COwnerCellCtlOwner::OnCellROpen, &COwnerCellCtl::OnCellROpen}},
+};
+
+void COwnerCellCtl::ButtonDown(const CellButton& button, UINT flags, int x, int y)
 {
-    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellLButtonDown,
-                                 &COwnerCellCtl::OnCellLButtonDown, flags, x, y);
+    const int index = RouteMouse(button.down.toOwner, button.down.toSelf, flags, x, y);
     if (index >= 0)
-        m_cellOwner ? m_cellOwner->OnCellClickSelect(this, flags, index) : OnCellClickSelect(flags, index);
+        m_cellOwner ? (m_cellOwner->*button.select.toOwner)(this, flags, index)
+                    : (this->*button.select.toSelf)(flags, index);
 }
 
-void COwnerCellCtl::OnCtlLButtonUp(UINT flags, int x, int y)
+void COwnerCellCtl::ButtonUp(const CellButton& button, UINT flags, int x, int y)
 {
-    RouteMouse(&COwnerCellCtlOwner::OnCellLButtonUp, &COwnerCellCtl::OnCellLButtonUp, flags, x, y);
+    RouteMouse(button.up.toOwner, button.up.toSelf, flags, x, y);
 }
 
-void COwnerCellCtl::OnCtlLButtonDblClk(UINT flags, int x, int y)
+void COwnerCellCtl::ButtonDblClk(const CellButton& button, UINT flags, int x, int y)
 {
-    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellLButtonDblClk,
-                                 &COwnerCellCtl::OnCellLButtonDblClk, flags, x, y);
+    const int index = RouteMouse(button.dblClk.toOwner, button.dblClk.toSelf, flags, x, y);
     if (index >= 0)
-        m_cellOwner ? m_cellOwner->OnCellOpen(this, index) : OnCellOpen(index);
-}
-
-void COwnerCellCtl::OnCtlRButtonDown(UINT flags, int x, int y)
-{
-    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellRButtonDown,
-                                 &COwnerCellCtl::OnCellRButtonDown, flags, x, y);
-    if (index >= 0)
-        m_cellOwner ? m_cellOwner->OnCellRClickSelect(this, flags, index) : OnCellRClickSelect(flags, index);
-}
-
-void COwnerCellCtl::OnCtlRButtonUp(UINT flags, int x, int y)
-{
-    RouteMouse(&COwnerCellCtlOwner::OnCellRButtonUp, &COwnerCellCtl::OnCellRButtonUp, flags, x, y);
-}
-
-void COwnerCellCtl::OnCtlRButtonDblClk(UINT flags, int x, int y)
-{
-    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellRButtonDblClk,
-                                 &COwnerCellCtl::OnCellRButtonDblClk, flags, x, y);
-    if (index >= 0)
-        m_cellOwner ? m_cellOwner->OnCellROpen(this, index) : OnCellROpen(index);
+        m_cellOwner ? (m_cellOwner->*button.open.toOwner)(this, index) : (this->*button.open.toSelf)(index);
 }
 
 void COwnerCellCtl::OnCtlMouseMove(UINT flags, int x, int y)

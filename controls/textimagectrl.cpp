@@ -590,17 +590,10 @@ void COvuTextImageCtrl::Copy()
     const LONG count = std::abs(end - start);
     TextImageClipboardBlock block;
     ThrowIfFailed(m_text->GetText(first, count, &block.text));
-    EnumTextRangePtr runs;
-    ThrowIfFailed(m_text->EnumFormatRuns(first, first + count, 0xFFFFFFFF, &runs));
     std::map<qint32, QByteArray> formats;
-    TextRange run;
-    ULONG fetched = 0;
-    while (runs && SUCCEEDED(runs->Next(1, &run, &fetched)) && fetched == 1) {
-        TextCharFormat format;
-        format.mask = 0xFFFFFFFF;
-        ThrowIfFailed(m_text->GetCharFormat(run.first, 1, &format));
-        formats[run.first - first] = FormatBytes(format);
-    }
+    ThrowIfFailed(ForEachFormatRun(*m_text, first, first + count, [&](LONG start, const TextCharFormat& format) {
+        formats[start - first] = FormatBytes(format);
+    }));
     for (const auto& [offset, bytes] : formats)
         block.runs.push_back({offset, bytes});
     std::shared_ptr<ITextParagraphs> paragraphs;

@@ -1,6 +1,6 @@
 #include "designer/cutmarks.h"
 
-#include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 #include "foundation/options.h"
 #include "imaging/objects/frames.h"
 
@@ -41,16 +41,14 @@ void CCutMarks::Read(Archive& archive)
     archive >> unitCode;
     units = unitCode;
     positions.clear();
-    LONG count = 0;
-    archive >> count;
-    for (LONG i = 0; i < count; ++i) {
+    ReadCounted<LONG>(archive, [&] {
         Position position;
         BYTE flags = 0;
         archive >> position.offset >> flags;
         position.hard = (flags & kHard) != 0;
         position.second = (flags & kSecond) != 0;
         positions.append(position);
-    }
+    });
 }
 
 void CCutMarks::Write(Archive& archive) const

@@ -52,30 +52,31 @@ QString CanonicalOrAbsolute(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// A source of the kind with the one field that kind reads.
+template <class T>
+CDesignSource SourceOf(int kind, T CDesignSource::*field, const T& value)
+{
+    CDesignSource source;
+    source.kind = kind;
+    source.*field = value;
+    return source;
+}
+
 } // namespace
 
 CDesignSource CDesignSource::FromFile(const QString& path)
 {
-    CDesignSource source;
-    source.kind = File;
-    source.path = path;
-    return source;
+    return SourceOf(File, &CDesignSource::path, path);
 }
 
 CDesignSource CDesignSource::FromBytes(const QByteArray& bytes)
 {
-    CDesignSource source;
-    source.kind = Bytes;
-    source.bytes = bytes;
-    return source;
+    return SourceOf(Bytes, &CDesignSource::bytes, bytes);
 }
 
 CDesignSource CDesignSource::FromResource(const QString& name)
 {
-    CDesignSource source;
-    source.kind = Resource;
-    source.resourceName = name;
-    return source;
+    return SourceOf(Resource, &CDesignSource::resourceName, name);
 }
 
 bool CDesignSource::SamePlace(const CDesignSource& other) const

@@ -612,14 +612,12 @@ void CDesigns::AddToSet(CDesignSet& set, CDesignSetEntry entry, const EntryKeys&
                                        [&](const auto& row) { return row.second == position; }));
         set.byTitle.emplace_back(keys.title, position);
     }
-    existing.title = entry.title;
-    existing.key = entry.key;
-    existing.priceCode = entry.priceCode;
-    existing.sizeCode = entry.sizeCode;
-    existing.itemTags = entry.itemTags;
-    existing.defaultItem = entry.defaultItem;
-    existing.value = entry.value;
-    existing.design.reset();
+    // The new header's facts replace the old ones; the design keeps its name, place and
+    // folder, and is read again when next asked for (a new entry holds no design).
+    entry.name = std::move(existing.name);
+    entry.source = std::move(existing.source);
+    entry.folder = std::move(existing.folder);
+    existing = std::move(entry);
 }
 
 void CDesigns::ClearSet(CDesignSet& set)

@@ -2,6 +2,7 @@
 
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
+#include "foundation/profilefields.h"
 #include "platform/profile.h"
 
 namespace {
@@ -10,6 +11,17 @@ const WORD kListSchema = 0x0100;
 const WORD kMaskSchema = 0x0100;
 
 const char kMaskSection[] = "Masks";
+
+// The values Load reads and Save writes, each with its default as the fallback.
+template <class Settings, class Visit>
+void ForEachMaskValue(Settings& settings, const Visit& visit)
+{
+    const MaskSettings defaults;
+    visit("Path", settings.Path, defaults.Path);
+    visit("Reference", settings.Reference, defaults.Reference);
+    visit("KeepPath", settings.KeepPath, defaults.KeepPath);
+    visit("FromField", settings.FromField, defaults.FromField);
+}
 
 } // namespace
 
@@ -109,19 +121,10 @@ MaskSettings& GetMaskSettings()
 
 void LoadMaskSettings()
 {
-    MaskSettings& settings = GetMaskSettings();
-    const MaskSettings defaults;
-    settings.Path = GetProfileString(kMaskSection, QStringLiteral("Path"), defaults.Path);
-    settings.Reference = GetProfileInt(kMaskSection, QStringLiteral("Reference"), defaults.Reference) != 0;
-    settings.KeepPath = GetProfileInt(kMaskSection, QStringLiteral("KeepPath"), defaults.KeepPath) != 0;
-    settings.FromField = GetProfileString(kMaskSection, QStringLiteral("FromField"), defaults.FromField);
+    ForEachMaskValue(GetMaskSettings(), ProfileReader{kMaskSection});
 }
 
 void SaveMaskSettings()
 {
-    const MaskSettings& settings = GetMaskSettings();
-    WriteProfileString(kMaskSection, QStringLiteral("Path"), settings.Path);
-    WriteProfileInt(kMaskSection, QStringLiteral("Reference"), settings.Reference ? 1 : 0);
-    WriteProfileInt(kMaskSection, QStringLiteral("KeepPath"), settings.KeepPath ? 1 : 0);
-    WriteProfileString(kMaskSection, QStringLiteral("FromField"), settings.FromField);
+    ForEachMaskValue(GetMaskSettings(), ProfileWriter{kMaskSection});
 }

@@ -44,66 +44,67 @@ private:
     bool m_keyed = false;
 };
 
-class BitmapDrawObject final : public KeyedObject, public IBitmapDrawObject {
+HRESULT DrawPicture(const ImagePtr& image, QPainter* painter, const QRectF& target)
+{
+    const auto* picture = dynamic_cast<const Picture*>(image.get());
+    if (!picture)
+        return E_INVALIDARG;
+    return OutOfMemoryAsError([&] {
+        const QImage pixels = picture->DrawablePixels();
+        if (pixels.isNull())
+            return E_FAIL;
+        if (!target.isValid())
+            return S_FALSE;
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, pixels, QRectF(pixels.rect()));
+        painter->restore();
+        return S_OK;
+    });
+}
+
+HRESULT DrawVector(const VectorImagePtr& vector, QPainter* painter, const QRectF& target)
+{
+    return vector->Draw(painter, target);
+}
+
+// A drawing object over one held content (a picture or a vector picture) that `DrawHeld`
+// draws: both kinds refuse to draw without a painter or a content, and hand the content out
+// and take it in alike.
+template <class Content, HRESULT (*DrawHeld)(const Content&, QPainter*, const QRectF&)>
+class HeldDrawObject : public KeyedObject {
 public:
     HRESULT Draw(QPainter* painter, const QRectF& target) override
     {
         if (!painter)
             return E_POINTER;
-        if (!m_image)
+        if (!m_content)
             return E_FAIL;
-        const auto* picture = dynamic_cast<const Picture*>(m_image.get());
-        if (!picture)
-            return E_INVALIDARG;
-        return OutOfMemoryAsError([&] {
-            const QImage pixels = picture->DrawablePixels();
-            if (pixels.isNull())
-                return E_FAIL;
-            if (!target.isValid())
-                return S_FALSE;
-            painter->save();
-            painter->setRenderHint(QPainter::SmoothPixmapTransform);
-            painter->drawImage(target, pixels, QRectF(pixels.rect()));
-            painter->restore();
-            return S_OK;
-        });
+        return DrawHeld(m_content, painter, target);
     }
-    HRESULT GetImage(ImagePtr* image) override
+
+protected:
+    HRESULT GetContent(Content* content) const { return Answer(content, m_content); }
+    HRESULT SetContent(const Content& content)
     {
-        return Answer(image, m_image);
-    }
-    HRESULT SetImage(const ImagePtr& image) override
-    {
-        m_image = image;
+        m_content = content;
         return S_OK;
     }
 
 private:
-    ImagePtr m_image;
+    Content m_content;
 };
 
-class VectorDrawObject final : public KeyedObject, public IVectorDrawObject {
+class BitmapDrawObject final : public HeldDrawObject<ImagePtr, DrawPicture>, public IBitmapDrawObject {
 public:
-    HRESULT Draw(QPainter* painter, const QRectF& target) override
-    {
-        if (!painter)
-            return E_POINTER;
-        if (!m_vector)
-            return E_FAIL;
-        return m_vector->Draw(painter, target);
-    }
-    HRESULT GetVector(VectorImagePtr* vector) override
-    {
-        return Answer(vector, m_vector);
-    }
-    HRESULT SetVector(const VectorImagePtr& vector) override
-    {
-        m_vector = vector;
-        return S_OK;
-    }
+    HRESULT GetImage(ImagePtr* image) override { return GetContent(image); }
+    HRESULT SetImage(const ImagePtr& image) override { return SetContent(image); }
+};
 
-private:
-    VectorImagePtr m_vector;
+class VectorDrawObject final : public HeldDrawObject<VectorImagePtr, DrawVector>, public IVectorDrawObject {
+public:
+    HRESULT GetVector(VectorImagePtr* vector) override { return GetContent(vector); }
+    HRESULT SetVector(const VectorImagePtr& vector) override { return SetContent(vector); }
 };
 
 } // namespace

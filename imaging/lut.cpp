@@ -1,6 +1,6 @@
 #include "imaging/lut.h"
 
-#include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 #include "foundation/comerror.h"
 #include "imaging/answer.h"
 #include "imaging/ovuimage.h"
@@ -375,13 +375,11 @@ Archive& operator>>(Archive& ar, CLUTList& list)
     if (ar.ReadSchema() >> 8 != kListSchema >> 8)
         THROW_BAD_SCHEMA();
     list.RemoveAll();
-    DWORD count = 0;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
+    ReadCounted<DWORD>(ar, [&] {
         CLUTEntry entry;
         ar >> entry;
         list.Add(entry);
-    }
+    });
     return ar;
 }
 

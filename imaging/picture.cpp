@@ -255,6 +255,26 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
     return S_OK;
 }
 
+// What both encoders check after their target: a depth the encoder writes (0: the picture's
+// own), a file type it writes, and a picture to write.
+HRESULT CheckEncoding(const QImage& pixels, LONG fileType, LONG bitsPerPixel, std::initializer_list<LONG> fileTypes,
+                      std::initializer_list<LONG> depths)
+{
+    if (std::find(depths.begin(), depths.end(), bitsPerPixel) == depths.end())
+        return E_INVALIDARG;
+    if (std::find(fileTypes.begin(), fileTypes.end(), fileType) == fileTypes.end())
+        return E_INVALIDARG;
+    return pixels.isNull() ? E_FAIL : S_OK;
+}
+
+// The depth written for the one asked: 0 keeps a grey picture grey and gives others 24 bits.
+LONG EncodedDepth(const QImage& pixels, LONG bitsPerPixel)
+{
+    if (bitsPerPixel != 0)
+        return bitsPerPixel;
+    return pixels.format() == QImage::Format_Grayscale8 ? 8 : 24;
+}
+
 } // namespace
 
 void Picture::Assign(QImage pixels, QImage matte)
@@ -430,18 +450,16 @@ QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel) const
 
 HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality)
 {
-    if (path.isEmpty() || (bitsPerPixel != 0 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
+    if (path.isEmpty())
         return E_INVALIDARG;
-    if (fileType != FILETYPE_PNG && fileType != FILETYPE_JPEG && fileType != FILETYPE_TIFF)
-        return E_INVALIDARG;
-    if (m_pixels.isNull())
-        return E_FAIL;
+    const HRESULT checked =
+        CheckEncoding(m_pixels, fileType, bitsPerPixel, {FILETYPE_PNG, FILETYPE_JPEG, FILETYPE_TIFF}, {0, 8, 24, 32});
+    if (checked != S_OK)
+        return checked;
     return OutOfMemoryAsError([&] {
-        LONG depth = bitsPerPixel;
-        if (depth == 0)
-            depth = m_pixels.format() == QImage::Format_Grayscale8 ? 8 : 24;
         // TIFF holds what PNG holds.
-        const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG, depth);
+        const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
+                                           EncodedDepth(m_pixels, bitsPerPixel));
         const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
         QImageWriter writer(path, format);
         if (fileType == FILETYPE_JPEG)
@@ -465,22 +483,16 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
 {
     if (!stream)
         return E_POINTER;
-    if (bitsPerPixel != 0 && bitsPerPixel != 8 && bitsPerPixel != 24)
-        return E_INVALIDARG;
-    if (fileType != FILETYPE_PNG && fileType != FILETYPE_JPEG && fileType != FILETYPE_MASK)
-        return E_INVALIDARG;
-    if (m_pixels.isNull())
-        return E_FAIL;
+    const HRESULT checked =
+        CheckEncoding(m_pixels, fileType, bitsPerPixel, {FILETYPE_PNG, FILETYPE_JPEG, FILETYPE_MASK}, {0, 8, 24});
+    if (checked != S_OK)
+        return checked;
     return OutOfMemoryAsError([&] {
         bool transparent = false;
         HasTransparency(&transparent);
         // Lossless where the JPEG quality asks for it or the picture has transparency.
         const bool png = fileType != FILETYPE_JPEG || quality == 0 || transparent;
-        LONG depth = bitsPerPixel;
-        if (fileType == FILETYPE_MASK)
-            depth = 8;
-        else if (depth == 0)
-            depth = m_pixels.format() == QImage::Format_Grayscale8 ? 8 : 24;
+        const LONG depth = fileType == FILETYPE_MASK ? 8 : EncodedDepth(m_pixels, bitsPerPixel);
         const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -1,5 +1,6 @@
 #include "render/printsettings.h"
 
+#include "foundation/profilefields.h"
 #include "platform/guid.h"
 #include "platform/profile.h"
 
@@ -34,55 +35,12 @@ bool RunQtPrintDialog(QPrinter& printer, QWidget* parent)
 
 CPrinterInfo::PropertiesDialog g_propertiesDialog = &RunQtPrintDialog;
 
-// An int that may not pass `highest` (compared unsigned); one that does reads as the fallback.
-struct Bounded {
-    int fallback;
-    unsigned highest;
-};
-
-// Reads a value of the section in place, the fallback where none is stored.
-struct PrintReader {
-    void operator()(const char* name, bool& value, bool fallback) const
-    {
-        value = GetProfileInt(kPrint, QLatin1String(name), fallback ? 1 : 0) != 0;
-    }
-    void operator()(const char* name, int& value, int fallback) const
-    {
-        value = GetProfileInt(kPrint, QLatin1String(name), fallback);
-    }
-    void operator()(const char* name, int& value, Bounded bounds) const
-    {
-        const int read = GetProfileInt(kPrint, QLatin1String(name), bounds.fallback);
-        value = unsigned(read) > bounds.highest ? bounds.fallback : read;
-    }
-    void operator()(const char* name, QString& value, const QString& fallback) const
-    {
-        value = GetProfileString(kPrint, QLatin1String(name), fallback);
-    }
-};
-
-struct PrintWriter {
-    void operator()(const char* name, bool value, bool) const
-    {
-        WriteProfileInt(kPrint, QLatin1String(name), value ? 1 : 0);
-    }
-    template <class Fallback>
-    void operator()(const char* name, int value, Fallback) const
-    {
-        WriteProfileInt(kPrint, QLatin1String(name), value);
-    }
-    void operator()(const char* name, const QString& value, const QString&) const
-    {
-        WriteProfileString(kPrint, QLatin1String(name), value);
-    }
-};
-
 // The values read and written alike, each with its fallback: Load reads and Save writes
 // this one list. The four paths fall back on the common path of older versions.
 template <class Settings, class Visit>
 void ForEachValue(Settings& s, const Visit& visit, const QString& commonPath)
 {
-    visit("ToScript", s.ToScript, Bounded{0, 4});
+    visit("ToScript", s.ToScript, ProfileBounded{0, 4});
     visit("PickBestSize", s.PickBestSize, 0);
     visit("UseCustomSizesOnly", s.UseCustomSizesOnly, false);
     visit("SendSeparatePages", s.SendSeparatePages, false);
@@ -90,7 +48,7 @@ void ForEachValue(Settings& s, const Visit& visit, const QString& commonPath)
     visit("CutMarksOn", s.CutMarksOn, true);
     visit("BitmapDPI", s.BitmapDPI, 300);
     visit("BitmapFormat", s.BitmapFormat, 10);
-    visit("ToFile", s.ToFile, Bounded{0, 2});
+    visit("ToFile", s.ToFile, ProfileBounded{0, 2});
     visit("FilenamePathPrinter", s.FilenamePathPrinter, commonPath);
     visit("FilenamePathZRK", s.FilenamePathZRK, commonPath);
     visit("FilenamePathBitmap", s.FilenamePathBitmap, commonPath);
@@ -98,18 +56,18 @@ void ForEachValue(Settings& s, const Visit& visit, const QString& commonPath)
     visit("ToFileRerender", s.ToFileRerender, false);
     visit("ToFileCopies", s.ToFileCopies, false);
     visit("FilenamePre", s.FilenamePre, QString());
-    visit("FilenameUse", s.FilenameUse, Bounded{2, 4});
+    visit("FilenameUse", s.FilenameUse, ProfileBounded{2, 4});
     visit("FilenamePost", s.FilenamePost, QString());
     visit("FilenameExt", s.FilenameExt, QStringLiteral("jpg"));
     visit("FilenameNextNo", s.FilenameNextNo, 1);
     visit("Mirror", s.Mirror, false);
     visit("BackprintText", s.BackprintText, QStringLiteral("@page"));
     visit("LUT", s.LUT, QString());
-    visit("What", s.What, Bounded{0, 2});
+    visit("What", s.What, ProfileBounded{0, 2});
     visit("IgnoreUnmatched", s.IgnoreUnmatched, false);
     visit("UnprintedOnly", s.UnprintedOnly, true);
     visit("IncludeHeld", s.IncludeHeld, false);
-    visit("Headers", s.Headers, Bounded{0, 2});
+    visit("Headers", s.Headers, ProfileBounded{0, 2});
     visit("UseDrafts", s.UseDrafts, false);
     visit("UseDraftsSheets", s.UseDraftsSheets, false);
     visit("BatchPrint", s.BatchPrint, 0);
@@ -353,7 +311,7 @@ CPrintSettings& CPrintSettings::Get()
 void CPrintSettings::Load()
 {
     // The four paths started as one common path.
-    ForEachValue(*this, PrintReader{}, GetProfileString(kPrint, QStringLiteral("FilenamePath")));
+    ForEachValue(*this, ProfileReader{kPrint}, GetProfileString(kPrint, QStringLiteral("FilenamePath")));
     Printer.Load(kPrinterSection, QString());
     BmpDump = BitmapDumpComponent();
     const QString current = GetProfileString(kBmpDump, QStringLiteral("Current"));
@@ -370,7 +328,7 @@ void CPrintSettings::Load()
 
 void CPrintSettings::Save() const
 {
-    ForEachValue(*this, PrintWriter{}, QString());
+    ForEachValue(*this, ProfileWriter{kPrint}, QString());
     Printer.Save(kPrinterSection, QString());
     if (BmpDump.valid)
         WriteProfileString(kBmpDump, QStringLiteral("Current"), GuidToString(BmpDump.classId));

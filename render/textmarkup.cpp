@@ -54,16 +54,8 @@ struct TextSnapshot {
                 CheckCom(paragraphsOf->GetParaFormat(i, 1, &format));
             paragraphs[i] = format;
         }
-        EnumTextRangePtr ranges;
-        CheckCom(content->EnumFormatRuns(0, length, 0xFFFFFFFF, &ranges));
-        TextRange range;
-        ULONG fetched = 0;
-        while (ranges && SUCCEEDED(ranges->Next(1, &range, &fetched)) && fetched == 1) {
-            TextCharFormat format;
-            format.mask = 0xFFFFFFFF;
-            CheckCom(content->GetCharFormat(range.first, 1, &format));
-            runs[range.first] = format;
-        }
+        CheckCom(ForEachFormatRun(*content, 0, length,
+                                  [this](LONG start, const TextCharFormat& format) { runs[start] = format; }));
     }
 
     QChar At(int i) const { return i >= 0 && i < text.size() ? text[i] : kNoChar; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace ovuImage {
@@ -265,26 +266,20 @@ bool ReadImageEffect(QDataStream& stream, ImageEffectPtr* effect)
 {
     const QDataStream::FloatingPointPrecision precision = stream.floatingPointPrecision();
     stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    qint32 kind = 0, units = 0;
-    quint32 color = 0, highlight = 0, shadow = 0;
-    qint16 mode = 0, mode2 = 0;
+    // The values' own types are the stored widths: they are read in place, as written.
+    static_assert(std::is_same_v<COLORREF, quint32> && std::is_same_v<LONG, qint32> && std::is_same_v<SHORT, qint16>);
+    qint32 kind = 0;
     EffectValues v;
-    stream >> kind >> v.opacity >> v.angle >> color >> highlight >> shadow >> units >> v.distance >> v.size >>
-        v.spread >> v.choke >> v.depth >> v.soften >> mode >> mode2;
+    stream >> kind >> v.opacity >> v.angle >> v.color >> v.highlightColor >> v.shadowColor >> v.units >> v.distance
+        >> v.size >> v.spread >> v.choke >> v.depth >> v.soften >> v.mode >> v.mode2;
     stream.setFloatingPointPrecision(precision);
     if (stream.status() != QDataStream::Ok)
         return false;
-    v.units = units;
     ImageEffectPtr made;
     if (!Plausible(v) || FAILED(CreateImageEffect(kind, &made))) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
-    v.color = color;
-    v.highlightColor = highlight;
-    v.shadowColor = shadow;
-    v.mode = mode;
-    v.mode2 = mode2;
     static_cast<EffectBase*>(made.get())->values = v;
     *effect = made;
     return true;

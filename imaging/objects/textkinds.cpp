@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <type_traits>
 
 namespace ovuImage {
 
@@ -44,26 +45,19 @@ void WriteCharFormat(QDataStream& stream, const TextCharFormat& format)
 
 bool ReadCharFormat(QDataStream& stream, TextCharFormat* format)
 {
+    // The members' own types are the stored widths: they are read in place, as written.
+    static_assert(std::is_same_v<DWORD, quint32> && std::is_same_v<USHORT, quint16> && std::is_same_v<BYTE, quint8>);
     TextCharFormat read = DefaultCharFormat();
-    quint32 effects = 0, color = 0;
-    quint16 codePage = 0, flags = 0, opacity = 0;
-    quint8 reserved = 0, faceDetail = 0;
-    stream >> read.size >> effects >> color >> codePage >> reserved >> faceDetail >> flags >> opacity;
+    stream >> read.size >> read.effects >> read.color >> read.codePage >> read.reserved >> read.faceDetail >> read.flags
+        >> read.opacity;
     for (char16_t& unit : read.faceName) {
         quint16 value = 0;
         stream >> value;
         unit = char16_t(value);
     }
-    if (stream.status() != QDataStream::Ok || !std::isfinite(read.size) || read.size < 0 || opacity > 255)
+    if (stream.status() != QDataStream::Ok || !std::isfinite(read.size) || read.size < 0 || read.opacity > 255)
         return objectstream::Fail(stream);
     read.faceName[31] = u'\0';
-    read.effects = effects;
-    read.color = color;
-    read.codePage = codePage;
-    read.reserved = reserved;
-    read.faceDetail = faceDetail;
-    read.flags = flags;
-    read.opacity = opacity;
     *format = read;
     return true;
 }
@@ -795,6 +789,26 @@ void RegisterTextAndBarcodeKinds()
     RegisterImageObjectKind(KIND_CURVED_TEXT, [] { return std::make_shared<CurvedTextObject>(); });
     RegisterImageObjectKind(KIND_BARCODE, [] { return std::make_shared<BarcodeObject>(); });
     RegisterImageObjectKind(KIND_BARCODE_2D, [] { return std::make_shared<Barcode2DObject>(); });
+}
+
+HRESULT ForEachFormatRun(ITextContent& content, LONG first, LONG end,
+                         const std::function<void(LONG start, const TextCharFormat& format)>& take)
+{
+    EnumTextRangePtr runs;
+    HRESULT hr = content.EnumFormatRuns(first, end, 0xFFFFFFFF, &runs);
+    if (FAILED(hr))
+        return hr;
+    TextRange run;
+    ULONG fetched = 0;
+    while (runs && SUCCEEDED(runs->Next(1, &run, &fetched)) && fetched == 1) {
+        TextCharFormat format;
+        format.mask = 0xFFFFFFFF;
+        hr = content.GetCharFormat(run.first, 1, &format);
+        if (FAILED(hr))
+            return hr;
+        take(run.first, format);
+    }
+    return S_OK;
 }
 
 } // namespace ovuImage

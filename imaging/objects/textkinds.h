@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 
 class QPalette;
@@ -50,6 +51,11 @@ public:
     // Runs of [first, end) whose members named by mask stay the same (-1: whole records).
     virtual HRESULT EnumFormatRuns(LONG first, LONG end, DWORD mask, EnumTextRangePtr* runs) = 0;
 };
+
+// Each format run of [first, end) in text order, with every character format member at the
+// run's start; the first failure of the content is answered and ends the walk.
+HRESULT ForEachFormatRun(ITextContent& content, LONG first, LONG end,
+                         const std::function<void(LONG start, const TextCharFormat& format)>& take);
 
 // Paragraph formats; a read's mask tells whether the alignment is the same in every
 // paragraph the range touches.
