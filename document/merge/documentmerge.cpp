@@ -24,6 +24,7 @@
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "platform/noncopyable.h"
 #include "platform/variant.h"
 
 #include <QStringList>
@@ -116,7 +117,7 @@ bool SamePathNoCase(const CStringW& a, const CStringW& b)
 }
 
 // MergeBeginEvent now, and MergeEndEvent however the merge ends.
-class MergeBracket {
+class MergeBracket : private NonCopyable {
 public:
     explicit MergeBracket(CTheDocument& document) : m_document(document)
     {
@@ -130,8 +131,6 @@ public:
             // A sink failing here would hide the merge's own outcome; the merge has ended.
         }
     }
-    MergeBracket(const MergeBracket&) = delete;
-    MergeBracket& operator=(const MergeBracket&) = delete;
 
 private:
     CTheDocument& m_document;

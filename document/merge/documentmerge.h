@@ -23,10 +23,16 @@
 
 class CDetailsFields;
 class CDetailsValues;
+class CFamilyRecord;
+class CFolderRecord;
+class CSubjectRecord;
 class CTheDocument;
 class QWidget;
 class VARIANT;
-struct PeopleKind;
+struct MergeKind;
+struct MergePlace;
+template <typename Record>
+struct RecordKind;
 
 class CDocumentMerge : public MergeSteps {
 public:
@@ -111,18 +117,36 @@ private:
     CObjectID MappedFolder(const CObjectID& folder);
     // Whether the own folder of a matched object moves to `mapped` by "Different".
     bool TakesOwnFolder(const CObjectID& current, const CObjectID& mapped) const;
-    // The memberships other than the own folder (and a subject's relationships), through
-    // the folder map, that the target object lacks.
-    void CarryFolders(const PeopleKind& kind, const CObjectID& source, const CObjectID& target);
-    void CarryRelationships(const CObjectID& item, const CObjectID& target);
-    // A matched subject or family: its details and label by "Different", its own folder
-    // through the folder map, its memberships.
-    void MergeMatched(const PeopleKind& kind, const MergeData::FieldMap& map, const CDetailsFields& sourceFields,
-                      const CDetailsFields& targetFields, const CObjectID& source, const CObjectID& target);
+    // A folder, subject or family by its kind's table (mergepeople.cpp): a step already
+    // done answers its target and an object the source has lost gets a stand-in; else the
+    // kind places what it needs first, a merge looks for the object in the target (by id
+    // between stores of a kind, GID, key, then the kind's own search) and the object is
+    // added or the match updated.
+    template <typename Record>
+    CObjectID MergeObject(const RecordKind<Record>& kind, const CObjectID& source);
+    // An unmatched object: its record with the values for the target's fields (without its
+    // key for fresh keys) in its place, its memberships and tags.
+    template <typename Record>
+    CObjectID AddObject(const RecordKind<Record>& kind, const CObjectID& source, MergePlace place);
+    // A matched object: its details and label by "Different", its own folder through the
+    // folder map, its memberships and tags; an existing folder keeps its parent.
+    void MergeMatched(const MergeKind& kind, const CObjectID& source, const CObjectID& target);
+    // The memberships other than the own folder, through the folder map, that the target
+    // object lacks.
+    void CarryFolders(const MergeKind& kind, const CObjectID& source, const CObjectID& target);
+    // The kinds' own steps: a folder's parent merged first, a family's set; a folder found
+    // by its identity text, a subject by a text of its ID field that names one subject; a
+    // subject's relationships and a family's members once placed.
+    MergePlace FolderPlace(const CObjectID& folder);
+    MergePlace FamilyPlace(const CObjectID& family);
+    CObjectID FindFolderByText(const CObjectID& folder);
+    CObjectID FindItemByIdText(const CObjectID& item);
+    void CarryRelationships(const CObjectID& item, const CObjectID& target, bool added);
+    void CarryMembers(const CObjectID& family, const CObjectID& target, bool added);
 
-    // With the pre-orders part, the pre-orders of an object right after its step placed it;
-    // a matched object also takes the source's retouch mark.
-    void MergePreOrdersOf(const COrderObject& object, bool matched);
+    // With the pre-orders part, the pre-orders of an object right after its step placed it,
+    // and the source's retouch mark.
+    void MergePreOrdersOf(const COrderObject& object);
     // The target's copy of the background a source order image names, once per merge.
     void CopyOrderBackground(const CStringW& key);
 
@@ -136,6 +160,10 @@ private:
     void CopyMatch(const CObjectID& image, const CObjectID& copy, int matchNumber);
     void CopySettings(const CObjectID& image, const CObjectID& copy,
                       const std::map<CStringW, CObjectID>& sourceViews);
+
+    static const RecordKind<CFolderRecord> kFolders;
+    static const RecordKind<CSubjectRecord> kSubjects;
+    static const RecordKind<CFamilyRecord> kFamilies;
 
     CTheDocument& m_target;
     CTheDocument& m_source;

@@ -90,7 +90,7 @@ void CDocumentMerge::MergeObjectPreOrders(const COrderObject& object, int mode)
     }
 }
 
-void CDocumentMerge::MergePreOrdersOf(const COrderObject& object, bool /*matched*/)
+void CDocumentMerge::MergePreOrdersOf(const COrderObject& object)
 {
     if (!m_data.HasPart(MergeData::PartPreOrders))
         return;

@@ -55,11 +55,15 @@ CObjectID FindAgain(const Identity& kind, CTheDocument& source, CTheDocument& ta
 
 } // namespace
 
-// What a subject and a family share in a merge: their details, label and folders.
-struct PeopleKind {
-    CDetailsValues (CTheDocument::*values)(const CObjectID&);
-    VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
-    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
+// Where a new object goes in the target: a folder under its parent, a subject or family in
+// its own folder, a family in its set.
+struct MergePlace {
+    CObjectID folder;
+    CObjectID set;
+};
+
+// What a subject and a family share in a merge: their label, own folder and memberships.
+struct PeopleOps {
     CStringW (CTheDocument::*label)(const CObjectID&);
     void (CTheDocument::*setLabel)(const CObjectID&, const CStringW&);
     CObjectID (CTheDocument::*folder)(const CObjectID&);
@@ -67,40 +71,198 @@ struct PeopleKind {
     QList<CObjectID> (CTheDocument::*folders)(const CObjectID&);
     bool (CTheDocument::*inFolder)(const CObjectID&, const CObjectID&);
     void (CTheDocument::*addToFolder)(const CObjectID&, const CObjectID&);
-    COrderObject::Kind orderKind;
 };
 
 namespace {
 
-const PeopleKind kSubjectPeople{&CTheDocument::GetItemDetailValues, &CTheDocument::GetItemDetailValue,
-                                &CTheDocument::SetItemDetailValues,  &CTheDocument::GetItemLabel,
-                                &CTheDocument::SetItemLabel,         &CTheDocument::GetItemFolder,
-                                &CTheDocument::SetItemFolder,        &CTheDocument::GetItemFolders,
-                                &CTheDocument::IsItemInFolder,       &CTheDocument::AddItemToFolder,
-                                COrderObject::Subject};
-const PeopleKind kFamilyPeople{&CTheDocument::GetFamilyDetailValues, &CTheDocument::GetFamilyDetailValue,
-                               &CTheDocument::SetFamilyDetailValues,  &CTheDocument::GetFamilyLabel,
-                               &CTheDocument::SetFamilyLabel,         &CTheDocument::GetFamilyFolder,
-                               &CTheDocument::SetFamilyFolder,        &CTheDocument::GetFamilyFolders,
-                               &CTheDocument::IsFamilyInFolder,       &CTheDocument::AddFamilyToFolder,
-                               COrderObject::Family};
+const PeopleOps kSubjectPeople{&CTheDocument::GetItemLabel,   &CTheDocument::SetItemLabel,
+                               &CTheDocument::GetItemFolder,  &CTheDocument::SetItemFolder,
+                               &CTheDocument::GetItemFolders, &CTheDocument::IsItemInFolder,
+                               &CTheDocument::AddItemToFolder};
+const PeopleOps kFamilyPeople{&CTheDocument::GetFamilyLabel,   &CTheDocument::SetFamilyLabel,
+                              &CTheDocument::GetFamilyFolder,  &CTheDocument::SetFamilyFolder,
+                              &CTheDocument::GetFamilyFolders, &CTheDocument::IsFamilyInFolder,
+                              &CTheDocument::AddFamilyToFolder};
 
-// What stands for an object the source refers to but no longer has: the target's object
-// of the same id between jobs of one store kind, else a new empty one made by insert.
-template <typename Record, typename Insert>
-CObjectID StandIn(const Identity& kind, CTheDocument& target, bool sameKind, const CObjectID& id,
-                  std::set<CObjectID>& made, Insert insert)
+} // namespace
+
+// What the merge of a folder, subject or family reads and writes, by kind; what a kind
+// lacks is null (a folder has no people's parts, a subject no tags).
+struct MergeKind {
+    Identity identity;
+    MergeData::IdMap MergeData::*map;
+    std::set<CObjectID> MergeData::*made;
+    MergeData::FieldMap MergeData::*fields;
+    CDetailsFields (CTheDocument::*detailFields)();
+    CDetailsValues (CTheDocument::*values)(const CObjectID&);
+    VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
+    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
+    const PeopleOps* people;
+    std::set<CStringW> (CTheDocument::*tags)(const CObjectID&);
+    void (CTheDocument::*setTags)(const CObjectID&, const std::set<CStringW>&);
+    COrderObject::Kind orderKind;
+    // The kind's own steps: what it needs placed before the search (a folder's parent, a
+    // family's set), its search after the one by id, GID and key, and what follows once
+    // the object is placed (true when it was added).
+    MergePlace (CDocumentMerge::*place)(const CObjectID& source);
+    CObjectID (CDocumentMerge::*findByText)(const CObjectID& source);
+    void (CDocumentMerge::*placed)(const CObjectID& source, const CObjectID& target, bool added);
+};
+
+// The record a kind copies whole into the target.
+template <typename Record>
+struct RecordKind : MergeKind {
+    Record (CTheDocument::*record)(const CObjectID&);
+};
+
+namespace {
+
+// A record inserted in its place: a folder under its parent, a subject in its own folder, a
+// family in its set and own folder.
+CObjectID InsertRecord(CTheDocument& target, const CFolderRecord& record, const MergePlace& place)
 {
-    if (sameKind && (target.*kind.exists)(id))
-        return id;
-    Record record;
-    record.Id = id;
-    const CObjectID inserted = insert(record);
-    made.insert(inserted);
-    return inserted;
+    return target.InsertFolder(record, place.folder);
+}
+
+CObjectID InsertRecord(CTheDocument& target, const CSubjectRecord& record, const MergePlace& place)
+{
+    return target.InsertItem(record, place.folder);
+}
+
+CObjectID InsertRecord(CTheDocument& target, const CFamilyRecord& record, const MergePlace& place)
+{
+    return target.InsertFamily(record, place.set, place.folder);
 }
 
 } // namespace
+
+const RecordKind<CFolderRecord> CDocumentMerge::kFolders{
+    {kFolder, &MergeData::folders, &MergeData::newFolders, &MergeData::folderFields,
+     &CTheDocument::GetFolderDetailFields, &CTheDocument::GetFolderDetailValues, &CTheDocument::GetFolderDetailValue,
+     &CTheDocument::SetFolderDetailValues, nullptr, &CTheDocument::GetFolderTags, &CTheDocument::SetFolderTags,
+     COrderObject::Folder, &CDocumentMerge::FolderPlace, &CDocumentMerge::FindFolderByText, nullptr},
+    &CTheDocument::GetFolderRecord};
+const RecordKind<CSubjectRecord> CDocumentMerge::kSubjects{
+    {kSubject, &MergeData::items, &MergeData::newItems, &MergeData::itemFields, &CTheDocument::GetItemDetailFields,
+     &CTheDocument::GetItemDetailValues, &CTheDocument::GetItemDetailValue, &CTheDocument::SetItemDetailValues,
+     &kSubjectPeople, nullptr, nullptr, COrderObject::Subject, nullptr, &CDocumentMerge::FindItemByIdText,
+     &CDocumentMerge::CarryRelationships},
+    &CTheDocument::GetItemRecord};
+const RecordKind<CFamilyRecord> CDocumentMerge::kFamilies{
+    {kFamily, &MergeData::families, &MergeData::newFamilies, &MergeData::familyFields,
+     &CTheDocument::GetFamilyDetailFields, &CTheDocument::GetFamilyDetailValues, &CTheDocument::GetFamilyDetailValue,
+     &CTheDocument::SetFamilyDetailValues, &kFamilyPeople, &CTheDocument::GetFamilyTags,
+     &CTheDocument::SetFamilyTags, COrderObject::Family, &CDocumentMerge::FamilyPlace, nullptr,
+     &CDocumentMerge::CarryMembers},
+    &CTheDocument::GetFamilyRecord};
+
+template <typename Record>
+CObjectID CDocumentMerge::MergeObject(const RecordKind<Record>& kind, const CObjectID& source)
+{
+    MergeData::IdMap& map = m_data.*kind.map;
+    const auto known = map.find(source);
+    if (known != map.end())
+        return known->second;
+    const bool sameKind = SameStoreKind();
+
+    // What stands for an object the source refers to but no longer has: the target's object
+    // of the same id between jobs of one store kind, else a new empty one.
+    if (!(m_source.*kind.identity.exists)(source)) {
+        if (sameKind && (m_target.*kind.identity.exists)(source))
+            return map[source] = source;
+        Record record;
+        record.Id = source;
+        const CObjectID inserted = InsertRecord(m_target, record, MergePlace());
+        (m_data.*kind.made).insert(inserted);
+        return map[source] = inserted;
+    }
+
+    const MergePlace place = kind.place ? (this->*kind.place)(source) : MergePlace();
+    CObjectID target;
+    if (m_data.MatchExisting()) {
+        target = FindAgain(kind.identity, m_source, m_target, sameKind, source);
+        if (target.IsEmpty() && kind.findByText)
+            target = (this->*kind.findByText)(source);
+    }
+    if (target.IsEmpty())
+        return AddObject(kind, source, place);
+    MergeMatched(kind, source, target);
+    return target;
+}
+
+template <typename Record>
+CObjectID CDocumentMerge::AddObject(const RecordKind<Record>& kind, const CObjectID& source, MergePlace place)
+{
+    if (kind.people) {
+        const CObjectID ownFolder = (m_source.*kind.people->folder)(source);
+        place.folder =
+            !ownFolder.IsEmpty() && m_source.FolderExists(ownFolder) ? MappedFolder(ownFolder) : CObjectID();
+    }
+    const CDetailsFields sourceFields = (m_source.*kind.detailFields)();
+    const CDetailsFields targetFields = (m_target.*kind.detailFields)();
+    Record record = (m_source.*kind.record)(source);
+    const CDetailsValues sourceValues = record.Values;
+    record.Values = CarryValues(m_data.*kind.fields, sourceFields, targetFields,
+                                [&](const CObjectID& field) { return sourceValues.GetValue(field); });
+    if (m_data.FreshKeys())
+        record.Key.clear();
+    const CObjectID target = InsertRecord(m_target, record, place);
+    (m_data.*kind.map)[source] = target;
+    (m_data.*kind.made).insert(target);
+    CarryFolders(kind, source, target);
+    if (kind.tags)
+        (m_target.*kind.setTags)(target, (m_source.*kind.tags)(source));
+    if (kind.placed)
+        (this->*kind.placed)(source, target, true);
+    MergePreOrdersOf(COrderObject(kind.orderKind, source));
+    return target;
+}
+
+void CDocumentMerge::MergeMatched(const MergeKind& kind, const CObjectID& source, const CObjectID& target)
+{
+    (m_data.*kind.map)[source] = target;
+    const CDetailsFields targetFields = (m_target.*kind.detailFields)();
+    const auto read = [&](const CObjectID& field) { return (m_source.*kind.value)(source, field); };
+    const CDetailsValues incoming =
+        CarryValues(m_data.*kind.fields, (m_source.*kind.detailFields)(), targetFields, read);
+    CDetailsValues values = (m_target.*kind.values)(target);
+    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
+        (m_target.*kind.setValues)(target, values);
+    if (const PeopleOps* people = kind.people) {
+        CStringW label = (m_target.*people->label)(target);
+        if (MergeDetailsText(m_data.settings.different, label, (m_source.*people->label)(source)))
+            (m_target.*people->setLabel)(target, label);
+        const CObjectID folder = MappedFolder((m_source.*people->folder)(source));
+        if (TakesOwnFolder((m_target.*people->folder)(target), folder))
+            (m_target.*people->setFolder)(target, folder);
+    }
+    CarryFolders(kind, source, target);
+    if (kind.tags) {
+        std::set<CStringW> tags = (m_target.*kind.tags)(target);
+        const std::set<CStringW> sourceTags = (m_source.*kind.tags)(source);
+        tags.insert(sourceTags.begin(), sourceTags.end());
+        (m_target.*kind.setTags)(target, tags);
+    }
+    if (kind.placed)
+        (this->*kind.placed)(source, target, false);
+    MergePreOrdersOf(COrderObject(kind.orderKind, source));
+}
+
+void CDocumentMerge::CarryFolders(const MergeKind& kind, const CObjectID& source, const CObjectID& target)
+{
+    const PeopleOps* people = kind.people;
+    if (!people)
+        return;
+    // The own folder is carried on its own, never as a membership.
+    const CObjectID ownFolder = (m_source.*people->folder)(source);
+    for (const CObjectID& folder : (m_source.*people->folders)(source)) {
+        if (folder == ownFolder)
+            continue;
+        const CObjectID mapped = FindMapped(m_data.folders, folder);
+        if (!mapped.IsEmpty() && !(m_target.*people->inFolder)(target, mapped))
+            (m_target.*people->addToFolder)(target, mapped);
+    }
+}
 
 // Folders
 
@@ -125,69 +287,28 @@ void CDocumentMerge::MergeFolders()
 
 CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
 {
-    const auto known = m_data.folders.find(folder);
-    if (known != m_data.folders.end())
-        return known->second;
-    const bool sameKind = SameStoreKind();
+    return MergeObject(kFolders, folder);
+}
 
-    if (!m_source.FolderExists(folder)) {
-        return m_data.folders[folder] = StandIn<CFolderRecord>(
-                   kFolder, m_target, sameKind, folder, m_data.newFolders,
-                   [&](const CFolderRecord& record) { return m_target.InsertFolder(record, CObjectID()); });
-    }
-
+MergePlace CDocumentMerge::FolderPlace(const CObjectID& folder)
+{
     // The parent first. A tree that loops (a damaged job) is cut where it comes back.
-    CObjectID parent;
+    MergePlace place;
     const CObjectID sourceParent = m_source.GetParentFolder(folder);
     m_foldersInProgress.insert(folder);
     if (!sourceParent.IsEmpty() && m_foldersInProgress.count(sourceParent) == 0)
-        parent = MergeFolder(sourceParent);
+        place.folder = MergeFolder(sourceParent);
     m_foldersInProgress.erase(folder);
+    return place;
+}
 
-    CObjectID target;
-    if (m_data.MatchExisting()) {
-        target = FindAgain(kFolder, m_source, m_target, sameKind, folder);
-        if (target.IsEmpty()) {
-            const auto text = m_data.sourceFolderTexts.find(folder);
-            if (text != m_data.sourceFolderTexts.end()) {
-                const auto match = m_data.targetFolderTexts.find(text->second);
-                if (match != m_data.targetFolderTexts.end())
-                    target = match->second;
-            }
-        }
-    }
-
-    const CDetailsFields sourceFields = m_source.GetFolderDetailFields();
-    const CDetailsFields targetFields = m_target.GetFolderDetailFields();
-    if (target.IsEmpty()) {
-        CFolderRecord record = m_source.GetFolderRecord(folder);
-        const CDetailsValues sourceValues = record.Values;
-        record.Values = CarryValues(m_data.folderFields, sourceFields, targetFields,
-                                    [&](const CObjectID& field) { return sourceValues.GetValue(field); });
-        if (m_data.FreshKeys())
-            record.Key.clear();
-        target = m_target.InsertFolder(record, parent);
-        m_data.folders[folder] = target;
-        m_data.newFolders.insert(target);
-        m_target.SetFolderTags(target, m_source.GetFolderTags(folder));
-        MergePreOrdersOf(COrderObject(COrderObject::Folder, folder), false);
-        return target;
-    }
-
-    // An existing folder keeps its parent.
-    const CDetailsValues incoming =
-        CarryValues(m_data.folderFields, sourceFields, targetFields,
-                    [&](const CObjectID& field) { return m_source.GetFolderDetailValue(folder, field); });
-    CDetailsValues values = m_target.GetFolderDetailValues(target);
-    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
-        m_target.SetFolderDetailValues(target, values);
-    std::set<CStringW> tags = m_target.GetFolderTags(target);
-    const std::set<CStringW> sourceTags = m_source.GetFolderTags(folder);
-    tags.insert(sourceTags.begin(), sourceTags.end());
-    m_target.SetFolderTags(target, tags);
-    m_data.folders[folder] = target;
-    MergePreOrdersOf(COrderObject(COrderObject::Folder, folder), false);
-    return target;
+CObjectID CDocumentMerge::FindFolderByText(const CObjectID& folder)
+{
+    const auto text = m_data.sourceFolderTexts.find(folder);
+    if (text == m_data.sourceFolderTexts.end())
+        return CObjectID();
+    const auto match = m_data.targetFolderTexts.find(text->second);
+    return match == m_data.targetFolderTexts.end() ? CObjectID() : match->second;
 }
 
 // Subjects
@@ -200,92 +321,20 @@ void CDocumentMerge::MergeItems()
 
 CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
 {
-    const auto known = m_data.items.find(item);
-    if (known != m_data.items.end())
-        return known->second;
-    const bool sameKind = SameStoreKind();
-
-    if (!m_source.ItemExists(item)) {
-        return m_data.items[item] = StandIn<CSubjectRecord>(
-                   kSubject, m_target, sameKind, item, m_data.newItems,
-                   [&](const CSubjectRecord& record) { return m_target.InsertItem(record, CObjectID()); });
-    }
-
-    CObjectID target;
-    if (m_data.MatchExisting()) {
-        target = FindAgain(kSubject, m_source, m_target, sameKind, item);
-        if (target.IsEmpty()) {
-            const QString idText = GetDetailsIdText(m_source.GetItemDetailFields(), m_source.GetItemDetailValues(item));
-            if (!idText.isEmpty()) {
-                // Only a text that names one subject is a match.
-                const QList<CObjectID> found = m_target.FindItemByIdText(idText.toStdU16String());
-                if (found.size() == 1)
-                    target = found.front();
-            }
-        }
-    }
-
-    const CDetailsFields sourceFields = m_source.GetItemDetailFields();
-    const CDetailsFields targetFields = m_target.GetItemDetailFields();
-    if (target.IsEmpty()) {
-        const CObjectID ownFolder = m_source.GetItemFolder(item);
-        const CObjectID folder =
-            !ownFolder.IsEmpty() && m_source.FolderExists(ownFolder) ? MappedFolder(ownFolder) : CObjectID();
-        CSubjectRecord record = m_source.GetItemRecord(item);
-        const CDetailsValues sourceValues = record.Values;
-        record.Values = CarryValues(m_data.itemFields, sourceFields, targetFields,
-                                    [&](const CObjectID& field) { return sourceValues.GetValue(field); });
-        if (m_data.FreshKeys())
-            record.Key.clear();
-        target = m_target.InsertItem(record, folder);
-        m_data.items[item] = target;
-        m_data.newItems.insert(target);
-        CarryFolders(kSubjectPeople, item, target);
-        MergePreOrdersOf(COrderObject(COrderObject::Subject, item), false);
-        return target;
-    }
-
-    m_data.items[item] = target;
-    MergeMatched(kSubjectPeople, m_data.itemFields, sourceFields, targetFields, item, target);
-    return target;
+    return MergeObject(kSubjects, item);
 }
 
-void CDocumentMerge::MergeMatched(const PeopleKind& kind, const MergeData::FieldMap& map,
-                                  const CDetailsFields& sourceFields, const CDetailsFields& targetFields,
-                                  const CObjectID& source, const CObjectID& target)
+CObjectID CDocumentMerge::FindItemByIdText(const CObjectID& item)
 {
-    const CDetailsValues incoming = CarryValues(map, sourceFields, targetFields, [&](const CObjectID& field) {
-        return (m_source.*kind.value)(source, field);
-    });
-    CDetailsValues values = (m_target.*kind.values)(target);
-    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
-        (m_target.*kind.setValues)(target, values);
-    CStringW label = (m_target.*kind.label)(target);
-    if (MergeDetailsText(m_data.settings.different, label, (m_source.*kind.label)(source)))
-        (m_target.*kind.setLabel)(target, label);
-    const CObjectID folder = MappedFolder((m_source.*kind.folder)(source));
-    if (TakesOwnFolder((m_target.*kind.folder)(target), folder))
-        (m_target.*kind.setFolder)(target, folder);
-    CarryFolders(kind, source, target);
-    MergePreOrdersOf(COrderObject(kind.orderKind, source), true);
+    const QString idText = GetDetailsIdText(m_source.GetItemDetailFields(), m_source.GetItemDetailValues(item));
+    if (idText.isEmpty())
+        return CObjectID();
+    // Only a text that names one subject is a match.
+    const QList<CObjectID> found = m_target.FindItemByIdText(idText.toStdU16String());
+    return found.size() == 1 ? found.front() : CObjectID();
 }
 
-void CDocumentMerge::CarryFolders(const PeopleKind& kind, const CObjectID& source, const CObjectID& target)
-{
-    // The own folder is carried on its own, never as a membership.
-    const CObjectID ownFolder = (m_source.*kind.folder)(source);
-    for (const CObjectID& folder : (m_source.*kind.folders)(source)) {
-        if (folder == ownFolder)
-            continue;
-        const CObjectID mapped = FindMapped(m_data.folders, folder);
-        if (!mapped.IsEmpty() && !(m_target.*kind.inFolder)(target, mapped))
-            (m_target.*kind.addToFolder)(target, mapped);
-    }
-    if (kind.orderKind == COrderObject::Subject)
-        CarryRelationships(source, target);
-}
-
-void CDocumentMerge::CarryRelationships(const CObjectID& item, const CObjectID& target)
+void CDocumentMerge::CarryRelationships(const CObjectID& item, const CObjectID& target, bool)
 {
     for (const CObjectID& folder : m_source.GetItemRelationships(item)) {
         const CObjectID mapped = FindMapped(m_data.folders, folder);
@@ -361,51 +410,26 @@ void CDocumentMerge::MergeFamiliesOfSet(const CObjectID& set)
 
 CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
 {
-    const auto known = m_data.families.find(family);
-    if (known != m_data.families.end())
-        return known->second;
-    const bool sameKind = SameStoreKind();
+    return MergeObject(kFamilies, family);
+}
 
-    if (!m_source.FamilyExists(family)) {
-        return m_data.families[family] = StandIn<CFamilyRecord>(
-                   kFamily, m_target, sameKind, family, m_data.newFamilies,
-                   [&](const CFamilyRecord& record) {
-                       return m_target.InsertFamily(record, CObjectID(), CObjectID());
-                   });
-    }
-
+MergePlace CDocumentMerge::FamilyPlace(const CObjectID& family)
+{
     const CObjectID sourceSet = m_source.GetFamilySetOfFamily(family);
-    const CObjectID set = sourceSet.IsEmpty() ? CObjectID() : m_data.familySets[sourceSet];
+    return MergePlace{CObjectID(), sourceSet.IsEmpty() ? CObjectID() : m_data.familySets[sourceSet]};
+}
+
+void CDocumentMerge::CarryMembers(const CObjectID& family, const CObjectID& target, bool added)
+{
+    // A member the subject step did not map is a link to a subject the source lacks.
     const QList<CObjectID> sourceMembers = m_source.GetFamilyItems(family);
-    std::set<CObjectID> members;
-    for (const CObjectID& member : sourceMembers) {
-        // A member the subject step did not map is a link to a subject the source lacks.
-        const CObjectID mapped = FindMapped(m_data.items, member);
-        if (!mapped.IsEmpty())
-            members.insert(mapped);
-    }
-
-    CObjectID target;
-    if (m_data.MatchExisting())
-        target = FindAgain(kFamily, m_source, m_target, sameKind, family);
-
-    const CDetailsFields sourceFields = m_source.GetFamilyDetailFields();
-    const CDetailsFields targetFields = m_target.GetFamilyDetailFields();
-    if (target.IsEmpty()) {
-        const CObjectID ownFolder = m_source.GetFamilyFolder(family);
-        const CObjectID folder =
-            !ownFolder.IsEmpty() && m_source.FolderExists(ownFolder) ? MappedFolder(ownFolder) : CObjectID();
-        CFamilyRecord record = m_source.GetFamilyRecord(family);
-        const CDetailsValues sourceValues = record.Values;
-        record.Values = CarryValues(m_data.familyFields, sourceFields, targetFields,
-                                    [&](const CObjectID& field) { return sourceValues.GetValue(field); });
-        if (m_data.FreshKeys())
-            record.Key.clear();
-        target = m_target.InsertFamily(record, set, folder);
-        m_data.families[family] = target;
-        m_data.newFamilies.insert(target);
-        CarryFolders(kFamilyPeople, family, target);
-        m_target.SetFamilyTags(target, m_source.GetFamilyTags(family));
+    if (added) {
+        std::set<CObjectID> members;
+        for (const CObjectID& member : sourceMembers) {
+            const CObjectID mapped = FindMapped(m_data.items, member);
+            if (!mapped.IsEmpty())
+                members.insert(mapped);
+        }
         for (const CObjectID& member : members)
             m_target.AddFamilyItem(target, member);
         for (const CObjectID& member : sourceMembers) {
@@ -414,16 +438,8 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
             if ((!info.SortOrder.empty() || info.Responsible) && !mapped.IsEmpty())
                 m_target.SetFamilyMemberInfo(target, mapped, info);
         }
-        MergePreOrdersOf(COrderObject(COrderObject::Family, family), false);
-        return target;
+        return;
     }
-
-    m_data.families[family] = target;
-    MergeMatched(kFamilyPeople, m_data.familyFields, sourceFields, targetFields, family, target);
-    std::set<CStringW> tags = m_target.GetFamilyTags(target);
-    const std::set<CStringW> sourceTags = m_source.GetFamilyTags(family);
-    tags.insert(sourceTags.begin(), sourceTags.end());
-    m_target.SetFamilyTags(target, tags);
     // Members are only added; member attributes stay the target's.
     QList<CObjectID> current = m_target.GetFamilyItems(target);
     for (const CObjectID& member : sourceMembers) {
@@ -433,5 +449,4 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
             current.append(mapped);
         }
     }
-    return target;
 }

@@ -1,6 +1,9 @@
 #include "document/people/objectinfosource.h"
 
 #include "document/people/createdstamp.h"
+#include "document/people/familieslist.h"
+#include "document/people/folderslist.h"
+#include "document/people/itemslist.h"
 #include "document/people/storeinfo.h"
 #include "document/store/documentimpl.h"
 #include "document/store/peopletypes.h"
@@ -14,6 +17,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -50,11 +54,127 @@ CStringW ImageText(CTheDocumentImpl& store, const CObjectID& image, const CStrin
     return CStringW();
 }
 
+// What an info source asks of the store for its kind of object.
+struct SourceKind {
+    bool (CTheDocumentImpl::*exists)(const CObjectID&);
+    CObjectID (CTheDocumentImpl::*primaryImage)(const CObjectID&);
+    CDetailsFields CDetailsSetup::*fields;
+    CDetailsValues (CTheDocumentImpl::*values)(const CObjectID&);
+    // The own folder; none for a folder, which is its own.
+    CObjectID (CTheDocumentImpl::*folder)(const CObjectID&);
+    CStringW (CTheDocumentImpl::*key)(const CObjectID&);
+    CreatedStamp (*created)(CTheDocumentImpl&, const CObjectID&);
+    // The field of the own key besides "key"; a folder answers it in every mode, the others
+    // in mode 0.
+    const char16_t* keyField;
+    bool keyInEveryMode;
+    // The fields that name the object, a detail field of that name first, and the name
+    // they answer in mode 0 otherwise; none for a folder.
+    const char16_t* nameFields[2];
+    CStringW (*name)(CTheDocumentImpl&, const CObjectID&);
+    // The reference that names the object's own values ("@family:name"); none for others.
+    const char16_t* ownObject;
+    // The computed field that names the related object, the related object and its name.
+    const char16_t* relatedField;
+    CObjectID (CTheDocumentImpl::*related)(const CObjectID&);
+    CStringW (CTheDocumentImpl::*relatedName)(const CObjectID&);
+    // Whether "jobkey" is answered before the job's own fields.
+    bool jobKey;
+};
+
+CStringW SubjectName(CTheDocumentImpl& store, const CObjectID& item)
+{
+    CStringW name = store.GetItemFirstName(item);
+    if (!name.empty())
+        name += u' ';
+    return name + store.GetItemLastName(item);
+}
+
+const SourceKind kSubjectSource{
+    &CTheDocumentImpl::ItemExists,
+    &CTheDocumentImpl::GetItemPrimaryImage,
+    &CDetailsSetup::ItemFields,
+    &CTheDocumentImpl::GetItemDetailValues,
+    &CTheDocumentImpl::GetItemFolder,
+    &CTheDocumentImpl::GetItemKey,
+    [](CTheDocumentImpl& store, const CObjectID& item) { return store.GetItemRecord(item).Created; },
+    u"subjectkey",
+    false,
+    {u"name", nullptr},
+    &SubjectName,
+    nullptr,
+    u"family",
+    &CTheDocumentImpl::GetItemFamily,
+    &CTheDocumentImpl::GetFamilyName,
+    true,
+};
+const SourceKind kFamilySource{
+    &CTheDocumentImpl::FamilyExists,
+    &CTheDocumentImpl::GetFamilyPrimaryImage,
+    &CDetailsSetup::FamilyFields,
+    &CTheDocumentImpl::GetFamilyDetailValues,
+    &CTheDocumentImpl::GetFamilyFolder,
+    &CTheDocumentImpl::GetFamilyKey,
+    [](CTheDocumentImpl& store, const CObjectID& family) { return store.GetFamilyRecord(family).Created; },
+    u"familykey",
+    false,
+    {u"name", u"family"},
+    [](CTheDocumentImpl& store, const CObjectID& family) { return store.GetFamilyName(family); },
+    u"family",
+    u"set",
+    &CTheDocumentImpl::GetFamilySetOfFamily,
+    &CTheDocumentImpl::GetFamilySetName,
+    true,
+};
+const SourceKind kFolderSource{
+    &CTheDocumentImpl::FolderExists,
+    &CTheDocumentImpl::GetFolderPrimaryImage,
+    &CDetailsSetup::FolderFields,
+    &CTheDocumentImpl::GetFolderDetailValues,
+    nullptr,
+    &CTheDocumentImpl::GetFolderKey,
+    [](CTheDocumentImpl& store, const CObjectID& folder) { return store.GetFolderRecord(folder).Created; },
+    u"folderkey",
+    true,
+    {nullptr, nullptr},
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    false,
+};
+
+const SourceKind& SourceOf(int kind)
+{
+    switch (kind) {
+    case CPeopleHost::KindSubject: return kSubjectSource;
+    case CPeopleHost::KindFamily: return kFamilySource;
+    case CPeopleHost::KindFolder: return kFolderSource;
+    default: throw std::invalid_argument("an info source is a subject's, a family's or a folder's");
+    }
+}
+
+bool IsAnyField(const CStringW& field, const char16_t* const (&names)[2])
+{
+    for (const char16_t* name : names) {
+        if (name && SameFieldName(field, name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool SameFieldName(const CStringW& name, const char16_t* known)
 {
     return QString::fromStdU16String(name).compare(QString::fromUtf16(known), Qt::CaseInsensitive) == 0;
+}
+
+CObjectInfoSource::CObjectInfoSource(CPeopleHost* host, int kind, const CObjectID& id)
+    : CObjectInfoSource(host, kind, id,
+                        host && !id.IsEmpty() ? (host->Impl().*SourceOf(kind).primaryImage)(id) : CObjectID())
+{
 }
 
 CObjectInfoSource::CObjectInfoSource(CPeopleHost* host, int kind, const CObjectID& id, const CObjectID& image)
@@ -82,8 +202,64 @@ bool CObjectInfoSource::GetValue(const CStringW* object, const CStringW& field, 
     return LookupChain(field, flags, value, mode);
 }
 
+void CObjectInfoSource::Load()
+{
+    const SourceKind& kind = SourceOf(m_kind);
+    CTheDocumentImpl& store = Store();
+    if (!(store.*kind.exists)(Id()))
+        return;
+    if (kind.related)
+        m_related = (store.*kind.related)(Id());
+    m_ownPair = CDetailsFieldsValues(store.GetDetailFieldSets().*kind.fields, (store.*kind.values)(Id()));
+    LoadFolderPair((store.*kind.folder)(Id()));
+    LoadJobPair();
+}
+
+bool CObjectInfoSource::GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
+                                       int mode)
+{
+    const SourceKind& kind = SourceOf(m_kind);
+    if (kind.ownObject && SameFieldName(object, kind.ownObject))
+        return LookupPair(m_ownPair, field, flags, value, mode);
+    if (kind.folder && SameFieldName(object, u"folder"))
+        return LookupPair(m_folderPair, field, flags, value, mode);
+    if (SameFieldName(object, u"file"))
+        return LookupPair(m_jobPair, field, flags, value, mode);
+    return false;
+}
+
+bool CObjectInfoSource::GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode)
+{
+    const SourceKind& kind = SourceOf(m_kind);
+    CTheDocumentImpl& store = Store();
+    if (kind.name && IsAnyField(field, kind.nameFields)) {
+        if (LookupPair(m_ownPair, field, flags, value, mode))
+            return true;
+        return mode == ModeValue && AnswerText(kind.name(store, Id()), value);
+    }
+    const bool held = !Id().IsEmpty();
+    const bool keyField = SameFieldName(field, u"key") || SameFieldName(field, kind.keyField);
+    if (keyField && (mode == ModeValue || kind.keyInEveryMode))
+        return AnswerText(held ? (store.*kind.key)(Id()) : CStringW(), value);
+    if (mode != ModeValue)
+        return false;
+    if (SameFieldName(field, u"createdat"))
+        return AnswerText(held ? CreatedAtText(kind.created(store, Id())) : CStringW(), value);
+    if (SameFieldName(field, u"createdby"))
+        return AnswerText(held ? CreatedByText(kind.created(store, Id())) : CStringW(), value);
+    if (kind.jobKey && SameFieldName(field, u"jobkey"))
+        return AnswerText(store.GetJobKey(), value);
+    return false;
+}
+
 CStringW CObjectInfoSource::ComputedText(const CStringW& field)
 {
+    const SourceKind& kind = SourceOf(m_kind);
+    CTheDocumentImpl& store = Store();
+    if (kind.folder && SameFieldName(field, u"folder"))
+        return m_folder.IsEmpty() ? CStringW() : store.GetFolderName(m_folder);
+    if (kind.related && SameFieldName(field, kind.relatedField))
+        return m_related.IsEmpty() ? CStringW() : (store.*kind.relatedName)(m_related);
     if (!m_image.IsEmpty()) {
         CStringW text = ImageText(Store(), m_image, field);
         if (!text.empty())

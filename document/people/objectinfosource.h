@@ -24,20 +24,28 @@ public:
 
 protected:
     // The kind is one of CPeopleHost::ObjectKind. A source without host answers nothing.
+    // Without an image, the object's primary image serves as its image.
+    CObjectInfoSource(CPeopleHost* host, int kind, const CObjectID& id);
     CObjectInfoSource(CPeopleHost* host, int kind, const CObjectID& id, const CObjectID& image);
 
-    // Fills the pairs, once, at the first lookup.
-    virtual void Load() = 0;
-    // The answer to a reference that names an object ("@folder:room").
+    // Fills the pairs, once, at the first lookup: nothing when the store lacks the object,
+    // else its own values, its own folder's, the job's, and the object that the kind's
+    // computed field names (a subject's family, a family's set).
+    virtual void Load();
+    // The answer to a reference that names an object ("@folder:room"): "file" the job's
+    // values, "folder" the own folder's and the kind's own name (a family's) its own.
     virtual bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
-                                int mode) = 0;
+                                int mode);
     // The text of a computed field (asked in mode 0 only); empty lets the lookup go on.
-    // The base computes the image fields (imageno, imageno0, imagetag, imagefilename,
-    // imagepathfilename, pose) and asks the host for the order fields (order, retouch,
-    // ordercost, orderscost, orderpaid, ordercomment).
+    // The base answers the names of the own folder and of the object the kind names, the
+    // image fields (imageno, imageno0, imagetag, imagefilename, imagepathfilename, pose) and
+    // asks the host for the order fields (order, retouch, ordercost, orderscost, orderpaid,
+    // ordercomment).
     virtual CStringW ComputedText(const CStringW& field);
-    // The object's own fields that are answered even when empty (names, keys, stamps).
-    virtual bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) = 0;
+    // The object's own fields that are answered even when empty: the base answers the
+    // kind's name fields (a detail field of that name first), and in mode 0 the key, the
+    // creation stamp and the job's key.
+    virtual bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode);
     // False when the source answers nothing at all.
     virtual bool CanAnswer() const { return !m_id.IsEmpty(); }
 
@@ -64,6 +72,8 @@ protected:
     CObjectID m_id;
     CObjectID m_image;
     CObjectID m_folder;
+    // The object the kind's computed field names: a subject's family, a family's set.
+    CObjectID m_related;
     CDetailsFieldsValues m_ownPair;
     CDetailsFieldsValues m_folderPair;
     bool m_hasFolderPair = false;
@@ -77,76 +87,70 @@ private:
     bool m_loaded = false;
 };
 
+// The source of one kind of object: the object's primary image serves as its image unless
+// an image is given.
+template <int Kind>
+class CKindInfoSource : public CObjectInfoSource {
+public:
+    CKindInfoSource(CPeopleHost* host, const CObjectID& id) : CObjectInfoSource(host, Kind, id) {}
+    CKindInfoSource(CPeopleHost* host, const CObjectID& id, const CObjectID& image)
+        : CObjectInfoSource(host, Kind, id, image)
+    {
+    }
+};
+
 // The info source of one subject: its computed fields (folder and family names, image
 // numbers and files, orders and payments, poses, names, keys, creation stamp, height) and
 // its detail values, then those of its folders upwards, its family and the job, and last
 // the job's own fields.
-class CItemInfoSource : public CObjectInfoSource {
+class CItemInfoSource : public CKindInfoSource<CPeopleHost::KindSubject> {
 public:
-    // The subject's primary image serves as its image.
-    CItemInfoSource(CPeopleHost* host, const CObjectID& item);
-    CItemInfoSource(CPeopleHost* host, const CObjectID& item, const CObjectID& image);
+    using CKindInfoSource::CKindInfoSource;
 
 protected:
+    // The family's values are the later pair.
     void Load() override;
     // "folder" and "family" ask the folder's or family's own source for a field their
-    // values lack; "file" the job's values.
+    // values lack.
     bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
                         int mode) override;
-    CStringW ComputedText(const CStringW& field) override;
-    // "name" (a detail field of that name first), and in mode 0 the key, stamp and height
-    // fields.
+    // "name" as the base answers it, and in mode 0 the folder's and family's keys and the
+    // height.
     bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
 
 private:
-    CObjectID m_family;
-    bool m_hasFamilyPair = false; // the family's values are the later pair
+    bool m_hasFamilyPair = false;
 };
 
 // The info source of one family: its computed fields (set, folder, image, orders and
 // payment, names, keys, creation stamp) and its detail values, then those of its own
 // folder upwards and of the job, and last the job's own fields. Family labels, captions
 // and the family texts of sheets, reports and exports expand through it.
-class CFamilyInfoSource : public CObjectInfoSource {
+class CFamilyInfoSource : public CKindInfoSource<CPeopleHost::KindFamily> {
 public:
-    // The family's primary image serves as its image.
-    CFamilyInfoSource(CPeopleHost* host, const CObjectID& family);
-    CFamilyInfoSource(CPeopleHost* host, const CObjectID& family, const CObjectID& image);
+    using CKindInfoSource::CKindInfoSource;
 
 protected:
-    void Load() override;
-    // "family", "folder" and "file" name the family's, its folder's and the job's values.
-    bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
-                        int mode) override;
-    CStringW ComputedText(const CStringW& field) override;
-    // "name" and "family" (a detail field of that name first), and in mode 0 the name
-    // without its " (...)" part, the keys and the stamp.
+    // "name" and "family" as the base answers them, and in mode 0 the name without its
+    // " (...)" part.
     bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
-
-private:
-    CObjectID m_set;
 };
 
 // The info source of one folder: its computed fields (image, orders and payment, counts of
 // subjects and families, name, key, creation stamp) and its detail values, then those of
 // its ancestors and of the job, and last the job's own fields. Folder captions and the
 // folder texts of sheets, reports, populate and exports expand through it.
-class CFolderInfoSource : public CObjectInfoSource {
+class CFolderInfoSource : public CKindInfoSource<CPeopleHost::KindFolder> {
 public:
-    // The folder's primary image serves as its image.
-    CFolderInfoSource(CPeopleHost* host, const CObjectID& folder);
-    CFolderInfoSource(CPeopleHost* host, const CObjectID& folder, const CObjectID& image);
+    using CKindInfoSource::CKindInfoSource;
 
 protected:
     // The folder is not tested: an id the store does not hold fails there as the store
-    // fails.
+    // fails. Its own values begin the walk up the tree.
     void Load() override;
-    // Only "file" (the job's values) is answered.
-    bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
-                        int mode) override;
     // The counts of subjects and families come before the image and order fields.
     CStringW ComputedText(const CStringW& field) override;
-    // "folder", "key" and "folderkey" in any mode; the stamp in mode 0.
+    // "folder" in any mode, the key in any mode (the base answers it), the stamp in mode 0.
     bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
     bool CanAnswer() const override { return true; }
 

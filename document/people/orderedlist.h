@@ -86,16 +86,12 @@ public:
         idPlace->second = node;
         Record& added = node->record;
         GetObjectGid(added);
-        if (!added.Gid.empty())
-            node->gid = EnterUnique(m_byGid, added.Gid, node);
-        if (!added.Key.empty())
-            node->key = EnterUnique(m_byKey, added.Key, node);
+        Enter<IndexRule::Unique>(m_byGid, node->gid, added.Gid, node);
+        Enter<IndexRule::Unique>(m_byKey, node->key, added.Key, node);
         if constexpr (kByName)
-            node->name = EnterMulti(m_byName, added.Name, node);
-        if constexpr (kByLabel) {
-            if (!added.Label.empty())
-                node->label = EnterMulti(m_byLabel, added.Label, node);
-        }
+            Enter<IndexRule::EveryText>(m_byName, node->name, added.Name, node);
+        if constexpr (kByLabel)
+            Enter<IndexRule::Shared>(m_byLabel, node->label, added.Label, node);
     }
 
     bool Contains(const CObjectID& id) const { return m_byId.count(id) != 0; }
@@ -123,31 +119,20 @@ public:
 
     void SetKey(const CObjectID& id, const CStringW& key)
     {
-        const NodeRef node = Find(id);
-        LeaveIndex(m_byKey, node->key);
-        node->record.Key = key;
-        if (!key.empty())
-            node->key = EnterUnique(m_byKey, key, node);
+        SetIndexed<IndexRule::Unique>(id, &Record::Key, key, m_byKey, &Node::key);
     }
 
     // Renames the record; the name index follows.
     template <bool named = kByName, std::enable_if_t<named, int> = 0>
     void SetName(const CObjectID& id, const CStringW& name)
     {
-        const NodeRef node = Find(id);
-        LeaveIndex(m_byName, node->name);
-        node->record.Name = name;
-        node->name = EnterMulti(m_byName, name, node);
+        SetIndexed<IndexRule::EveryText>(id, &Record::Name, name, m_byName, &Node::name);
     }
 
     template <bool labelled = kByLabel, std::enable_if_t<labelled, int> = 0>
     void SetLabel(const CObjectID& id, const CStringW& label)
     {
-        const NodeRef node = Find(id);
-        LeaveIndex(m_byLabel, node->label);
-        node->record.Label = label;
-        if (!label.empty())
-            node->label = EnterMulti(m_byLabel, label, node);
+        SetIndexed<IndexRule::Shared>(id, &Record::Label, label, m_byLabel, &Node::label);
     }
 
     // Exact comparison; the empty id when none.
@@ -222,6 +207,33 @@ private:
         IndexEntry<KeyIndex> key;
         IndexEntry<LabelIndex> label;
     };
+
+    // How a text of the record is indexed: keys and GIDs are unique and an empty one stays
+    // out; labels may be shared and an empty one stays out; names may be shared and every
+    // name, the empty one too, is entered.
+    enum class IndexRule { Unique, Shared, EveryText };
+
+    template <IndexRule Rule, class Index, class Text>
+    static void Enter(Index& index, IndexEntry<Index>& entry, const Text& text, const NodeRef& node)
+    {
+        if constexpr (Rule == IndexRule::Unique) {
+            if (!text.empty())
+                entry = EnterUnique(index, text, node);
+        } else if (Rule == IndexRule::EveryText || !text.empty()) {
+            entry = EnterMulti(index, text, node);
+        }
+    }
+
+    // Gives the record a new text in an indexed field; its entry moves with it.
+    template <IndexRule Rule, class Index>
+    void SetIndexed(const CObjectID& id, CStringW Record::*field, const CStringW& text, Index& index,
+                    IndexEntry<Index> Node::*entry)
+    {
+        const NodeRef node = Find(id);
+        LeaveIndex(index, (*node).*entry);
+        node->record.*field = text;
+        Enter<Rule>(index, (*node).*entry, text, node);
+    }
 
     static ListWalk WalkOf(int order, HRESULT unknown)
     {
