@@ -21,20 +21,45 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <list>
+#include <string>
 
 namespace {
 
 // Each of the three extra versions has four commands: make, discard, open and the toggle
-// that makes it when it is missing and discards it when it is there.
+// that makes it when it is missing and discards it when it is there; the Versions menu
+// holds them in a popup of the version's own.
 struct VersionCommands {
     int version;
     int make, discard, open, toggle;
+    const char* name;
+    const char* popup;
 };
 constexpr VersionCommands kVersionCommands[] = {
-    {DESIGN_PREVIEW, DesignCommand::MakePreview, DesignCommand::DiscardPreview, DesignCommand::OpenPreview, DesignCommand::TogglePreview},
-    {DESIGN_CUSTOMER, DesignCommand::MakeCustomer, DesignCommand::DiscardCustomer, DesignCommand::OpenCustomer, DesignCommand::ToggleCustomer},
-    {DESIGN_CUSTOMIZE, DesignCommand::MakeCustomize, DesignCommand::DiscardCustomize, DesignCommand::OpenCustomize, DesignCommand::ToggleCustomize},
+    {DESIGN_PREVIEW, DesignCommand::MakePreview, DesignCommand::DiscardPreview, DesignCommand::OpenPreview,
+     DesignCommand::TogglePreview, "Preview", "Pre&view Version"},
+    {DESIGN_CUSTOMER, DesignCommand::MakeCustomer, DesignCommand::DiscardCustomer, DesignCommand::OpenCustomer,
+     DesignCommand::ToggleCustomer, "Customer", "C&ustomer Version"},
+    {DESIGN_CUSTOMIZE, DesignCommand::MakeCustomize, DesignCommand::DiscardCustomize, DesignCommand::OpenCustomize,
+     DesignCommand::ToggleCustomize, "Customize", "Customi&ze Version"},
 };
+
+// The popup of an extra version in the Versions menu.
+CommandItem VersionPopup(const VersionCommands& commands)
+{
+    // The texts last as long as the menu table that holds them, which is made once.
+    static std::list<std::string> texts;
+    const auto text = [&commands](const char* verb) {
+        return texts.emplace_back(std::string(verb) + ' ' + commands.name + " Version").c_str();
+    };
+    return {0,
+            commands.popup,
+            {{commands.open, text("&Open")},
+             CommandSeparator(),
+             {commands.make, text("&Make")},
+             {commands.discard, text("&Discard")},
+             {commands.toggle, text("&Has")}}};
+}
 
 const VersionCommands* VersionCommandsOf(int id)
 {
@@ -135,30 +160,9 @@ const CommandTable& Menus()
          {
              {DesignCommand::PrintableVersion, "&Printable Version"},
              CommandSeparator(),
-             {0, "Pre&view Version",
-              {
-                  {DesignCommand::OpenPreview, "&Open Preview Version"},
-                  CommandSeparator(),
-                  {DesignCommand::MakePreview, "&Make Preview Version"},
-                  {DesignCommand::DiscardPreview, "&Discard Preview Version"},
-                  {DesignCommand::TogglePreview, "&Has Preview Version"},
-              }},
-             {0, "C&ustomer Version",
-              {
-                  {DesignCommand::OpenCustomer, "&Open Customer Version"},
-                  CommandSeparator(),
-                  {DesignCommand::MakeCustomer, "&Make Customer Version"},
-                  {DesignCommand::DiscardCustomer, "&Discard Customer Version"},
-                  {DesignCommand::ToggleCustomer, "&Has Customer Version"},
-              }},
-             {0, "Customi&ze Version",
-              {
-                  {DesignCommand::OpenCustomize, "&Open Customize Version"},
-                  CommandSeparator(),
-                  {DesignCommand::MakeCustomize, "&Make Customize Version"},
-                  {DesignCommand::DiscardCustomize, "&Discard Customize Version"},
-                  {DesignCommand::ToggleCustomize, "&Has Customize Version"},
-              }},
+             VersionPopup(kVersionCommands[0]),
+             VersionPopup(kVersionCommands[1]),
+             VersionPopup(kVersionCommands[2]),
              CommandSeparator(),
              {DesignCommand::SplitOrientations, "&Different Orientation Versions"},
              {DesignCommand::JoinOrientations, "&Same Orientation Version"},
