@@ -399,22 +399,26 @@ void DrawButton(QPainter& p, int id)
     }
     case ID_ALIGN_LEFT:
     case ID_ALIGN_CENTER_X:
-    case ID_ALIGN_RIGHT: {
-        const double x = id == ID_ALIGN_LEFT ? 1.5 : id == ID_ALIGN_RIGHT ? 14.5 : 8;
-        const auto place = [&](double w) { return id == ID_ALIGN_LEFT ? 2.5 : id == ID_ALIGN_RIGHT ? 13.5 - w : 8 - w / 2; };
-        box({place(10), 3.5, 10, 3}, blue);
-        box({place(6), 9.5, 6, 3}, blue);
-        line(x, 0, x, 16, ink, 1);
-        break;
-    }
+    case ID_ALIGN_RIGHT:
     case ID_ALIGN_TOP:
     case ID_ALIGN_CENTER_Y:
     case ID_ALIGN_BOTTOM: {
-        const double y = id == ID_ALIGN_TOP ? 1.5 : id == ID_ALIGN_BOTTOM ? 14.5 : 8;
-        const auto place = [&](double h) { return id == ID_ALIGN_TOP ? 2.5 : id == ID_ALIGN_BOTTOM ? 13.5 - h : 8 - h / 2; };
-        box({3.5, place(10), 3, 10}, blue);
-        box({9.5, place(6), 3, 6}, blue);
-        line(0, y, 16, y, ink, 1);
+        // Two bars against the line they align to; the vertical alignments are the
+        // horizontal ones turned on the diagonal.
+        const bool across = id == ID_ALIGN_LEFT || id == ID_ALIGN_CENTER_X || id == ID_ALIGN_RIGHT;
+        const bool start = id == ID_ALIGN_LEFT || id == ID_ALIGN_TOP;
+        const bool end = id == ID_ALIGN_RIGHT || id == ID_ALIGN_BOTTOM;
+        const auto place = [&](double length) { return start ? 2.5 : end ? 13.5 - length : 8 - length / 2; };
+        const auto bar = [&](double at, double length) {
+            box(across ? QRectF(place(length), at, length, 3) : QRectF(at, place(length), 3, length), blue);
+        };
+        bar(3.5, 10);
+        bar(9.5, 6);
+        const double edge = start ? 1.5 : end ? 14.5 : 8;
+        if (across)
+            line(edge, 0, edge, 16, ink, 1);
+        else
+            line(0, edge, 16, edge, ink, 1);
         break;
     }
     case ID_SAME_WIDTH: text({0, 0, 16, 16}, QStringLiteral("\u2194"), 14); break;
