@@ -28,6 +28,22 @@ namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
 
+// The switches set on or off on every selected image by a pair of commands. A guarded switch
+// does nothing on a read-only job and shows the wait cursor; the store decides for the others.
+struct ImageSwitch {
+    int onId;
+    int offId;
+    void (CTheDocument::*set)(const CObjectID& image, bool on);
+    bool guarded;
+};
+
+constexpr ImageSwitch kImageSwitches[] = {
+    {ImagesCommand::ImagesOff, ImagesCommand::ImagesOn, &CTheDocument::SetImageOff, false},
+    {ImagesCommand::Tag, ImagesCommand::Untag, &CTheDocument::SetImageTagged, false},
+    {ImagesCommand::BackgroundOn, ImagesCommand::BackgroundOff, &CTheDocument::SetImageBackgroundOn, true},
+    {ImagesCommand::MaskOn, ImagesCommand::MaskOff, &CTheDocument::SetImageMaskOn, true},
+};
+
 } // namespace
 
 bool CImagesView::CanChangeSelection()
@@ -148,6 +164,16 @@ bool CImagesView::OnCommand(int id)
     if (RunCellLayoutCommand(id, kImageCellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
         return true;
+    for (const ImageSwitch& flag : kImageSwitches) {
+        if (id != flag.onId && id != flag.offId)
+            continue;
+        const auto set = [&](const CObjectID& image) { (m_document.*flag.set)(image, id == flag.onId); };
+        if (flag.guarded)
+            each(set);
+        else
+            ForEachSelected(set);
+        return true;
+    }
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
     case ImagesCommand::Activate: m_list->setFocus(); return true;
@@ -195,15 +221,6 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::DeleteWithSubject: RemoveSelected(true); return true;
     case ImagesCommand::InsertBlank: InsertBlankImages(); return true;
     case ImagesCommand::AddBlank: AddBlankImage(); return true;
-    case ImagesCommand::ImagesOff:
-    case ImagesCommand::ImagesOn:
-        // The store decides on a read-only job.
-        ForEachSelected([&](const CObjectID& image) { m_document.SetImageOff(image, id == ImagesCommand::ImagesOff); });
-        return true;
-    case ImagesCommand::Tag:
-    case ImagesCommand::Untag:
-        ForEachSelected([&](const CObjectID& image) { m_document.SetImageTagged(image, id == ImagesCommand::Tag); });
-        return true;
     case ImagesCommand::ShowFileNames:
     case ImagesCommand::ShowTagged: {
         bool& shown = id == ImagesCommand::ShowFileNames ? GetOptions().ViewImageTags : GetOptions().ViewImageTagged;
@@ -219,14 +236,6 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::SlightlyRight: each([this](const CObjectID& image) { m_document.SetImageRotation(image, -5); }); return true;
     case ImagesCommand::SlightlyLeft: each([this](const CObjectID& image) { m_document.SetImageRotation(image, 5); }); return true;
     case ImagesCommand::Duplicate: DuplicateSelected(); return true;
-    case ImagesCommand::BackgroundOn:
-    case ImagesCommand::BackgroundOff:
-        each([&](const CObjectID& image) { m_document.SetImageBackgroundOn(image, id == ImagesCommand::BackgroundOn); });
-        return true;
-    case ImagesCommand::MaskOn:
-    case ImagesCommand::MaskOff:
-        each([&](const CObjectID& image) { m_document.SetImageMaskOn(image, id == ImagesCommand::MaskOn); });
-        return true;
     case EditCommand::SelectAll: SelectAll(); return true;
     case ImagesCommand::BackgroundFromField:
     case ImagesCommand::MaskFromField: {
