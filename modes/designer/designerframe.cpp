@@ -175,6 +175,9 @@ const CommandTable& Menus()
 
 bool IsCheckable(int id)
 {
+    // An extra version's Open and Has items show whether it is the one open and whether it exists.
+    if (const VersionCommands* version = VersionCommandsOf(id))
+        return id == version->open || id == version->toggle;
     switch (id) {
     case ID_SHOW_RULERS:
     case ID_SHOW_CUT_MARKS:
@@ -195,12 +198,6 @@ bool IsCheckable(int id)
     case ID_INSERT_FILL:
     case ID_INSERT_PAGE:
     case DesignCommand::PrintableVersion:
-    case DesignCommand::OpenPreview:
-    case DesignCommand::TogglePreview:
-    case DesignCommand::OpenCustomer:
-    case DesignCommand::ToggleCustomer:
-    case DesignCommand::OpenCustomize:
-    case DesignCommand::ToggleCustomize:
     case DesignCommand::HorizontalVersion:
     case DesignCommand::VerticalVersion:
         return true;
