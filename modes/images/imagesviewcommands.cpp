@@ -44,6 +44,23 @@ constexpr ImageSwitch kImageSwitches[] = {
     {ImagesCommand::MaskOn, ImagesCommand::MaskOff, &CTheDocument::SetImageMaskOn, true},
 };
 
+// The commands that choose a tool: always enabled, checked while their tool is the one on.
+constexpr std::pair<int, int> kToolCommands[] = {
+    {ImagesCommand::ToolNone, CImagesView::ToolNone},       {ImagesCommand::ToolCrop, CImagesView::ToolCrop},
+    {ImagesCommand::ToolSingle, CImagesView::ToolSingle},   {ImagesCommand::ToolHeights, CImagesView::ToolHeights},
+    {ImagesCommand::ToolChromaKey, CImagesView::ToolChromaKey}, {ImagesCommand::ToolFaces, CImagesView::ToolFaces},
+};
+
+// The tool a command chooses; none for another command.
+std::optional<int> ToolOfCommand(int id)
+{
+    for (const auto& [command, tool] : kToolCommands) {
+        if (command == id)
+            return tool;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool CImagesView::CanChangeSelection()
@@ -66,14 +83,11 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return edit;
     if (std::optional<bool> chroma = m_chromaTool->OnUpdateCommand(id))
         return chroma;
+    if (ToolOfCommand(id))
+        return true;
     switch (id) {
     case ImagesCommand::Refill:
     case ImagesCommand::Activate:
-    case ImagesCommand::ToolNone:
-    case ImagesCommand::ToolCrop:
-    case ImagesCommand::ToolSingle:
-    case ImagesCommand::ToolHeights:
-    case ImagesCommand::ToolChromaKey:
     case ImagesCommand::ShowFileNames:
     case ImagesCommand::ShowTagged:
         return true;
@@ -120,7 +134,6 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return open && !m_document.IsReadOnly() && HasSelection();
     case EditCommand::SelectAll:
         return m_list->GetCellCount() > 0;
-    case ImagesCommand::ToolFaces:
     case FacesBarCommand::RedrawLines:
         return true;
     case ImagesCommand::RecognizeFaces:
@@ -137,13 +150,9 @@ bool CImagesView::IsCommandChecked(int id)
 {
     if (const std::optional<bool> layout = CellLayoutChecked(kImageCellLayout, m_cellArrange, id))
         return *layout;
+    if (const std::optional<int> tool = ToolOfCommand(id))
+        return m_tool == *tool;
     switch (id) {
-    case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
-    case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
-    case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
-    case ImagesCommand::ToolHeights: return m_tool == CImagesView::ToolHeights;
-    case ImagesCommand::ToolChromaKey: return m_tool == CImagesView::ToolChromaKey;
-    case ImagesCommand::ToolFaces: return m_tool == CImagesView::ToolFaces;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
@@ -174,15 +183,13 @@ bool CImagesView::OnCommand(int id)
             ForEachSelected(set);
         return true;
     }
+    if (const std::optional<int> tool = ToolOfCommand(id)) {
+        SetTool(*tool);
+        return true;
+    }
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
     case ImagesCommand::Activate: m_list->setFocus(); return true;
-    case ImagesCommand::ToolNone: SetTool(CImagesView::ToolNone); return true;
-    case ImagesCommand::ToolCrop: SetTool(CImagesView::ToolCrop); return true;
-    case ImagesCommand::ToolSingle: SetTool(CImagesView::ToolSingle); return true;
-    case ImagesCommand::ToolHeights: SetTool(CImagesView::ToolHeights); return true;
-    case ImagesCommand::ToolChromaKey: SetTool(CImagesView::ToolChromaKey); return true;
-    case ImagesCommand::ToolFaces: SetTool(CImagesView::ToolFaces); return true;
     case ImagesCommand::RecognizeFaces:
     case FacesBarCommand::Detect: {
         const WaitCursor wait;
