@@ -96,40 +96,23 @@ QString CDesignEffectPpg::wcSliderButton_Dimension::FormatValue(int value) const
 CDesignEffectPpg::CDesignEffectPpg(Kind kind, CDesignEffects& effects, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_effects(effects), m_record(*effects.effects.at(size_t(kind)))
 {
+    // Every effect has an opacity, a colour, units and its own lengths.
+    const auto edit = [this](auto& r, std::vector<LengthField> lengths) {
+        m_opacityValue = &r.opacity;
+        m_colourValue = &r.color;
+        m_unitsValue = &r.units;
+        m_lengths = std::move(lengths);
+    };
     switch (kind) {
     case DropShadow: {
         auto& r = effects.dropShadow;
-        m_opacityValue = &r.opacity;
+        edit(r, {{&r.distance, 1}, {&r.size, 10}, {&r.spread, 10}});
         m_angleValue = &r.angle;
-        m_colourValue = &r.color;
-        m_unitsValue = &r.units;
-        m_lengths = {{&r.distance, 1}, {&r.size, 10}, {&r.spread, 10}};
         break;
     }
-    case OuterGlow: {
-        auto& r = effects.outerGlow;
-        m_opacityValue = &r.opacity;
-        m_colourValue = &r.color;
-        m_unitsValue = &r.units;
-        m_lengths = {{&r.size, 10}, {&r.spread, 10}};
-        break;
-    }
-    case InnerGlow: {
-        auto& r = effects.innerGlow;
-        m_opacityValue = &r.opacity;
-        m_colourValue = &r.color;
-        m_unitsValue = &r.units;
-        m_lengths = {{&r.size, 10}, {&r.choke, 20}};
-        break;
-    }
-    default: {
-        auto& r = effects.outline;
-        m_opacityValue = &r.opacity;
-        m_colourValue = &r.color;
-        m_unitsValue = &r.units;
-        m_lengths = {{&r.size, 10}};
-        break;
-    }
+    case OuterGlow: edit(effects.outerGlow, {{&effects.outerGlow.size, 10}, {&effects.outerGlow.spread, 10}}); break;
+    case InnerGlow: edit(effects.innerGlow, {{&effects.innerGlow.size, 10}, {&effects.innerGlow.choke, 20}}); break;
+    default: edit(effects.outline, {{&effects.outline.size, 10}}); break;
     }
 
     auto* grid = new QGridLayout(this);

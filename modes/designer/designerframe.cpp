@@ -21,20 +21,45 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <list>
+#include <string>
 
 namespace {
 
 // Each of the three extra versions has four commands: make, discard, open and the toggle
-// that makes it when it is missing and discards it when it is there.
+// that makes it when it is missing and discards it when it is there; the Versions menu
+// holds them in a popup of the version's own.
 struct VersionCommands {
     int version;
     int make, discard, open, toggle;
+    const char* name;
+    const char* popup;
 };
 constexpr VersionCommands kVersionCommands[] = {
-    {DESIGN_PREVIEW, DesignCommand::MakePreview, DesignCommand::DiscardPreview, DesignCommand::OpenPreview, DesignCommand::TogglePreview},
-    {DESIGN_CUSTOMER, DesignCommand::MakeCustomer, DesignCommand::DiscardCustomer, DesignCommand::OpenCustomer, DesignCommand::ToggleCustomer},
-    {DESIGN_CUSTOMIZE, DesignCommand::MakeCustomize, DesignCommand::DiscardCustomize, DesignCommand::OpenCustomize, DesignCommand::ToggleCustomize},
+    {DESIGN_PREVIEW, DesignCommand::MakePreview, DesignCommand::DiscardPreview, DesignCommand::OpenPreview,
+     DesignCommand::TogglePreview, "Preview", "Pre&view Version"},
+    {DESIGN_CUSTOMER, DesignCommand::MakeCustomer, DesignCommand::DiscardCustomer, DesignCommand::OpenCustomer,
+     DesignCommand::ToggleCustomer, "Customer", "C&ustomer Version"},
+    {DESIGN_CUSTOMIZE, DesignCommand::MakeCustomize, DesignCommand::DiscardCustomize, DesignCommand::OpenCustomize,
+     DesignCommand::ToggleCustomize, "Customize", "Customi&ze Version"},
 };
+
+// The popup of an extra version in the Versions menu.
+CommandItem VersionPopup(const VersionCommands& commands)
+{
+    // The texts last as long as the menu table that holds them, which is made once.
+    static std::list<std::string> texts;
+    const auto text = [&commands](const char* verb) {
+        return texts.emplace_back(std::string(verb) + ' ' + commands.name + " Version").c_str();
+    };
+    return {0,
+            commands.popup,
+            {{commands.open, text("&Open")},
+             CommandSeparator(),
+             {commands.make, text("&Make")},
+             {commands.discard, text("&Discard")},
+             {commands.toggle, text("&Has")}}};
+}
 
 const VersionCommands* VersionCommandsOf(int id)
 {
@@ -135,30 +160,9 @@ const CommandTable& Menus()
          {
              {DesignCommand::PrintableVersion, "&Printable Version"},
              CommandSeparator(),
-             {0, "Pre&view Version",
-              {
-                  {DesignCommand::OpenPreview, "&Open Preview Version"},
-                  CommandSeparator(),
-                  {DesignCommand::MakePreview, "&Make Preview Version"},
-                  {DesignCommand::DiscardPreview, "&Discard Preview Version"},
-                  {DesignCommand::TogglePreview, "&Has Preview Version"},
-              }},
-             {0, "C&ustomer Version",
-              {
-                  {DesignCommand::OpenCustomer, "&Open Customer Version"},
-                  CommandSeparator(),
-                  {DesignCommand::MakeCustomer, "&Make Customer Version"},
-                  {DesignCommand::DiscardCustomer, "&Discard Customer Version"},
-                  {DesignCommand::ToggleCustomer, "&Has Customer Version"},
-              }},
-             {0, "Customi&ze Version",
-              {
-                  {DesignCommand::OpenCustomize, "&Open Customize Version"},
-                  CommandSeparator(),
-                  {DesignCommand::MakeCustomize, "&Make Customize Version"},
-                  {DesignCommand::DiscardCustomize, "&Discard Customize Version"},
-                  {DesignCommand::ToggleCustomize, "&Has Customize Version"},
-              }},
+             VersionPopup(kVersionCommands[0]),
+             VersionPopup(kVersionCommands[1]),
+             VersionPopup(kVersionCommands[2]),
              CommandSeparator(),
              {DesignCommand::SplitOrientations, "&Different Orientation Versions"},
              {DesignCommand::JoinOrientations, "&Same Orientation Version"},
@@ -171,6 +175,9 @@ const CommandTable& Menus()
 
 bool IsCheckable(int id)
 {
+    // An extra version's Open and Has items show whether it is the one open and whether it exists.
+    if (const VersionCommands* version = VersionCommandsOf(id))
+        return id == version->open || id == version->toggle;
     switch (id) {
     case ID_SHOW_RULERS:
     case ID_SHOW_CUT_MARKS:
@@ -191,12 +198,6 @@ bool IsCheckable(int id)
     case ID_INSERT_FILL:
     case ID_INSERT_PAGE:
     case DesignCommand::PrintableVersion:
-    case DesignCommand::OpenPreview:
-    case DesignCommand::TogglePreview:
-    case DesignCommand::OpenCustomer:
-    case DesignCommand::ToggleCustomer:
-    case DesignCommand::OpenCustomize:
-    case DesignCommand::ToggleCustomize:
     case DesignCommand::HorizontalVersion:
     case DesignCommand::VerticalVersion:
         return true;
@@ -395,22 +396,26 @@ void DrawButton(QPainter& p, int id)
     }
     case ID_ALIGN_LEFT:
     case ID_ALIGN_CENTER_X:
-    case ID_ALIGN_RIGHT: {
-        const double x = id == ID_ALIGN_LEFT ? 1.5 : id == ID_ALIGN_RIGHT ? 14.5 : 8;
-        const auto place = [&](double w) { return id == ID_ALIGN_LEFT ? 2.5 : id == ID_ALIGN_RIGHT ? 13.5 - w : 8 - w / 2; };
-        box({place(10), 3.5, 10, 3}, blue);
-        box({place(6), 9.5, 6, 3}, blue);
-        line(x, 0, x, 16, ink, 1);
-        break;
-    }
+    case ID_ALIGN_RIGHT:
     case ID_ALIGN_TOP:
     case ID_ALIGN_CENTER_Y:
     case ID_ALIGN_BOTTOM: {
-        const double y = id == ID_ALIGN_TOP ? 1.5 : id == ID_ALIGN_BOTTOM ? 14.5 : 8;
-        const auto place = [&](double h) { return id == ID_ALIGN_TOP ? 2.5 : id == ID_ALIGN_BOTTOM ? 13.5 - h : 8 - h / 2; };
-        box({3.5, place(10), 3, 10}, blue);
-        box({9.5, place(6), 3, 6}, blue);
-        line(0, y, 16, y, ink, 1);
+        // Two bars against the line they align to; the vertical alignments are the
+        // horizontal ones turned on the diagonal.
+        const bool across = id == ID_ALIGN_LEFT || id == ID_ALIGN_CENTER_X || id == ID_ALIGN_RIGHT;
+        const bool start = id == ID_ALIGN_LEFT || id == ID_ALIGN_TOP;
+        const bool end = id == ID_ALIGN_RIGHT || id == ID_ALIGN_BOTTOM;
+        const auto place = [&](double length) { return start ? 2.5 : end ? 13.5 - length : 8 - length / 2; };
+        const auto bar = [&](double at, double length) {
+            box(across ? QRectF(place(length), at, length, 3) : QRectF(at, place(length), 3, length), blue);
+        };
+        bar(3.5, 10);
+        bar(9.5, 6);
+        const double edge = start ? 1.5 : end ? 14.5 : 8;
+        if (across)
+            line(edge, 0, edge, 16, ink, 1);
+        else
+            line(0, edge, 16, edge, ink, 1);
         break;
     }
     case ID_SAME_WIDTH: text({0, 0, 16, 16}, QStringLiteral("\u2194"), 14); break;

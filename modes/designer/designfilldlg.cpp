@@ -56,7 +56,7 @@ float DegreesToFillAngle(int degrees)
     return float((degrees + 360) % 360) / 360.0f;
 }
 
-CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : CDesignObjectDlg(parent)
+CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : CDesignObjectOfDlg(parent)
 {
     setWindowTitle(tr("Fill"));
     typeList = Named(new CMenuList(this), 3788);
@@ -106,35 +106,29 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : CDesignObjectDlg(paren
 
 CDesignEditFillDlg::~CDesignEditFillDlg() = default;
 
-void CDesignEditFillDlg::SetFill(const std::shared_ptr<IFillObject>& fill)
+bool CDesignEditFillDlg::ReadObject()
 {
-    m_fill = fill;
-}
-
-bool CDesignEditFillDlg::InitDialog()
-{
-    if (!m_fill)
-        return false;
+    const std::shared_ptr<IFillObject>& fill = Edited();
     opacityEdit->SetRange(0, 100, true);
     angleEdit->SetRange(-180, 179, true);
     angleEdit->SetWrap(true);
     RunCommand([&] {
         LONG type = 0;
-        ThrowIfFailed(m_fill->GetType(&type));
+        ThrowIfFailed(fill->GetType(&type));
         m_fillType = int(type);
         typeList->RemoveAllItems();
         typeList->AddItem(CMenuList::IntValue(FILL_NORMAL), tr("normal"));
         typeList->AddItem(CMenuList::IntValue(FILL_FOUNTAIN), tr("fountain"));
         float opacity = 1;
-        ThrowIfFailed(m_fill->GetOpacity(&opacity));
+        ThrowIfFailed(fill->GetOpacity(&opacity));
         m_opacity = int(std::lround(opacity * 100.0f)); // rounded for the same reason
         float angle = 0;
-        ThrowIfFailed(m_fill->GetAngle(&angle));
+        ThrowIfFailed(fill->GetAngle(&angle));
         m_angle = FillAngleToDegrees(angle);
-        ThrowIfFailed(m_fill->GetColor1(&m_colorFrom));
-        ThrowIfFailed(m_fill->GetColor2(&m_colorTo));
+        ThrowIfFailed(fill->GetColor1(&m_colorFrom));
+        ThrowIfFailed(fill->GetColor2(&m_colorTo));
     });
-    m_object = std::dynamic_pointer_cast<IImageObject>(m_fill);
+    m_object = std::dynamic_pointer_cast<IImageObject>(fill);
     if (!m_object)
         return false;
     RunCommand([&] {
@@ -171,12 +165,12 @@ void CDesignEditFillDlg::accept()
     m_colorTo = color(colorToButton->GetColor());
     m_colorFromField = colorFromField->text();
     m_colorToField = colorToField->text();
-    if (m_fill) {
+    if (const std::shared_ptr<IFillObject>& fill = Edited()) {
         RunCommand([&] {
-            ThrowIfFailed(m_fill->SetType(m_fillType));
-            ThrowIfFailed(m_fill->SetOpacity(float(m_opacity) / 100.0f));
-            ThrowIfFailed(m_fill->SetAngle(DegreesToFillAngle(m_angle)));
-            ThrowIfFailed(m_fill->SetColors(m_colorFrom, m_colorTo));
+            ThrowIfFailed(fill->SetType(m_fillType));
+            ThrowIfFailed(fill->SetOpacity(float(m_opacity) / 100.0f));
+            ThrowIfFailed(fill->SetAngle(DegreesToFillAngle(m_angle)));
+            ThrowIfFailed(fill->SetColors(m_colorFrom, m_colorTo));
             WriteFieldName(m_object, kColor1Field, m_colorFromField);
             WriteFieldName(m_object, kColor2Field, m_colorToField);
         });
@@ -186,5 +180,5 @@ void CDesignEditFillDlg::accept()
 
 bool EditFill(QWidget* parent, const ImageObjectPtr& object)
 {
-    return RunObjectDialog(parent, object, &CDesignEditFillDlg::SetFill);
+    return RunObjectDialog<CDesignEditFillDlg>(parent, object);
 }

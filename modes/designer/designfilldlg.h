@@ -17,7 +17,7 @@ class QLineEdit;
 int FillAngleToDegrees(float turns);
 float DegreesToFillAngle(int degrees);
 
-class CDesignEditFillDlg : public CDesignObjectDlg {
+class CDesignEditFillDlg : public CDesignObjectOfDlg<ovuImage::IFillObject> {
     Q_OBJECT
 
 public:
@@ -27,10 +27,6 @@ public:
     explicit CDesignEditFillDlg(QWidget* parent = nullptr);
     ~CDesignEditFillDlg() override;
 
-    void SetFill(const std::shared_ptr<ovuImage::IFillObject>& fill);
-
-    // False too when the fill has no named values.
-    bool InitDialog() override;
     void accept() override;
 
     CMenuList* typeList;
@@ -41,10 +37,13 @@ public:
     CDesignColorButton* colorToButton;
     QLineEdit* colorToField;
 
+protected:
+    // False too when the fill has no named values.
+    bool ReadObject() override;
+
 private:
     void EnableFountain();
 
-    std::shared_ptr<ovuImage::IFillObject> m_fill;
     ovuImage::ImageObjectPtr m_object;
     int m_fillType = 0;
     int m_opacity = 100;

@@ -27,7 +27,7 @@ bool ReadInt(const QLineEdit* edit, int* value)
 
 } // namespace
 
-CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : CDesignObjectDlg(parent)
+CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : CDesignObjectOfDlg(parent)
 {
     setWindowTitle(tr("Grid"));
     acrossEdit = new QLineEdit(this);
@@ -44,21 +44,14 @@ CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : CDesignObjectDlg(paren
 
 CDesignEditGridDlg::~CDesignEditGridDlg() = default;
 
-void CDesignEditGridDlg::SetGrid(const std::shared_ptr<IGridObject>& grid)
+bool CDesignEditGridDlg::ReadObject()
 {
-    m_grid = grid;
-}
-
-bool CDesignEditGridDlg::InitDialog()
-{
-    if (!m_grid)
-        return false;
     RunCommand([&] {
         SHORT across = 0;
         SHORT down = 0;
-        ThrowIfFailed(m_grid->GetAcross(&across));
+        ThrowIfFailed(Edited()->GetAcross(&across));
         m_across = across;
-        ThrowIfFailed(m_grid->GetDown(&down));
+        ThrowIfFailed(Edited()->GetDown(&down));
         m_down = down;
     });
     acrossEdit->setText(QString::number(m_across));
@@ -93,11 +86,11 @@ void CDesignEditGridDlg::accept()
     }
     if (m_across < 1 || m_down < 1)
         return;
-    if (m_grid) {
+    if (Edited()) {
         RunCommand([&] {
             // Beyond 16 bits the grid refuses the number rather than take a wrapped one.
-            ThrowIfFailed(m_grid->SetAcross(SHORT(qBound(-32768, m_across, 32767))));
-            ThrowIfFailed(m_grid->SetDown(SHORT(qBound(-32768, m_down, 32767))));
+            ThrowIfFailed(Edited()->SetAcross(SHORT(qBound(-32768, m_across, 32767))));
+            ThrowIfFailed(Edited()->SetDown(SHORT(qBound(-32768, m_down, 32767))));
         });
     }
     QDialog::accept();
@@ -105,5 +98,5 @@ void CDesignEditGridDlg::accept()
 
 bool EditGrid(QWidget* parent, const ImageObjectPtr& object)
 {
-    return RunObjectDialog(parent, object, &CDesignEditGridDlg::SetGrid);
+    return RunObjectDialog<CDesignEditGridDlg>(parent, object);
 }

@@ -9,28 +9,27 @@
 class QLineEdit;
 class QPushButton;
 
-class CDesignEditGridDlg : public CDesignObjectDlg {
+class CDesignEditGridDlg : public CDesignObjectOfDlg<ovuImage::IGridObject> {
     Q_OBJECT
 
 public:
     explicit CDesignEditGridDlg(QWidget* parent = nullptr);
     ~CDesignEditGridDlg() override;
 
-    void SetGrid(const std::shared_ptr<ovuImage::IGridObject>& grid);
-
-    bool InitDialog() override;
     void accept() override;
 
     QLineEdit* acrossEdit;
     QLineEdit* downEdit;
     QPushButton* okButton;
 
+protected:
+    bool ReadObject() override;
+
 private:
     // Takes both edits when they hold integers; false (values unchanged) when one does not.
     bool Exchange();
     void UpdateOk();
 
-    std::shared_ptr<ovuImage::IGridObject> m_grid;
     int m_across = 1;
     int m_down = 1;
 };

@@ -19,6 +19,35 @@ public:
     int exec() override;
 };
 
+// A dialog that edits one object of one kind, set before it runs.
+template <class ObjectKind>
+class CDesignObjectOfDlg : public CDesignObjectDlg {
+public:
+    using Object = ObjectKind;
+    using CDesignObjectDlg::CDesignObjectDlg;
+
+    void SetObject(const std::shared_ptr<Object>& object) { m_edited = object; }
+    bool InitDialog() final { return m_edited && ReadObject(); }
+
+protected:
+    // Reads the object, which is there, into the controls; false ends the dialog at once.
+    virtual bool ReadObject() = 0;
+    // The object edited; OK writes into it.
+    const std::shared_ptr<Object>& Edited() const { return m_edited; }
+
+private:
+    std::shared_ptr<Object> m_edited;
+};
+
+// Runs the dialog on the object taken as the kind it edits; true when it ended with OK.
+template <class Dialog>
+bool RunObjectDialog(QWidget* parent, const ovuImage::ImageObjectPtr& object)
+{
+    Dialog dialog(parent);
+    dialog.SetObject(std::dynamic_pointer_cast<typename Dialog::Object>(object));
+    return dialog.exec() == QDialog::Accepted;
+}
+
 // Runs the dialog on the object taken as the kind its setter asks for; true when it ended
 // with OK.
 template <class Dialog, class Object>

@@ -16,30 +16,38 @@
 
 namespace {
 
-// In the default list's order; the texts are the chooser's.
+// In the default list's order; the names and descriptions are the chooser's, the headings the
+// grid pages'.
 const DetailsColumnKindInfo kKinds[] = {
-    {ColumnFolder, "Folder", "Forlder name", true, false},
-    {ColumnImage, "Image", "Matched primary image name; matched indicator", true, false},
-    {ColumnKey, "Key", "The key", true, false},
-    {ColumnCreatedAt, "Created at", "When the entity was created", true, false},
-    {ColumnCreatedBy, "Created by", "Who/where created the entity", true, false},
+    {ColumnFolder, "Folder", "Forlder name", true, false, &DetailsColumnKeys::Folder, "Folder", true},
+    {ColumnImage, "Image", "Matched primary image name; matched indicator", true, false, &DetailsColumnKeys::Image, "Image",
+     true},
+    {ColumnKey, "Key", "The key", true, false, &DetailsColumnKeys::Key, "Key", true},
+    {ColumnCreatedAt, "Created at", "When the entity was created", true, false, &DetailsColumnKeys::CreatedAt, "Created at",
+     true},
+    {ColumnCreatedBy, "Created by", "Who/where created the entity", true, false, &DetailsColumnKeys::CreatedBy, "Created by",
+     true},
     {ColumnUnique, "Unique field", "The unique field", true, false},
     {ColumnFirstName, "First name field", "The first name field", true, false},
     {ColumnLastName, "Last name field", "The last name field", true, false},
     {ColumnMiddleName, "Middle name field*", "The middle name field (if defined)", false, false},
     {ColumnEmail, "E-mail field*", "The e-mail field (if defined)", false, false},
-    {ColumnTags, "Tags", "Tags (folders/family only)", true, false},
+    {ColumnTags, "Tags", "Tags (folders/family only)", true, false, &DetailsColumnKeys::Tags, "Tags", false},
     {ColumnSortField, "Sort field*", "The sort field (if defined)", false, false},
     {ColumnHeight, "Height field*", "The height field (if defined)", false, false},
     {ColumnCommonFields, "Common fields", "The remaining common (global) fields (if any)", false, true},
     {ColumnJobFields, "Job-specific fields", "The remaining job-specific fields (if any)", false, true},
-    {ColumnLabel, "Label", "The label", true, false},
-    {ColumnSortOrder, "Family sort order", "The family subject sort order", true, false},
-    {ColumnOrder, "Paper orders", "The paper orders", true, false},
-    {ColumnCostPaid, "Paper paid", "The paper order paid", true, false},
-    {ColumnComment, "Paper comment", "The paper order comment", true, false},
-    {ColumnOnline, "Downloaded pre-orders", "The IXD downloaded pre-orders", true, false},
-    {ColumnFulfill, "Downloaded Fulfill orders", "The IXD downloaded Fulfill orders", true, false},
+    {ColumnLabel, "Label", "The label", true, false, &DetailsColumnKeys::Label, "Label", false},
+    {ColumnSortOrder, "Family sort order", "The family subject sort order", true, false, &DetailsColumnKeys::SortOrder,
+     "Sort/family", false},
+    {ColumnOrder, "Paper orders", "The paper orders", true, false, &DetailsColumnKeys::Order, "Paper order", true},
+    {ColumnCostPaid, "Paper paid", "The paper order paid", true, false, &DetailsColumnKeys::CostPaid, "Cost/Paid", false,
+     GVT_CHECKBOX},
+    {ColumnComment, "Paper comment", "The paper order comment", true, false, &DetailsColumnKeys::Comment, "Comment", false},
+    {ColumnOnline, "Downloaded pre-orders", "The IXD downloaded pre-orders", true, false, &DetailsColumnKeys::Online,
+     "Pre-orders", true},
+    {ColumnFulfill, "Downloaded Fulfill orders", "The IXD downloaded Fulfill orders", true, false,
+     &DetailsColumnKeys::Fulfill, "Fulfill", true},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // keys of the built-in columns, the tag text conversions, and the column chooser that edits
 // the list.
 
+#include "controls/griditem.h"
 #include "foundation/options.h"
 
 #include <QDialog>
@@ -47,9 +48,16 @@ struct DetailsColumnKindInfo {
     const char* description;
     bool bold;
     bool italic;
+    // A built-in column of the grid pages: its key, heading, whether it is read-only and its
+    // cell type; no key for a kind that stands for detail fields.
+    const QString* key = nullptr;
+    const char* heading = nullptr;
+    bool readOnly = false;
+    int cellType = GVT_TEXT;
 };
 
-// The kind's entry of the chooser's table; null for a kind outside it.
+// The kind's entry of the table of kinds (the chooser's, in its default order); null for a
+// kind outside it.
 const DetailsColumnKindInfo* FindDetailsColumnKind(int kind);
 // The detail field's special kind a column kind stands for; 0 for the others.
 int SpecialKindOfColumn(int kind);

@@ -559,36 +559,13 @@ void CDetailsDataPage::RebuildColumns()
         placed.insert(field.Id);
         PlaceField(field, position++);
     };
-    struct BuiltIn {
-        int kind;
-        const QString& key;
-        const char* heading;
-        bool readOnly;
-        int type;
-    };
-    const BuiltIn builtIns[] = {
-        {ColumnFolder, DetailsColumnKeys::Folder, "Folder", true, GVT_TEXT},
-        {ColumnImage, DetailsColumnKeys::Image, "Image", true, GVT_TEXT},
-        {ColumnKey, DetailsColumnKeys::Key, "Key", true, GVT_TEXT},
-        {ColumnLabel, DetailsColumnKeys::Label, "Label", false, GVT_TEXT},
-        {ColumnSortOrder, DetailsColumnKeys::SortOrder, "Sort/family", false, GVT_TEXT},
-        {ColumnOrder, DetailsColumnKeys::Order, "Paper order", true, GVT_TEXT},
-        {ColumnCostPaid, DetailsColumnKeys::CostPaid, "Cost/Paid", false, GVT_CHECKBOX},
-        {ColumnComment, DetailsColumnKeys::Comment, "Comment", false, GVT_TEXT},
-        {ColumnOnline, DetailsColumnKeys::Online, "Pre-orders", true, GVT_TEXT},
-        {ColumnFulfill, DetailsColumnKeys::Fulfill, "Fulfill", true, GVT_TEXT},
-        {ColumnTags, DetailsColumnKeys::Tags, "Tags", false, GVT_TEXT},
-        {ColumnCreatedAt, DetailsColumnKeys::CreatedAt, "Created at", true, GVT_TEXT},
-        {ColumnCreatedBy, DetailsColumnKeys::CreatedBy, "Created by", true, GVT_TEXT},
-    };
     for (const DetailsColumn& entry : GetOptions().DetailsColumns) {
         if (!entry.shown || !SupportsColumnKind(entry.column))
             continue;
-        const auto builtIn = std::find_if(std::begin(builtIns), std::end(builtIns),
-                                          [&](const BuiltIn& each) { return each.kind == entry.column; });
-        if (builtIn != std::end(builtIns)) {
+        const DetailsColumnKindInfo* builtIn = FindDetailsColumnKind(entry.column);
+        if (builtIn && builtIn->key) {
             const QString heading = builtIn->kind == ColumnFolder ? FolderHeading() : QString::fromLatin1(builtIn->heading);
-            PlaceColumn(builtIn->key, heading, true, builtIn->readOnly, builtIn->type, position++);
+            PlaceColumn(*builtIn->key, heading, true, builtIn->readOnly, builtIn->cellType, position++);
         } else if (const int special = SpecialKindOfColumn(entry.column)) {
             if (m_fields.HasSpecialField(special))
                 placeField(m_fields.GetBySpecial(special));

@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -9,29 +10,12 @@ namespace {
 const QString kImportSection = QStringLiteral("GroupNames Import");
 const QString kExportSection = QStringLiteral("Group Names Export");
 
-int ReadInRange(const QString& entry, int defaultValue, int highest)
+// A field position's parts, each under the position's key with its suffix.
+std::array<std::pair<QString, int*>, 3> PositionParts(GroupNamesFieldPosition& position)
 {
-    const int value = GetProfileInt(kImportSection, entry, defaultValue);
-    return value < 0 || value > highest ? 0 : value;
-}
-
-bool ReadFlag(const QString& entry, bool defaultValue)
-{
-    return GetProfileInt(kImportSection, entry, defaultValue ? 1 : 0) != 0;
-}
-
-void LoadFieldPosition(const QString& name, GroupNamesFieldPosition& position)
-{
-    position.From = GetProfileInt(kImportSection, name + QStringLiteral("_From"), 0);
-    position.To = GetProfileInt(kImportSection, name + QStringLiteral("_To"), 0);
-    position.No = GetProfileInt(kImportSection, name + QStringLiteral("_No"), 0);
-}
-
-void SaveFieldPosition(const QString& name, const GroupNamesFieldPosition& position)
-{
-    WriteProfileInt(kImportSection, name + QStringLiteral("_From"), position.From);
-    WriteProfileInt(kImportSection, name + QStringLiteral("_To"), position.To);
-    WriteProfileInt(kImportSection, name + QStringLiteral("_No"), position.No);
+    return {{{QStringLiteral("_From"), &position.From},
+             {QStringLiteral("_To"), &position.To},
+             {QStringLiteral("_No"), &position.No}}};
 }
 
 // The field positions, each under its own keys.
@@ -44,6 +28,65 @@ const std::pair<const char*, GroupNamesFieldPosition CGroupNamesImportSettings::
     {"FieldRowName", &CGroupNamesImportSettings::FieldRowName},
 };
 
+// Every import setting under its key, a choice with the highest it may be: Load reads and
+// Save writes this one list.
+template <class Settings, class Visit>
+void ForEachImportValue(Settings& s, const Visit& visit)
+{
+    visit("Path", s.Path);
+    visit("FileType", s.FileType, 1);
+    visit("FieldDelimitedTab", s.FieldDelimitedTab);
+    visit("FieldDelimiter", s.FieldDelimiter);
+    visit("SkipFirstLine", s.SkipFirstLine);
+    visit("FormGroup", s.FormGroup, 2);
+    visit("HaveNamed", s.HaveNamed);
+    visit("HaveRowNames", s.HaveRowNames);
+    for (const auto& [name, field] : kFieldPositions)
+        visit(name, s.*field);
+    visit("UniqueField", s.UniqueField);
+}
+
+// Reads each value with the one it holds as the fallback; a choice out of range reads as 0.
+struct ImportReader {
+    void operator()(const char* key, QString& value) const
+    {
+        value = GetProfileString(kImportSection, QLatin1String(key), value);
+    }
+    void operator()(const char* key, bool& value) const
+    {
+        value = GetProfileInt(kImportSection, QLatin1String(key), value ? 1 : 0) != 0;
+    }
+    void operator()(const char* key, char16_t& value) const
+    {
+        value = char16_t(GetProfileInt(kImportSection, QLatin1String(key), value));
+    }
+    void operator()(const char* key, int& value, int highest) const
+    {
+        value = GetProfileInt(kImportSection, QLatin1String(key), value);
+        if (value < 0 || value > highest)
+            value = 0;
+    }
+    void operator()(const char* key, GroupNamesFieldPosition& position) const
+    {
+        for (auto& [suffix, part] : PositionParts(position))
+            *part = GetProfileInt(kImportSection, QLatin1String(key) + suffix, *part);
+    }
+};
+
+struct ImportWriter {
+    void operator()(const char* key, const QString& value) const
+    {
+        WriteProfileString(kImportSection, QLatin1String(key), value);
+    }
+    void operator()(const char* key, bool value) const { WriteProfileInt(kImportSection, QLatin1String(key), value ? 1 : 0); }
+    void operator()(const char* key, int value, int = 0) const { WriteProfileInt(kImportSection, QLatin1String(key), value); }
+    void operator()(const char* key, GroupNamesFieldPosition& position) const
+    {
+        for (auto& [suffix, part] : PositionParts(position))
+            WriteProfileInt(kImportSection, QLatin1String(key) + suffix, *part);
+    }
+};
+
 } // namespace
 
 CGroupNamesImportSettings& GetGroupNamesImportSettings()
@@ -54,35 +97,15 @@ CGroupNamesImportSettings& GetGroupNamesImportSettings()
 
 void LoadGroupNamesImportSettings()
 {
-    CGroupNamesImportSettings& s = GetGroupNamesImportSettings();
-    const CGroupNamesImportSettings defaults;
-    s.Path = GetProfileString(kImportSection, QStringLiteral("Path"), defaults.Path);
-    s.FileType = ReadInRange(QStringLiteral("FileType"), defaults.FileType, 1);
-    s.FieldDelimitedTab = ReadFlag(QStringLiteral("FieldDelimitedTab"), defaults.FieldDelimitedTab);
-    s.FieldDelimiter = char16_t(GetProfileInt(kImportSection, QStringLiteral("FieldDelimiter"), defaults.FieldDelimiter));
-    s.SkipFirstLine = ReadFlag(QStringLiteral("SkipFirstLine"), defaults.SkipFirstLine);
-    s.FormGroup = ReadInRange(QStringLiteral("FormGroup"), defaults.FormGroup, 2);
-    s.HaveNamed = ReadFlag(QStringLiteral("HaveNamed"), defaults.HaveNamed);
-    s.HaveRowNames = ReadFlag(QStringLiteral("HaveRowNames"), defaults.HaveRowNames);
-    for (const auto& [name, field] : kFieldPositions)
-        LoadFieldPosition(QLatin1String(name), s.*field);
-    s.UniqueField = GetProfileString(kImportSection, QStringLiteral("UniqueField"), QString());
+    // What is not stored reads as the default.
+    CGroupNamesImportSettings& settings = GetGroupNamesImportSettings();
+    settings = CGroupNamesImportSettings();
+    ForEachImportValue(settings, ImportReader{});
 }
 
 void SaveGroupNamesImportSettings()
 {
-    const CGroupNamesImportSettings& s = GetGroupNamesImportSettings();
-    WriteProfileString(kImportSection, QStringLiteral("Path"), s.Path);
-    WriteProfileInt(kImportSection, QStringLiteral("FileType"), s.FileType);
-    WriteProfileInt(kImportSection, QStringLiteral("FieldDelimitedTab"), s.FieldDelimitedTab ? 1 : 0);
-    WriteProfileInt(kImportSection, QStringLiteral("FieldDelimiter"), s.FieldDelimiter);
-    WriteProfileInt(kImportSection, QStringLiteral("SkipFirstLine"), s.SkipFirstLine ? 1 : 0);
-    WriteProfileInt(kImportSection, QStringLiteral("FormGroup"), s.FormGroup);
-    WriteProfileInt(kImportSection, QStringLiteral("HaveNamed"), s.HaveNamed ? 1 : 0);
-    WriteProfileInt(kImportSection, QStringLiteral("HaveRowNames"), s.HaveRowNames ? 1 : 0);
-    for (const auto& [name, field] : kFieldPositions)
-        SaveFieldPosition(QLatin1String(name), s.*field);
-    WriteProfileString(kImportSection, QStringLiteral("UniqueField"), s.UniqueField);
+    ForEachImportValue(GetGroupNamesImportSettings(), ImportWriter{});
 }
 
 void CGroupNamesExportState::Load()

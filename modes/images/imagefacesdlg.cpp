@@ -150,15 +150,8 @@ int CImageFacesDlg::ValueOf(wcSliderButton* edit) const
 
 void CImageFacesDlg::Load()
 {
-    const COptions& options = GetOptions();
-    m_alignX = options.FaceDetectAlignOnX;
-    m_offsetX = options.FaceDetectAlignDX;
-    m_alignY = options.FaceDetectAlignOnY;
-    m_point = std::clamp(options.FaceDetectAlignAtY, 0, 2);
-    m_offsetsY = options.FaceDetectAlignDY;
-    m_sizeOn = options.FaceDetectSizeOn;
-    m_size = options.FaceDetectSizeCY;
-    m_showLines = options.FaceLinesOn;
+    Exchange(false);
+    m_point = std::clamp(m_point, 0, 2);
 }
 
 void CImageFacesDlg::Show()
@@ -180,15 +173,26 @@ void CImageFacesDlg::Show()
 
 void CImageFacesDlg::Store()
 {
+    Exchange(true);
+}
+
+void CImageFacesDlg::Exchange(bool store)
+{
     COptions& options = GetOptions();
-    options.FaceDetectAlignOnX = m_alignX;
-    options.FaceDetectAlignDX = m_offsetX;
-    options.FaceDetectAlignOnY = m_alignY;
-    options.FaceDetectAlignAtY = m_point;
-    options.FaceDetectAlignDY = m_offsetsY;
-    options.FaceDetectSizeOn = m_sizeOn;
-    options.FaceDetectSizeCY = m_size;
-    options.FaceLinesOn = m_showLines;
+    const auto value = [store](auto& option, auto& own) {
+        if (store)
+            option = own;
+        else
+            own = option;
+    };
+    value(options.FaceDetectAlignOnX, m_alignX);
+    value(options.FaceDetectAlignDX, m_offsetX);
+    value(options.FaceDetectAlignOnY, m_alignY);
+    value(options.FaceDetectAlignAtY, m_point);
+    value(options.FaceDetectAlignDY, m_offsetsY);
+    value(options.FaceDetectSizeOn, m_sizeOn);
+    value(options.FaceDetectSizeCY, m_size);
+    value(options.FaceLinesOn, m_showLines);
 }
 
 void CImageFacesDlg::ChoosePoint(int point)

@@ -53,6 +53,8 @@ private:
     void Load();
     void Show();
     void Store();
+    // The values and the options they are kept in, one way or the other.
+    void Exchange(bool store);
     void UpdateEnabling();
     void ChoosePoint(int point);
     int ValueOf(wcSliderButton* edit) const;

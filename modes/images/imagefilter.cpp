@@ -5,8 +5,6 @@
 #include "document/store/peopletypes.h"
 #include "foundation/options.h"
 
-#include <functional>
-
 ImageFilterSettings ImageFilterSettings::FromOptions()
 {
     const COptions& options = GetOptions();
@@ -119,28 +117,21 @@ bool IsImageShownByFilter(CTheDocument& document, const CObjectID& image, const 
     // A folder or family restriction leaves out an image not matched to it, directly or through
     // its subject; `direct` tells which.
     bool direct = false;
-    const auto excluded = [&](const std::function<bool()>& directly, const std::function<bool()>& throughSubject) {
-        if (hasEntry && directly())
+    const auto excluded = [&](const CObjectID& wanted, auto isMatchedTo, auto matchOf, auto subjectsOnes) {
+        if (hasEntry && (document.*isMatchedTo)(entry) && (document.*matchOf)(entry) == wanted)
             direct = true;
-        else if (hasEntry && throughSubject())
+        else if (hasEntry && document.IsMatchedToItem(entry) &&
+                 (document.*subjectsOnes)(document.GetMatchItem(entry)).contains(wanted))
             direct = false;
         else
             return true;
         return false;
     };
-    if (!filter.folder.IsEmpty() &&
-        excluded([&] { return document.IsMatchedToFolder(entry) && document.GetMatchFolder(entry) == filter.folder; },
-                 [&] {
-                     return document.IsMatchedToItem(entry) &&
-                            document.GetItemFolderSet(document.GetMatchItem(entry)).contains(filter.folder);
-                 }))
+    if (!filter.folder.IsEmpty() && excluded(filter.folder, &CTheDocument::IsMatchedToFolder, &CTheDocument::GetMatchFolder,
+                                             &CTheDocument::GetItemFolderSet))
         return false;
-    if (!filter.family.IsEmpty() &&
-        excluded([&] { return document.IsMatchedToFamily(entry) && document.GetMatchFamily(entry) == filter.family; },
-                 [&] {
-                     return document.IsMatchedToItem(entry) &&
-                            document.GetItemFamilies(document.GetMatchItem(entry)).contains(filter.family);
-                 }))
+    if (!filter.family.IsEmpty() && excluded(filter.family, &CTheDocument::IsMatchedToFamily, &CTheDocument::GetMatchFamily,
+                                             &CTheDocument::GetItemFamilies))
         return false;
 
     bool shown = true;

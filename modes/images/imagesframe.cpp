@@ -249,6 +249,7 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     scroll->setFixedWidth(panels->sizeHint().width() + 20);
     body->addWidget(scroll);
     setFocusProxy(m_view);
+    m_commands = FrameCommands();
     // The view's keys post the panel's "apply to rest" commands to the main window.
     for (int id : {int(CorrectionCommand::CropRest), int(CorrectionCommand::ColorRest)}) {
         auto* action = new QAction(this);
@@ -310,25 +311,33 @@ std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
         return answer;
     if (std::optional<bool> answer = m_findPanel->OnUpdateCommand(id))
         return answer;
-    switch (id) {
-    case ImagesCommand::ImportFromDisk:
-    case ImagesCommand::ImportFromHot:
-    case ImagesCommand::ImportOptionsPanel:
-        return true;
-    case ImagesCommand::PurgeImages:
-        return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
-    case ImagesCommand::ExportImages:
-        return m_document.HasStore() && m_document.IsOpen();
-    case ImagesCommand::SubjectsFromImages:
-    case ImagesCommand::FamiliesFromImages:
-    case ImagesCommand::FoldersFromImages:
-        return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly() && m_view->HasSelection();
     // No film scanner is driven: grey.
-    case ImagesCommand::FilmScanner:
+    if (id == ImagesCommand::FilmScanner)
         return false;
-    default:
-        return std::nullopt;
-    }
+    return m_commands.Update(id);
+}
+
+CommandHandlers CImagesFrame::FrameCommands()
+{
+    const auto open = [this] { return m_document.HasStore() && m_document.IsOpen(); };
+    const auto writable = [this, open] { return open() && !m_document.IsReadOnly(); };
+    const auto toggle = [](QWidget& window) { window.setVisible(!window.isVisible()); };
+    std::vector<CommandHandler> handlers = {
+        {ImagesCommand::ImportFromDisk, [this, toggle] { toggle(GetImportFromDiskDlg()); }, {}},
+        {ImagesCommand::ImportFromHot, [this, toggle] { toggle(GetImportFromHotDlg()); }, {}},
+        {ImagesCommand::ImportOptionsPanel, [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }, {}},
+        {ImagesCommand::PurgeImages,
+         [this] {
+             if (!m_document.IsReadOnly())
+                 RunImagesPurge(m_document, window());
+         },
+         writable},
+        {ImagesCommand::ExportImages, [this] { ExportImages(); }, open},
+    };
+    for (const int id : {ImagesCommand::SubjectsFromImages, ImagesCommand::FamiliesFromImages, ImagesCommand::FoldersFromImages})
+        handlers.push_back({id, [this, id] { m_view->CreateDetailsFromSelected(DetailsKindOf(id)); },
+                            [this, writable] { return writable() && m_view->HasSelection(); }});
+    return CommandHandlers(std::move(handlers));
 }
 
 bool CImagesFrame::IsCommandChecked(int id)
@@ -356,46 +365,25 @@ CImagesFromHotDlg& CImagesFrame::GetImportFromHotDlg()
     return *m_importFromHot;
 }
 
+void CImagesFrame::ExportImages()
+{
+    ImagesExportViewState state;
+    state.selected = RequestSelectedImages(m_document);
+    ImageSetRequestEvent shown(ImageSetRequestEvent::All);
+    m_document.FireEvent(shown);
+    if (shown.answer)
+        state.filtered = shown.images;
+    ImageViewRequestEvent view;
+    m_document.FireEvent(view);
+    state.view = view.view;
+    CImagesExportDlg dialog(m_document, state, window());
+    dialog.exec();
+}
+
 bool CImagesFrame::OnCommand(int id)
 {
-    if (id == ImagesCommand::ImportFromDisk) {
-        CImagesFromDiskDlg& dialog = GetImportFromDiskDlg();
-        dialog.setVisible(!dialog.isVisible());
+    if (m_commands.Run(id))
         return true;
-    }
-    if (id == ImagesCommand::ImportFromHot) {
-        CImagesFromHotDlg& dialog = GetImportFromHotDlg();
-        dialog.setVisible(!dialog.isVisible());
-        return true;
-    }
-    if (id == ImagesCommand::ImportOptionsPanel) {
-        m_importPanel->setVisible(m_importPanel->isHidden());
-        return true;
-    }
-    if (id == ImagesCommand::PurgeImages) {
-        if (!m_document.IsReadOnly())
-            RunImagesPurge(m_document, window());
-        return true;
-    }
-    if (id == ImagesCommand::ExportImages) {
-        // What the view shows and selects, and the correction panel's image view.
-        ImagesExportViewState state;
-        state.selected = RequestSelectedImages(m_document);
-        ImageSetRequestEvent shown(ImageSetRequestEvent::All);
-        m_document.FireEvent(shown);
-        if (shown.answer)
-            state.filtered = shown.images;
-        ImageViewRequestEvent view;
-        m_document.FireEvent(view);
-        state.view = view.view;
-        CImagesExportDlg dialog(m_document, state, window());
-        dialog.exec();
-        return true;
-    }
-    if (id == ImagesCommand::SubjectsFromImages || id == ImagesCommand::FamiliesFromImages || id == ImagesCommand::FoldersFromImages) {
-        m_view->CreateDetailsFromSelected(DetailsKindOf(id));
-        return true;
-    }
     const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);
     UpdateToolBar();
     return done;

@@ -77,7 +77,13 @@ protected:
     CommandTable Commands() const override;
 
 private:
+    // The frame's own commands: the import windows, purge, export and details from images.
+    CommandHandlers FrameCommands();
+    // Exports what the view shows and selects, and the correction panel's image view.
+    void ExportImages();
+
     CTheDocument& m_document;
+    CommandHandlers m_commands;
     CIndividualImagesView* m_view = nullptr;
     CImageCorrectDlg* m_correctPanel = nullptr;
     CImageFindDlg* m_findPanel = nullptr;

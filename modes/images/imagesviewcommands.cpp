@@ -28,6 +28,39 @@ namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
 
+// The switches set on or off on every selected image by a pair of commands. A guarded switch
+// does nothing on a read-only job and shows the wait cursor; the store decides for the others.
+struct ImageSwitch {
+    int onId;
+    int offId;
+    void (CTheDocument::*set)(const CObjectID& image, bool on);
+    bool guarded;
+};
+
+constexpr ImageSwitch kImageSwitches[] = {
+    {ImagesCommand::ImagesOff, ImagesCommand::ImagesOn, &CTheDocument::SetImageOff, false},
+    {ImagesCommand::Tag, ImagesCommand::Untag, &CTheDocument::SetImageTagged, false},
+    {ImagesCommand::BackgroundOn, ImagesCommand::BackgroundOff, &CTheDocument::SetImageBackgroundOn, true},
+    {ImagesCommand::MaskOn, ImagesCommand::MaskOff, &CTheDocument::SetImageMaskOn, true},
+};
+
+// The commands that choose a tool: always enabled, checked while their tool is the one on.
+constexpr std::pair<int, int> kToolCommands[] = {
+    {ImagesCommand::ToolNone, CImagesView::ToolNone},       {ImagesCommand::ToolCrop, CImagesView::ToolCrop},
+    {ImagesCommand::ToolSingle, CImagesView::ToolSingle},   {ImagesCommand::ToolHeights, CImagesView::ToolHeights},
+    {ImagesCommand::ToolChromaKey, CImagesView::ToolChromaKey}, {ImagesCommand::ToolFaces, CImagesView::ToolFaces},
+};
+
+// The tool a command chooses; none for another command.
+std::optional<int> ToolOfCommand(int id)
+{
+    for (const auto& [command, tool] : kToolCommands) {
+        if (command == id)
+            return tool;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool CImagesView::CanChangeSelection()
@@ -50,14 +83,11 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return edit;
     if (std::optional<bool> chroma = m_chromaTool->OnUpdateCommand(id))
         return chroma;
+    if (ToolOfCommand(id))
+        return true;
     switch (id) {
     case ImagesCommand::Refill:
     case ImagesCommand::Activate:
-    case ImagesCommand::ToolNone:
-    case ImagesCommand::ToolCrop:
-    case ImagesCommand::ToolSingle:
-    case ImagesCommand::ToolHeights:
-    case ImagesCommand::ToolChromaKey:
     case ImagesCommand::ShowFileNames:
     case ImagesCommand::ShowTagged:
         return true;
@@ -104,7 +134,6 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return open && !m_document.IsReadOnly() && HasSelection();
     case EditCommand::SelectAll:
         return m_list->GetCellCount() > 0;
-    case ImagesCommand::ToolFaces:
     case FacesBarCommand::RedrawLines:
         return true;
     case ImagesCommand::RecognizeFaces:
@@ -121,13 +150,9 @@ bool CImagesView::IsCommandChecked(int id)
 {
     if (const std::optional<bool> layout = CellLayoutChecked(kImageCellLayout, m_cellArrange, id))
         return *layout;
+    if (const std::optional<int> tool = ToolOfCommand(id))
+        return m_tool == *tool;
     switch (id) {
-    case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
-    case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
-    case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
-    case ImagesCommand::ToolHeights: return m_tool == CImagesView::ToolHeights;
-    case ImagesCommand::ToolChromaKey: return m_tool == CImagesView::ToolChromaKey;
-    case ImagesCommand::ToolFaces: return m_tool == CImagesView::ToolFaces;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
@@ -148,15 +173,23 @@ bool CImagesView::OnCommand(int id)
     if (RunCellLayoutCommand(id, kImageCellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
         return true;
+    for (const ImageSwitch& flag : kImageSwitches) {
+        if (id != flag.onId && id != flag.offId)
+            continue;
+        const auto set = [&](const CObjectID& image) { (m_document.*flag.set)(image, id == flag.onId); };
+        if (flag.guarded)
+            each(set);
+        else
+            ForEachSelected(set);
+        return true;
+    }
+    if (const std::optional<int> tool = ToolOfCommand(id)) {
+        SetTool(*tool);
+        return true;
+    }
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
     case ImagesCommand::Activate: m_list->setFocus(); return true;
-    case ImagesCommand::ToolNone: SetTool(CImagesView::ToolNone); return true;
-    case ImagesCommand::ToolCrop: SetTool(CImagesView::ToolCrop); return true;
-    case ImagesCommand::ToolSingle: SetTool(CImagesView::ToolSingle); return true;
-    case ImagesCommand::ToolHeights: SetTool(CImagesView::ToolHeights); return true;
-    case ImagesCommand::ToolChromaKey: SetTool(CImagesView::ToolChromaKey); return true;
-    case ImagesCommand::ToolFaces: SetTool(CImagesView::ToolFaces); return true;
     case ImagesCommand::RecognizeFaces:
     case FacesBarCommand::Detect: {
         const WaitCursor wait;
@@ -195,15 +228,6 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::DeleteWithSubject: RemoveSelected(true); return true;
     case ImagesCommand::InsertBlank: InsertBlankImages(); return true;
     case ImagesCommand::AddBlank: AddBlankImage(); return true;
-    case ImagesCommand::ImagesOff:
-    case ImagesCommand::ImagesOn:
-        // The store decides on a read-only job.
-        ForEachSelected([&](const CObjectID& image) { m_document.SetImageOff(image, id == ImagesCommand::ImagesOff); });
-        return true;
-    case ImagesCommand::Tag:
-    case ImagesCommand::Untag:
-        ForEachSelected([&](const CObjectID& image) { m_document.SetImageTagged(image, id == ImagesCommand::Tag); });
-        return true;
     case ImagesCommand::ShowFileNames:
     case ImagesCommand::ShowTagged: {
         bool& shown = id == ImagesCommand::ShowFileNames ? GetOptions().ViewImageTags : GetOptions().ViewImageTagged;
@@ -219,14 +243,6 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::SlightlyRight: each([this](const CObjectID& image) { m_document.SetImageRotation(image, -5); }); return true;
     case ImagesCommand::SlightlyLeft: each([this](const CObjectID& image) { m_document.SetImageRotation(image, 5); }); return true;
     case ImagesCommand::Duplicate: DuplicateSelected(); return true;
-    case ImagesCommand::BackgroundOn:
-    case ImagesCommand::BackgroundOff:
-        each([&](const CObjectID& image) { m_document.SetImageBackgroundOn(image, id == ImagesCommand::BackgroundOn); });
-        return true;
-    case ImagesCommand::MaskOn:
-    case ImagesCommand::MaskOff:
-        each([&](const CObjectID& image) { m_document.SetImageMaskOn(image, id == ImagesCommand::MaskOn); });
-        return true;
     case EditCommand::SelectAll: SelectAll(); return true;
     case ImagesCommand::BackgroundFromField:
     case ImagesCommand::MaskFromField: {

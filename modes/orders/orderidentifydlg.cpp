@@ -643,54 +643,37 @@ bool OrdersItemsIdentifyDlg::eventFilter(QObject* watched, QEvent* event)
     bool onFinder = false;
     for (const auto& [number, criterion] : m_criteria)
         onFinder = onFinder || watched == criterion.box || watched == criterion.edit;
-    switch (key->key()) {
-    case Qt::Key_Tab:
-        if (onFinder)
+    // The dialog's keys, with the command a key runs while Shift is held where it has one;
+    // the tab keys step through the items except in the finder, where they go on to its fields.
+    using Command = void (OrdersItemsIdentifyDlg::*)();
+    struct KeyCommand {
+        int key;
+        Command plain;
+        Command shifted;
+        bool inFinder;
+    };
+    static const KeyCommand kKeys[] = {
+        {Qt::Key_Tab, &OrdersItemsIdentifyDlg::gotoNextItem, nullptr, false},
+        {Qt::Key_Backtab, &OrdersItemsIdentifyDlg::gotoPreviousItem, nullptr, false},
+        {Qt::Key_Up, &OrdersItemsIdentifyDlg::previousFound, nullptr, true},
+        {Qt::Key_Down, &OrdersItemsIdentifyDlg::nextFound, nullptr, true},
+        {Qt::Key_Return, &OrdersItemsIdentifyDlg::identify, nullptr, true},
+        {Qt::Key_Enter, &OrdersItemsIdentifyDlg::identify, nullptr, true},
+        {Qt::Key_F3, &OrdersItemsIdentifyDlg::gotoNextUnidentifiedItem, &OrdersItemsIdentifyDlg::gotoPreviousUnidentifiedItem, true},
+        {Qt::Key_F5, &OrdersItemsIdentifyDlg::confirm, &OrdersItemsIdentifyDlg::confirmAll, true},
+        {Qt::Key_F6, &OrdersItemsIdentifyDlg::accept, nullptr, true},
+        {Qt::Key_F7, &OrdersItemsIdentifyDlg::defer, &OrdersItemsIdentifyDlg::unidentify, true},
+        {Qt::Key_F8, &OrdersItemsIdentifyDlg::voided, nullptr, true},
+    };
+    for (const KeyCommand& each : kKeys) {
+        if (each.key != key->key())
+            continue;
+        if (onFinder && !each.inFinder)
             return false;
-        gotoNextItem();
+        (this->*(shift && each.shifted ? each.shifted : each.plain))();
         return true;
-    case Qt::Key_Backtab:
-        if (onFinder)
-            return false;
-        gotoPreviousItem();
-        return true;
-    case Qt::Key_Up:
-        previousFound();
-        return true;
-    case Qt::Key_Down:
-        nextFound();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        identify();
-        return true;
-    case Qt::Key_F3:
-        if (shift)
-            gotoPreviousUnidentifiedItem();
-        else
-            gotoNextUnidentifiedItem();
-        return true;
-    case Qt::Key_F5:
-        if (shift)
-            confirmAll();
-        else
-            confirm();
-        return true;
-    case Qt::Key_F6:
-        accept();
-        return true;
-    case Qt::Key_F7:
-        if (shift)
-            unidentify();
-        else
-            defer();
-        return true;
-    case Qt::Key_F8:
-        voided();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
     }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---- settings --------------------------------------------------------------------------------

@@ -153,30 +153,26 @@ COrderObject OrdersItemsIdentifyDlg::SuggestFolder(const COrderItemIdentifiyObje
 
 void OrdersItemsIdentifyDlg::FillFindFields(const COrderItemIdentifiyObject& supplied)
 {
-    auto set = [this](int number, const CStringW& text) { m_criteria.at(number).edit->setText(AsQString(text).trimmed()); };
+    // The page's criteria in order from `first`, filled with the supplied texts.
+    const auto fill = [this](int page, int first, std::initializer_list<CStringW> texts) {
+        for (const CStringW& text : texts)
+            m_criteria.at(first++).edit->setText(AsQString(text).trimmed());
+        m_findPage = page;
+    };
     switch (supplied.GetType()) {
     case COrderObject::Subject: {
         const auto& subject = static_cast<const COrderItemIdentifiySubject&>(supplied);
-        set(0, subject.GetLastname());
-        set(1, subject.GetFirstname());
-        set(2, subject.GetID());
-        set(3, subject.GetFolder());
-        m_findPage = PageSubject;
+        fill(PageSubject, 0, {subject.GetLastname(), subject.GetFirstname(), subject.GetID(), subject.GetFolder()});
         break;
     }
     case COrderObject::Family: {
         const auto& family = static_cast<const COrderItemIdentifiyFamily&>(supplied);
-        set(4, family.GetName());
-        set(5, family.GetID());
-        set(6, family.GetFolder());
-        m_findPage = PageFamily;
+        fill(PageFamily, 4, {family.GetName(), family.GetID(), family.GetFolder()});
         break;
     }
     case COrderObject::Folder: {
         const auto& folder = static_cast<const COrderItemIdentifiyFolder&>(supplied);
-        set(7, folder.GetName());
-        set(8, folder.GetID());
-        m_findPage = PageFolder;
+        fill(PageFolder, 7, {folder.GetName(), folder.GetID()});
         break;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "document/ui/gridrows.h"
 
 void SetUpOrderGridFrame(CGridCtrl& grid, int columns, double headingHeight, double markerWidth)
 {
@@ -10,12 +11,7 @@ void SetUpOrderGridFrame(CGridCtrl& grid, int columns, double headingHeight, dou
     QFont font = grid.font();
     font.setPointSize(8);
     grid.SetGridFont(font);
-    grid.SetColumnCount(columns);
-    grid.SetRowCount(1);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowHeight(0, DialogUnitsToPixelsY(headingHeight));
-    grid.SetColumnWidth(0, DialogUnitsToPixelsX(markerWidth));
+    SetUpTitledGrid(grid, columns, headingHeight, markerWidth);
 }
 
 void SetUpOrderListGrid(CGridCtrl& grid, int id, const QString& firstHeading, const QString& secondHeading)

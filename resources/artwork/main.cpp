@@ -62,6 +62,17 @@ QPainterPath Polygon(std::initializer_list<QPointF> corners, QPointF offset = {}
     return path.translated(offset);
 }
 
+// Draws about `centre` as the origin with the grid turned by `degrees`, and puts the grid and
+// the pen and brush back afterwards.
+void Turned(QPainter& p, QPointF centre, double degrees, const std::function<void()>& draw)
+{
+    p.save();
+    p.translate(centre);
+    p.rotate(degrees);
+    draw();
+    p.restore();
+}
+
 // Shapes
 
 void Folder(QPainter& p, const QColor& color, bool open = false, double dx = 0, double dy = 0)
@@ -232,13 +243,11 @@ void Chain(QPainter& p)
 {
     p.setBrush(Qt::NoBrush);
     p.setPen(Pen(QColor(90, 90, 110), 2.4));
-    p.save();
-    p.translate(12, 12);
-    p.rotate(-45);
-    p.drawRoundedRect(QRectF(-10, -3.5, 11, 7), 3.5, 3.5);
-    p.setPen(Pen(QColor(130, 130, 160), 2.4));
-    p.drawRoundedRect(QRectF(-1, -3.5, 11, 7), 3.5, 3.5);
-    p.restore();
+    Turned(p, {12, 12}, -45, [&] {
+        p.drawRoundedRect(QRectF(-10, -3.5, 11, 7), 3.5, 3.5);
+        p.setPen(Pen(QColor(130, 130, 160), 2.4));
+        p.drawRoundedRect(QRectF(-1, -3.5, 11, 7), 3.5, 3.5);
+    });
 }
 
 void Cloud(QPainter& p, const QColor& color)
@@ -266,17 +275,15 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& color, double wi
 
 void SolidArrow(QPainter& p, double degrees, const QColor& color)
 {
-    p.save();
-    p.translate(12, 12);
-    p.rotate(degrees);
-    QPainterPath arrow = Polygon({{9, 0}, {1, -8}, {1, -3.5}, {-8, -3.5}, {-8, 3.5}, {1, 3.5}, {1, 8}});
-    QLinearGradient fill(0, -8, 0, 8);
-    fill.setColorAt(0, color.lighter(150));
-    fill.setColorAt(1, color);
-    p.setPen(Pen(color.darker(160), 1.0));
-    p.setBrush(fill);
-    p.drawPath(arrow);
-    p.restore();
+    Turned(p, {12, 12}, degrees, [&] {
+        QPainterPath arrow = Polygon({{9, 0}, {1, -8}, {1, -3.5}, {-8, -3.5}, {-8, 3.5}, {1, 3.5}, {1, 8}});
+        QLinearGradient fill(0, -8, 0, 8);
+        fill.setColorAt(0, color.lighter(150));
+        fill.setColorAt(1, color);
+        p.setPen(Pen(color.darker(160), 1.0));
+        p.setBrush(fill);
+        p.drawPath(arrow);
+    });
 }
 
 void Pointer(QPainter& p, double dx = 0, double dy = 0)
@@ -343,18 +350,16 @@ void Letter(QPainter& p, const QColor& color, const QString& letter)
 
 void Pencil(QPainter& p)
 {
-    p.save();
-    p.translate(12, 12);
-    p.rotate(-45);
-    p.setPen(Pen(kOutline, 0.8));
-    p.setBrush(QColor(250, 190, 40));
-    p.drawRect(QRectF(-6, -2.5, 12, 5));
-    p.setBrush(QColor(240, 140, 140));
-    p.drawRect(QRectF(6, -2.5, 3, 5));
-    QPainterPath tip = Polygon({{-6, -2.5}, {-10.5, 0}, {-6, 2.5}});
-    p.setBrush(QColor(240, 215, 170));
-    p.drawPath(tip);
-    p.restore();
+    Turned(p, {12, 12}, -45, [&] {
+        p.setPen(Pen(kOutline, 0.8));
+        p.setBrush(QColor(250, 190, 40));
+        p.drawRect(QRectF(-6, -2.5, 12, 5));
+        p.setBrush(QColor(240, 140, 140));
+        p.drawRect(QRectF(6, -2.5, 3, 5));
+        QPainterPath tip = Polygon({{-6, -2.5}, {-10.5, 0}, {-6, 2.5}});
+        p.setBrush(QColor(240, 215, 170));
+        p.drawPath(tip);
+    });
 }
 
 void Magnifier(QPainter& p)
@@ -368,15 +373,13 @@ void Magnifier(QPainter& p)
 
 void Eraser(QPainter& p)
 {
-    p.save();
-    p.translate(12, 13);
-    p.rotate(-35);
-    p.setPen(Pen(kOutline, 0.8));
-    p.setBrush(QColor(240, 120, 150));
-    p.drawRoundedRect(QRectF(-3, -4, 10, 8), 1.5, 1.5);
-    p.setBrush(QColor(90, 120, 220));
-    p.drawRoundedRect(QRectF(-9, -4, 6, 8), 1.5, 1.5);
-    p.restore();
+    Turned(p, {12, 13}, -35, [&] {
+        p.setPen(Pen(kOutline, 0.8));
+        p.setBrush(QColor(240, 120, 150));
+        p.drawRoundedRect(QRectF(-3, -4, 10, 8), 1.5, 1.5);
+        p.setBrush(QColor(90, 120, 220));
+        p.drawRoundedRect(QRectF(-9, -4, 6, 8), 1.5, 1.5);
+    });
 }
 
 void Trash(QPainter& p)
@@ -484,18 +487,16 @@ void Crop(QPainter& p, const QColor& color)
 
 void Dropper(QPainter& p)
 {
-    p.save();
-    p.translate(12, 12);
-    p.rotate(45);
-    p.setPen(Pen(kOutline, 0.9));
-    p.setBrush(QColor(60, 60, 60));
-    p.drawRoundedRect(QRectF(-3, -10, 6, 6), 2, 2);
-    p.setBrush(QColor(200, 230, 255));
-    p.drawRect(QRectF(-1.8, -4, 3.6, 10));
-    p.setBrush(QColor(40, 200, 60));
-    p.drawRect(QRectF(-1.8, 1, 3.6, 5));
-    p.drawLine(QPointF(0, 6), QPointF(0, 10));
-    p.restore();
+    Turned(p, {12, 12}, 45, [&] {
+        p.setPen(Pen(kOutline, 0.9));
+        p.setBrush(QColor(60, 60, 60));
+        p.drawRoundedRect(QRectF(-3, -10, 6, 6), 2, 2);
+        p.setBrush(QColor(200, 230, 255));
+        p.drawRect(QRectF(-1.8, -4, 3.6, 10));
+        p.setBrush(QColor(40, 200, 60));
+        p.drawRect(QRectF(-1.8, 1, 3.6, 5));
+        p.drawLine(QPointF(0, 6), QPointF(0, 10));
+    });
 }
 
 void Triangle(QPainter& p, const QColor& color)

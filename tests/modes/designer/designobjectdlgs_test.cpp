@@ -219,7 +219,7 @@ TEST(FillDialog, EveryAngleAndOpacitySurvivesAnOkWithoutChange)
     for (int percent : {0, 29, 53, 58, 59, 100}) {
         fill->SetOpacity(float(percent) / 100.0f);
         CDesignEditFillDlg dialog;
-        dialog.SetFill(fill);
+        dialog.SetObject(fill);
         ASSERT_TRUE(dialog.InitDialog());
         dialog.accept();
         float opacity = 0;
@@ -232,7 +232,7 @@ TEST(FillDialog, ANormalFillGreysTheFountainControlsUntilTheTypeChanges)
 {
     const ImageObjectPtr object = MakeObject(KIND_FILL);
     CDesignEditFillDlg dialog;
-    dialog.SetFill(As<IFillObject>(object));
+    dialog.SetObject(As<IFillObject>(object));
     ASSERT_TRUE(dialog.InitDialog());
     EXPECT_EQ(dialog.typeList->GetCurText(), QStringLiteral("normal"));
     EXPECT_FALSE(dialog.angleEdit->isEnabled());
@@ -258,7 +258,7 @@ TEST(FillDialog, OkWritesTheFountainAndTheFieldNames)
     object->SetValue(QStringLiteral("color1field"), VariantFromQString(QStringLiteral("House")));
 
     CDesignEditFillDlg dialog;
-    dialog.SetFill(fill);
+    dialog.SetObject(fill);
     ASSERT_TRUE(dialog.InitDialog());
     EXPECT_EQ(dialog.angleEdit->GetValue(), -90);
     EXPECT_EQ(dialog.opacityEdit->GetValue(), 40);
@@ -295,7 +295,7 @@ TEST(FillDialog, WithoutAFillTheDialogEndsAtOnce)
 {
     CDesignEditFillDlg dialog;
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    dialog.SetFill(As<IFillObject>(MakeObject(KIND_FILL)));
+    dialog.SetObject(As<IFillObject>(MakeObject(KIND_FILL)));
     EXPECT_TRUE(dialog.InitDialog());
 }
 
@@ -308,7 +308,7 @@ TEST(FillDialog, Screenshot)
     fill->SetAngle(0.125f);
     object->SetValue(QStringLiteral("color2field"), VariantFromQString(QStringLiteral("Team colour")));
     CDesignEditFillDlg dialog;
-    dialog.SetFill(fill);
+    dialog.SetObject(fill);
     ASSERT_TRUE(dialog.InitDialog());
     dialog.show();
     testsupport::SaveScreenshot(dialog, QStringLiteral("designer-fill"));
@@ -324,7 +324,7 @@ TEST(GridDialog, ShowsTheGridAndOkWritesBothCounts)
     grid->SetAcross(3);
     grid->SetDown(2);
     CDesignEditGridDlg dialog;
-    dialog.SetGrid(grid);
+    dialog.SetObject(grid);
     ASSERT_TRUE(dialog.InitDialog());
     EXPECT_EQ(dialog.acrossEdit->text(), QStringLiteral("3"));
     EXPECT_EQ(dialog.downEdit->text(), QStringLiteral("2"));
@@ -345,7 +345,7 @@ TEST(GridDialog, OkNeedsTwoPositiveCountsAndTextThatIsNoNumberChangesNothing)
     const ImageObjectPtr object = MakeObject(KIND_GRID);
     auto grid = As<IGridObject>(object);
     CDesignEditGridDlg dialog;
-    dialog.SetGrid(grid);
+    dialog.SetObject(grid);
     ASSERT_TRUE(dialog.InitDialog());
     Type(dialog.downEdit, QStringLiteral("0"));
     EXPECT_FALSE(dialog.okButton->isEnabled());
@@ -374,7 +374,7 @@ TEST(GridDialog, ACountTheGridRefusesIsReportedAndNeverWrapped)
     auto grid = As<IGridObject>(object);
     grid->SetAcross(3);
     CDesignEditGridDlg dialog;
-    dialog.SetGrid(grid);
+    dialog.SetObject(grid);
     ASSERT_TRUE(dialog.InitDialog());
     // 65537 would be 1 as a 16-bit number.
     Type(dialog.acrossEdit, QStringLiteral("65537"));
@@ -393,7 +393,7 @@ TEST(GridDialog, Screenshot)
     As<IGridObject>(object)->SetAcross(4);
     As<IGridObject>(object)->SetDown(5);
     CDesignEditGridDlg dialog;
-    dialog.SetGrid(As<IGridObject>(object));
+    dialog.SetObject(As<IGridObject>(object));
     ASSERT_TRUE(dialog.InitDialog());
     dialog.show();
     testsupport::SaveScreenshot(dialog, QStringLiteral("designer-grid"));
