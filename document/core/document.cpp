@@ -162,6 +162,36 @@ constexpr CommandEntry kCommands[] = {
     {35406, CommandRule::ExportDownloaded, Handler::ToCome},
 };
 
+// The document's operations of each kind of object a reference names; a null one: the kind
+// has none.
+struct ObjectKindOps {
+    int kind;
+    MatchStatus (CTheDocument::*matchStatus)(const CObjectID&);
+    CPoseSet (CTheDocument::*imagePoses)(const CObjectID&);
+    CStringW (CTheDocument::*displayName)(const CObjectID&);
+};
+
+const ObjectKindOps kObjectKindOps[] = {
+    {COrderObject::Folder, &CTheDocument::GetFolderMatchStatus, &CTheDocument::GetFolderImagePoses,
+     &CTheDocument::GetFolderDisplayName},
+    {COrderObject::Subject, &CTheDocument::GetItemMatchStatus, &CTheDocument::GetItemImagePoses,
+     &CTheDocument::GetItemDisplayName},
+    {COrderObject::Family, &CTheDocument::GetFamilyMatchStatus, &CTheDocument::GetFamilyImagePoses,
+     &CTheDocument::GetFamilyDisplayName},
+    {COrderObject::Image, nullptr, nullptr, &CTheDocument::GetImageDisplayName},
+};
+
+template <class R>
+using ObjectOp = R (CTheDocument::*)(const CObjectID&);
+
+// The object's answer to the operation of its kind; R() where the kind has none.
+template <class R>
+R AskObject(CTheDocument& document, const CObjectRef& object, ObjectOp<R> ObjectKindOps::*op)
+{
+    const ObjectKindOps* ops = RowOfKind(kObjectKindOps, object);
+    return ops && ops->*op ? (document.*(ops->*op))(object.key) : R();
+}
+
 } // namespace
 
 CTheDocument::FileBusyObject::~FileBusyObject() = default;
@@ -382,48 +412,19 @@ CStringW CTheDocument::GetObjectKey(const CObjectRef& object)
 
 MatchStatus CTheDocument::GetObjectMatchStatus(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderMatchStatus(object.key);
-    case COrderObject::Subject:
-        return GetItemMatchStatus(object.key);
-    case COrderObject::Family:
-        return GetFamilyMatchStatus(object.key);
-    default:
-        return MatchStatus();
-    }
+    return AskObject(*this, object, &ObjectKindOps::matchStatus);
 }
 
 CPoseSet CTheDocument::GetObjectImagePoses(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderImagePoses(object.key);
-    case COrderObject::Subject:
-        return GetItemImagePoses(object.key);
-    case COrderObject::Family:
-        return GetFamilyImagePoses(object.key);
-    default:
-        return CPoseSet();
-    }
+    return AskObject(*this, object, &ObjectKindOps::imagePoses);
 }
 
 CStringW CTheDocument::GetObjectDisplayName(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderDisplayName(object.key);
-    case COrderObject::Subject:
-        return GetItemDisplayName(object.key);
-    case COrderObject::Family:
-        return GetFamilyDisplayName(object.key);
-    case COrderObject::Image:
-        return GetImageDisplayName(object.key);
-    case COrderObject::Customer:
+    if (object.kind == COrderObject::Customer)
         return GetCustomer(object.key).Username;
-    default:
-        return CStringW();
-    }
+    return AskObject(*this, object, &ObjectKindOps::displayName);
 }
 
 CObjectRef CTheDocument::FindObjectByKey(const CStringW& key)
