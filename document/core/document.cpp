@@ -162,6 +162,43 @@ constexpr CommandEntry kCommands[] = {
     {35406, CommandRule::ExportDownloaded, Handler::ToCome},
 };
 
+// The document's operations of each kind of object a reference names; a null one: the kind
+// has none.
+struct ObjectKindOps {
+    int kind;
+    MatchStatus (CTheDocument::*matchStatus)(const CObjectID&);
+    CPoseSet (CTheDocument::*imagePoses)(const CObjectID&);
+    CStringW (CTheDocument::*displayName)(const CObjectID&);
+};
+
+const ObjectKindOps kObjectKindOps[] = {
+    {COrderObject::Folder, &CTheDocument::GetFolderMatchStatus, &CTheDocument::GetFolderImagePoses,
+     &CTheDocument::GetFolderDisplayName},
+    {COrderObject::Subject, &CTheDocument::GetItemMatchStatus, &CTheDocument::GetItemImagePoses,
+     &CTheDocument::GetItemDisplayName},
+    {COrderObject::Family, &CTheDocument::GetFamilyMatchStatus, &CTheDocument::GetFamilyImagePoses,
+     &CTheDocument::GetFamilyDisplayName},
+    {COrderObject::Image, nullptr, nullptr, &CTheDocument::GetImageDisplayName},
+};
+
+// One part of the job's detail setup (a field list or a tag set of a kind).
+template <class Part>
+Part SetupPart(CTheDocument& document, Part CDetailsSetup::*part)
+{
+    return document.Impl().GetDetailFieldSets().*part;
+}
+
+template <class R>
+using ObjectOp = R (CTheDocument::*)(const CObjectID&);
+
+// The object's answer to the operation of its kind; R() where the kind has none.
+template <class R>
+R AskObject(CTheDocument& document, const CObjectRef& object, ObjectOp<R> ObjectKindOps::*op)
+{
+    const ObjectKindOps* ops = RowOfKind(kObjectKindOps, object);
+    return ops && ops->*op ? (document.*(ops->*op))(object.key) : R();
+}
+
 } // namespace
 
 CTheDocument::FileBusyObject::~FileBusyObject() = default;
@@ -315,52 +352,17 @@ void CTheDocument::SetBusyObject(std::unique_ptr<FileBusyObject> busyObject)
     m_busyObject = std::move(busyObject);
 }
 
-// Detail-field lists and tag sets
+// Detail-field lists and tag sets: each getter is one part of the job's detail setup.
 
-CDetailsFields CTheDocument::GetFileDetailFields()
-{
-    return Impl().GetDetailFieldSets().FileFields;
-}
-
-CDetailsFields CTheDocument::GetFolderDetailFields()
-{
-    return Impl().GetDetailFieldSets().FolderFields;
-}
-
-CDetailsFields CTheDocument::GetItemDetailFields()
-{
-    return Impl().GetDetailFieldSets().ItemFields;
-}
-
-CDetailsFields CTheDocument::GetFamilyDetailFields()
-{
-    return Impl().GetDetailFieldSets().FamilyFields;
-}
-
-CDetailsFields CTheDocument::GetImageDetailFields()
-{
-    return Impl().GetDetailFieldSets().ImageFields;
-}
-
-CDetailsTagSet CTheDocument::GetFolderTagSet()
-{
-    return Impl().GetDetailFieldSets().FolderTags;
-}
-
-CDetailsTagSet CTheDocument::GetItemTagSet()
-{
-    return Impl().GetDetailFieldSets().ItemTags;
-}
-
-CDetailsTagSet CTheDocument::GetFamilyTagSet()
-{
-    return Impl().GetDetailFieldSets().FamilyTags;
-}
-
-CDetailsTagSet CTheDocument::GetImageTagSet()
-{
-    return Impl().GetDetailFieldSets().ImageTags;
-}
+CDetailsFields CTheDocument::GetFileDetailFields() { return SetupPart(*this, &CDetailsSetup::FileFields); }
+CDetailsFields CTheDocument::GetFolderDetailFields() { return SetupPart(*this, &CDetailsSetup::FolderFields); }
+CDetailsFields CTheDocument::GetItemDetailFields() { return SetupPart(*this, &CDetailsSetup::ItemFields); }
+CDetailsFields CTheDocument::GetFamilyDetailFields() { return SetupPart(*this, &CDetailsSetup::FamilyFields); }
+CDetailsFields CTheDocument::GetImageDetailFields() { return SetupPart(*this, &CDetailsSetup::ImageFields); }
+CDetailsTagSet CTheDocument::GetFolderTagSet() { return SetupPart(*this, &CDetailsSetup::FolderTags); }
+CDetailsTagSet CTheDocument::GetItemTagSet() { return SetupPart(*this, &CDetailsSetup::ItemTags); }
+CDetailsTagSet CTheDocument::GetFamilyTagSet() { return SetupPart(*this, &CDetailsSetup::FamilyTags); }
+CDetailsTagSet CTheDocument::GetImageTagSet() { return SetupPart(*this, &CDetailsSetup::ImageTags); }
 
 // Objects by reference
 
@@ -382,48 +384,19 @@ CStringW CTheDocument::GetObjectKey(const CObjectRef& object)
 
 MatchStatus CTheDocument::GetObjectMatchStatus(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderMatchStatus(object.key);
-    case COrderObject::Subject:
-        return GetItemMatchStatus(object.key);
-    case COrderObject::Family:
-        return GetFamilyMatchStatus(object.key);
-    default:
-        return MatchStatus();
-    }
+    return AskObject(*this, object, &ObjectKindOps::matchStatus);
 }
 
 CPoseSet CTheDocument::GetObjectImagePoses(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderImagePoses(object.key);
-    case COrderObject::Subject:
-        return GetItemImagePoses(object.key);
-    case COrderObject::Family:
-        return GetFamilyImagePoses(object.key);
-    default:
-        return CPoseSet();
-    }
+    return AskObject(*this, object, &ObjectKindOps::imagePoses);
 }
 
 CStringW CTheDocument::GetObjectDisplayName(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderDisplayName(object.key);
-    case COrderObject::Subject:
-        return GetItemDisplayName(object.key);
-    case COrderObject::Family:
-        return GetFamilyDisplayName(object.key);
-    case COrderObject::Image:
-        return GetImageDisplayName(object.key);
-    case COrderObject::Customer:
+    if (object.kind == COrderObject::Customer)
         return GetCustomer(object.key).Username;
-    default:
-        return CStringW();
-    }
+    return AskObject(*this, object, &ObjectKindOps::displayName);
 }
 
 CObjectRef CTheDocument::FindObjectByKey(const CStringW& key)

@@ -228,124 +228,119 @@ bool SaveModifiedFirst(CTheDocument& document)
     return !document.HasStore() || document.Impl().SaveModified();
 }
 
+// The workspace of a new job file, when workspaces are on; false on Cancel.
+bool ChooseNewJobWorkspace(NewJobParameters& options)
+{
+    if (!GetWorkspaces().enabled)
+        return true;
+    CStringW code;
+    if (!GetDocumentDialogs().ChooseWorkspace(FindMainWindow(), code))
+        return false;
+    options[kWorkspaceParameter] = VariantFromQString(AsQString(code));
+    return true;
+}
+
+// The name and parameters of a new SQL job; false on Cancel.
+bool ChooseNewSqlJob(CStringW& path, NewJobParameters& options)
+{
+    return GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kNewJob), true, path, &options);
+}
+
+bool ChooseSqlJobToOpen(CStringW& path)
+{
+    return GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kOpenJob), false, path, nullptr);
+}
+
+// New and Open for a store kind (StoreSql or StoreJobFile): the store's own dialog, then the
+// open job closed and the new or chosen one put in its place.
+void NewJob(CTheDocument& document, int kind)
+{
+    const bool sqlJob = kind == CTheDocument::StoreSql;
+    RunFileCommand(document, true, [&] {
+        if (!SaveModifiedFirst(document))
+            return;
+        CStringW path;
+        NewJobParameters options;
+        if (!(sqlJob ? ChooseNewSqlJob(path, options) : ChooseNewJobWorkspace(options)))
+            return;
+        if (document.IsOpen() && !document.CloseFile())
+            return;
+        // A new job file stays untitled until it is saved.
+        if (!document.SetStoreType(kind) || !document.Impl().NewFile(sqlJob ? &path : nullptr, 0, &options, true))
+            return;
+        const CStringW name = document.GetPathName();
+        if (sqlJob)
+            AddToRecentFileList(name);
+        else if (!name.empty())
+            MakeFolderCurrent(name);
+        document.UpdateFrameTitle();
+    });
+}
+
+void OpenJob(CTheDocument& document, int kind)
+{
+    const bool sqlJob = kind == CTheDocument::StoreSql;
+    RunFileCommand(document, true, [&] {
+        if (!SaveModifiedFirst(document))
+            return;
+        CStringW path;
+        if (!(sqlJob ? ChooseSqlJobToOpen(path) : ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path)))
+            return;
+        // The job already open stays as it is, with its unsaved changes. SQL job names
+        // compare without case.
+        if (document.GetStoreType() == kind && document.IsOpen() &&
+            (sqlJob ? SamePathNoCase(document.GetPathName(), path) : SameFilePath(document.GetPathName(), path)))
+            return;
+        if (document.HasStore() && !document.CloseFile())
+            return;
+        if (!document.SetStoreType(kind) || !document.OpenFile(path, kOpenForUser))
+            return;
+        if (!sqlJob) {
+            MakeFolderCurrent(path);
+            document.ShowReadOnlyMessage();
+        }
+        document.ProcessPendingPreOrders(true);
+        AddToRecentFileList(path);
+        document.UpdateFrameTitle();
+    });
+}
+
 } // namespace
 
 // New and open
 
 void CTheDocument::OnFileNew()
 {
-    switch (GetDefaultStoreType()) {
-    case StoreSql:
-        OnFileNewSqlJob();
-        break;
-    case StoreJobFile:
-        OnFileNewJobFile();
-        break;
-    default:
-        break;
-    }
+    const int kind = GetDefaultStoreType();
+    if (kind == StoreSql || kind == StoreJobFile)
+        NewJob(*this, kind);
 }
 
 void CTheDocument::OnFileOpen()
 {
-    switch (GetDefaultStoreType()) {
-    case StoreSql:
-        OnFileOpenSqlJob();
-        break;
-    case StoreJobFile:
-        OnFileOpenJobFile();
-        break;
-    default:
-        break;
-    }
+    const int kind = GetDefaultStoreType();
+    if (kind == StoreSql || kind == StoreJobFile)
+        OpenJob(*this, kind);
 }
 
 void CTheDocument::OnFileNewJobFile()
 {
-    RunFileCommand(*this, true, [&] {
-        if (!SaveModifiedFirst(*this))
-            return;
-        NewJobParameters options;
-        if (GetWorkspaces().enabled) {
-            CStringW code;
-            if (!GetDocumentDialogs().ChooseWorkspace(FindMainWindow(), code))
-                return;
-            options[kWorkspaceParameter] = VariantFromQString(AsQString(code));
-        }
-        if (IsOpen() && !CloseFile())
-            return;
-        if (!SetStoreType(StoreJobFile))
-            return;
-        if (!Impl().NewFile(nullptr, 0, &options, true))
-            return;
-        const CStringW path = GetPathName();
-        if (!path.empty())
-            MakeFolderCurrent(path);
-        UpdateFrameTitle();
-    });
+    NewJob(*this, StoreJobFile);
 }
 
 void CTheDocument::OnFileOpenJobFile()
 {
-    RunFileCommand(*this, true, [&] {
-        if (!SaveModifiedFirst(*this))
-            return;
-        CStringW path;
-        if (!ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path))
-            return;
-        // The job already open stays as it is, with its unsaved changes.
-        if (GetStoreType() == StoreJobFile && IsOpen() && SameFilePath(GetPathName(), path))
-            return;
-        if (HasStore() && !CloseFile())
-            return;
-        if (!SetStoreType(StoreJobFile) || !OpenFile(path, kOpenForUser))
-            return;
-        MakeFolderCurrent(path);
-        ShowReadOnlyMessage();
-        ProcessPendingPreOrders(true);
-        AddToRecentFileList(path);
-        UpdateFrameTitle();
-    });
+    OpenJob(*this, StoreJobFile);
 }
 
 void CTheDocument::OnFileNewSqlJob()
 {
-    RunFileCommand(*this, true, [&] {
-        if (!SaveModifiedFirst(*this))
-            return;
-        CStringW path;
-        NewJobParameters options;
-        if (!GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kNewJob), true, path, &options))
-            return;
-        if (IsOpen() && !CloseFile())
-            return;
-        if (!SetStoreType(StoreSql))
-            return;
-        if (!Impl().NewFile(&path, 0, &options, true))
-            return;
-        AddToRecentFileList(GetPathName());
-        UpdateFrameTitle();
-    });
+    NewJob(*this, StoreSql);
 }
 
 void CTheDocument::OnFileOpenSqlJob()
 {
-    RunFileCommand(*this, true, [&] {
-        if (!SaveModifiedFirst(*this))
-            return;
-        CStringW path;
-        if (!GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kOpenJob), false, path, nullptr))
-            return;
-        if (GetStoreType() == StoreSql && IsOpen() && SamePathNoCase(GetPathName(), path))
-            return;
-        if (HasStore() && !CloseFile())
-            return;
-        if (!SetStoreType(StoreSql) || !OpenFile(path, kOpenForUser))
-            return;
-        ProcessPendingPreOrders(true);
-        AddToRecentFileList(path);
-        UpdateFrameTitle();
-    });
+    OpenJob(*this, StoreSql);
 }
 
 // Close, save, delete

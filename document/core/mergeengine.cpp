@@ -3,34 +3,20 @@
 #include "document/core/mergeengine.h"
 
 #include "document/core/document.h"
+#include "document/store/installedservice.h"
 
-#include <stdexcept>
-
-namespace {
-
-MergeEngine*& Installed()
-{
-    static MergeEngine* engine = nullptr;
-    return engine;
-}
-
-} // namespace
 
 MergeSteps::~MergeSteps() = default;
 MergeEngine::~MergeEngine() = default;
 
 MergeEngine* SetMergeEngine(MergeEngine* engine)
 {
-    MergeEngine* previous = Installed();
-    Installed() = engine;
-    return previous;
+    return InstallService(engine);
 }
 
 MergeEngine& GetMergeEngine()
 {
-    if (!Installed())
-        throw std::logic_error("No merge engine is installed");
-    return *Installed();
+    return TheService<MergeEngine>("No merge engine is installed");
 }
 
 bool CTheDocument::MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,

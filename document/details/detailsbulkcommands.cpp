@@ -59,7 +59,7 @@ KindAccess Access(CTheDocumentImpl& store, int kind)
                          : kind == DetailsKindFamilies ? kFamilyOps
                                                        : kSubjectOps;
     KindAccess access;
-    access.kind = kind;
+    access.kind = &ops == &kSubjectOps ? int(DetailsKindSubjects) : kind;
     access.fields = store.GetDetailFieldSets().*ops.fields;
     access.getValue = [&store, &ops](const CObjectID& id, const CObjectID& field) {
         return (store.*ops.getValue)(id, field);
@@ -114,6 +114,39 @@ bool FindFieldTarget(const KindAccess& access, const QString& name, std::initial
     return std::find(types.begin(), types.end(), target.field.Type) != types.end();
 }
 
+// A text of the object's own that a command writes when its settings name the text's
+// reserved name, for the kinds that have it.
+struct OwnText {
+    int kind;
+    const QString& name;
+    CStringW (CTheDocumentImpl::*read)(const CObjectID&);
+    void (CTheDocumentImpl::*write)(const CObjectID&, const CStringW&);
+};
+
+const OwnText kLabelTexts[] = {
+    {DetailsKindSubjects, kLabelTarget, &CTheDocumentImpl::GetItemLabel, &CTheDocumentImpl::SetItemLabel},
+    {DetailsKindFamilies, kLabelTarget, &CTheDocumentImpl::GetFamilyLabel, &CTheDocumentImpl::SetFamilyLabel},
+};
+const OwnText kNameTexts[] = {
+    {DetailsKindFolders, kNameTarget, &CTheDocumentImpl::GetFolderName, &CTheDocumentImpl::RenameFolder},
+    {DetailsKindFamilies, kNameTarget, &CTheDocumentImpl::GetFamilyName, &CTheDocumentImpl::RenameFamily},
+};
+
+// The target the settings name: the kind's own text of that name, else the kind's detail
+// field of the name when it is of an accepted type.
+template <std::size_t N>
+bool FindTarget(CTheDocumentImpl& store, const KindAccess& access, const QString& name, const OwnText (&texts)[N],
+                std::initializer_list<LONG> types, BulkTarget& target)
+{
+    for (const OwnText& text : texts) {
+        if (text.kind == access.kind && text.name == name) {
+            target = OwnTextTarget(store, text.read, text.write);
+            return true;
+        }
+    }
+    return FindFieldTarget(access, name, types, target);
+}
+
 DetailValueMap ReadTarget(const KindAccess& access, const BulkTarget& target, const QList<CObjectID>& ids)
 {
     DetailValueMap current;
@@ -147,14 +180,10 @@ void PopulateFields(CTheDocumentImpl& store, int kind, const QList<CObjectID>& i
     const PopulateSettings settings = GetPopulateSettings(kind);
     const KindAccess access = Access(store, kind);
     BulkTarget target;
-    if (kind != DetailsKindFolders && settings.Field == kLabelTarget) {
-        target = kind == DetailsKindFamilies
-                     ? OwnTextTarget(store, &CTheDocumentImpl::GetFamilyLabel, &CTheDocumentImpl::SetFamilyLabel)
-                     : OwnTextTarget(store, &CTheDocumentImpl::GetItemLabel, &CTheDocumentImpl::SetItemLabel);
-    } else if (kind == DetailsKindFolders && settings.Field == kTagTarget) {
+    if (kind == DetailsKindFolders && settings.Field == kTagTarget) {
         target.readText = [&store](const CObjectID& id) { return JoinTextSet(store.GetFolderTags(id)); };
         target.writeText = [&store](const CObjectID& id, const CStringW& tags) { store.SetFolderTags(id, {tags}); };
-    } else if (!FindFieldTarget(access, settings.Field, {DetailTypeText, DetailTypeInteger}, target)) {
+    } else if (!FindTarget(store, access, settings.Field, kLabelTexts, {DetailTypeText, DetailTypeInteger}, target)) {
         return;
     }
 
@@ -168,13 +197,8 @@ void ChangeFieldCase(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
     const ChangeCaseSettings settings = GetChangeCaseSettings(kind);
     const KindAccess access = Access(store, kind);
     BulkTarget target;
-    if (kind != DetailsKindSubjects && settings.Field == kNameTarget) {
-        target = kind == DetailsKindFamilies
-                     ? OwnTextTarget(store, &CTheDocumentImpl::GetFamilyName, &CTheDocumentImpl::RenameFamily)
-                     : OwnTextTarget(store, &CTheDocumentImpl::GetFolderName, &CTheDocumentImpl::RenameFolder);
-    } else if (!FindFieldTarget(access, settings.Field, {DetailTypeText}, target)) {
+    if (!FindTarget(store, access, settings.Field, kNameTexts, {DetailTypeText}, target))
         return;
-    }
 
     WriteTarget(access, frame, target, ids, ComputeCaseChange(settings, ids, ReadTarget(access, target, ids)));
 }

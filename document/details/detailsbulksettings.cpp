@@ -13,6 +13,30 @@ const QString kChangeCaseSection = QStringLiteral("Details Change Case");
 const QString kPopulateSection = QStringLiteral("Details Populate");
 const int kLoadOrder[] = {DetailsKindSubjects, DetailsKindFamilies, DetailsKindFolders};
 
+// How the captions name one object of a kind and the kind's objects; the subjects' words
+// stand for any other kind.
+struct KindWords {
+    int kind;
+    const char* word;
+    const char* objects;
+};
+
+const KindWords kKindWords[] = {
+    {DetailsKindSubjects, "subject", "subjects"},
+    {DetailsKindFolders, "folder", "folders"},
+    // "familes" is how the program has always spelt it.
+    {DetailsKindFamilies, "family", "familes"},
+};
+
+const KindWords& WordsOf(int kind)
+{
+    for (const KindWords& words : kKindWords) {
+        if (words.kind == kind)
+            return words;
+    }
+    return kKindWords[0];
+}
+
 QString KindSection(const QString& base, int kind)
 {
     switch (kind) {
@@ -273,14 +297,12 @@ void SaveFieldMap(const QString& section, const std::map<Key, ImportColumn>& map
 
 QString DetailsKindWord(int kind)
 {
-    switch (kind) {
-    case DetailsKindFolders:
-        return QStringLiteral("folder");
-    case DetailsKindFamilies:
-        return QStringLiteral("family");
-    default:
-        return QStringLiteral("subject");
-    }
+    return QLatin1String(WordsOf(kind).word);
+}
+
+QString DetailsKindObjects(int kind)
+{
+    return QLatin1String(WordsOf(kind).objects);
 }
 
 // Change case

@@ -22,6 +22,8 @@ enum DetailsBulkKind : int {
 
 // "folder", "family" or "subject" (any other kind), for the captions "... %1 field ...".
 QString DetailsKindWord(int kind);
+// "folders", "familes" or "subjects" (any other kind), for the captions of details from images.
+QString DetailsKindObjects(int kind);
 
 // Change case
 // -----------

@@ -2,6 +2,7 @@
 
 #include "document/images/imagetypes.h"
 #include "document/store/documentimpl.h"
+#include "document/store/eventbracket.h"
 #include "document/store/imageevents.h"
 #include "document/store/peopletypes.h"
 
@@ -68,15 +69,14 @@ QList<CObjectID> CollectPurgedImages(CTheDocumentImpl& store, int mode)
 
 int PurgeImages(CTheDocumentImpl& store, int mode)
 {
-    store.FireEvent(ImageMultipleBeginEvent());
-    struct EndGuard {
-        CTheDocumentImpl& store;
-        ~EndGuard() { store.FireEvent(ImageMultipleEndEvent()); }
-    } end{store};
-    const QList<CObjectID> purged = CollectPurgedImages(store, mode);
-    if (!purged.isEmpty())
-        store.RemoveImages(purged);
-    return purged.size();
+    int purgedCount = 0;
+    FireAround(store, ImageMultipleBeginEvent(), ImageMultipleEndEvent(), [&] {
+        const QList<CObjectID> purged = CollectPurgedImages(store, mode);
+        if (!purged.isEmpty())
+            store.RemoveImages(purged);
+        purgedCount = purged.size();
+    });
+    return purgedCount;
 }
 
 } // namespace images

@@ -9,6 +9,7 @@
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
 #include "document/orders/preordersetsql.h"
+#include "document/store/eventbracket.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/options.h"
 #include "sql/mysql.h"
@@ -47,20 +48,6 @@ CStringW SingleText(sql::StatementCache& statements, const sql::Statement& state
 
 // The set of a value, as the orders filter and the source filters of a query test it.
 bool Admits(const QList<int>& allowed, int value) { return allowed.isEmpty() || allowed.contains(value); }
-
-// Runs every writer of the change, and fires the end of its bracket also when one of them
-// fails; the failure goes on.
-template <class Work>
-void Bracketed(CSqlStoreContext& context, Work&& work)
-{
-    try {
-        work();
-    } catch (...) {
-        context.FireEvent(ProcessOrdersEndEvent());
-        throw;
-    }
-    context.FireEvent(ProcessOrdersEndEvent());
-}
 
 } // namespace
 
@@ -305,8 +292,7 @@ void COrdersSql::RemoveOrder(const CStringW& orderKey)
         m_context.FireEvent(QueueRemoveEvent(page.first, page.second));
     if (!m_keyListStale)
         m_keyList.erase(orderKey);
-    m_context.FireEvent(ProcessOrdersBeginEvent());
-    Bracketed(m_context, [&] { ForgetOrder(orderKey, cached); });
+    FireAround(m_context, ProcessOrdersBeginEvent(), ProcessOrdersEndEvent(), [&] { ForgetOrder(orderKey, cached); });
     if (m_preOrdersChanged)
         m_preOrdersChanged();
 }
@@ -425,8 +411,7 @@ void COrdersSql::AddOrder(const COrder& order)
     for (COrderItem& item : stored.Items)
         item.OrderKey = order.OrderKey;
 
-    m_context.FireEvent(ProcessOrdersBeginEvent());
-    Bracketed(m_context, [&] {
+    FireAround(m_context, ProcessOrdersBeginEvent(), ProcessOrdersEndEvent(), [&] {
         const QList<CObjectID> preOrders = order.GetPreOrderIDs();
         QList<PackPage> replacedPages;
         bool replaced = false;

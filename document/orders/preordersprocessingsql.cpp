@@ -12,6 +12,7 @@
 #include "document/orders/preorderevents.h"
 #include "document/orders/preordersetsql.h"
 #include "document/store/documentruntime.h"
+#include "document/store/eventbracket.h"
 #include "document/store/sharedids.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/texthelpers.h"
@@ -519,10 +520,9 @@ void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
     if (!pending)
         return;
 
-    m_context.FireEvent(ProcessOrdersBeginEvent());
     QStringList refused;
     bool hasOffer = false;
-    try {
+    FireAround(m_context, ProcessOrdersBeginEvent(), ProcessOrdersEndEvent(), [&] {
         sql::InTransaction(m_context.Connection(), [&] {
             CPreOrderRun run(m_context);
             run.Start(m_designKeyMaps ? m_designKeyMaps() : DesignKeyMaps());
@@ -531,28 +531,19 @@ void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
             refused = run.RefusedCodes();
             hasOffer = run.HasOffer();
         });
-    } catch (...) {
-        m_context.FireEvent(ProcessOrdersEndEvent());
-        throw;
-    }
-    m_prices.clear();
-    m_orderedProducts.Reset();
-    m_orders.MarkStale();
-    m_context.FireEvent(ProcessOrdersEndEvent());
+        m_prices.clear();
+        m_orderedProducts.Reset();
+        m_orders.MarkStale();
+    });
     if (!refused.isEmpty())
         AfxMessageBox(RefusedCodesText(refused, hasOffer), MB_OK | MB_ICONWARNING);
 }
 
 void CPreOrdersSql::CreateOrderRetouches()
 {
-    m_context.FireEvent(ProcessOrdersBeginEvent());
-    try {
+    FireAround(m_context, ProcessOrdersBeginEvent(), ProcessOrdersEndEvent(), [&] {
         sql::Run(m_context.Statements(), kCreateOrderRetouches, {sql::JobValue(m_context.GetJobId())});
-    } catch (...) {
-        m_context.FireEvent(ProcessOrdersEndEvent());
-        throw;
-    }
-    m_context.FireEvent(ProcessOrdersEndEvent());
+    });
 }
 
 // Unprocessing
@@ -591,21 +582,16 @@ void CPreOrdersSql::UnprocessPreOrders(const CStringW& set)
 {
     const QList<CObjectID> sets = SetsNamed(set);
 
-    m_context.FireEvent(UnprocessOrdersBeginEvent());
     std::vector<std::pair<CObjectID, CObjectID>> packPages;
-    try {
+    FireAround(m_context, UnprocessOrdersBeginEvent(), UnprocessOrdersEndEvent(), [&] {
         sql::InTransaction(m_context.Connection(), [&] {
             for (const CObjectID& each : sets)
                 UnprocessSet(each, packPages);
         });
-    } catch (...) {
-        m_context.FireEvent(UnprocessOrdersEndEvent());
-        throw;
-    }
-    m_prices.clear();
-    m_orderedProducts.Reset();
-    m_orders.MarkStale();
-    for (const auto& page : packPages)
-        m_context.FireEvent(QueueRemoveEvent(page.first, page.second));
-    m_context.FireEvent(UnprocessOrdersEndEvent());
+        m_prices.clear();
+        m_orderedProducts.Reset();
+        m_orders.MarkStale();
+        for (const auto& page : packPages)
+            m_context.FireEvent(QueueRemoveEvent(page.first, page.second));
+    });
 }

@@ -65,6 +65,23 @@ float Fraction(sql::Result& row, unsigned column)
     return float(value.ToDouble() / 100);
 }
 
+// The job's trim or head guide of the image type, when it has one: the flag and the X:Y
+// proportion in the first three columns of the row, then what `more` reads of the rest.
+template <class Guide, class More>
+void ReadGuideRow(sql::StatementCache& statements, const sql::Statement& select, int job, int imageType,
+                  Guide& guide, More more)
+{
+    const std::unique_ptr<sql::Result> rows =
+        sql::Run(statements, select, {sql::Value(std::uint32_t(job)), Int32(imageType)});
+    if (rows && rows->Next()) {
+        guide.IsOn = sql::ReadInt(*rows, 0) != 0;
+        guide.X = sql::ReadInt(*rows, 1);
+        guide.Y = sql::ReadInt(*rows, 2);
+        more(*rows);
+    }
+    sql::Drain(rows.get());
+}
+
 } // namespace
 
 CAspectRatiosSql::~CAspectRatiosSql() = default;
@@ -129,29 +146,12 @@ void CAspectRatiosSql::ReadAspectRatios(int imageType, CAspectRatioList& list, i
             read.Append(ratio);
         }
     }
-    {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(statements, kSelectTrim, {sql::Value(std::uint32_t(job)), Int32(imageType)});
-        if (rows && rows->Next()) {
-            read.ImageTrim.IsOn = sql::ReadInt(*rows, 0) != 0;
-            read.ImageTrim.X = sql::ReadInt(*rows, 1);
-            read.ImageTrim.Y = sql::ReadInt(*rows, 2);
-        }
-        sql::Drain(rows.get());
-    }
-    {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(statements, kSelectHeadGuide, {sql::Value(std::uint32_t(job)), Int32(imageType)});
-        if (rows && rows->Next()) {
-            read.HeadGuide.IsOn = sql::ReadInt(*rows, 0) != 0;
-            read.HeadGuide.X = sql::ReadInt(*rows, 1);
-            read.HeadGuide.Y = sql::ReadInt(*rows, 2);
-            read.HeadGuide.Top = Fraction(*rows, 3);
-            read.HeadGuide.Bottom = Fraction(*rows, 4);
-            read.HeadGuide.Center = Fraction(*rows, 5);
-        }
-        sql::Drain(rows.get());
-    }
+    ReadGuideRow(statements, kSelectTrim, job, imageType, read.ImageTrim, [](sql::Result&) {});
+    ReadGuideRow(statements, kSelectHeadGuide, job, imageType, read.HeadGuide, [&](sql::Result& row) {
+        read.HeadGuide.Top = Fraction(row, 3);
+        read.HeadGuide.Bottom = Fraction(row, 4);
+        read.HeadGuide.Center = Fraction(row, 5);
+    });
     list = read;
 }
 

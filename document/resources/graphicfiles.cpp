@@ -53,6 +53,25 @@ bool IsExistingFile(const QString& path)
     return !path.isEmpty() && QFileInfo(FileSystemPath(path)).isFile();
 }
 
+std::optional<CStringW> GraphicPathAsGiven(const CStringW& name)
+{
+    if (name.empty())
+        return CStringW();
+    const QString text = AsQString(name);
+    if (IsAbsolutePath(text) && IsExistingFile(text))
+        return name;
+    return std::nullopt;
+}
+
+QStringList GraphicFileCandidates(const CStringW& name)
+{
+    const QString text = AsQString(name);
+    QStringList candidates{GetPathFileName(text)};
+    if (candidates[0] != text)
+        candidates.append(text);
+    return candidates;
+}
+
 QString FindFileInFolder(const QString& folder, const QString& path)
 {
     if (folder.isEmpty())

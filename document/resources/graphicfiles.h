@@ -11,6 +11,9 @@
 #include "document/store/graphictypes.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class CTheDocumentImpl;
 
@@ -18,6 +21,13 @@ class CTheDocumentImpl;
 QString FindFileInFolder(const QString& folder, const QString& path);
 // True when the path names an existing file (both separators count).
 bool IsExistingFile(const QString& path);
+
+// Where both stores' search for a graphic's file begins: an empty name finds nothing (an
+// empty answer), an absolute path of an existing file is itself; none: search on.
+std::optional<CStringW> GraphicPathAsGiven(const CStringW& name);
+// The names a graphic's file is looked for as in a folder: its file name, then the name as
+// given where that differs.
+QStringList GraphicFileCandidates(const CStringW& name);
 
 // The store's ResolveGraphicPath of the name, then of the name followed by ".JPG",
 // ".JPEG", ".PNG" and ".TIF": the first full path found, else empty.

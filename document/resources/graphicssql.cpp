@@ -390,14 +390,9 @@ QList<CObjectID> CGraphicsSql::GetGraphics()
 
 CStringW CGraphicsSql::ResolveGraphicPath(const CStringW& name)
 {
-    if (name.empty())
-        return CStringW();
-    const QString text = AsQString(name);
-    if (IsAbsolutePath(text) && IsExistingFile(text))
-        return name;
-    QStringList candidates{GetPathFileName(text)};
-    if (candidates[0] != text)
-        candidates.append(text);
+    if (const std::optional<CStringW> given = GraphicPathAsGiven(name))
+        return *given;
+    const QStringList candidates = GraphicFileCandidates(name);
     for (const QString& folder : m_context.GetGraphicFolders())
         for (const QString& candidate : candidates) {
             const QString found = FindFileInFolder(folder, candidate);

@@ -256,11 +256,8 @@ QList<CObjectID> CGraphicsWkz::GetGraphics()
 // "#graphics" and "#images" folders; the file name first, then the name as given.
 CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
 {
-    if (name.empty())
-        return CStringW();
-    const QString text = AsQString(name);
-    if (IsAbsolutePath(text) && IsExistingFile(text))
-        return name;
+    if (const std::optional<CStringW> given = GraphicPathAsGiven(name))
+        return *given;
 
     CTheDocumentImpl& store = m_context.GetStore();
     const bool untitled = store.IsUntitled();
@@ -270,9 +267,7 @@ CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
     if (!folder.isEmpty())
         MakeFullPath(folder);
 
-    QStringList candidates{GetPathFileName(text)};
-    if (candidates[0] != text)
-        candidates.append(text);
+    const QStringList candidates = GraphicFileCandidates(name);
     const QStringList entries =
         m_context.hooks.graphicSearchFolders ? m_context.hooks.graphicSearchFolders() : QStringList();
 

@@ -1,16 +1,8 @@
 #include "document/store/documentdialogs.h"
 
+#include "document/store/installedservice.h"
+
 #include <stdexcept>
-
-namespace {
-
-DocumentDialogs*& Installed()
-{
-    static DocumentDialogs* dialogs = nullptr;
-    return dialogs;
-}
-
-} // namespace
 
 DocumentDialogs::~DocumentDialogs() = default;
 
@@ -57,14 +49,10 @@ bool DocumentDialogs::ChooseWorkspace(QWidget*, CStringW&)
 
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
-    DocumentDialogs* previous = Installed();
-    Installed() = dialogs;
-    return previous;
+    return InstallService(dialogs);
 }
 
 DocumentDialogs& GetDocumentDialogs()
 {
-    if (!Installed())
-        throw std::logic_error("No document dialogs are installed");
-    return *Installed();
+    return TheService<DocumentDialogs>("No document dialogs are installed");
 }

@@ -18,26 +18,13 @@ namespace {
 
 const QString kUndefined = QStringLiteral("[undefined]");
 
-// "familes" is how the program has always spelt it here.
-QString KindObjects(int kind)
-{
-    switch (kind) {
-    case DetailsKindFolders:
-        return QStringLiteral("folders");
-    case DetailsKindFamilies:
-        return QStringLiteral("familes");
-    default:
-        return QStringLiteral("subjects");
-    }
-}
-
 } // namespace
 
 CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, int kind, QWidget* parent)
     : QDialog(parent), m_kind(kind)
 {
     m_fields = DetailFieldsOfKind(document, kind);
-    const QString objects = KindObjects(kind);
+    const QString objects = DetailsKindObjects(kind);
     setWindowTitle(QStringLiteral("Create %1 for unmatched images").arg(objects));
 
     auto* layout = new QVBoxLayout(this);
