@@ -181,13 +181,6 @@ const ObjectKindOps kObjectKindOps[] = {
     {COrderObject::Image, nullptr, nullptr, &CTheDocument::GetImageDisplayName},
 };
 
-// One part of the job's detail setup (a field list or a tag set of a kind).
-template <class Part>
-Part SetupPart(CTheDocument& document, Part CDetailsSetup::*part)
-{
-    return document.Impl().GetDetailFieldSets().*part;
-}
-
 template <class R>
 using ObjectOp = R (CTheDocument::*)(const CObjectID&);
 
@@ -352,17 +345,52 @@ void CTheDocument::SetBusyObject(std::unique_ptr<FileBusyObject> busyObject)
     m_busyObject = std::move(busyObject);
 }
 
-// Detail-field lists and tag sets: each getter is one part of the job's detail setup.
+// Detail-field lists and tag sets
 
-CDetailsFields CTheDocument::GetFileDetailFields() { return SetupPart(*this, &CDetailsSetup::FileFields); }
-CDetailsFields CTheDocument::GetFolderDetailFields() { return SetupPart(*this, &CDetailsSetup::FolderFields); }
-CDetailsFields CTheDocument::GetItemDetailFields() { return SetupPart(*this, &CDetailsSetup::ItemFields); }
-CDetailsFields CTheDocument::GetFamilyDetailFields() { return SetupPart(*this, &CDetailsSetup::FamilyFields); }
-CDetailsFields CTheDocument::GetImageDetailFields() { return SetupPart(*this, &CDetailsSetup::ImageFields); }
-CDetailsTagSet CTheDocument::GetFolderTagSet() { return SetupPart(*this, &CDetailsSetup::FolderTags); }
-CDetailsTagSet CTheDocument::GetItemTagSet() { return SetupPart(*this, &CDetailsSetup::ItemTags); }
-CDetailsTagSet CTheDocument::GetFamilyTagSet() { return SetupPart(*this, &CDetailsSetup::FamilyTags); }
-CDetailsTagSet CTheDocument::GetImageTagSet() { return SetupPart(*this, &CDetailsSetup::ImageTags); }
+CDetailsFields CTheDocument::GetFileDetailFields()
+{
+    return Impl().GetDetailFieldSets().FileFields;
+}
+
+CDetailsFields CTheDocument::GetFolderDetailFields()
+{
+    return Impl().GetDetailFieldSets().FolderFields;
+}
+
+CDetailsFields CTheDocument::GetItemDetailFields()
+{
+    return Impl().GetDetailFieldSets().ItemFields;
+}
+
+CDetailsFields CTheDocument::GetFamilyDetailFields()
+{
+    return Impl().GetDetailFieldSets().FamilyFields;
+}
+
+CDetailsFields CTheDocument::GetImageDetailFields()
+{
+    return Impl().GetDetailFieldSets().ImageFields;
+}
+
+CDetailsTagSet CTheDocument::GetFolderTagSet()
+{
+    return Impl().GetDetailFieldSets().FolderTags;
+}
+
+CDetailsTagSet CTheDocument::GetItemTagSet()
+{
+    return Impl().GetDetailFieldSets().ItemTags;
+}
+
+CDetailsTagSet CTheDocument::GetFamilyTagSet()
+{
+    return Impl().GetDetailFieldSets().FamilyTags;
+}
+
+CDetailsTagSet CTheDocument::GetImageTagSet()
+{
+    return Impl().GetDetailFieldSets().ImageTags;
+}
 
 // Objects by reference
 
