@@ -110,11 +110,11 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return open && anySelected([this](const CObjectID& image) { return m_document.IsImageTagged(image); });
     case ImagesCommand::ArrangeOff:
     case ImagesCommand::ArrangeOn:
-        return m_tool != ImagesCommand::ToolSingle;
+        return m_tool != ToolSingle;
     case ImagesCommand::CellSize:
-        return m_tool != ImagesCommand::ToolSingle && !m_cellArrange.IsLocked;
+        return m_tool != ToolSingle && !m_cellArrange.IsLocked;
     case ImagesCommand::LockCellSize:
-        return m_tool != ImagesCommand::ToolSingle && (m_cellArrange.IsLocked || !rect().isEmpty());
+        return m_tool != ToolSingle && (m_cellArrange.IsLocked || !rect().isEmpty());
     case ImagesCommand::DeleteWithSubject:
     case ImagesCommand::Refresh:
     case ImagesCommand::RenamedRefresh:

@@ -87,6 +87,26 @@ TEST_P(CellLayout, OneCellGetsAPictureAsLargeAsTheCell)
     testsupport::SaveScreenshot(m_job->Frame(), QStringLiteral("images_one_cell"));
 }
 
+// One cell fills the list under the single-image tool, so the arrangement and the cell size
+// have nothing to act on until another tool is chosen.
+TEST_P(CellLayout, TheArrangementCommandsWaitWhileOneImageFillsTheList)
+{
+    m_job->AddImages(2);
+    m_job->ShowView(2, 2);
+    const int arrangement[] = {ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn, ImagesCommand::CellSize,
+                               ImagesCommand::LockCellSize};
+    for (int id : arrangement)
+        EXPECT_TRUE(m_job->View().OnUpdateCommand(id).value_or(false)) << id;
+
+    m_job->View().OnCommand(ImagesCommand::ToolSingle);
+    for (int id : arrangement)
+        EXPECT_FALSE(m_job->View().OnUpdateCommand(id).value_or(true)) << id;
+
+    m_job->View().OnCommand(ImagesCommand::ToolNone);
+    for (int id : arrangement)
+        EXPECT_TRUE(m_job->View().OnUpdateCommand(id).value_or(false)) << id;
+}
+
 TEST_P(CellLayout, ThePopUpOpensAtTheViewsCornerOnItsScreen)
 {
     m_job->AddImages(3);
