@@ -15,20 +15,6 @@ namespace {
 
 using M = ImportFileModel;
 
-bool ConditionHolds(const ImportFileModel& model, int row, bool enabled, int condition, int column, const QString& text)
-{
-    if (!enabled)
-        return false;
-    const QString cell = importCellText(model, row, column);
-    switch (condition) {
-    case M::Always: return true;
-    case M::IsBlank: return column != -1 && cell.isEmpty();
-    case M::IsNotBlank: return column != -1 && !cell.isEmpty();
-    case M::Contains: return column != -1 && cell.compare(text, Qt::CaseInsensitive) == 0;
-    default: return false;
-    }
-}
-
 QStringList NonEmptyTexts(const ImportFileModel& model, int row, const QList<int>& columns)
 {
     QStringList texts;
@@ -140,22 +126,19 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
     return plan;
 }
 
-bool familyRowConditionHolds(const ImportFileModel& model, int row)
+bool rowRuleHolds(const ImportFileModel& model, ImportFileModel::RuleKind kind, int row)
 {
-    return ConditionHolds(model, row, model.isFamilyRow(), model.familyRowCondition(), model.familyRowColumn(),
-                          model.familyRowText());
-}
-
-bool folderRowConditionHolds(const ImportFileModel& model, int row)
-{
-    return ConditionHolds(model, row, model.isFolderRow(), model.folderRowCondition(), model.folderRowColumn(),
-                          model.folderRowText());
-}
-
-bool jobRowConditionHolds(const ImportFileModel& model, int row)
-{
-    return ConditionHolds(model, row, model.isJobRow(), model.jobRowCondition(), model.jobRowColumn(),
-                          model.jobRowText());
+    const M::RowRule& rule = model.rowRule(kind);
+    if (!rule.enabled)
+        return false;
+    const QString cell = importCellText(model, row, rule.column);
+    switch (rule.condition) {
+    case M::Always: return true;
+    case M::IsBlank: return rule.column != -1 && cell.isEmpty();
+    case M::IsNotBlank: return rule.column != -1 && !cell.isEmpty();
+    case M::Contains: return rule.column != -1 && cell.compare(rule.text, Qt::CaseInsensitive) == 0;
+    default: return false;
+    }
 }
 
 ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan)
@@ -177,11 +160,11 @@ ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const Imp
         }
         return false;
     };
-    if (folderRowConditionHolds(model, row) || is({"[board]", "folder", "slate", "99"}))
+    if (rowRuleHolds(model, M::FolderRule, row) || is({"[board]", "folder", "slate", "99"}))
         return FolderRow;
-    if (familyRowConditionHolds(model, row) || is({"[family]", "family"}))
+    if (rowRuleHolds(model, M::FamilyRule, row) || is({"[family]", "family"}))
         return FamilyRow;
-    if (jobRowConditionHolds(model, row) || is({"[job]", "job"}))
+    if (rowRuleHolds(model, M::JobRule, row) || is({"[job]", "job"}))
         return JobRow;
     return SubjectRow;
 }
