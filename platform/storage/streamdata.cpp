@@ -1,6 +1,7 @@
 // A stream's bytes: read from its run in the file or from its changed pages, resized and
 // written out.
 
+#include "platform/storage/buffersize.h"
 #include "platform/storage/compoundformat.h"
 
 #include <algorithm>
@@ -152,15 +153,10 @@ HRESULT StreamData::writablePage(const std::shared_ptr<PageCache>& cache, quint6
     std::shared_ptr<Page>& slot = m_pages[size_t(index)];
     if (!slot || slot.use_count() > 1) {
         const quint32 length = quint32(std::min<quint64>(PageSize, m_size - index * PageSize));
-        HRESULT hr = cache->makeRoom(length);
+        QByteArray bytes;
+        HRESULT hr = cache->allocate(length, &bytes);
         if (FAILED(hr))
             return hr;
-        QByteArray bytes;
-        try {
-            bytes.resize(int(length));
-        } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
-        }
         if (!whole)
             hr = slot ? slot->read(0, bytes.data(), length) : readUnpaged(index * PageSize, bytes.data(), length);
         if (FAILED(hr))
@@ -272,11 +268,9 @@ HRESULT StreamData::resize(const std::shared_ptr<PageCache>& cache, quint64 size
         if (FAILED(hr))
             return hr;
         const int old = bytes->size();
-        try {
-            bytes->resize(grown);
-        } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
-        }
+        const HRESULT grew = ResizeBuffer(*bytes, size_t(grown));
+        if (FAILED(grew))
+            return grew;
         std::memset(bytes->data() + old, 0, size_t(grown - old));
         last->changed();
     }
