@@ -207,20 +207,22 @@ Value BytesValue(const char* data, unsigned long length, bool binary)
     return binary ? Value::FromBlob(bytes) : Value::FromText(bytes, CP_UTF8);
 }
 
+bool IsBlobType(enum_field_types type)
+{
+    return type == MYSQL_TYPE_TINY_BLOB || type == MYSQL_TYPE_MEDIUM_BLOB || type == MYSQL_TYPE_LONG_BLOB ||
+           type == MYSQL_TYPE_BLOB;
+}
+
 bool IsBytesType(enum_field_types type)
 {
     switch (type) {
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_ENUM:
     case MYSQL_TYPE_SET:
         return true;
     default:
-        return false;
+        return IsBlobType(type);
     }
 }
 
