@@ -693,6 +693,11 @@ void MySql::CatchUpWithCluster()
         Query("SET STATEMENT wsrep_sync_wait=1 FOR SELECT 1");
 }
 
+bool MySql::IsSqlite() const
+{
+    return false;
+}
+
 void MySql::Begin()
 {
     Query("START TRANSACTION");
