@@ -612,14 +612,8 @@ bool MySql::Open(const MySqlParams& params, QString* failureMessage)
 bool MySql::Connect(const CStringW& host, int port, const CStringW& user, const CStringW& password,
                     const CStringW& database)
 {
-    MySqlParams params;
-    params.host = host;
-    params.port = port;
-    params.user = user;
-    params.password = password;
-    params.database = database;
     QString message;
-    if (Open(params, &message))
+    if (Open(MySqlParams{host, port, user, password, database, CStringW()}, &message))
         return true;
     AfxMessageBox(message, MB_OK);
     return false;
