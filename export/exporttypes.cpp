@@ -132,37 +132,31 @@ public:
                 next = InDefinition;
             }
             break;
-        case InDefinition:
-            if (Same(name, "Images")) {
-                if (!ReadImages(attributes))
+        default: {
+            // The elements inside a definition: where each stands, the export kind it
+            // belongs to (0 any), what reads its attributes and the state it opens.
+            static const struct {
+                int state;
+                const char* name;
+                int kind;
+                bool (Parser::*read)(const QXmlStreamAttributes&);
+                int opens;
+            } children[] = {
+                {InDefinition, "Images", 0, &Parser::ReadImages, InImages},
+                {InDefinition, "TextFile", 1, &Parser::ReadTextFile, InTextFile},
+                {InDefinition, "ExtraFields", 2, &Parser::ReadExtraFields, InExtraFields},
+                {InTextFile, "Add", 0, &Parser::AddColumn, InColumn},
+                {InExtraFields, "Add", 0, &Parser::AddExtraField, InExtraField},
+            };
+            for (const auto& child : children) {
+                if (child.state != state || !Same(name, child.name) || (child.kind && child.kind != m_definition.kind))
+                    continue;
+                if (!(this->*child.read)(attributes))
                     return false;
-                next = InImages;
-            } else if (m_definition.kind == 1 && Same(name, "TextFile")) {
-                if (!ReadTextFile(attributes, true))
-                    return false;
-                next = InTextFile;
-            } else if (m_definition.kind == 2 && Same(name, "ExtraFields")) {
-                if (!ReadTextFile(attributes, false))
-                    return false;
-                next = InExtraFields;
+                next = child.opens;
+                break;
             }
-            break;
-        case InTextFile:
-            if (Same(name, "Add")) {
-                if (!AddColumn(attributes))
-                    return false;
-                next = InColumn;
-            }
-            break;
-        case InExtraFields:
-            if (Same(name, "Add")) {
-                if (!AddExtraField(attributes))
-                    return false;
-                next = InExtraField;
-            }
-            break;
-        default:
-            break;
+        }
         }
         m_stack.push_back(next);
         return true;
@@ -258,7 +252,11 @@ private:
         return true;
     }
 
-    bool ReadTextFile(const QXmlStreamAttributes& attributes, bool withQuoted)
+    bool ReadTextFile(const QXmlStreamAttributes& attributes) { return ReadTextFileAttributes(attributes, true); }
+    // The extra fields of a kind 2 export take the text file's delimiter and name, never quotes.
+    bool ReadExtraFields(const QXmlStreamAttributes& attributes) { return ReadTextFileAttributes(attributes, false); }
+
+    bool ReadTextFileAttributes(const QXmlStreamAttributes& attributes, bool withQuoted)
     {
         QString text;
         if (Attribute(attributes, "delimiter", text) && !ReadDelimiter(text, m_definition.delimiter))

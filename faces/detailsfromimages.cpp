@@ -173,6 +173,21 @@ std::map<QString, QList<CObjectID>> WithMatchedImages(const QList<CObjectID>& id
     return objects;
 }
 
+// Files a picture's face templates in the index of pictures with as many faces, the k-th
+// under keyOf(k).
+template <class KeyOf>
+void AddToIndex(Faces& faces, DetailsFromImagesManager::FaceIndexMap& index, const QList<QByteArray>& templates,
+                KeyOf keyOf)
+{
+    if (templates.isEmpty())
+        return;
+    QSharedPointer<Faces::TemplateIndex>& found = index[templates.size()];
+    if (!found)
+        found = faces.createTemplateIndex();
+    for (int k = 0; k < templates.size(); ++k)
+        found->add(keyOf(k), templates[k]);
+}
+
 } // namespace
 
 // Lists of faces
@@ -483,14 +498,8 @@ DetailsFromImagesManager::FaceIndexMap DetailsFromImagesManager::CollectUnmatche
         const QString key = AsQString(m_store.GetImageKey(images[i]));
         if (!Step(progress, i + 1, count))
             return {};
-        const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);
-        if (templates.isEmpty())
-            continue;
-        QSharedPointer<Faces::TemplateIndex>& found = index[templates.size()];
-        if (!found)
-            found = faces.createTemplateIndex();
-        for (int k = 0; k < templates.size(); ++k)
-            found->add(QStringLiteral("%1/%2").arg(key).arg(k), templates[k]);
+        AddToIndex(faces, index, GetImageFaceTemplates(faces, images[i]),
+                   [&key](int k) { return QStringLiteral("%1/%2").arg(key).arg(k); });
     }
     return index;
 }
@@ -512,16 +521,10 @@ DetailsFromImagesManager::CollectMatchedFaces(Faces& faces, const std::map<QStri
     for (const auto& object : objects) {
         if (!Step(progress, ++position, count))
             return {};
-        for (int j = 0; j < object.second.size(); ++j) {
-            const QList<QByteArray> templates = GetImageFaceTemplates(faces, object.second[j]);
-            if (templates.isEmpty())
-                continue;
-            QSharedPointer<Faces::TemplateIndex>& found = index[templates.size()];
-            if (!found)
-                found = faces.createTemplateIndex();
-            for (int k = 0; k < templates.size(); ++k)
-                found->add(QStringLiteral("%1/%2/%3").arg(object.first).arg(j).arg(k), templates[k]);
-        }
+        for (int j = 0; j < object.second.size(); ++j)
+            AddToIndex(faces, index, GetImageFaceTemplates(faces, object.second[j]), [&](int k) {
+                return QStringLiteral("%1/%2/%3").arg(object.first).arg(j).arg(k);
+            });
     }
     return index;
 }

@@ -215,23 +215,19 @@ bool HasDoubledQuote(const QChar* p, int n, QChar d, QChar q)
             if (nonWord)
                 next |= InTail;
         }
-        if (states & InLead) {
-            if (nonWord)
-                next |= InLead;
+        // Up to the third quote each state stays on its own characters and a quote moves it on.
+        const struct {
+            int state;
+            bool stays;
+            int onQuote;
+        } steps[] = {{InLead, nonWord, AfterFirst}, {AfterFirst, inField, AfterSecond}, {AfterSecond, inField, InTail}};
+        for (const auto& step : steps) {
+            if (!(states & step.state))
+                continue;
+            if (step.stays)
+                next |= step.state;
             if (c == q)
-                next |= AfterFirst;
-        }
-        if (states & AfterFirst) {
-            if (inField)
-                next |= AfterFirst;
-            if (c == q)
-                next |= AfterSecond;
-        }
-        if (states & AfterSecond) {
-            if (inField)
-                next |= AfterSecond;
-            if (c == q)
-                next |= InTail;
+                next |= step.onQuote;
         }
         if (c == d)
             next |= InLead;

@@ -526,16 +526,14 @@ bool CDetailsItemsImport::ApplyImageSteps(const Line& line)
         const CStringW name = AsCString(line.name);
         switch (line.kind) {
         case DetailsImportLineKind::FolderSlate:
-            if (!line.folder.IsEmpty())
-                m_document.MatchToFolder(number, line.folder);
-            else
-                m_document.MatchToMiscellaneous(number, name);
-            break;
         case DetailsImportLineKind::Family:
-            if (!line.family.IsEmpty())
-                m_document.MatchToFamily(number, line.family);
-            else
+            // A folder or family the line does not name leaves the image miscellaneous.
+            if (object.key.IsEmpty())
                 m_document.MatchToMiscellaneous(number, name);
+            else if (object.kind == COrderObject::Folder)
+                m_document.MatchToFolder(number, object.key);
+            else
+                m_document.MatchToFamily(number, object.key);
             break;
         case DetailsImportLineKind::Subject:
             m_document.MatchToItem(number, line.subject);

@@ -328,39 +328,12 @@ ImportFileDialog::RuleControls ImportFileDialog::Rule(int which) const
 
 namespace {
 
-struct RuleState {
-    bool enabled;
-    int condition;
-    int column;
-    QString text;
-};
-
-RuleState RuleOf(const ImportFileModel& model, int which)
-{
-    switch (which) {
-    case 0: return {model.isFamilyRow(), model.familyRowCondition(), model.familyRowColumn(), model.familyRowText()};
-    case 1: return {model.isFolderRow(), model.folderRowCondition(), model.folderRowColumn(), model.folderRowText()};
-    default: return {model.isJobRow(), model.jobRowCondition(), model.jobRowColumn(), model.jobRowText()};
-    }
-}
-
 void SetRule(ImportFileModel& model, int which, int condition, int column, const QString& text)
 {
-    using Setter = void (ImportFileModel::*)(int);
-    using Contains = void (ImportFileModel::*)(int, const QString&);
-    using Always = void (ImportFileModel::*)();
-    static const Always always[] = {&M::setFamilyRowAlways, &M::setFolderRowAlways, &M::setJobRowAlways};
-    static const Setter blank[] = {&M::setFamilyRowIsBlank, &M::setFolderRowIsBlank, &M::setJobRowIsBlank};
-    static const Setter notBlank[] = {&M::setFamilyRowIsNotBlank, &M::setFolderRowIsNotBlank, &M::setJobRowIsNotBlank};
-    static const Contains contains[] = {&M::setFamilyRowContains, &M::setFolderRowContains, &M::setJobRowContains};
-    static const Always clear[] = {&M::clearFamilyRow, &M::clearFolderRow, &M::clearJobRow};
-    switch (condition) {
-    case M::Always: (model.*always[which])(); break;
-    case M::IsBlank: (model.*blank[which])(column); break;
-    case M::IsNotBlank: (model.*notBlank[which])(column); break;
-    case M::Contains: (model.*contains[which])(column, text); break;
-    default: (model.*clear[which])();
-    }
+    if (condition == 0)
+        model.clearRowRule(M::RuleKind(which));
+    else
+        model.setRowRule(M::RuleKind(which), M::RowCondition(condition), column, text);
 }
 
 } // namespace
@@ -371,7 +344,7 @@ void ImportFileDialog::FillRuleLists()
         const RuleControls rule = Rule(which);
         const QSignalBlocker blocker(rule.list);
         rule.list->clear();
-        if (RuleOf(*m_model, which).column == -1)
+        if (m_model->rowRule(M::RuleKind(which)).column == -1)
             rule.list->addItem(QCoreApplication::translate("ImportFileDialog", "select column"), -1);
         for (int c = 0; c < m_model->columnCount(); ++c)
             rule.list->addItem(m_model->headerData(c, Qt::Horizontal).toString(), c);
@@ -406,7 +379,7 @@ void ImportFileDialog::setModel(ImportFileModel* model)
     FillRuleLists();
     for (int which = 0; which < 3; ++which) {
         const RuleControls rule = Rule(which);
-        const RuleState state = RuleOf(*model, which);
+        const M::RowRule& state = model->rowRule(M::RuleKind(which));
         {
             const QSignalBlocker blocker(rule.list);
             rule.list->setCurrentIndex(rule.list->findData(state.column));

@@ -55,6 +55,9 @@ const Named ConditionTexts[] = {
     {ImportFileModel::Contains, "contains"},
 };
 
+// The saved rules, by ImportFileModel::RuleKind.
+const char* const kRuleKeys[] = {"family-row", "folder-row", "job-row"};
+
 const Named DateOrderTexts[] = {{YMD, "YMD"}, {DMY, "DMY"}, {MDY, "MDY"}};
 
 // The unique columns that a configuration keeps; images are left out.
@@ -243,12 +246,17 @@ int ImportFileModel::processObjectType(int process)
     }
 }
 
-void ImportFileModel::SetRule(RowRule& rule, int condition, int column, const QString& text)
+void ImportFileModel::setRowRule(RuleKind kind, RowCondition condition, int column, const QString& text)
 {
+    RowRule& rule = m_rowRules[kind];
+    const bool keepsColumn = condition == Always;
+    const bool keepsText = condition != Contains;
     rule.enabled = true;
     rule.condition = condition;
-    rule.column = column;
-    rule.text = text;
+    if (!keepsColumn)
+        rule.column = column;
+    if (!keepsText)
+        rule.text = text;
 }
 
 void ModelConfigurations::load()
@@ -345,35 +353,15 @@ bool ModelConfigurations::restore(const QString& key, const FieldsByType& fields
             model.setUniqueColumn(entry.code, unique.value(name).toInt());
     }
 
-    // Each kind of row's rule through its model's setters.
-    const struct {
-        const char* key;
-        void (ImportFileModel::*always)();
-        void (ImportFileModel::*isBlank)(int column);
-        void (ImportFileModel::*isNotBlank)(int column);
-        void (ImportFileModel::*contains)(int column, const QString& text);
-    } rules[] = {
-        {"family-row", &ImportFileModel::setFamilyRowAlways, &ImportFileModel::setFamilyRowIsBlank,
-         &ImportFileModel::setFamilyRowIsNotBlank, &ImportFileModel::setFamilyRowContains},
-        {"folder-row", &ImportFileModel::setFolderRowAlways, &ImportFileModel::setFolderRowIsBlank,
-         &ImportFileModel::setFolderRowIsNotBlank, &ImportFileModel::setFolderRowContains},
-        {"job-row", &ImportFileModel::setJobRowAlways, &ImportFileModel::setJobRowIsBlank,
-         &ImportFileModel::setJobRowIsNotBlank, &ImportFileModel::setJobRowContains},
-    };
-    for (const auto& rule : rules) {
-        const QVariantMap saved = top.value(QLatin1String(rule.key)).toMap();
+    for (int kind = 0; kind < 3; ++kind) {
+        const QVariantMap saved = top.value(QLatin1String(kRuleKeys[kind])).toMap();
         if (saved.isEmpty())
             continue;
         const int condition = CodeOf(ConditionTexts, saved.value(QStringLiteral("condition")).toString(), 0);
-        const int column = saved.value(QStringLiteral("column")).toInt();
-        switch (condition) {
-        case ImportFileModel::Always: (model.*rule.always)(); break;
-        case ImportFileModel::IsBlank: (model.*rule.isBlank)(column); break;
-        case ImportFileModel::IsNotBlank: (model.*rule.isNotBlank)(column); break;
-        case ImportFileModel::Contains:
-            (model.*rule.contains)(column, saved.value(QStringLiteral("contains")).toString());
-            break;
-        }
+        if (condition != 0)
+            model.setRowRule(ImportFileModel::RuleKind(kind), ImportFileModel::RowCondition(condition),
+                             saved.value(QStringLiteral("column")).toInt(),
+                             saved.value(QStringLiteral("contains")).toString());
     }
 
     const int order = CodeOf(DateOrderTexts, top.value(QStringLiteral("date-order")).toString(), NoDateOrder);
@@ -428,21 +416,19 @@ void ModelConfigurations::remember(const QString& key, const FieldsByType& field
     }
     if (!unique.isEmpty())
         top[QStringLiteral("unique-column")] = unique;
-    auto rule = [&top](const char* name, bool enabled, int condition, int column, const QString& text) {
-        if (!enabled)
-            return;
+    for (int kind = 0; kind < 3; ++kind) {
+        const ImportFileModel::RowRule& rule = model.rowRule(ImportFileModel::RuleKind(kind));
+        if (!rule.enabled)
+            continue;
         QVariantMap saved;
-        const char* conditionText = TextOf(ConditionTexts, condition);
+        const char* conditionText = TextOf(ConditionTexts, rule.condition);
         saved[QStringLiteral("condition")] = QLatin1String(conditionText ? conditionText : "");
-        if (condition != ImportFileModel::Always)
-            saved[QStringLiteral("column")] = column;
-        if (condition == ImportFileModel::Contains)
-            saved[QStringLiteral("contains")] = text;
-        top[QLatin1String(name)] = saved;
-    };
-    rule("family-row", model.isFamilyRow(), model.familyRowCondition(), model.familyRowColumn(), model.familyRowText());
-    rule("folder-row", model.isFolderRow(), model.folderRowCondition(), model.folderRowColumn(), model.folderRowText());
-    rule("job-row", model.isJobRow(), model.jobRowCondition(), model.jobRowColumn(), model.jobRowText());
+        if (rule.condition != ImportFileModel::Always)
+            saved[QStringLiteral("column")] = rule.column;
+        if (rule.condition == ImportFileModel::Contains)
+            saved[QStringLiteral("contains")] = rule.text;
+        top[QLatin1String(kRuleKeys[kind])] = saved;
+    }
     if (const char* order = TextOf(DateOrderTexts, model.dateOrder()))
         top[QStringLiteral("date-order")] = QLatin1String(order);
 

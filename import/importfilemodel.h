@@ -142,33 +142,14 @@ public:
     DateOrder dateOrder() const { return m_dateOrder; }
     void setDateOrder(DateOrder order);
 
-    bool isFamilyRow() const { return m_familyRow.enabled; }
-    int familyRowCondition() const { return m_familyRow.condition; }
-    int familyRowColumn() const { return m_familyRow.column; }
-    QString familyRowText() const { return m_familyRow.text; }
-    void setFamilyRowAlways() { SetRule(m_familyRow, Always, m_familyRow.column, m_familyRow.text); }
-    void setFamilyRowIsBlank(int column) { SetRule(m_familyRow, IsBlank, column, m_familyRow.text); }
-    void setFamilyRowIsNotBlank(int column) { SetRule(m_familyRow, IsNotBlank, column, m_familyRow.text); }
-    void setFamilyRowContains(int column, const QString& text) { SetRule(m_familyRow, Contains, column, text); }
-    void clearFamilyRow() { m_familyRow.enabled = false; }
-    bool isFolderRow() const { return m_folderRow.enabled; }
-    int folderRowCondition() const { return m_folderRow.condition; }
-    int folderRowColumn() const { return m_folderRow.column; }
-    QString folderRowText() const { return m_folderRow.text; }
-    void setFolderRowAlways() { SetRule(m_folderRow, Always, m_folderRow.column, m_folderRow.text); }
-    void setFolderRowIsBlank(int column) { SetRule(m_folderRow, IsBlank, column, m_folderRow.text); }
-    void setFolderRowIsNotBlank(int column) { SetRule(m_folderRow, IsNotBlank, column, m_folderRow.text); }
-    void setFolderRowContains(int column, const QString& text) { SetRule(m_folderRow, Contains, column, text); }
-    void clearFolderRow() { m_folderRow.enabled = false; }
-    bool isJobRow() const { return m_jobRow.enabled; }
-    int jobRowCondition() const { return m_jobRow.condition; }
-    int jobRowColumn() const { return m_jobRow.column; }
-    QString jobRowText() const { return m_jobRow.text; }
-    void setJobRowAlways() { SetRule(m_jobRow, Always, m_jobRow.column, m_jobRow.text); }
-    void setJobRowIsBlank(int column) { SetRule(m_jobRow, IsBlank, column, m_jobRow.text); }
-    void setJobRowIsNotBlank(int column) { SetRule(m_jobRow, IsNotBlank, column, m_jobRow.text); }
-    void setJobRowContains(int column, const QString& text) { SetRule(m_jobRow, Contains, column, text); }
-    void clearJobRow() { m_jobRow.enabled = false; }
+    // The rules that mark a row as a family's, a folder's or the job's, in the order the
+    // dialog shows them.
+    enum RuleKind : int { FamilyRule = 0, FolderRule = 1, JobRule = 2 };
+    const RowRule& rowRule(RuleKind kind) const { return m_rowRules[kind]; }
+    // Turns the kind's rule on with the condition: Always keeps the column and text it had,
+    // the blank tests keep the text.
+    void setRowRule(RuleKind kind, RowCondition condition, int column = -1, const QString& text = QString());
+    void clearRowRule(RuleKind kind) { m_rowRules[kind].enabled = false; }
 
     // The object type whose fields a process fills (0 for Ignore, Order and others).
     static int processObjectType(int process);
@@ -179,14 +160,10 @@ signals:
     void uniqueColumnChanged(int type, int index, int previous);
 
 private:
-    static void SetRule(RowRule& rule, int condition, int column, const QString& text);
-
     CsvModel* m_file = nullptr;
     QHash<int, Mapping> m_mappings;
     QHash<int, int> m_unique;
-    RowRule m_familyRow;
-    RowRule m_folderRow;
-    RowRule m_jobRow;
+    RowRule m_rowRules[3];
     DateOrder m_dateOrder = NoDateOrder;
 };
 

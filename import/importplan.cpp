@@ -15,19 +15,29 @@ namespace {
 
 using M = ImportFileModel;
 
-bool ConditionHolds(const ImportFileModel& model, int row, bool enabled, int condition, int column, const QString& text)
-{
-    if (!enabled)
-        return false;
-    const QString cell = importCellText(model, row, column);
-    switch (condition) {
-    case M::Always: return true;
-    case M::IsBlank: return column != -1 && cell.isEmpty();
-    case M::IsNotBlank: return column != -1 && !cell.isEmpty();
-    case M::Contains: return column != -1 && cell.compare(text, Qt::CaseInsensitive) == 0;
-    default: return false;
-    }
-}
+// Where a column mapped to one of the plain targets goes in the plan: the one column of
+// its kind (the last mapped wins) or a list of them.
+struct PlanColumn {
+    int process;
+    int as;
+    int ImportPlan::*column;
+    QList<int> ImportPlan::*columns;
+};
+
+const PlanColumn kPlanColumns[] = {
+    {M::SubjectData, M::AsLabel, nullptr, &ImportPlan::subjectLabelColumns},
+    {M::FamilyData, M::AsName, &ImportPlan::familyNameColumn, nullptr},
+    {M::FamilyData, M::AsLabel, nullptr, &ImportPlan::familyLabelColumns},
+    {M::FolderData, M::AsName, &ImportPlan::folderNameColumn, nullptr},
+    {M::FolderData, M::AsTag, nullptr, &ImportPlan::folderTagColumns},
+    {M::FolderData, M::AsExtra, &ImportPlan::extraFolderColumn, nullptr},
+    {M::JobData, M::AsTag, nullptr, &ImportPlan::jobTagColumns},
+    {M::ImageData, M::AsName, &ImportPlan::imageNameColumn, nullptr},
+    {M::ImageData, M::AsFilename, nullptr, &ImportPlan::imageFileColumns},
+    {M::ImageData, M::AsBackground, &ImportPlan::backgroundColumn, nullptr},
+    {M::ImageData, M::AsPose, nullptr, &ImportPlan::imagePoseColumns},
+    {M::ImageData, M::AsPrimary, nullptr, &ImportPlan::imagePrimaryColumns},
+};
 
 QStringList NonEmptyTexts(const ImportFileModel& model, int row, const QList<int>& columns)
 {
@@ -87,40 +97,13 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
                 columnFields[process]->insert(column, fields->GetOrAddField(target.newFieldName, target.newFieldType, 0));
             continue;
         }
-        switch (process) {
-        case M::SubjectData:
-            if (target.as == M::AsLabel)
-                plan.subjectLabelColumns << column;
-            break;
-        case M::FamilyData:
-            if (target.as == M::AsName)
-                plan.familyNameColumn = column;
-            else if (target.as == M::AsLabel)
-                plan.familyLabelColumns << column;
-            break;
-        case M::FolderData:
-            if (target.as == M::AsName)
-                plan.folderNameColumn = column;
-            else if (target.as == M::AsTag)
-                plan.folderTagColumns << column;
-            else if (target.as == M::AsExtra)
-                plan.extraFolderColumn = column;
-            break;
-        case M::JobData:
-            if (target.as == M::AsTag)
-                plan.jobTagColumns << column;
-            break;
-        case M::ImageData:
-            if (target.as == M::AsName)
-                plan.imageNameColumn = column;
-            else if (target.as == M::AsFilename)
-                plan.imageFileColumns << column;
-            else if (target.as == M::AsBackground)
-                plan.backgroundColumn = column;
-            else if (target.as == M::AsPose)
-                plan.imagePoseColumns << column;
-            else if (target.as == M::AsPrimary)
-                plan.imagePrimaryColumns << column;
+        for (const PlanColumn& place : kPlanColumns) {
+            if (place.process != process || place.as != target.as)
+                continue;
+            if (place.column)
+                plan.*place.column = column;
+            else
+                (plan.*place.columns) << column;
             break;
         }
     }
@@ -140,22 +123,19 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
     return plan;
 }
 
-bool familyRowConditionHolds(const ImportFileModel& model, int row)
+bool rowRuleHolds(const ImportFileModel& model, ImportFileModel::RuleKind kind, int row)
 {
-    return ConditionHolds(model, row, model.isFamilyRow(), model.familyRowCondition(), model.familyRowColumn(),
-                          model.familyRowText());
-}
-
-bool folderRowConditionHolds(const ImportFileModel& model, int row)
-{
-    return ConditionHolds(model, row, model.isFolderRow(), model.folderRowCondition(), model.folderRowColumn(),
-                          model.folderRowText());
-}
-
-bool jobRowConditionHolds(const ImportFileModel& model, int row)
-{
-    return ConditionHolds(model, row, model.isJobRow(), model.jobRowCondition(), model.jobRowColumn(),
-                          model.jobRowText());
+    const M::RowRule& rule = model.rowRule(kind);
+    if (!rule.enabled)
+        return false;
+    const QString cell = importCellText(model, row, rule.column);
+    switch (rule.condition) {
+    case M::Always: return true;
+    case M::IsBlank: return rule.column != -1 && cell.isEmpty();
+    case M::IsNotBlank: return rule.column != -1 && !cell.isEmpty();
+    case M::Contains: return rule.column != -1 && cell.compare(rule.text, Qt::CaseInsensitive) == 0;
+    default: return false;
+    }
 }
 
 ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan)
@@ -177,11 +157,11 @@ ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const Imp
         }
         return false;
     };
-    if (folderRowConditionHolds(model, row) || is({"[board]", "folder", "slate", "99"}))
+    if (rowRuleHolds(model, M::FolderRule, row) || is({"[board]", "folder", "slate", "99"}))
         return FolderRow;
-    if (familyRowConditionHolds(model, row) || is({"[family]", "family"}))
+    if (rowRuleHolds(model, M::FamilyRule, row) || is({"[family]", "family"}))
         return FamilyRow;
-    if (jobRowConditionHolds(model, row) || is({"[job]", "job"}))
+    if (rowRuleHolds(model, M::JobRule, row) || is({"[job]", "job"}))
         return JobRow;
     return SubjectRow;
 }

@@ -72,9 +72,8 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
 // The cell's edit-role text; empty for column -1.
 QString importCellText(const ImportFileModel& model, int row, int column);
 
-bool familyRowConditionHolds(const ImportFileModel& model, int row);
-bool folderRowConditionHolds(const ImportFileModel& model, int row);
-bool jobRowConditionHolds(const ImportFileModel& model, int row);
+// Whether the kind's rule, when on, marks the row.
+bool rowRuleHolds(const ImportFileModel& model, ImportFileModel::RuleKind kind, int row);
 ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan);
 
 // Cells that do not convert are added to problems when given.

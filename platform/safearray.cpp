@@ -11,43 +11,6 @@ namespace {
 
 using ObjectRef = std::shared_ptr<IUnknown>;
 
-ULONG elementSize(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
-    case VT_BSTR:
-        return sizeof(BSTR);
-    case VT_DECIMAL:
-        return sizeof(DECIMAL);
-    case VT_VARIANT:
-        return sizeof(VARIANT);
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        return sizeof(ObjectRef);
-    default:
-        return 0;
-    }
-}
-
 USHORT featuresOf(VARTYPE vt)
 {
     switch (vt) {
@@ -136,7 +99,7 @@ HRESULT assignElement(VARTYPE vt, ULONG size, void* to, const void* from)
 
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound)
 {
-    const ULONG size = elementSize(vt);
+    const ULONG size = VariantTypeSize(vt);
     if (size == 0 || cDims == 0 || cDims > 0xFFFF || !rgsabound)
         return nullptr;
     // Windows keeps the size in 32 bits; an empty dimension empties the whole array.

@@ -88,40 +88,50 @@ QString BstrToQString(BSTR text)
     return text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
 }
 
+ULONG VariantTypeSize(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        return 8;
+    case VT_BSTR:
+        return sizeof(BSTR);
+    case VT_DECIMAL:
+        return sizeof(DECIMAL);
+    case VT_VARIANT:
+        return sizeof(VARIANT);
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        return sizeof(std::shared_ptr<IUnknown>);
+    default:
+        return 0;
+    }
+}
+
 // ---- VARIANT ownership --------------------------------------------------------------
 
 namespace {
 
 bool isKnownType(VARTYPE vt)
 {
-    switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_BSTR:
-    case VT_DISPATCH:
-    case VT_ERROR:
-    case VT_BOOL:
-    case VT_VARIANT:
-    case VT_UNKNOWN:
-    case VT_DECIMAL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
-    }
+    return vt == VT_EMPTY || vt == VT_NULL || VariantTypeSize(vt) != 0;
 }
 
 // Frees what the value owns without looking at locks; used by the destructor.

@@ -145,6 +145,9 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 // Clears dest and moves the value in; when dest cannot be cleared (a locked array) its
 // error, with dest unchanged.
 HRESULT VariantReplace(VARIANT* dest, VARIANT&& value);
+// The bytes one value of a base type takes stored on its own: an array's cell, or what a
+// VT_BYREF variant points to. 0 for VT_EMPTY, VT_NULL and the types a variant does not know.
+ULONG VariantTypeSize(VARTYPE vt);
 
 // Converts source to type vt into dest (dest may be source). Numbers convert between each
 // other with range checks (DISP_E_OVERFLOW) and round half to even; texts are read and

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 // ---- Numbers ------------------------------------------------------------------------
 
@@ -43,14 +45,29 @@ constexpr double kMinDateLimit = -657435.0;   // the day before 1 January 100
 constexpr double kMaxDateLimit = 2958466.0;   // the day after 31 December 9999
 constexpr double kTwo63 = 9223372036854775808.0;
 
-// A number taken from a source value before it is fitted into the target type.
+// A number taken from a source value before it is fitted into the target type. An
+// unsigned 64-bit value is held as a decimal, which holds it exactly.
 struct Number {
-    enum Kind { Int, UInt, Real, Currency, Decimal } kind = Int;
+    enum Kind { Int, Real, Currency, Decimal } kind = Int;
     LONGLONG i = 0;
-    ULONGLONG u = 0;
     double r = 0;
     DECIMAL dec;
+
+    static Number integer(LONGLONG v) { Number n; n.i = v; return n; }
+    static Number real(double v) { Number n; n.kind = Real; n.r = v; return n; }
+    static Number currency(LONGLONG v) { Number n; n.kind = Currency; n.i = v; return n; }
+    static Number decimal(const DECIMAL& v) { Number n; n.kind = Decimal; n.dec = v; return n; }
 };
+
+bool isDateInRange(double d)
+{
+    return d > kMinDateLimit && d < kMaxDateLimit;
+}
+
+bool fitsFloat(double d)
+{
+    return !std::isfinite(d) || std::fabs(d) <= double(FLT_MAX);
+}
 
 bool isTrue(const Number& n)
 {
@@ -58,8 +75,6 @@ bool isTrue(const Number& n)
     case Number::Int:
     case Number::Currency:
         return n.i != 0;
-    case Number::UInt:
-        return n.u != 0;
     case Number::Real:
         return n.r != 0;
     case Number::Decimal:
@@ -74,9 +89,6 @@ HRESULT toDouble(const Number& n, double* out)
     case Number::Int:
         *out = double(n.i);
         return S_OK;
-    case Number::UInt:
-        *out = double(n.u);
-        return S_OK;
     case Number::Real:
         *out = n.r;
         return S_OK;
@@ -89,6 +101,15 @@ HRESULT toDouble(const Number& n, double* out)
     return DISP_E_TYPEMISMATCH;
 }
 
+// The number as a double, DISP_E_OVERFLOW where the target type cannot hold it.
+HRESULT toDoubleWithin(const Number& n, bool (*fits)(double), double* out)
+{
+    HRESULT hr = toDouble(n, out);
+    if (SUCCEEDED(hr) && !fits(*out))
+        hr = DISP_E_OVERFLOW;
+    return hr;
+}
+
 // Fits a number into [lo, hi] as a signed 64-bit integer.
 HRESULT toSigned(const Number& n, LONGLONG lo, LONGLONG hi, LONGLONG* out)
 {
@@ -96,11 +117,6 @@ HRESULT toSigned(const Number& n, LONGLONG lo, LONGLONG hi, LONGLONG* out)
     switch (n.kind) {
     case Number::Int:
         v = n.i;
-        break;
-    case Number::UInt:
-        if (n.u > ULONGLONG(INT64_MAX))
-            return DISP_E_OVERFLOW;
-        v = LONGLONG(n.u);
         break;
     case Number::Real: {
         if (std::isnan(n.r))
@@ -128,9 +144,6 @@ HRESULT toSigned(const Number& n, LONGLONG lo, LONGLONG hi, LONGLONG* out)
 HRESULT toUnsigned64(const Number& n, ULONGLONG* out)
 {
     switch (n.kind) {
-    case Number::UInt:
-        *out = n.u;
-        return S_OK;
     case Number::Real: {
         if (std::isnan(n.r))
             return DISP_E_OVERFLOW;
@@ -162,11 +175,6 @@ HRESULT toCurrency(const Number& n, CY* out)
         out->int64 = v;
         return S_OK;
     }
-    case Number::UInt:
-        if (n.u > ULONGLONG(INT64_MAX) / 10000)
-            return DISP_E_OVERFLOW;
-        out->int64 = LONGLONG(n.u) * 10000;
-        return S_OK;
     case Number::Real:
         return VarCyFromR8(n.r, out);
     case Number::Currency:
@@ -182,16 +190,11 @@ HRESULT toDecimal(const Number& n, DECIMAL* out)
 {
     switch (n.kind) {
     case Number::Int:
-        *out = DecimalFromInt64(n.i);
-        return S_OK;
-    case Number::UInt:
-        *out = DecimalFromUInt64(n.u);
+    case Number::Currency:
+        *out = DecimalFromInt64(n.i, n.kind == Number::Currency ? 4 : 0);
         return S_OK;
     case Number::Real:
         return VarDecFromR8(n.r, out);
-    case Number::Currency:
-        *out = DecimalFromInt64(n.i, 4);
-        return S_OK;
     case Number::Decimal:
         *out = n.dec;
         return S_OK;
@@ -199,18 +202,75 @@ HRESULT toDecimal(const Number& n, DECIMAL* out)
     return DISP_E_TYPEMISMATCH;
 }
 
+// The integer types up to 64 bits signed: the field of the variant that holds each and
+// its range. VT_UI8 is not among them: it does not fit a signed 64-bit number.
+struct IntegerType {
+    VARTYPE vt;
+    LONGLONG lo;
+    LONGLONG hi;
+    LONGLONG (*get)(const VARIANT&);
+    void (*set)(VARIANT&, LONGLONG);
+};
+
+// T is the integer the field's bits are read as (VT_I1 sits in a plain char).
+template <typename T, auto Field>
+constexpr IntegerType integerOf(VARTYPE vt)
+{
+    using Stored = std::remove_reference_t<decltype(std::declval<VARIANT&>().*Field)>;
+    return {vt, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+            [](const VARIANT& v) { return LONGLONG(T(v.*Field)); },
+            [](VARIANT& v, LONGLONG i) { v.*Field = Stored(i); }};
+}
+
+constexpr IntegerType kIntegerTypes[] = {
+    integerOf<signed char, &VARIANT::cVal>(VT_I1),
+    integerOf<BYTE, &VARIANT::bVal>(VT_UI1),
+    integerOf<SHORT, &VARIANT::iVal>(VT_I2),
+    integerOf<USHORT, &VARIANT::uiVal>(VT_UI2),
+    integerOf<LONG, &VARIANT::lVal>(VT_I4),
+    integerOf<LONG, &VARIANT::lVal>(VT_INT),
+    integerOf<ULONG, &VARIANT::ulVal>(VT_UI4),
+    integerOf<ULONG, &VARIANT::ulVal>(VT_UINT),
+    integerOf<LONGLONG, &VARIANT::llVal>(VT_I8),
+};
+
+const IntegerType* integerType(VARTYPE vt)
+{
+    for (const IntegerType& type : kIntegerTypes)
+        if (type.vt == vt)
+            return &type;
+    return nullptr;
+}
+
+// The number a variant of a number type holds; an empty variant holds zero.
+Number numberOf(const VARIANT& v)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+        return Number::integer(0);
+    case VT_BOOL:
+        return Number::integer(v.boolVal);
+    case VT_UI8:
+        return Number::decimal(DecimalFromUInt64(v.ullVal));
+    case VT_R4:
+        return Number::real(v.fltVal);
+    case VT_R8:
+    case VT_DATE:
+        return Number::real(v.dblVal);
+    case VT_CY:
+        return Number::currency(v.cyVal.int64);
+    case VT_DECIMAL:
+        return Number::decimal(v.decVal);
+    default:
+        return Number::integer(integerType(v.vt)->get(v));
+    }
+}
+
 bool isNumberTarget(VARTYPE vt)
 {
+    if (integerType(vt))
+        return true;
     switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_I8:
     case VT_UI8:
     case VT_R4:
     case VT_R8:
@@ -231,13 +291,11 @@ HRESULT numberFromText(BSTR text, VARTYPE target, Number* n)
     if (target == VT_BOOL) {
         const QString t = s.trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("#TRUE#"), Qt::CaseInsensitive) == 0) {
-            n->kind = Number::Int;
-            n->i = -1;
+            *n = Number::integer(-1);
             return S_OK;
         }
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("#FALSE#"), Qt::CaseInsensitive) == 0) {
-            n->kind = Number::Int;
-            n->i = 0;
+            *n = Number::integer(0);
             return S_OK;
         }
     }
@@ -252,8 +310,7 @@ HRESULT numberFromText(BSTR text, VARTYPE target, Number* n)
     case VT_CY: {
         CY cy;
         const HRESULT hr = VarCyFromStr(s, &cy);
-        n->kind = Number::Currency;
-        n->i = cy.int64;
+        *n = Number::currency(cy.int64);
         return hr;
     }
     default: {
@@ -263,8 +320,7 @@ HRESULT numberFromText(BSTR text, VARTYPE target, Number* n)
         if (hr == DISP_E_OVERFLOW && target != VT_DECIMAL) {
             double r;
             if (SUCCEEDED(VarR8FromStr(s, &r))) {
-                n->kind = Number::Real; // too big for a decimal: let the range check answer
-                n->r = r;
+                *n = Number::real(r); // too big for a decimal: let the range check answer
                 return S_OK;
             }
         }
@@ -275,131 +331,34 @@ HRESULT numberFromText(BSTR text, VARTYPE target, Number* n)
 
 HRESULT numberFrom(const VARIANT& v, VARTYPE target, Number* n)
 {
-    switch (v.vt) {
-    case VT_EMPTY:
-        n->kind = Number::Int;
-        n->i = 0;
-        return S_OK;
-    case VT_BOOL:
-        n->kind = Number::Int;
-        n->i = v.boolVal;
-        return S_OK;
-    case VT_I1:
-        n->kind = Number::Int;
-        n->i = static_cast<signed char>(v.cVal);
-        return S_OK;
-    case VT_UI1:
-        n->kind = Number::Int;
-        n->i = v.bVal;
-        return S_OK;
-    case VT_I2:
-        n->kind = Number::Int;
-        n->i = v.iVal;
-        return S_OK;
-    case VT_UI2:
-        n->kind = Number::Int;
-        n->i = v.uiVal;
-        return S_OK;
-    case VT_I4:
-    case VT_INT:
-        n->kind = Number::Int;
-        n->i = v.lVal;
-        return S_OK;
-    case VT_UI4:
-    case VT_UINT:
-        n->kind = Number::Int;
-        n->i = v.ulVal;
-        return S_OK;
-    case VT_I8:
-        n->kind = Number::Int;
-        n->i = v.llVal;
-        return S_OK;
-    case VT_UI8:
-        n->kind = Number::UInt;
-        n->u = v.ullVal;
-        return S_OK;
-    case VT_R4:
-        n->kind = Number::Real;
-        n->r = v.fltVal;
-        return S_OK;
-    case VT_R8:
-    case VT_DATE:
-        n->kind = Number::Real;
-        n->r = v.dblVal;
-        return S_OK;
-    case VT_CY:
-        n->kind = Number::Currency;
-        n->i = v.cyVal.int64;
-        return S_OK;
-    case VT_DECIMAL:
-        n->kind = Number::Decimal;
-        n->dec = v.decVal;
-        return S_OK;
-    case VT_BSTR:
+    if (v.vt == VT_BSTR)
         return numberFromText(v.bstrVal, target, n);
-    default:
+    if (v.vt != VT_EMPTY && !isNumberTarget(v.vt))
         return DISP_E_TYPEMISMATCH;
-    }
+    *n = numberOf(v);
+    return S_OK;
 }
 
 HRESULT makeNumber(const Number& n, VARTYPE target, VARIANT* out)
 {
-    LONGLONG i = 0;
     HRESULT hr = S_OK;
     out->vt = target;
     switch (target) {
-    case VT_I1:
-        hr = toSigned(n, INT8_MIN, INT8_MAX, &i);
-        out->cVal = CHAR(i);
-        break;
-    case VT_UI1:
-        hr = toSigned(n, 0, UINT8_MAX, &i);
-        out->bVal = BYTE(i);
-        break;
-    case VT_I2:
-        hr = toSigned(n, INT16_MIN, INT16_MAX, &i);
-        out->iVal = SHORT(i);
-        break;
-    case VT_UI2:
-        hr = toSigned(n, 0, UINT16_MAX, &i);
-        out->uiVal = USHORT(i);
-        break;
-    case VT_I4:
-    case VT_INT:
-        hr = toSigned(n, INT32_MIN, INT32_MAX, &i);
-        out->lVal = LONG(i);
-        break;
-    case VT_UI4:
-    case VT_UINT:
-        hr = toSigned(n, 0, UINT32_MAX, &i);
-        out->ulVal = ULONG(i);
-        break;
-    case VT_I8:
-        hr = toSigned(n, INT64_MIN, INT64_MAX, &i);
-        out->llVal = i;
-        break;
     case VT_UI8:
         hr = toUnsigned64(n, &out->ullVal);
         break;
     case VT_R4: {
         double d = 0;
-        hr = toDouble(n, &d);
-        if (SUCCEEDED(hr) && std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
-            hr = DISP_E_OVERFLOW;
+        hr = toDoubleWithin(n, fitsFloat, &d);
         out->fltVal = float(d);
         break;
     }
     case VT_R8:
         hr = toDouble(n, &out->dblVal);
         break;
-    case VT_DATE: {
-        double d = 0;
-        hr = toDouble(n, &d);
-        if (SUCCEEDED(hr) && !(d > kMinDateLimit && d < kMaxDateLimit))
-            hr = DISP_E_OVERFLOW;
-        out->date = d;
+    case VT_DATE:
+        hr = toDoubleWithin(n, isDateInRange, &out->date);
         break;
-    }
     case VT_CY:
         hr = toCurrency(n, &out->cyVal);
         break;
@@ -409,8 +368,14 @@ HRESULT makeNumber(const Number& n, VARTYPE target, VARIANT* out)
     case VT_BOOL:
         out->boolVal = isTrue(n) ? VARIANT_TRUE : VARIANT_FALSE;
         break;
-    default:
-        hr = DISP_E_TYPEMISMATCH;
+    default: {
+        const IntegerType* type = integerType(target);
+        if (!type)
+            return DISP_E_TYPEMISMATCH;
+        LONGLONG i = 0;
+        hr = toSigned(n, type->lo, type->hi, &i);
+        type->set(*out, i);
+    }
     }
     return hr;
 }
@@ -427,29 +392,6 @@ HRESULT makeText(const VARIANT& v, USHORT flags, VARIANT* out)
         else
             text = v.boolVal ? QStringLiteral("-1") : QStringLiteral("0");
         break;
-    case VT_I1:
-        text = QString::number(static_cast<signed char>(v.cVal));
-        break;
-    case VT_UI1:
-        text = QString::number(v.bVal);
-        break;
-    case VT_I2:
-        text = QString::number(v.iVal);
-        break;
-    case VT_UI2:
-        text = QString::number(v.uiVal);
-        break;
-    case VT_I4:
-    case VT_INT:
-        text = QString::number(v.lVal);
-        break;
-    case VT_UI4:
-    case VT_UINT:
-        text = QString::number(v.ulVal);
-        break;
-    case VT_I8:
-        text = QString::number(v.llVal);
-        break;
     case VT_UI8:
         text = QString::number(v.ullVal);
         break;
@@ -460,7 +402,7 @@ HRESULT makeText(const VARIANT& v, USHORT flags, VARIANT* out)
         text = QString::number(v.dblVal, 'G', 15);
         break;
     case VT_DATE:
-        if (!(v.date > kMinDateLimit && v.date < kMaxDateLimit))
+        if (!isDateInRange(v.date))
             return DISP_E_OVERFLOW;
         text = DateToString(v.date);
         break;
@@ -470,8 +412,12 @@ HRESULT makeText(const VARIANT& v, USHORT flags, VARIANT* out)
     case VT_DECIMAL:
         text = DecimalToString(v.decVal);
         break;
-    default:
-        return DISP_E_TYPEMISMATCH;
+    default: {
+        const IntegerType* type = integerType(v.vt);
+        if (!type)
+            return DISP_E_TYPEMISMATCH;
+        text = QString::number(type->get(v));
+    }
     }
     out->vt = VT_BSTR;
     out->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
@@ -493,32 +439,6 @@ HRESULT dereference(const VARIANT& v, VARIANT* out)
     VARIANT plain;
     plain.vt = base;
     switch (base) {
-    case VT_I1:
-    case VT_UI1:
-        plain.bVal = *v.pbVal;
-        break;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        plain.iVal = *v.piVal;
-        break;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-        plain.lVal = *v.plVal;
-        break;
-    case VT_R4:
-        plain.fltVal = *v.pfltVal;
-        break;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-    case VT_CY:
-        plain.llVal = *v.pllVal;
-        break;
     case VT_DECIMAL:
         plain.decVal = *v.pdecVal;
         break;
@@ -538,8 +458,16 @@ HRESULT dereference(const VARIANT& v, VARIANT* out)
         if (v.pvarVal->vt & VT_BYREF)
             return DISP_E_TYPEMISMATCH;
         return VariantCopy(out, v.pvarVal);
-    default:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
         return DISP_E_TYPEMISMATCH;
+    default: {
+        // A scalar: its bytes lie at the start of the value union.
+        const ULONG size = VariantTypeSize(base);
+        if (size == 0 || size > sizeof(plain.llVal))
+            return DISP_E_TYPEMISMATCH;
+        std::memcpy(&plain.llVal, v.byref, size);
+    }
     }
     *out = std::move(plain);
     return S_OK;

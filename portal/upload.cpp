@@ -178,6 +178,18 @@ public:
     bool Peek(char c) const { return m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(c); }
     bool PeekDigit() const { return m_pos < m_text.size() && m_text[m_pos].isDigit() && m_text[m_pos].unicode() < 128; }
     bool AtEnd() const { return m_pos >= m_text.size(); }
+    // "hh:mm", either number may be missing but not both: false when one is out of range.
+    bool HoursMinutes(int maxHour, int* hours, int* minutes)
+    {
+        if (!PeekDigit() && !Peek(':'))
+            return false;
+        *hours = Digits(2);
+        if (*hours > maxHour)
+            return false;
+        Take(':');
+        *minutes = Digits(2);
+        return *minutes < 60;
+    }
 
 private:
     const QString& m_text;
@@ -226,16 +238,9 @@ COleDateTime ParseXmlDateTime(const QString& raw, bool toLocal)
     const int day = r.Digits(2);
     if (day == 0 || day > 31)
         return Invalid();
-    if (!r.Take('T'))
-        return Invalid();
-    if (!r.PeekDigit() && !r.Peek(':'))
-        return Invalid();
-    const int hour = r.Digits(2);
-    if (hour > 24)
-        return Invalid();
-    r.Take(':');
-    const int minute = r.Digits(2);
-    if (minute >= 60)
+    int hour = 0;
+    int minute = 0;
+    if (!r.Take('T') || !r.HoursMinutes(24, &hour, &minute))
         return Invalid();
     r.Take(':');
     const int second = r.Digits(2);
@@ -250,14 +255,9 @@ COleDateTime ParseXmlDateTime(const QString& raw, bool toLocal)
         hasZone = true;
     } else if (r.Peek('+') || r.Peek('-')) {
         const int sign = r.Take('+') ? 1 : (r.Take('-'), -1);
-        if (!r.PeekDigit() && !r.Peek(':'))
-            return Invalid();
-        const int zoneHours = r.Digits(2);
-        if (zoneHours > 23)
-            return Invalid();
-        r.Take(':');
-        const int zoneMinutes = r.Digits(2);
-        if (zoneMinutes >= 60 || !r.AtEnd())
+        int zoneHours = 0;
+        int zoneMinutes = 0;
+        if (!r.HoursMinutes(23, &zoneHours, &zoneMinutes) || !r.AtEnd())
             return Invalid();
         offsetMinutes = sign * (qMax(zoneHours, 0) * 60 + qMax(zoneMinutes, 0));
         hasZone = true;

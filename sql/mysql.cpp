@@ -305,21 +305,13 @@ private:
             bind.buffer_type = field.type;
             size = sizeof(MYSQL_TIME);
             break;
-        case MYSQL_TYPE_TINY_BLOB:
-        case MYSQL_TYPE_MEDIUM_BLOB:
-        case MYSQL_TYPE_LONG_BLOB:
-        case MYSQL_TYPE_BLOB:
-            bind.buffer_type = MYSQL_TYPE_BLOB;
-            size = std::max<unsigned long>(field.maxLength, 1);
-            break;
-        case MYSQL_TYPE_VAR_STRING:
-        case MYSQL_TYPE_STRING:
-        case MYSQL_TYPE_ENUM:
-        case MYSQL_TYPE_SET:
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            size = std::max<unsigned long>(field.maxLength, 1);
-            break;
         default:
+            if (IsBytesType(field.type)) {
+                // Blobs are fetched as blobs, every text kind as a string.
+                bind.buffer_type = IsBlobType(field.type) ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+                size = std::max<unsigned long>(field.maxLength, 1);
+                break;
+            }
             // Bit and geometry columns; the constructor fails, so no destructor runs.
             mysql_stmt_free_result(m_impl->stmt);
             mysql_stmt_reset(m_impl->stmt);
@@ -620,14 +612,8 @@ bool MySql::Open(const MySqlParams& params, QString* failureMessage)
 bool MySql::Connect(const CStringW& host, int port, const CStringW& user, const CStringW& password,
                     const CStringW& database)
 {
-    MySqlParams params;
-    params.host = host;
-    params.port = port;
-    params.user = user;
-    params.password = password;
-    params.database = database;
     QString message;
-    if (Open(params, &message))
+    if (Open(MySqlParams{host, port, user, password, database, CStringW()}, &message))
         return true;
     AfxMessageBox(message, MB_OK);
     return false;
@@ -699,6 +685,11 @@ void MySql::CatchUpWithCluster()
     }
     if (s.clusterNode == 1)
         Query("SET STATEMENT wsrep_sync_wait=1 FOR SELECT 1");
+}
+
+bool MySql::IsSqlite() const
+{
+    return false;
 }
 
 void MySql::Begin()

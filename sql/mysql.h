@@ -74,16 +74,8 @@ public:
     // another node's commit beat it). Nothing on a server that is no cluster node.
     void CatchUpWithCluster();
 
-    bool IsSqlite() const override { return false; }
-    void Begin() override;
-    void Commit() override;
-    void Rollback() override;
-    std::unique_ptr<sql::Result> Query(const CStringA& sql) override;
-    std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql, int expectedParams = -1) override;
-    bool IsOwnStatement(const sql::PreparedStmt& stmt) const override;
-    std::int64_t GetAffectedRows() override;
-    std::uint64_t GetLastInsertId() override;
-    CStringA QuoteIdentifier(const CStringW& name) const override;
+#define SERVER_OP(ret, name, params, qualifiers) ret name params qualifiers override;
+#include "sql/server.def"
 
 private:
     // The handle to run the next statement on: re-opens a lost session outside a

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace sql {
 
@@ -44,6 +45,30 @@ MYSQL_BIND ScalarBind(enum_field_types type, T value, bool isUnsigned, ParamBuff
     bind.is_unsigned = isUnsigned;
     return bind;
 }
+
+template <class T>
+MYSQL_BIND IntegerBind(enum_field_types type, std::int64_t number, ParamBuffers& buffers)
+{
+    return ScalarBind(type, T(number), std::is_unsigned<T>::value, buffers);
+}
+
+// The integer kinds of Value, each bound as the column type of its width.
+struct IntegerKind {
+    Value::Type kind;
+    enum_field_types type;
+    MYSQL_BIND (*bind)(enum_field_types, std::int64_t, ParamBuffers&);
+};
+
+constexpr IntegerKind kIntegerKinds[] = {
+    {Value::Int8, MYSQL_TYPE_TINY, &IntegerBind<std::int8_t>},
+    {Value::UInt8, MYSQL_TYPE_TINY, &IntegerBind<std::uint8_t>},
+    {Value::Int16, MYSQL_TYPE_SHORT, &IntegerBind<std::int16_t>},
+    {Value::UInt16, MYSQL_TYPE_SHORT, &IntegerBind<std::uint16_t>},
+    {Value::Int32, MYSQL_TYPE_LONG, &IntegerBind<std::int32_t>},
+    {Value::UInt32, MYSQL_TYPE_LONG, &IntegerBind<std::uint32_t>},
+    {Value::Int64, MYSQL_TYPE_LONGLONG, &IntegerBind<std::int64_t>},
+    {Value::UInt64, MYSQL_TYPE_LONGLONG, &IntegerBind<std::uint64_t>},
+};
 
 MYSQL_BIND BytesBind(enum_field_types type, QByteArray bytes, ParamBuffers& buffers)
 {
@@ -117,21 +142,17 @@ MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers)
     case Value::Null:
         return NullBind();
     case Value::Int8:
-        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger()), false, buffers);
     case Value::UInt8:
-        return ScalarBind(MYSQL_TYPE_TINY, std::uint8_t(value.ScalarInteger()), true, buffers);
     case Value::Int16:
-        return ScalarBind(MYSQL_TYPE_SHORT, std::int16_t(value.ScalarInteger()), false, buffers);
     case Value::UInt16:
-        return ScalarBind(MYSQL_TYPE_SHORT, std::uint16_t(value.ScalarInteger()), true, buffers);
     case Value::Int32:
-        return ScalarBind(MYSQL_TYPE_LONG, std::int32_t(value.ScalarInteger()), false, buffers);
     case Value::UInt32:
-        return ScalarBind(MYSQL_TYPE_LONG, std::uint32_t(value.ScalarInteger()), true, buffers);
     case Value::Int64:
-        return ScalarBind(MYSQL_TYPE_LONGLONG, std::int64_t(value.ScalarInteger()), false, buffers);
     case Value::UInt64:
-        return ScalarBind(MYSQL_TYPE_LONGLONG, std::uint64_t(value.ScalarInteger()), true, buffers);
+        for (const IntegerKind& integer : kIntegerKinds)
+            if (integer.kind == value.GetType())
+                return integer.bind(integer.type, value.ScalarInteger(), buffers);
+        break;
     case Value::Float:
         return ScalarBind(MYSQL_TYPE_FLOAT, value.FloatMember(), false, buffers);
     case Value::Double:
@@ -186,20 +207,22 @@ Value BytesValue(const char* data, unsigned long length, bool binary)
     return binary ? Value::FromBlob(bytes) : Value::FromText(bytes, CP_UTF8);
 }
 
+bool IsBlobType(enum_field_types type)
+{
+    return type == MYSQL_TYPE_TINY_BLOB || type == MYSQL_TYPE_MEDIUM_BLOB || type == MYSQL_TYPE_LONG_BLOB ||
+           type == MYSQL_TYPE_BLOB;
+}
+
 bool IsBytesType(enum_field_types type)
 {
     switch (type) {
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_ENUM:
     case MYSQL_TYPE_SET:
         return true;
     default:
-        return false;
+        return IsBlobType(type);
     }
 }
 

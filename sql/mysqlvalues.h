@@ -65,6 +65,8 @@ Value BytesValue(const char* data, unsigned long length, bool binary);
 // Whether cells of the column type are bytes as stored (texts, or blobs by a binary charset),
 // read by BytesValue in both protocols.
 bool IsBytesType(enum_field_types type);
+// The blob column types, the bytes types that are not text.
+bool IsBlobType(enum_field_types type);
 // The value of a cell of a plain query, from its text.
 bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long length, Value* out);
 

@@ -37,19 +37,8 @@ class Server : private NonCopyable {
 public:
     virtual ~Server();
 
-    virtual bool IsSqlite() const = 0;
-    virtual void Begin() = 0;
-    virtual void Commit() = 0;
-    virtual void Rollback() = 0;
-    virtual std::unique_ptr<Result> Query(const CStringA& sql) = 0;
-    // expectedParams: the number of placeholders, -1 when the caller does not say.
-    virtual std::unique_ptr<PreparedStmt> Prepare(const CStringA& sql, int expectedParams = -1) = 0;
-    // True while the statement can run on this connection as it is now.
-    virtual bool IsOwnStatement(const PreparedStmt& stmt) const = 0;
-    virtual std::int64_t GetAffectedRows() = 0;
-    virtual std::uint64_t GetLastInsertId() = 0;
-    // The name in back-quotes with back-quotes doubled, in the ANSI code page.
-    virtual CStringA QuoteIdentifier(const CStringW& name) const = 0;
+#define SERVER_OP(ret, name, params, qualifiers) virtual ret name params qualifiers = 0;
+#include "sql/server.def"
 
 protected:
     // The quoting both servers share: the name as UTF-8 in back-quotes; E_INVALIDARG for a

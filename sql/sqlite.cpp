@@ -278,6 +278,11 @@ std::unique_ptr<Sqlite> Sqlite::Open(const CStringW& path, bool readOnly)
 }
 
 // SQLite knows no "START TRANSACTION".
+bool Sqlite::IsSqlite() const
+{
+    return true;
+}
+
 void Sqlite::Begin()
 {
     Query("BEGIN");
@@ -311,6 +316,12 @@ std::unique_ptr<sql::PreparedStmt> Sqlite::Prepare(const CStringA& sql, int expe
 bool Sqlite::IsOwnStatement(const sql::PreparedStmt& stmt) const
 {
     return dynamic_cast<const PreparedStmt*>(&stmt) != nullptr;
+}
+
+// A result carries its own count.
+std::int64_t Sqlite::GetAffectedRows()
+{
+    return -1;
 }
 
 std::uint64_t Sqlite::GetLastInsertId()

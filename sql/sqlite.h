@@ -33,18 +33,9 @@ public:
 
     ~Sqlite() override;
 
-    bool IsSqlite() const override { return true; }
-    void Begin() override;
-    void Commit() override;
-    void Rollback() override;
-    // The result keeps its statement, so it may be read to the end.
-    std::unique_ptr<sql::Result> Query(const CStringA& sql) override;
-    std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql, int expectedParams = -1) override;
-    bool IsOwnStatement(const sql::PreparedStmt& stmt) const override;
-    // Always -1: a result carries its own count.
-    std::int64_t GetAffectedRows() override { return -1; }
-    std::uint64_t GetLastInsertId() override;
-    CStringA QuoteIdentifier(const CStringW& name) const override;
+    // Query's result keeps its statement; GetAffectedRows is always -1.
+#define SERVER_OP(ret, name, params, qualifiers) ret name params qualifiers override;
+#include "sql/server.def"
 
 private:
     explicit Sqlite(sqlite3* db);

@@ -1,5 +1,7 @@
 #include "platform/storage/bytestreams.h"
 
+#include "platform/storage/buffersize.h"
+
 #include <QCryptographicHash>
 
 #include <cstring>
@@ -72,12 +74,7 @@ HRESULT CBytes_ILockBytes::SetSize(ULONGLONG cb)
     // A size the array cannot hold is refused rather than cut to its low 32 bits.
     if (cb > MaxArraySize)
         return E_OUTOFMEMORY;
-    try {
-        m_bytes->resize(int(cb));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return cfb::ResizeBuffer(*m_bytes, size_t(cb), E_OUTOFMEMORY);
 }
 
 HRESULT CBytes_ILockBytes::Stat(STATSTG* stat, DWORD)

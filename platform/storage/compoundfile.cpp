@@ -83,24 +83,58 @@ bool fitsUnder(const Node& parent, const Node& subtree)
 
 // A whole file in memory; the header's room comes first.
 
-class StreamObject : public IStream {
-public:
-    StreamObject(std::shared_ptr<Document> doc, NodePtr node, DWORD mode)
+// What a stream and a storage object share: the document, the node they stand for (none
+// for a root storage, which follows the document's current tree) and their open mode.
+class ElementObject {
+protected:
+    ElementObject(std::shared_ptr<Document> doc, NodePtr node, DWORD mode)
         : m_doc(std::move(doc)), m_node(std::move(node)), m_mode(mode)
     {
-        ++m_node->openCount;
+        if (m_node)
+            ++m_node->openCount;
     }
-    ~StreamObject() override { --m_node->openCount; }
+    ~ElementObject()
+    {
+        if (m_node)
+            --m_node->openCount;
+    }
+
+    HRESULT alive() const { return m_doc->closed || (m_node && m_node->reverted) ? STG_E_REVERTED : S_OK; }
+    bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
+
+    // The part of Stat every element answers alike: the name (unless left out), type and mode.
+    HRESULT statElement(STATSTG* stat, DWORD flags, DWORD type) const
+    {
+        if (!stat)
+            return STG_E_INVALIDPOINTER;
+        const HRESULT hr = alive();
+        if (FAILED(hr))
+            return hr;
+        *stat = STATSTG();
+        if (!(flags & STATFLAG_NONAME))
+            stat->name = m_node ? m_node->name : QFile::decodeName(m_doc->path);
+        stat->type = type;
+        stat->mode = m_mode;
+        return S_OK;
+    }
+
+    std::shared_ptr<Document> m_doc;
+    NodePtr m_node;
+    DWORD m_mode;
+};
+
+class StreamObject : public IStream, private ElementObject {
+public:
+    StreamObject(std::shared_ptr<Document> doc, NodePtr node, DWORD mode)
+        : ElementObject(std::move(doc), std::move(node), mode)
+    {
+    }
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override
     {
-        if (pcbRead)
-            *pcbRead = 0;
-        HRESULT hr = alive();
+        HRESULT hr = startTransfer(pv, cb, pcbRead);
         if (FAILED(hr))
             return hr;
-        if (!pv && cb)
-            return STG_E_INVALIDPOINTER;
         const cfb::StreamData& data = m_node->data;
         const quint64 size = data.size();
         const ULONG count = m_position < size ? ULONG(std::min<quint64>(cb, size - m_position)) : 0;
@@ -116,13 +150,9 @@ public:
 
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override
     {
-        if (pcbWritten)
-            *pcbWritten = 0;
-        HRESULT hr = alive();
+        HRESULT hr = startTransfer(pv, cb, pcbWritten);
         if (FAILED(hr))
             return hr;
-        if (!pv && cb)
-            return STG_E_INVALIDPOINTER;
         if (!canWrite())
             return STG_E_ACCESSDENIED;
         if (m_position > cfb::MaxStreamSize)
@@ -223,23 +253,23 @@ public:
 
     HRESULT Stat(STATSTG* stat, DWORD flags) override
     {
-        if (!stat)
-            return STG_E_INVALIDPOINTER;
-        const HRESULT hr = alive();
-        if (FAILED(hr))
-            return hr;
-        *stat = STATSTG();
-        if (!(flags & STATFLAG_NONAME))
-            stat->name = m_node->name;
-        stat->type = STGTY_STREAM;
-        stat->size = m_node->data.size();
-        stat->mode = m_mode;
-        return S_OK;
+        const HRESULT hr = statElement(stat, flags, STGTY_STREAM);
+        if (SUCCEEDED(hr))
+            stat->size = m_node->data.size();
+        return hr;
     }
 
 private:
-    HRESULT alive() const { return m_doc->closed || m_node->reverted ? STG_E_REVERTED : S_OK; }
-    bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
+    // What a read and a write check first; nothing is done yet.
+    HRESULT startTransfer(const void* pv, ULONG cb, ULONG* done) const
+    {
+        if (done)
+            *done = 0;
+        const HRESULT hr = alive();
+        if (FAILED(hr))
+            return hr;
+        return !pv && cb ? STG_E_INVALIDPOINTER : S_OK;
+    }
 
     // Records are read a few bytes at a time: small reads come from a window read ahead,
     // good while the stream's bytes stay at the version they were read at. False when the
@@ -264,9 +294,6 @@ private:
     static constexpr ULONG kSmallRead = 256;
     static constexpr ULONG kWindow = 8192;
 
-    std::shared_ptr<Document> m_doc;
-    NodePtr m_node;
-    DWORD m_mode;
     quint64 m_position = 0;
     std::unique_ptr<char[]> m_window;
     quint64 m_windowStart = 0;
@@ -274,21 +301,16 @@ private:
     quint64 m_windowVersion = 0; // none
 };
 
-class StorageObject : public IStorage {
+class StorageObject : public IStorage, private ElementObject {
 public:
-    // A root storage (null node) follows the document's current tree.
     StorageObject(std::shared_ptr<Document> doc, NodePtr node, DWORD mode)
-        : m_doc(std::move(doc)), m_node(std::move(node)), m_mode(mode)
+        : ElementObject(std::move(doc), std::move(node), mode)
     {
-        if (m_node)
-            ++m_node->openCount;
     }
 
     ~StorageObject() override
     {
-        if (m_node)
-            --m_node->openCount;
-        else
+        if (!m_node)
             m_doc->close();
     }
 
@@ -317,10 +339,8 @@ public:
         HRESULT hr = alive();
         if (FAILED(hr))
             return hr;
-        auto* to = dynamic_cast<StorageObject*>(target);
-        if (!to)
-            return STG_E_INVALIDPOINTER;
-        hr = to->alive();
+        StorageObject* to = nullptr;
+        hr = targetStorage(target, &to);
         if (FAILED(hr))
             return hr;
         if (!to->canWrite())
@@ -346,10 +366,8 @@ public:
             return hr;
         if (flags != STGMOVE_MOVE && flags != STGMOVE_COPY)
             return STG_E_INVALIDFLAG;
-        auto* to = dynamic_cast<StorageObject*>(target);
-        if (!to)
-            return STG_E_INVALIDPOINTER;
-        hr = to->alive();
+        StorageObject* to = nullptr;
+        hr = targetStorage(target, &to);
         if (FAILED(hr))
             return hr;
         if (!validName(newName))
@@ -426,12 +444,10 @@ public:
 
     HRESULT DestroyElement(const QString& name) override
     {
-        const HRESULT hr = writable();
+        Children::iterator it;
+        const HRESULT hr = childToChange(name, &it);
         if (FAILED(hr))
             return hr;
-        const auto it = node()->children.find(cfb::nameKey(name));
-        if (it == node()->children.end())
-            return STG_E_FILENOTFOUND;
         // Whatever is still open of it answers STG_E_REVERTED from now on.
         it->second->markReverted();
         node()->children.erase(it);
@@ -467,12 +483,10 @@ public:
     HRESULT SetElementTimes(const QString& name, const QDateTime& created, const QDateTime&,
                             const QDateTime& modified) override
     {
-        const HRESULT hr = writable();
+        Children::iterator it;
+        const HRESULT hr = childToChange(name, &it);
         if (FAILED(hr))
             return hr;
-        const auto it = node()->children.find(cfb::nameKey(name));
-        if (it == node()->children.end())
-            return STG_E_FILENOTFOUND;
         if (created.isValid())
             it->second->created = toFileTime(created);
         if (modified.isValid())
@@ -493,17 +507,10 @@ public:
 
     HRESULT Stat(STATSTG* stat, DWORD flags) override
     {
-        if (!stat)
-            return STG_E_INVALIDPOINTER;
-        const HRESULT hr = alive();
+        const HRESULT hr = statElement(stat, flags, STGTY_STORAGE);
         if (FAILED(hr))
             return hr;
         const Node& n = *node();
-        *stat = STATSTG();
-        if (!(flags & STATFLAG_NONAME))
-            stat->name = m_node ? n.name : QFile::decodeName(m_doc->path);
-        stat->type = STGTY_STORAGE;
-        stat->mode = m_mode;
         stat->clsid = n.clsid;
         stat->stateBits = n.stateBits;
         stat->created = toDateTime(n.created);
@@ -534,8 +541,6 @@ private:
     }
 
     Node* node() const { return m_node ? m_node.get() : m_doc->root.get(); }
-    HRESULT alive() const { return m_doc->closed || (m_node && m_node->reverted) ? STG_E_REVERTED : S_OK; }
-    bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
     // S_OK when the storage is open and may be changed.
     HRESULT writable() const
     {
@@ -551,12 +556,35 @@ private:
         m_doc->dirty = true;
     }
 
-    HRESULT createElement(const QString& name, DWORD mode, bool storage, NodePtr* element)
+    using Children = decltype(Node::children);
+
+    // A child element to change: the storage open and writable, the child there.
+    HRESULT childToChange(const QString& name, Children::iterator* it) const
     {
-        HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        hr = checkElementMode(mode, true);
+        *it = node()->children.find(cfb::nameKey(name));
+        return *it == node()->children.end() ? STG_E_FILENOTFOUND : S_OK;
+    }
+
+    // Where elements are copied or moved to: another storage object, still open.
+    static HRESULT targetStorage(IStorage* target, StorageObject** to)
+    {
+        *to = dynamic_cast<StorageObject*>(target);
+        return *to ? (*to)->alive() : STG_E_INVALIDPOINTER;
+    }
+
+    // The storage open, and a child's mode fit to create it (or to open it).
+    HRESULT aliveForElement(DWORD mode, bool create) const
+    {
+        const HRESULT hr = alive();
+        return FAILED(hr) ? hr : checkElementMode(mode, create);
+    }
+
+    HRESULT createElement(const QString& name, DWORD mode, bool storage, NodePtr* element)
+    {
+        const HRESULT hr = aliveForElement(mode, true);
         if (FAILED(hr))
             return hr;
         if (!validName(name))
@@ -590,10 +618,7 @@ private:
 
     HRESULT openElement(const QString& name, DWORD mode, bool storage, NodePtr* element)
     {
-        HRESULT hr = alive();
-        if (FAILED(hr))
-            return hr;
-        hr = checkElementMode(mode, false);
+        const HRESULT hr = aliveForElement(mode, false);
         if (FAILED(hr))
             return hr;
         if (name.isEmpty() || name.size() > cfb::MaxNameLength)
@@ -634,10 +659,6 @@ private:
         }
         return S_OK;
     }
-
-    std::shared_ptr<Document> m_doc;
-    NodePtr m_node;
-    DWORD m_mode;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/storage/compoundformat.h"
 
+#include "platform/storage/buffersize.h"
 #include "platform/storage/compoundlayout.h"
 #include "platform/storage/fileaccess.h"
 
@@ -207,12 +208,8 @@ HRESULT Image::readSectors(const std::vector<quint32>& sectors, QByteArray* byte
     const quint64 sectorSize = 1ull << m_sectorShift;
     if (sectors.size() * sectorSize > MaxStreamSize)
         return STG_E_INSUFFICIENTMEMORY;
-    try {
-        bytes->resize(int(sectors.size() * sectorSize));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
-    return readSectors(sectors, bytes->data());
+    const HRESULT hr = ResizeBuffer(*bytes, size_t(sectors.size() * sectorSize));
+    return FAILED(hr) ? hr : readSectors(sectors, bytes->data());
 }
 
 HRESULT Image::readSectors(const std::vector<quint32>& sectors, char* out) const
@@ -293,11 +290,9 @@ HRESULT Image::load(std::shared_ptr<Backing> backing, std::shared_ptr<const Imag
     // Read straight into the table: it is the largest thing a reader holds.
     if (fatSectors.size() * sectorSize > MaxStreamSize)
         return STG_E_INSUFFICIENTMEMORY;
-    try {
-        img->m_fat.resize(size_t(fatSectors.size() * (sectorSize / 4)));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
+    hr = ResizeBuffer(img->m_fat, size_t(fatSectors.size() * (sectorSize / 4)));
+    if (FAILED(hr))
+        return hr;
     hr = img->readSectors(fatSectors, reinterpret_cast<char*>(img->m_fat.data()));
     if (FAILED(hr))
         return hr;

@@ -159,6 +159,9 @@ private:
     HRESULT readUnpaged(quint64 position, char* out, size_t count) const;
     // `whole`: the caller overwrites all of it, so a new page need not be filled first.
     HRESULT writablePage(const std::shared_ptr<PageCache>& cache, quint64 index, bool whole, Page** page);
+    // The same page with its bytes, to change them in place.
+    HRESULT editablePage(const std::shared_ptr<PageCache>& cache, quint64 index, bool whole, Page** page,
+                         QByteArray** bytes);
 
     std::shared_ptr<const FileRun> m_run;
     quint64 m_runValid = 0;  // the run's bytes that count: a shrink cuts them for good

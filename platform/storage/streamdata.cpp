@@ -1,6 +1,7 @@
 // A stream's bytes: read from its run in the file or from its changed pages, resized and
 // written out.
 
+#include "platform/storage/buffersize.h"
 #include "platform/storage/compoundformat.h"
 
 #include <algorithm>
@@ -9,6 +10,39 @@
 #include <new>
 
 namespace cfb {
+
+namespace {
+
+// Walks count bytes of the run from position, extent by extent, handing each piece's
+// offset in the file and length to visit. STG_E_READFAULT where the extents leave a gap.
+template <class Visit>
+HRESULT forEachRunPiece(const FileRun& run, quint64 position, quint64 count, Visit visit)
+{
+    const std::vector<Extent>* extents = nullptr;
+    HRESULT hr = run.extents(&extents);
+    if (FAILED(hr))
+        return hr;
+    auto it = std::upper_bound(extents->begin(), extents->end(), position,
+                               [](quint64 pos, const Extent& e) { return pos < e.position; });
+    while (count > 0) {
+        if (it == extents->begin())
+            return STG_E_READFAULT;
+        const Extent& e = *(it - 1);
+        const quint64 within = position - e.position;
+        if (within >= e.length)
+            return STG_E_READFAULT;
+        const quint64 piece = std::min(count, e.length - within);
+        hr = visit(e.offset + within, piece);
+        if (FAILED(hr))
+            return hr;
+        position += piece;
+        count -= piece;
+        ++it;
+    }
+    return S_OK;
+}
+
+} // namespace
 
 quint64 StreamData::nextVersion()
 {
@@ -32,30 +66,15 @@ HRESULT StreamData::check() const
 HRESULT StreamData::readUnpaged(quint64 position, char* out, size_t count) const
 {
     if (position < m_runValid) {
-        const std::vector<Extent>* extents = nullptr;
-        HRESULT hr = m_run->extents(&extents);
+        const size_t fromRun = size_t(std::min<quint64>(count, m_runValid - position));
+        const HRESULT hr = forEachRunPiece(*m_run, position, fromRun, [&](quint64 offset, quint64 piece) {
+            const HRESULT read = m_run->image().backing().readAt(offset, out, size_t(piece));
+            out += piece;
+            return read;
+        });
         if (FAILED(hr))
             return hr;
-        auto it = std::upper_bound(extents->begin(), extents->end(), position,
-                                   [](quint64 pos, const Extent& e) { return pos < e.position; });
-        size_t fromRun = size_t(std::min<quint64>(count, m_runValid - position));
         count -= fromRun;
-        while (fromRun > 0) {
-            if (it == extents->begin())
-                return STG_E_READFAULT;
-            const Extent& e = *(it - 1);
-            const quint64 within = position - e.position;
-            if (within >= e.length)
-                return STG_E_READFAULT;
-            const size_t piece = size_t(std::min<quint64>(fromRun, e.length - within));
-            hr = m_run->image().backing().readAt(e.offset + within, out, piece);
-            if (FAILED(hr))
-                return hr;
-            out += piece;
-            position += piece;
-            fromRun -= piece;
-            ++it;
-        }
     }
     std::memset(out, 0, count);
     return S_OK;
@@ -106,29 +125,11 @@ HRESULT StreamData::writeTo(Sink& sink, quint64 position, quint64 length) const
             while (piece < length && !page(++index))
                 piece = std::min<quint64>(length, piece + PageSize);
             // The run's bytes are copied from file to file; past them come zeros.
-            quint64 fromRun = position < m_runValid ? std::min(piece, m_runValid - position) : 0;
-            if (fromRun > 0) {
-                const std::vector<Extent>* extents = nullptr;
-                hr = m_run->extents(&extents);
-                auto it = SUCCEEDED(hr) ? std::upper_bound(extents->begin(), extents->end(), position,
-                                                           [](quint64 pos, const Extent& e) { return pos < e.position; })
-                                        : std::vector<Extent>::const_iterator();
-                quint64 at = position;
-                while (SUCCEEDED(hr) && fromRun > 0) {
-                    if (it == extents->begin())
-                        return STG_E_READFAULT;
-                    const Extent& e = *(it - 1);
-                    const quint64 inExtent = at - e.position;
-                    if (inExtent >= e.length)
-                        return STG_E_READFAULT;
-                    const quint64 part = std::min(fromRun, e.length - inExtent);
-                    hr = sink.copy(m_run->image().backing(), e.offset + inExtent, part);
-                    at += part;
-                    fromRun -= part;
-                    ++it;
-                }
-                fromRun = at - position;
-            }
+            const quint64 fromRun = position < m_runValid ? std::min(piece, m_runValid - position) : 0;
+            if (fromRun > 0)
+                hr = forEachRunPiece(*m_run, position, fromRun, [&](quint64 offset, quint64 part) {
+                    return sink.copy(m_run->image().backing(), offset, part);
+                });
             for (quint64 rest = piece - fromRun; SUCCEEDED(hr) && rest > 0;) {
                 const size_t part = size_t(std::min<quint64>(rest, sizeof zeros));
                 hr = sink.write(zeros, part);
@@ -152,15 +153,10 @@ HRESULT StreamData::writablePage(const std::shared_ptr<PageCache>& cache, quint6
     std::shared_ptr<Page>& slot = m_pages[size_t(index)];
     if (!slot || slot.use_count() > 1) {
         const quint32 length = quint32(std::min<quint64>(PageSize, m_size - index * PageSize));
-        HRESULT hr = cache->makeRoom(length);
+        QByteArray bytes;
+        HRESULT hr = cache->allocate(length, &bytes);
         if (FAILED(hr))
             return hr;
-        QByteArray bytes;
-        try {
-            bytes.resize(int(length));
-        } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
-        }
         if (!whole)
             hr = slot ? slot->read(0, bytes.data(), length) : readUnpaged(index * PageSize, bytes.data(), length);
         if (FAILED(hr))
@@ -169,6 +165,13 @@ HRESULT StreamData::writablePage(const std::shared_ptr<PageCache>& cache, quint6
     }
     *page = slot.get();
     return S_OK;
+}
+
+HRESULT StreamData::editablePage(const std::shared_ptr<PageCache>& cache, quint64 index, bool whole, Page** page,
+                                 QByteArray** bytes)
+{
+    const HRESULT hr = writablePage(cache, index, whole, page);
+    return FAILED(hr) ? hr : (*page)->edit(bytes);
 }
 
 HRESULT StreamData::write(const std::shared_ptr<PageCache>& cache, quint64 position, const void* buffer,
@@ -214,11 +217,9 @@ HRESULT StreamData::write(const std::shared_ptr<PageCache>& cache, quint64 posit
         }
         const size_t piece = size_t(std::min<quint64>(count, PageSize - within));
         Page* page = nullptr;
-        const bool whole = within == 0 && (piece == PageSize || position + piece == m_size);
-        HRESULT hr = writablePage(cache, index, whole, &page);
         QByteArray* bytes = nullptr;
-        if (SUCCEEDED(hr))
-            hr = page->edit(&bytes);
+        const bool whole = within == 0 && (piece == PageSize || position + piece == m_size);
+        const HRESULT hr = editablePage(cache, index, whole, &page, &bytes);
         if (FAILED(hr))
             return hr;
         std::memcpy(bytes->data() + within, in, piece);
@@ -262,18 +263,14 @@ HRESULT StreamData::resize(const std::shared_ptr<PageCache>& cache, quint64 size
         const quint64 index = m_size / PageSize;
         const int grown = int(std::min<quint64>(PageSize, size - index * PageSize));
         Page* last = nullptr;
-        HRESULT hr = writablePage(cache, index, false, &last);
         QByteArray* bytes = nullptr;
-        if (SUCCEEDED(hr))
-            hr = last->edit(&bytes);
+        const HRESULT hr = editablePage(cache, index, false, &last, &bytes);
         if (FAILED(hr))
             return hr;
         const int old = bytes->size();
-        try {
-            bytes->resize(grown);
-        } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
-        }
+        const HRESULT grew = ResizeBuffer(*bytes, size_t(grown));
+        if (FAILED(grew))
+            return grew;
         std::memset(bytes->data() + old, 0, size_t(grown - old));
         last->changed();
     }

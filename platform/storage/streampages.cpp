@@ -1,5 +1,6 @@
 #include "platform/storage/streampages.h"
 
+#include "platform/storage/buffersize.h"
 #include "platform/storage/fileaccess.h"
 
 #include <algorithm>
@@ -216,6 +217,12 @@ void PageCache::close()
     m_maker = nullptr;
 }
 
+HRESULT PageCache::allocate(quint32 length, QByteArray* bytes)
+{
+    const HRESULT hr = makeRoom(length);
+    return FAILED(hr) ? hr : ResizeBuffer(*bytes, length);
+}
+
 HRESULT PageCache::makeRoom(quint64 bytes)
 {
     if (!m_maker || m_frozen || m_inMemory + bytes <= m_budget)
@@ -322,15 +329,10 @@ void Page::dropSpill()
 
 HRESULT Page::load() const
 {
-    HRESULT hr = m_cache->makeRoom(m_length);
+    QByteArray bytes;
+    HRESULT hr = m_cache->allocate(m_length, &bytes);
     if (FAILED(hr))
         return hr;
-    QByteArray bytes;
-    try {
-        bytes.resize(int(m_length));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
     hr = readFullyAt(m_spill->fd(), bytes.data(), m_length, m_offset);
     if (FAILED(hr))
         return hr;

@@ -76,6 +76,9 @@ public:
     // Makes room for `bytes` more in memory by spilling the pages changed longest ago;
     // STG_E_MEDIUMFULL and the like when the scratch file cannot take them.
     HRESULT makeRoom(quint64 bytes);
+    // Makes room for a page's `length` bytes and sizes `bytes` to them (their content is
+    // left as it comes); STG_E_INSUFFICIENTMEMORY when they cannot be had.
+    HRESULT allocate(quint32 length, QByteArray* bytes);
     // The scratch file, made when there is none yet.
     HRESULT scratch(std::shared_ptr<SpillFile>* file);
     // Pages may go to the scratch file now.

@@ -218,7 +218,7 @@ TEST_F(ImportFileDialogTest, DateOrderIsGuessedWhenOnlyOneOrderFitsEveryDate)
 TEST_F(ImportFileDialogTest, RowRulesReachTheModelThroughTheirButtons)
 {
     model = ModelOf(Pupils);
-    model->setJobRowIsNotBlank(3);
+    model->setRowRule(M::JobRule, M::IsNotBlank, 3);
     dialog = std::make_unique<ImportFileDialog>(fieldsByType, model.get(), 0);
     EXPECT_EQ(ui().jobRowColumnList->currentData().toInt(), 3);
     EXPECT_TRUE(ui().isJobRowButton->isChecked());
@@ -230,16 +230,16 @@ TEST_F(ImportFileDialogTest, RowRulesReachTheModelThroughTheirButtons)
     EXPECT_TRUE(ui().familyRowColumnList->isEnabled());
     ui().familyRowColumnList->setCurrentIndex(ui().familyRowColumnList->findData(3));
     EXPECT_EQ(ui().familyRowColumnList->findData(-1), -1);
-    EXPECT_FALSE(model->isFamilyRow() && model->familyRowColumn() == 3);
+    EXPECT_FALSE(model->rowRule(M::FamilyRule).enabled && model->rowRule(M::FamilyRule).column == 3);
     ui().familyRowColumnContainsText->setText(QStringLiteral("Fam"));
     emit ui().familyRowColumnContainsText->textEdited(QStringLiteral("Fam"));
-    EXPECT_TRUE(model->isFamilyRow());
-    EXPECT_EQ(model->familyRowCondition(), M::Contains);
-    EXPECT_EQ(model->familyRowColumn(), 3);
-    EXPECT_EQ(model->familyRowText(), QStringLiteral("Fam"));
+    EXPECT_TRUE(model->rowRule(M::FamilyRule).enabled);
+    EXPECT_EQ(model->rowRule(M::FamilyRule).condition, M::Contains);
+    EXPECT_EQ(model->rowRule(M::FamilyRule).column, 3);
+    EXPECT_EQ(model->rowRule(M::FamilyRule).text, QStringLiteral("Fam"));
     ui().isFamilyRowButton->click();
-    EXPECT_FALSE(model->isFamilyRow());
-    EXPECT_EQ(model->familyRowText(), QStringLiteral("Fam"));
+    EXPECT_FALSE(model->rowRule(M::FamilyRule).enabled);
+    EXPECT_EQ(model->rowRule(M::FamilyRule).text, QStringLiteral("Fam"));
 }
 
 TEST_F(ImportFileDialogTest, ExistingDetailsChoice)

@@ -179,8 +179,8 @@ TEST_F(ModelConfigurationsTest, ARememberedMappingComesBackWhole)
     model->setMapping(5, tag);
     model->setUniqueColumn(3, 0);
     model->setUniqueColumn(5, 1); // images: not remembered
-    model->setJobRowAlways();
-    model->setFolderRowContains(4, QStringLiteral("Class"));
+    model->setRowRule(M::JobRule, M::Always);
+    model->setRowRule(M::FolderRule, M::Contains, 4, QStringLiteral("Class"));
     model->setDateOrder(YMD);
 
     {
@@ -200,13 +200,13 @@ TEST_F(ModelConfigurationsTest, ARememberedMappingComesBackWhole)
     EXPECT_TRUE(restored->mapping(5).isJobTag());
     EXPECT_EQ(restored->uniqueColumn(3), 0);
     EXPECT_EQ(restored->uniqueColumn(5), -1);
-    EXPECT_TRUE(restored->isJobRow());
-    EXPECT_EQ(restored->jobRowCondition(), M::Always);
-    EXPECT_TRUE(restored->isFolderRow());
-    EXPECT_EQ(restored->folderRowColumn(), 4);
-    EXPECT_EQ(restored->folderRowText(), QStringLiteral("Class"));
+    EXPECT_TRUE(restored->rowRule(M::JobRule).enabled);
+    EXPECT_EQ(restored->rowRule(M::JobRule).condition, M::Always);
+    EXPECT_TRUE(restored->rowRule(M::FolderRule).enabled);
+    EXPECT_EQ(restored->rowRule(M::FolderRule).column, 4);
+    EXPECT_EQ(restored->rowRule(M::FolderRule).text, QStringLiteral("Class"));
     EXPECT_EQ(restored->dateOrder(), YMD);
-    EXPECT_FALSE(restored->isFamilyRow());
+    EXPECT_FALSE(restored->rowRule(M::FamilyRule).enabled);
 }
 
 TEST_F(ModelConfigurationsTest, KeepsTheSixteenMostRecentAndMovesARememberedKeyToTheFront)

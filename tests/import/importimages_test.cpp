@@ -115,9 +115,9 @@ protected:
         for (int column = 0; column < int(std::size(mappings)); ++column)
             model->setMapping(column, mappings[column]);
         model->setUniqueColumn(3, 0);
-        model->setFamilyRowContains(1, QStringLiteral("family"));
-        model->setFolderRowContains(1, QStringLiteral("folder"));
-        model->setJobRowContains(1, QStringLiteral("job"));
+        model->setRowRule(M::FamilyRule, M::Contains, 1, QStringLiteral("family"));
+        model->setRowRule(M::FolderRule, M::Contains, 1, QStringLiteral("folder"));
+        model->setRowRule(M::JobRule, M::Contains, 1, QStringLiteral("job"));
         return model;
     }
 

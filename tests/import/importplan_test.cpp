@@ -67,23 +67,23 @@ TEST_F(RowRules, RowsNamedByTheirNameTextWithoutConditions)
 
 TEST_F(RowRules, ContainsComparesTheWholeCellWithoutCase)
 {
-    model->setFolderRowContains(2, QStringLiteral("Class"));
+    model->setRowRule(M::FolderRule, M::Contains, 2, QStringLiteral("Class"));
     EXPECT_EQ(classifyImportRow(*model, 2, plan), FolderRow);
     EXPECT_EQ(classifyImportRow(*model, 3, plan), SubjectRow);
 }
 
 TEST_F(RowRules, BlankConditionsNeedAColumn)
 {
-    model->setFamilyRowIsBlank(-1);
-    EXPECT_FALSE(familyRowConditionHolds(*model, 5));
-    model->setFamilyRowIsNotBlank(-1);
-    EXPECT_FALSE(familyRowConditionHolds(*model, 2));
-    model->setFamilyRowIsBlank(2);
-    EXPECT_TRUE(familyRowConditionHolds(*model, 5));
+    model->setRowRule(M::FamilyRule, M::IsBlank, -1);
+    EXPECT_FALSE(rowRuleHolds(*model, M::FamilyRule, 5));
+    model->setRowRule(M::FamilyRule, M::IsNotBlank, -1);
+    EXPECT_FALSE(rowRuleHolds(*model, M::FamilyRule, 2));
+    model->setRowRule(M::FamilyRule, M::IsBlank, 2);
+    EXPECT_TRUE(rowRuleHolds(*model, M::FamilyRule, 5));
     EXPECT_EQ(classifyImportRow(*model, 5, plan), FamilyRow);
-    model->clearFamilyRow();
+    model->clearRowRule(M::FamilyRule);
     EXPECT_EQ(classifyImportRow(*model, 5, plan), SubjectRow);
-    model->setJobRowAlways();
+    model->setRowRule(M::JobRule, M::Always);
     EXPECT_EQ(classifyImportRow(*model, 5, plan), JobRow);
 }
 
