@@ -10,11 +10,6 @@
 
 #include <algorithm>
 
-void CPeopleWkz::CheckFamily(const CObjectID& family) const
-{
-    families.GetFamily(family);
-}
-
 // Family sets
 
 QList<CObjectID> CPeopleWkz::GetFamilySets()
@@ -170,14 +165,6 @@ QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family)
     return familyFolders.GetLefts(family);
 }
 
-QList<CObjectID> CPeopleWkz::GetFamilies()
-{
-    QList<CObjectID> ids;
-    for (auto p = families.Begin(ListOrderInsertion); p.IsValid(); p = families.Next(p))
-        ids.append(families.Get(p).Id);
-    return ids;
-}
-
 QList<CObjectID> CPeopleWkz::GetFamiliesInSet(const CObjectID& set)
 {
     QList<CObjectID> ids = familySet.GetChildren(set);
@@ -201,11 +188,6 @@ QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder()
     return ids;
 }
 
-bool CPeopleWkz::FamilyExists(const CObjectID& family)
-{
-    return families.Contains(family);
-}
-
 CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family)
 {
     return familySet.GetParent(family);
@@ -214,44 +196,6 @@ CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family)
 CFamilyRecord CPeopleWkz::GetFamilyRecord(const CObjectID& family)
 {
     return families.GetFamily(family);
-}
-
-CStringA CPeopleWkz::GetFamilyGID(const CObjectID& family)
-{
-    return GetObjectGid(families.GetFamily(family));
-}
-
-CObjectID CPeopleWkz::FindFamilyByGID(const CStringA& gid)
-{
-    return families.FindByGID(gid);
-}
-
-CStringW CPeopleWkz::GetOrCreateFamilyKey(const CObjectID& family)
-{
-    const CStringW key = families.GetFamily(family).Key;
-    if (!key.empty())
-        return key;
-    return RenewFamilyKey(family);
-}
-
-CStringW CPeopleWkz::RenewFamilyKey(const CObjectID& family)
-{
-    CheckFamily(family);
-    const CStringW key = MakeRandomKey();
-    families.SetKey(family, key);
-    Fire<ChangeFamilyEvent>(family);
-    Changed();
-    return key;
-}
-
-CStringW CPeopleWkz::GetFamilyKey(const CObjectID& family)
-{
-    return families.GetFamily(family).Key;
-}
-
-CObjectID CPeopleWkz::FindFamilyByKey(const CStringW& key)
-{
-    return families.FindByKey(key);
 }
 
 CStringW CPeopleWkz::GetFamilyLabel(const CObjectID& family)
@@ -274,51 +218,16 @@ CStringW CPeopleWkz::GetFamilyName(const CObjectID& family)
     return families.GetFamily(family).Name;
 }
 
-CDetailsValues CPeopleWkz::GetFamilyDetailValues(const CObjectID& family)
-{
-    return families.GetFamily(family).Values;
-}
-
-VARIANT CPeopleWkz::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
-{
-    return families.GetFamily(family).Values.GetValue(field);
-}
-
 void CPeopleWkz::RenameFamily(const CObjectID& family, const CStringW& name)
 {
     families.SetName(family, name);
     ObjectChanged<RenameFamilyEvent, FamilyEvent>(family);
 }
 
-void CPeopleWkz::SetFamilyKey(const CObjectID& family, const CStringW& key)
-{
-    families.SetKey(family, key);
-    ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
-}
-
 void CPeopleWkz::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 {
     families.SetLabel(family, label);
     ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
-}
-
-void CPeopleWkz::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
-{
-    families.GetFamily(family).Values = values;
-    m_familyIdIndex.Invalidate();
-    Fire<ChangeFamilyEvent>(family);
-    Changed();
-}
-
-void CPeopleWkz::SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value)
-{
-    CFamilyRecord& record = families.GetFamily(family);
-    if (DetailValuesEqual(record.Values.GetValue(field), value))
-        return;
-    record.Values.SetValue(field, value);
-    m_familyIdIndex.Invalidate();
-    Fire<ChangeFamilyEvent>(family);
-    Changed();
 }
 
 std::set<CStringW> CPeopleWkz::GetFamilyTags(const CObjectID& family)

@@ -1,7 +1,55 @@
 #include "document/people/peoplewkz.h"
 
 #include "document/people/detailsstoragewkz.h"
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
 #include "document/store/wkzstorecontext.h"
+
+namespace {
+
+// The ids of a list in list order: the subject list steps its cursor in place.
+QList<CObjectID> IdsInListOrder(const CItemsList& items)
+{
+    QList<CObjectID> ids;
+    for (auto c = items.Begin(CItemsList::WalkListOrder); c.IsValid(); items.Next(c))
+        ids.append(items.GetId(c));
+    return ids;
+}
+
+template <class List>
+QList<CObjectID> IdsInListOrder(const List& list)
+{
+    QList<CObjectID> ids;
+    for (auto p = list.Begin(ListOrderInsertion); p.IsValid(); p = list.Next(p))
+        ids.append(list.Get(p).Id);
+    return ids;
+}
+
+// New detail values: the subject list removes a field given no value and notes the change;
+// a family's or folder's record takes them as given.
+void StoreValues(CItemsList& items, const CObjectID& item, const CDetailsValues& values)
+{
+    items.SetDetailValues(item, values);
+}
+
+void StoreValue(CItemsList& items, const CObjectID& item, const CObjectID& field, const VARIANT& value)
+{
+    items.SetDetailValue(item, field, value);
+}
+
+template <class List>
+void StoreValues(List& list, const CObjectID& id, const CDetailsValues& values)
+{
+    list.GetRecord(id).Values = values;
+}
+
+template <class List>
+void StoreValue(List& list, const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    list.GetRecord(id).Values.SetValue(field, value);
+}
+
+} // namespace
 
 // Identifying-text index
 
@@ -124,3 +172,158 @@ bool CPeopleWkz::RepairFolderTree()
     }
     return repaired;
 }
+
+// The keyed operations
+
+template <class Visit>
+auto CPeopleWkz::WithKind(Kind kind, Visit visit)
+{
+    switch (kind) {
+    case Kind::Subject:
+        return visit(items);
+    case Kind::Family:
+        return visit(families);
+    case Kind::Folder:
+        break;
+    }
+    return visit(folders);
+}
+
+void CPeopleWkz::FireChanged(Kind kind, const CObjectID& id)
+{
+    switch (kind) {
+    case Kind::Subject:
+        ObjectChanged<ChangeItemEvent, ItemEvent>(id);
+        break;
+    case Kind::Family:
+        ObjectChanged<ChangeFamilyEvent, FamilyEvent>(id);
+        break;
+    case Kind::Folder:
+        ObjectChanged<ChangeFolderEvent, FolderEvent>(id);
+        break;
+    }
+}
+
+void CPeopleWkz::FireRecordChanged(Kind kind, const CObjectID& id)
+{
+    switch (kind) {
+    case Kind::Subject:
+        Fire<ChangeItemEvent>(id);
+        break;
+    case Kind::Family:
+        Fire<ChangeFamilyEvent>(id);
+        break;
+    case Kind::Folder:
+        Fire<FolderChangedEvent>(id);
+        break;
+    }
+    Changed();
+}
+
+// Sort names and identifying texts follow the values; a subject's list shows them.
+void CPeopleWkz::ValuesChanged(Kind kind, const CObjectID& id)
+{
+    switch (kind) {
+    case Kind::Subject:
+        DropItemText(id);
+        FireChanged(kind, id);
+        return;
+    case Kind::Family:
+        m_familyIdIndex.Invalidate();
+        break;
+    case Kind::Folder:
+        break;
+    }
+    FireRecordChanged(kind, id);
+}
+
+QList<CObjectID> CPeopleWkz::GetIds(Kind kind)
+{
+    return WithKind(kind, [](const auto& list) { return IdsInListOrder(list); });
+}
+
+bool CPeopleWkz::Exists(Kind kind, const CObjectID& id)
+{
+    return WithKind(kind, [&](const auto& list) { return list.Contains(id); });
+}
+
+CStringA CPeopleWkz::GetGid(Kind kind, const CObjectID& id)
+{
+    return WithKind(kind, [&](auto& list) { return GetObjectGid(list.GetRecord(id)); });
+}
+
+CObjectID CPeopleWkz::FindByGid(Kind kind, const CStringA& gid)
+{
+    return WithKind(kind, [&](const auto& list) { return list.FindByGID(gid); });
+}
+
+CStringW CPeopleWkz::GetKey(Kind kind, const CObjectID& id)
+{
+    return WithKind(kind, [&](const auto& list) { return list.GetRecord(id).Key; });
+}
+
+CStringW CPeopleWkz::GetOrCreateKey(Kind kind, const CObjectID& id)
+{
+    const CStringW key = GetKey(kind, id);
+    return key.empty() ? RenewKey(kind, id) : key;
+}
+
+CStringW CPeopleWkz::RenewKey(Kind kind, const CObjectID& id)
+{
+    const CStringW key = MakeRandomKey();
+    WithKind(kind, [&](auto& list) {
+        list.GetRecord(id); // an unknown object raises before anything changes
+        list.SetKey(id, key);
+    });
+    FireRecordChanged(kind, id);
+    return key;
+}
+
+void CPeopleWkz::SetKey(Kind kind, const CObjectID& id, const CStringW& key)
+{
+    WithKind(kind, [&](auto& list) { list.SetKey(id, key); });
+    FireChanged(kind, id);
+}
+
+CObjectID CPeopleWkz::FindByKey(Kind kind, const CStringW& key)
+{
+    return WithKind(kind, [&](const auto& list) { return list.FindByKey(key); });
+}
+
+CDetailsValues CPeopleWkz::GetDetailValues(Kind kind, const CObjectID& id)
+{
+    return WithKind(kind, [&](const auto& list) { return list.GetRecord(id).Values; });
+}
+
+VARIANT CPeopleWkz::GetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field)
+{
+    return WithKind(kind, [&](const auto& list) { return list.GetRecord(id).Values.GetValue(field); });
+}
+
+void CPeopleWkz::SetDetailValues(Kind kind, const CObjectID& id, const CDetailsValues& values)
+{
+    WithKind(kind, [&](auto& list) { StoreValues(list, id, values); });
+    ValuesChanged(kind, id);
+}
+
+void CPeopleWkz::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    const bool changed = WithKind(kind, [&](auto& list) {
+        if (DetailValuesEqual(list.GetRecord(id).Values.GetValue(field), value))
+            return false;
+        StoreValue(list, id, field, value);
+        return true;
+    });
+    if (changed)
+        ValuesChanged(kind, id);
+}
+
+// The keyed operations under the names of the store interface, from their tables.
+#define STORE_OP(...)
+#define STORE_OP_KEEP
+#define STORE_KEYED_OP(...) PEOPLE_KEYED_DEFINE(CPeopleWkz, __VA_ARGS__)
+#include "document/store/ops/folders.def"
+#include "document/store/ops/subjects.def"
+#include "document/store/ops/families.def"
+#include "document/store/ops/end.def"
+#undef STORE_KEYED_OP

@@ -11,6 +11,7 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/people/peoplekind.h"
 #include "document/store/peopleevents.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
@@ -72,9 +73,18 @@ public:
     void LoadHeightSettings();
     void SaveHeightSettings();
 
+    // What subjects, families and folders answer alike, keyed by their kind as in the SQL
+    // part (peoplewkz.cpp). The ids come in list order; GetOrCreateKey gives an object
+    // without a key a new one first (RenewKey); RenewKey sends the object's change event
+    // (FolderChangedEvent for a folder). Every change marks the job modified after its events.
+    using Kind = PeopleObjectKind;
+#define PEOPLE_KEYED(ret, name, params) ret name params;
+#include "document/people/peoplekeyed.def"
+
     // The operations of the store interface that the part answers, as their tables list
     // them (their bodies in folderswkz.cpp, subjectswkz.cpp, familieswkz.cpp, lookupwkz.cpp
-    // and imagefolderswkz.cpp). Of these:
+    // and imagefolderswkz.cpp; the tables' STORE_KEYED_OP rows made from the rows in
+    // peoplewkz.cpp). Of these:
     // GetItemFolderSet, GetItemRelationships: the memberships (own folder included) and the
     // relationship folders.
     // CreateLookupSubjectQuery: every subject is tested in memory, in list order, and answered
@@ -168,8 +178,16 @@ private:
         Changed();
     }
     const CDetailsSetup& Setup() const { return m_details.setup; }
-    // Raises E_INVALIDARG for a family id the job does not hold.
-    void CheckFamily(const CObjectID& family) const;
+    // Calls visit with the kind's list (items, families, folders).
+    template <class Visit>
+    auto WithKind(Kind kind, Visit visit);
+    // Sends the kind's change and list events for the object and marks the job modified.
+    void FireChanged(Kind kind, const CObjectID& id);
+    // Sends the event of a change that the kind's list does not show (ChangeItemEvent,
+    // ChangeFamilyEvent, FolderChangedEvent) and marks the job modified.
+    void FireRecordChanged(Kind kind, const CObjectID& id);
+    // What follows new detail values of the object.
+    void ValuesChanged(Kind kind, const CObjectID& id);
     void DropItemText(const CObjectID& item);
     // Sets one of a folder's online flag sets. A job file has no place for them: the user is
     // told once per job rather than finding them gone after the next open.

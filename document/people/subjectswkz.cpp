@@ -154,14 +154,6 @@ void CPeopleWkz::RemoveItem(const CObjectID& item)
     Changed();
 }
 
-QList<CObjectID> CPeopleWkz::GetItems()
-{
-    QList<CObjectID> ids;
-    for (auto c = items.Begin(CItemsList::WalkListOrder); c.IsValid(); items.Next(c))
-        ids.append(items.GetId(c));
-    return ids;
-}
-
 QList<CObjectID> CPeopleWkz::GetFolderItems(const CObjectID& folder)
 {
     return itemFolders.GetRights(folder);
@@ -188,11 +180,6 @@ QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder()
     return ids;
 }
 
-bool CPeopleWkz::ItemExists(const CObjectID& item)
-{
-    return items.ItemExists(item);
-}
-
 void CPeopleWkz::SetItemFlags(const CObjectID& item, bool flags)
 {
     items.SetFlags(item, flags);
@@ -207,36 +194,6 @@ bool CPeopleWkz::GetItemFlags(const CObjectID& item)
 CSubjectRecord CPeopleWkz::GetItemRecord(const CObjectID& item)
 {
     return items.GetItem(item);
-}
-
-CStringA CPeopleWkz::GetItemGID(const CObjectID& item)
-{
-    return GetObjectGid(items.GetItem(item));
-}
-
-CObjectID CPeopleWkz::FindItemByGID(const CStringA& gid)
-{
-    return items.FindByGid(gid);
-}
-
-CStringW CPeopleWkz::RenewItemKey(const CObjectID& item)
-{
-    items.GetItem(item);
-    const CStringW key = MakeRandomKey();
-    items.SetKey(item, key);
-    Fire<ChangeItemEvent>(item);
-    Changed();
-    return key;
-}
-
-CStringW CPeopleWkz::GetItemKey(const CObjectID& item)
-{
-    return items.GetItem(item).Key;
-}
-
-CObjectID CPeopleWkz::FindItemByKey(const CStringW& key)
-{
-    return items.FindByKey(key);
 }
 
 CStringW CPeopleWkz::GetItemLabel(const CObjectID& item)
@@ -254,41 +211,9 @@ QList<CObjectID> CPeopleWkz::FindItemsByLabel(const CStringW& label)
     return items.FindByLabel(label);
 }
 
-CDetailsValues CPeopleWkz::GetItemDetailValues(const CObjectID& item)
-{
-    return items.GetItem(item).Values;
-}
-
-VARIANT CPeopleWkz::GetItemDetailValue(const CObjectID& item, const CObjectID& field)
-{
-    return items.GetItem(item).Values.GetValue(field);
-}
-
-void CPeopleWkz::SetItemKey(const CObjectID& item, const CStringW& key)
-{
-    items.SetKey(item, key);
-    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
-}
-
 void CPeopleWkz::SetItemLabel(const CObjectID& item, const CStringW& label)
 {
     items.SetLabel(item, label);
-    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
-}
-
-void CPeopleWkz::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
-{
-    items.SetDetailValues(item, values);
-    DropItemText(item);
-    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
-}
-
-void CPeopleWkz::SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
-{
-    if (DetailValuesEqual(items.GetItem(item).Values.GetValue(field), value))
-        return;
-    items.SetDetailValue(item, field, value);
-    DropItemText(item);
     ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
