@@ -101,13 +101,7 @@ CObjectID CPeopleWkz::AddFamily(const CObjectID& set, const CObjectID& folder, c
 
 CObjectID CPeopleWkz::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
 {
-    CFamilyRecord added = record;
-    // A taken id would leave two families under one id: the newcomer gets a fresh one.
-    if (added.Id.IsEmpty() || families.Contains(added.Id)) {
-        added.Id = NewGuidId();
-        added.Gid.clear();
-    }
-    added.Created.StampIfAbsent();
+    const CFamilyRecord added = NewRecord(record, families);
     families.Add(added);
     familySet.SetParent(added.Id, set);
     familyHome.SetParent(added.Id, folder);
@@ -137,33 +131,34 @@ void CPeopleWkz::MoveFamily(const CObjectID& family, const CObjectID& set)
     ObjectChanged<MoveFamilyEvent, FamilyEvent>(family, previous, set);
 }
 
+// The folder links, as subjects and families answer them alike (peoplewkz.cpp).
 void CPeopleWkz::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    familyFolders.Add(family, folder);
-    FolderLinkChanged<FamilyAddFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
+    AddToFolder(Kind::Family, family, folder);
 }
 
 bool CPeopleWkz::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder)
 {
-    return familyFolders.Contains(family, folder);
+    return IsInFolder(Kind::Family, family, folder);
 }
 
 void CPeopleWkz::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    familyFolders.Remove(family, folder);
-    if (familyHome.HasParent(family) && familyHome.GetParent(family) == folder)
-        familyHome.RemoveChild(family);
-    FolderLinkChanged<FamilyRemoveFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
+    RemoveFromFolder(Kind::Family, family, folder);
 }
 
 QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family)
 {
-    return familyFolders.GetLefts(family);
+    return GetFolderSet(Kind::Family, family);
 }
+
+void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
+{
+    SetHomeFolder(Kind::Family, family, folder);
+}
+
+CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family) { return GetHomeFolder(Kind::Family, family); }
+QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder() { return GetIdsWithoutFolder(Kind::Family); }
 
 QList<CObjectID> CPeopleWkz::GetFamiliesInSet(const CObjectID& set)
 {
@@ -176,15 +171,6 @@ QList<CObjectID> CPeopleWkz::GetFamiliesWithFolder(const CObjectID& folder)
 {
     QList<CObjectID> ids = familyHome.GetChildren(folder);
     std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder()
-{
-    QList<CObjectID> ids;
-    for (const CObjectID& family : GetFamilies())
-        if (GetFamilyFolder(family).IsEmpty())
-            ids.append(family);
     return ids;
 }
 
@@ -309,25 +295,8 @@ CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item)
     return inNoSet.isEmpty() ? CObjectID() : inNoSet.first();
 }
 
-void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
-{
-    SetFolderLink<FamilyFolderEvent>(familyHome, family, folder);
-}
-
-CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family)
-{
-    return familyHome.GetParent(family);
-}
-
 QList<CObjectID> CPeopleWkz::FindFamiliesByIdText(const CStringW& text)
 {
-    if (m_familyIdIndex.NeedsRebuild()) {
-        for (const CObjectID& family : GetFamilies()) {
-            const QString idText = GetDetailsIdText(Setup().FamilyFields, families.GetFamily(family).Values);
-            if (!idText.isEmpty())
-                m_familyIdIndex.Enter(idText.toStdU16String(), family);
-        }
-        m_familyIdIndex.Built();
-    }
-    return m_familyIdIndex.Find(text);
+    return FindByIdText(Kind::Family, text);
 }
+

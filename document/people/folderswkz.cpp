@@ -25,13 +25,7 @@ CObjectID CPeopleWkz::AddFolder(const CObjectID& parent, const CStringW& name, c
 
 CObjectID CPeopleWkz::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
 {
-    CFolderRecord added = record;
-    // A taken id would leave two folders under one id: the newcomer gets a fresh one.
-    if (added.Id.IsEmpty() || folders.Contains(added.Id)) {
-        added.Id = NewGuidId();
-        added.Gid.clear();
-    }
-    added.Created.StampIfAbsent();
+    const CFolderRecord added = NewRecord(record, folders);
     folders.Add(added);
     folderParents.SetParent(added.Id, parent);
     ObjectChanged<AddFolderEvent, FolderEvent>(added.Id);

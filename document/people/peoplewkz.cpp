@@ -4,6 +4,7 @@
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "document/store/wkzstorecontext.h"
+#include "foundation/myexception.h"
 
 namespace {
 
@@ -316,6 +317,102 @@ void CPeopleWkz::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID&
     });
     if (changed)
         ValuesChanged(kind, id);
+}
+
+// Subjects and families in folders
+
+template <class Visit>
+auto CPeopleWkz::WithMembership(Kind kind, Visit visit)
+{
+    switch (kind) {
+    case Kind::Subject:
+        return visit(FolderMembership<ItemAddFolderEvent, ItemRemoveFolderEvent, ItemFolderEvent, ItemEvent>{
+                itemFolders, itemHome});
+    case Kind::Family:
+        break;
+    case Kind::Folder:
+        THROW_HR(E_INVALIDARG);
+    }
+    return visit(FolderMembership<FamilyAddFolderEvent, FamilyRemoveFolderEvent, FamilyFolderEvent, FamilyEvent>{
+            familyFolders, familyHome});
+}
+
+// The empty folder is no folder to be in.
+void CPeopleWkz::AddToFolder(Kind kind, const CObjectID& id, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    WithMembership(kind, [&](auto links) {
+        links.further.Add(id, folder);
+        FolderLinkChanged<typename decltype(links)::Added, typename decltype(links)::Link,
+                          typename decltype(links)::List>(id, folder);
+    });
+}
+
+bool CPeopleWkz::IsInFolder(Kind kind, const CObjectID& id, const CObjectID& folder)
+{
+    return WithMembership(kind, [&](auto links) { return links.further.Contains(id, folder); });
+}
+
+void CPeopleWkz::RemoveFromFolder(Kind kind, const CObjectID& id, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    WithMembership(kind, [&](auto links) {
+        links.further.Remove(id, folder);
+        if (links.home.HasParent(id) && links.home.GetParent(id) == folder)
+            links.home.RemoveChild(id);
+        FolderLinkChanged<typename decltype(links)::Removed, typename decltype(links)::Link,
+                          typename decltype(links)::List>(id, folder);
+    });
+}
+
+QList<CObjectID> CPeopleWkz::GetFolderSet(Kind kind, const CObjectID& id)
+{
+    return WithMembership(kind, [&](auto links) { return links.further.GetLefts(id); });
+}
+
+void CPeopleWkz::SetHomeFolder(Kind kind, const CObjectID& id, const CObjectID& folder)
+{
+    WithMembership(kind, [&](auto links) {
+        SetFolderLink<typename decltype(links)::Link>(links.home, id, folder);
+    });
+}
+
+CObjectID CPeopleWkz::GetHomeFolder(Kind kind, const CObjectID& id)
+{
+    return WithMembership(kind, [&](auto links) { return links.home.GetParent(id); });
+}
+
+QList<CObjectID> CPeopleWkz::GetIdsWithoutFolder(Kind kind)
+{
+    QList<CObjectID> ids;
+    for (const CObjectID& id : GetIds(kind))
+        if (GetHomeFolder(kind, id).IsEmpty())
+            ids.append(id);
+    return ids;
+}
+
+// The ids of subjects or families by their identifying texts, the index built over the
+// kind's fields on first use.
+QList<CObjectID> CPeopleWkz::FindByIdText(Kind kind, const CStringW& text)
+{
+    if (kind == Kind::Folder)
+        THROW_HR(E_INVALIDARG);
+    const bool subjects = kind == Kind::Subject;
+    CIdentifyingTextIndex& index = subjects ? m_itemIdIndex : m_familyIdIndex;
+    if (index.NeedsRebuild()) {
+        const CDetailsFields& fields = subjects ? Setup().ItemFields : Setup().FamilyFields;
+        WithKind(kind, [&](const auto& list) {
+            for (const CObjectID& id : IdsInListOrder(list)) {
+                const QString idText = GetDetailsIdText(fields, list.GetRecord(id).Values);
+                if (!idText.isEmpty())
+                    index.Enter(idText.toStdU16String(), id);
+            }
+        });
+        index.Built();
+    }
+    return index.Find(text);
 }
 
 // The keyed operations under the names of the store interface, from their tables.

@@ -177,6 +177,48 @@ private:
         Fire<LinkEvent>(object, folder);
         Changed();
     }
+    // A subject's or family's links with folders: its further folders and its own folder,
+    // and the events of their changes (the link's own, the link's, the kind's list event).
+    template <class AddEvent, class RemoveEvent, class LinkEvent, class ListEvent>
+    struct FolderMembership {
+        using Added = AddEvent;
+        using Removed = RemoveEvent;
+        using Link = LinkEvent;
+        using List = ListEvent;
+        CObjectLinksManyMany& further;
+        CObjectLinksOneMany& home;
+    };
+    // Calls visit with the FolderMembership of a subject or a family; a folder has none
+    // (E_INVALIDARG).
+    template <class Visit>
+    auto WithMembership(Kind kind, Visit visit);
+    // What subjects and families answer alike about their folders (peoplewkz.cpp), under
+    // the names of the store interface's subject and family operations.
+    void AddToFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    bool IsInFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    // Leaving the own folder leaves it as the home too.
+    void RemoveFromFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    QList<CObjectID> GetFolderSet(Kind kind, const CObjectID& id);
+    void SetHomeFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    CObjectID GetHomeFolder(Kind kind, const CObjectID& id);
+    QList<CObjectID> GetIdsWithoutFolder(Kind kind);
+    // Subjects or families (not folders) whose identifying text is the text, without case.
+    QList<CObjectID> FindByIdText(Kind kind, const CStringW& text);
+
+    // A new record as its list takes it: an id the list holds already, or none, is replaced
+    // by a fresh one without a GID, so that no two records share an id; the creation stamp
+    // is set when absent.
+    template <class Record, class List>
+    static Record NewRecord(const Record& record, const List& list)
+    {
+        Record added = record;
+        if (added.Id.IsEmpty() || list.Contains(added.Id)) {
+            added.Id = NewGuidId();
+            added.Gid.clear();
+        }
+        added.Created.StampIfAbsent();
+        return added;
+    }
     const CDetailsSetup& Setup() const { return m_details.setup; }
     // Calls visit with the kind's list (items, families, folders).
     template <class Visit>
