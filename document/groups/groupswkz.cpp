@@ -74,11 +74,10 @@ void CGroupsWkz::Save()
     if (m_refused)
         return;
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
-    ArchiveStream ar(m_context.OpenStream(storage, kList, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStreamVersion);
-    ar << m_list;
-    ar.Truncate();
+    m_context.WriteWholeStream(storage, kList, [&](Archive& ar) {
+        ar.WriteSchema(kStreamVersion);
+        ar << m_list;
+    });
 }
 
 void CGroupsWkz::Reset()

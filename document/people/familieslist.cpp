@@ -10,8 +10,6 @@ const WORD kSetSchema = 0x0100;
 const WORD kMembersSchema = 0x0100;
 const WORD kMemberSchema = 0x0100;
 
-const WORD kRecordPlain = 0x0100;   // id, name, values, fields and values
-const WORD kRecordKeyed = 0x0200;   // + key and tags
 const WORD kRecordLabelled = 0x0300; // + label and flag
 const WORD kRecordStamped = 0x0400; // + the creation stamp
 
@@ -26,41 +24,23 @@ bool majorIs(WORD schema, WORD expected)
 // u8 flag | 0x400: stamp
 Archive& operator<<(Archive& ar, const CFamilyRecord& record)
 {
-    WORD schema = kRecordPlain;
-    if (!record.Created.Unstamped)
-        schema = kRecordStamped;
-    else if (!record.Label.empty() || record.Flag)
-        schema = kRecordLabelled;
-    else if (!record.Key.empty() || !record.Tags.empty())
-        schema = kRecordKeyed;
-
-    ar.WriteSchema(schema);
-    WriteNamedRecordHead(ar, record, schema >= kRecordKeyed);
-    if (schema >= kRecordLabelled)
-        ar << record.Label << BYTE(record.Flag ? 1 : 0);
-    if (schema >= kRecordStamped)
-        WriteCreatedStamp(ar, record.Created);
+    WriteJobRecord(ar, record, kRecordLabelled, kRecordStamped, !record.Label.empty() || record.Flag,
+                   [&] { ar << record.Label << BYTE(record.Flag ? 1 : 0); });
     return ar;
 }
 
-// The whole word is compared, so a minor version reads like its major.
 Archive& operator>>(Archive& ar, CFamilyRecord& record)
 {
-    const WORD schema = ar.ReadSchema();
-    if (schema < kRecordPlain || schema >> 8 > kRecordStamped >> 8)
-        THROW_BAD_SCHEMA();
-    ReadNamedRecordHead(ar, record, schema >= kRecordKeyed);
-    if (schema >= kRecordLabelled) {
-        BYTE flag = 0;
-        ar >> record.Label >> flag;
-        record.Flag = flag != 0;
-    } else {
-        record.Label.clear();
-        record.Flag = false;
-    }
-    if (schema >= kRecordStamped)
-        ReadCreatedStamp(ar, record.Created);
-    SettleReadStamp(record.Created);
+    ReadJobRecord(ar, record, kRecordStamped, [&](WORD schema) {
+        if (schema >= kRecordLabelled) {
+            BYTE flag = 0;
+            ar >> record.Label >> flag;
+            record.Flag = flag != 0;
+        } else {
+            record.Label.clear();
+            record.Flag = false;
+        }
+    });
     return ar;
 }
 

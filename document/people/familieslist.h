@@ -40,6 +40,50 @@ public:
     bool Flag = false;
 };
 
+// The record that families and folders share in a job file: schema | the head
+// (WriteNamedRecordHead, with Key and Tags from 0x200 on) | from the schema `added` on, what
+// the kind adds | from the schema `stamped` on, the creation stamp. It is written in the
+// lowest schema that holds it: `stamped` when stamped, else `added` when the kind's own
+// fields are set (hasAdded), else 0x200 with a key or tags, else 0x100; a kind that adds
+// nothing gives `stamped` for both.
+constexpr WORD kJobRecordPlain = 0x0100;
+constexpr WORD kJobRecordKeyed = 0x0200;
+
+template <class Record, class WriteAdded>
+void WriteJobRecord(Archive& ar, const Record& record, WORD added, WORD stamped, bool hasAdded,
+                    WriteAdded writeAdded)
+{
+    WORD schema = kJobRecordPlain;
+    if (!record.Created.Unstamped)
+        schema = stamped;
+    else if (hasAdded)
+        schema = added;
+    else if (!record.Key.empty() || !record.Tags.empty())
+        schema = kJobRecordKeyed;
+    ar.WriteSchema(schema);
+    WriteNamedRecordHead(ar, record, schema >= kJobRecordKeyed);
+    if (schema >= added)
+        writeAdded();
+    if (schema >= stamped)
+        WriteCreatedStamp(ar, record.Created);
+}
+
+// Reads any schema up to the major of `stamped`, comparing the whole word so that a minor
+// version reads like its major; a later major raises Archive::BadSchema. readAdded(schema)
+// reads the kind's own fields or clears them. The record comes out stamped.
+template <class Record, class ReadAdded>
+void ReadJobRecord(Archive& ar, Record& record, WORD stamped, ReadAdded readAdded)
+{
+    const WORD schema = ar.ReadSchema();
+    if (schema < kJobRecordPlain || schema >> 8 > stamped >> 8)
+        THROW_BAD_SCHEMA();
+    ReadNamedRecordHead(ar, record, schema >= kJobRecordKeyed);
+    readAdded(schema);
+    if (schema >= stamped)
+        ReadCreatedStamp(ar, record.Created);
+    SettleReadStamp(record.Created);
+}
+
 // schema 0x100..0x400 | id | Name | values | fields and values | 0x200+: Key, Tags |
 // 0x300+: Label, u8 flag | 0x400: the stamp. Writes 0x400 when stamped, else 0x300 with a
 // label or the flag, else 0x200 with a key or tags, else 0x100.

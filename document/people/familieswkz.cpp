@@ -10,11 +10,6 @@
 
 #include <algorithm>
 
-void CPeopleWkz::CheckFamily(const CObjectID& family) const
-{
-    families.GetFamily(family);
-}
-
 // Family sets
 
 QList<CObjectID> CPeopleWkz::GetFamilySets()
@@ -106,13 +101,7 @@ CObjectID CPeopleWkz::AddFamily(const CObjectID& set, const CObjectID& folder, c
 
 CObjectID CPeopleWkz::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
 {
-    CFamilyRecord added = record;
-    // A taken id would leave two families under one id: the newcomer gets a fresh one.
-    if (added.Id.IsEmpty() || families.Contains(added.Id)) {
-        added.Id = NewGuidId();
-        added.Gid.clear();
-    }
-    added.Created.StampIfAbsent();
+    const CFamilyRecord added = NewRecord(record, families);
     families.Add(added);
     familySet.SetParent(added.Id, set);
     familyHome.SetParent(added.Id, folder);
@@ -142,41 +131,34 @@ void CPeopleWkz::MoveFamily(const CObjectID& family, const CObjectID& set)
     ObjectChanged<MoveFamilyEvent, FamilyEvent>(family, previous, set);
 }
 
+// The folder links, as subjects and families answer them alike (peoplewkz.cpp).
 void CPeopleWkz::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    familyFolders.Add(family, folder);
-    FolderLinkChanged<FamilyAddFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
+    AddToFolder(Kind::Family, family, folder);
 }
 
 bool CPeopleWkz::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder)
 {
-    return familyFolders.Contains(family, folder);
+    return IsInFolder(Kind::Family, family, folder);
 }
 
 void CPeopleWkz::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    familyFolders.Remove(family, folder);
-    if (familyHome.HasParent(family) && familyHome.GetParent(family) == folder)
-        familyHome.RemoveChild(family);
-    FolderLinkChanged<FamilyRemoveFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
+    RemoveFromFolder(Kind::Family, family, folder);
 }
 
 QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family)
 {
-    return familyFolders.GetLefts(family);
+    return GetFolderSet(Kind::Family, family);
 }
 
-QList<CObjectID> CPeopleWkz::GetFamilies()
+void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
 {
-    QList<CObjectID> ids;
-    for (auto p = families.Begin(ListOrderInsertion); p.IsValid(); p = families.Next(p))
-        ids.append(families.Get(p).Id);
-    return ids;
+    SetHomeFolder(Kind::Family, family, folder);
 }
+
+CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family) { return GetHomeFolder(Kind::Family, family); }
+QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder() { return GetIdsWithoutFolder(Kind::Family); }
 
 QList<CObjectID> CPeopleWkz::GetFamiliesInSet(const CObjectID& set)
 {
@@ -192,20 +174,6 @@ QList<CObjectID> CPeopleWkz::GetFamiliesWithFolder(const CObjectID& folder)
     return ids;
 }
 
-QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder()
-{
-    QList<CObjectID> ids;
-    for (const CObjectID& family : GetFamilies())
-        if (GetFamilyFolder(family).IsEmpty())
-            ids.append(family);
-    return ids;
-}
-
-bool CPeopleWkz::FamilyExists(const CObjectID& family)
-{
-    return families.Contains(family);
-}
-
 CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family)
 {
     return familySet.GetParent(family);
@@ -214,44 +182,6 @@ CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family)
 CFamilyRecord CPeopleWkz::GetFamilyRecord(const CObjectID& family)
 {
     return families.GetFamily(family);
-}
-
-CStringA CPeopleWkz::GetFamilyGID(const CObjectID& family)
-{
-    return GetObjectGid(families.GetFamily(family));
-}
-
-CObjectID CPeopleWkz::FindFamilyByGID(const CStringA& gid)
-{
-    return families.FindByGID(gid);
-}
-
-CStringW CPeopleWkz::GetOrCreateFamilyKey(const CObjectID& family)
-{
-    const CStringW key = families.GetFamily(family).Key;
-    if (!key.empty())
-        return key;
-    return RenewFamilyKey(family);
-}
-
-CStringW CPeopleWkz::RenewFamilyKey(const CObjectID& family)
-{
-    CheckFamily(family);
-    const CStringW key = MakeRandomKey();
-    families.SetKey(family, key);
-    Fire<ChangeFamilyEvent>(family);
-    Changed();
-    return key;
-}
-
-CStringW CPeopleWkz::GetFamilyKey(const CObjectID& family)
-{
-    return families.GetFamily(family).Key;
-}
-
-CObjectID CPeopleWkz::FindFamilyByKey(const CStringW& key)
-{
-    return families.FindByKey(key);
 }
 
 CStringW CPeopleWkz::GetFamilyLabel(const CObjectID& family)
@@ -274,51 +204,16 @@ CStringW CPeopleWkz::GetFamilyName(const CObjectID& family)
     return families.GetFamily(family).Name;
 }
 
-CDetailsValues CPeopleWkz::GetFamilyDetailValues(const CObjectID& family)
-{
-    return families.GetFamily(family).Values;
-}
-
-VARIANT CPeopleWkz::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
-{
-    return families.GetFamily(family).Values.GetValue(field);
-}
-
 void CPeopleWkz::RenameFamily(const CObjectID& family, const CStringW& name)
 {
     families.SetName(family, name);
     ObjectChanged<RenameFamilyEvent, FamilyEvent>(family);
 }
 
-void CPeopleWkz::SetFamilyKey(const CObjectID& family, const CStringW& key)
-{
-    families.SetKey(family, key);
-    ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
-}
-
 void CPeopleWkz::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 {
     families.SetLabel(family, label);
     ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
-}
-
-void CPeopleWkz::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
-{
-    families.GetFamily(family).Values = values;
-    m_familyIdIndex.Invalidate();
-    Fire<ChangeFamilyEvent>(family);
-    Changed();
-}
-
-void CPeopleWkz::SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value)
-{
-    CFamilyRecord& record = families.GetFamily(family);
-    if (DetailValuesEqual(record.Values.GetValue(field), value))
-        return;
-    record.Values.SetValue(field, value);
-    m_familyIdIndex.Invalidate();
-    Fire<ChangeFamilyEvent>(family);
-    Changed();
 }
 
 std::set<CStringW> CPeopleWkz::GetFamilyTags(const CObjectID& family)
@@ -400,25 +295,8 @@ CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item)
     return inNoSet.isEmpty() ? CObjectID() : inNoSet.first();
 }
 
-void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
-{
-    SetFolderLink<FamilyFolderEvent>(familyHome, family, folder);
-}
-
-CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family)
-{
-    return familyHome.GetParent(family);
-}
-
 QList<CObjectID> CPeopleWkz::FindFamiliesByIdText(const CStringW& text)
 {
-    if (m_familyIdIndex.NeedsRebuild()) {
-        for (const CObjectID& family : GetFamilies()) {
-            const QString idText = GetDetailsIdText(Setup().FamilyFields, families.GetFamily(family).Values);
-            if (!idText.isEmpty())
-                m_familyIdIndex.Enter(idText.toStdU16String(), family);
-        }
-        m_familyIdIndex.Built();
-    }
-    return m_familyIdIndex.Find(text);
+    return FindByIdText(Kind::Family, text);
 }
+

@@ -5,39 +5,21 @@
 
 namespace {
 
-
-const WORD kRecordPlain = 0x0100;   // id, name, values, fields and values
-const WORD kRecordKeyed = 0x0200;   // + key and tags
 const WORD kRecordStamped = 0x0300; // + the creation stamp
 
 } // namespace
 
-// schema | id | Name | values | fields and values | 0x200+: Key, Tags | 0x300: stamp
+// schema | id | Name | values | fields and values | 0x200+: Key, Tags | 0x300: stamp; a
+// folder adds nothing of its own.
 Archive& operator<<(Archive& ar, const CFolderRecord& record)
 {
-    WORD schema = kRecordPlain;
-    if (!record.Created.Unstamped)
-        schema = kRecordStamped;
-    else if (!record.Key.empty() || !record.Tags.empty())
-        schema = kRecordKeyed;
-
-    ar.WriteSchema(schema);
-    WriteNamedRecordHead(ar, record, schema >= kRecordKeyed);
-    if (schema >= kRecordStamped)
-        WriteCreatedStamp(ar, record.Created);
+    WriteJobRecord(ar, record, kRecordStamped, kRecordStamped, false, [] {});
     return ar;
 }
 
-// The whole word is compared, so a minor version reads like its major.
 Archive& operator>>(Archive& ar, CFolderRecord& record)
 {
-    const WORD schema = ar.ReadSchema();
-    if (schema < kRecordPlain || schema >> 8 > kRecordStamped >> 8)
-        THROW_BAD_SCHEMA();
-    ReadNamedRecordHead(ar, record, schema >= kRecordKeyed);
-    if (schema >= kRecordStamped)
-        ReadCreatedStamp(ar, record.Created);
-    SettleReadStamp(record.Created);
+    ReadJobRecord(ar, record, kRecordStamped, [](WORD) {});
     return ar;
 }
 

@@ -25,13 +25,7 @@ CObjectID CPeopleWkz::AddFolder(const CObjectID& parent, const CStringW& name, c
 
 CObjectID CPeopleWkz::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
 {
-    CFolderRecord added = record;
-    // A taken id would leave two folders under one id: the newcomer gets a fresh one.
-    if (added.Id.IsEmpty() || folders.Contains(added.Id)) {
-        added.Id = NewGuidId();
-        added.Gid.clear();
-    }
-    added.Created.StampIfAbsent();
+    const CFolderRecord added = NewRecord(record, folders);
     folders.Add(added);
     folderParents.SetParent(added.Id, parent);
     ObjectChanged<AddFolderEvent, FolderEvent>(added.Id);
@@ -89,19 +83,6 @@ bool CPeopleWkz::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
     return PeopleAnswers::CanMoveFolder(*this, folder, parent);
 }
 
-QList<CObjectID> CPeopleWkz::GetFolders()
-{
-    QList<CObjectID> ids;
-    for (auto p = folders.Begin(ListOrderInsertion); p.IsValid(); p = folders.Next(p))
-        ids.append(folders.Get(p).Id);
-    return ids;
-}
-
-bool CPeopleWkz::FolderExists(const CObjectID& folder)
-{
-    return folders.Contains(folder);
-}
-
 QList<CObjectID> CPeopleWkz::GetChildFolders(const CObjectID& parent)
 {
     return folderParents.GetChildren(parent);
@@ -120,86 +101,15 @@ CFolderRecord CPeopleWkz::GetFolderRecord(const CObjectID& folder)
     return folders.GetFolder(folder);
 }
 
-CStringA CPeopleWkz::GetFolderGID(const CObjectID& folder)
-{
-    return GetObjectGid(folders.GetFolder(folder));
-}
-
-CObjectID CPeopleWkz::FindFolderByGID(const CStringA& gid)
-{
-    return folders.FindByGID(gid);
-}
-
-CStringW CPeopleWkz::GetOrCreateFolderKey(const CObjectID& folder)
-{
-    const CStringW key = folders.GetFolder(folder).Key;
-    if (!key.empty())
-        return key;
-    return RenewFolderKey(folder);
-}
-
-CStringW CPeopleWkz::RenewFolderKey(const CObjectID& folder)
-{
-    folders.GetFolder(folder);
-    const CStringW key = MakeRandomKey();
-    folders.SetKey(folder, key);
-    Fire<FolderChangedEvent>(folder);
-    Changed();
-    return key;
-}
-
-CStringW CPeopleWkz::GetFolderKey(const CObjectID& folder)
-{
-    return folders.GetFolder(folder).Key;
-}
-
-CObjectID CPeopleWkz::FindFolderByKey(const CStringW& key)
-{
-    return folders.FindByKey(key);
-}
-
 CStringW CPeopleWkz::GetFolderName(const CObjectID& folder)
 {
     return folders.GetFolder(folder).Name;
-}
-
-CDetailsValues CPeopleWkz::GetFolderDetailValues(const CObjectID& folder)
-{
-    return folders.GetFolder(folder).Values;
-}
-
-VARIANT CPeopleWkz::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field)
-{
-    return folders.GetFolder(folder).Values.GetValue(field);
 }
 
 void CPeopleWkz::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
     folders.SetName(folder, name);
     ObjectChanged<RenameFolderEvent, FolderEvent>(folder);
-}
-
-void CPeopleWkz::SetFolderKey(const CObjectID& folder, const CStringW& key)
-{
-    folders.SetKey(folder, key);
-    ObjectChanged<ChangeFolderEvent, FolderEvent>(folder);
-}
-
-void CPeopleWkz::SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
-{
-    folders.GetFolder(folder).Values = values;
-    Fire<FolderChangedEvent>(folder);
-    Changed();
-}
-
-void CPeopleWkz::SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value)
-{
-    CFolderRecord& record = folders.GetFolder(folder);
-    if (DetailValuesEqual(record.Values.GetValue(field), value))
-        return;
-    record.Values.SetValue(field, value);
-    Fire<FolderChangedEvent>(folder);
-    Changed();
 }
 
 std::set<CStringW> CPeopleWkz::GetFolderTags(const CObjectID& folder)

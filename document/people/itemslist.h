@@ -72,6 +72,10 @@ public:
     CSubjectRecord& GetItem(const CObjectID& id) { return GetRecord(id); }
     const CSubjectRecord& GetItem(const CObjectID& id) const { return GetRecord(id); }
     bool ItemExists(const CObjectID& id) const { return Contains(id); }
+    // The same under the names the family and folder lists answer them by.
+    using Records::Contains;
+    using Records::GetRecord;
+    using Records::FindByGID;
     // Answers ItemExists for many ids at the cost of a walk when they come in identifier
     // order; valid while the list is not changed.
     using Records::ProbeIds;

@@ -100,6 +100,11 @@ CStringW CPeopleSql::GetKey(Kind kind, const CObjectID& id)
     return WithKind(kind, [&](auto view) { return (this->*view.record)(id).Key; });
 }
 
+CStringW CPeopleSql::GetOrCreateKey(Kind kind, const CObjectID& id)
+{
+    return GetKey(kind, id);
+}
+
 CStringW CPeopleSql::RenewKey(Kind kind, const CObjectID& id)
 {
     const CStringW key = MakeRandomKey();
@@ -163,86 +168,12 @@ void CPeopleSql::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID&
     });
 }
 
-// The keyed operations under the names of the store interface.
-QList<CObjectID> CPeopleSql::GetItems() { return GetIds(Kind::Subject); }
-QList<CObjectID> CPeopleSql::GetFamilies() { return GetIds(Kind::Family); }
-QList<CObjectID> CPeopleSql::GetFolders() { return GetIds(Kind::Folder); }
-bool CPeopleSql::ItemExists(const CObjectID& item) { return Exists(Kind::Subject, item); }
-bool CPeopleSql::FamilyExists(const CObjectID& family) { return Exists(Kind::Family, family); }
-bool CPeopleSql::FolderExists(const CObjectID& folder) { return Exists(Kind::Folder, folder); }
-CStringA CPeopleSql::GetItemGID(const CObjectID& item) { return GetGid(Kind::Subject, item); }
-CStringA CPeopleSql::GetFamilyGID(const CObjectID& family) { return GetGid(Kind::Family, family); }
-CStringA CPeopleSql::GetFolderGID(const CObjectID& folder) { return GetGid(Kind::Folder, folder); }
-CObjectID CPeopleSql::FindItemByGID(const CStringA& gid) { return FindByGid(Kind::Subject, gid); }
-CObjectID CPeopleSql::FindFamilyByGID(const CStringA& gid) { return FindByGid(Kind::Family, gid); }
-CObjectID CPeopleSql::FindFolderByGID(const CStringA& gid) { return FindByGid(Kind::Folder, gid); }
-CStringW CPeopleSql::GetItemKey(const CObjectID& item) { return GetKey(Kind::Subject, item); }
-CStringW CPeopleSql::GetFamilyKey(const CObjectID& family) { return GetKey(Kind::Family, family); }
-CStringW CPeopleSql::GetFolderKey(const CObjectID& folder) { return GetKey(Kind::Folder, folder); }
-CStringW CPeopleSql::GetOrCreateFamilyKey(const CObjectID& family) { return GetKey(Kind::Family, family); }
-CStringW CPeopleSql::GetOrCreateFolderKey(const CObjectID& folder) { return GetKey(Kind::Folder, folder); }
-CStringW CPeopleSql::RenewItemKey(const CObjectID& item) { return RenewKey(Kind::Subject, item); }
-CStringW CPeopleSql::RenewFamilyKey(const CObjectID& family) { return RenewKey(Kind::Family, family); }
-CStringW CPeopleSql::RenewFolderKey(const CObjectID& folder) { return RenewKey(Kind::Folder, folder); }
-void CPeopleSql::SetItemKey(const CObjectID& item, const CStringW& key) { SetKey(Kind::Subject, item, key); }
-void CPeopleSql::SetFamilyKey(const CObjectID& family, const CStringW& key) { SetKey(Kind::Family, family, key); }
-void CPeopleSql::SetFolderKey(const CObjectID& folder, const CStringW& key) { SetKey(Kind::Folder, folder, key); }
-CObjectID CPeopleSql::FindItemByKey(const CStringW& key) { return FindByKey(Kind::Subject, key); }
-CObjectID CPeopleSql::FindFamilyByKey(const CStringW& key) { return FindByKey(Kind::Family, key); }
-CObjectID CPeopleSql::FindFolderByKey(const CStringW& key) { return FindByKey(Kind::Folder, key); }
-CDetailsValues CPeopleSql::GetItemDetailValues(const CObjectID& item) { return GetDetailValues(Kind::Subject, item); }
-
-CDetailsValues CPeopleSql::GetFamilyDetailValues(const CObjectID& family)
-{
-    return GetDetailValues(Kind::Family, family);
-}
-
-CDetailsValues CPeopleSql::GetFolderDetailValues(const CObjectID& folder)
-{
-    return GetDetailValues(Kind::Folder, folder);
-}
-
-VARIANT CPeopleSql::GetItemDetailValue(const CObjectID& item, const CObjectID& field)
-{
-    return GetDetailValue(Kind::Subject, item, field);
-}
-
-VARIANT CPeopleSql::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
-{
-    return GetDetailValue(Kind::Family, family, field);
-}
-
-VARIANT CPeopleSql::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field)
-{
-    return GetDetailValue(Kind::Folder, folder, field);
-}
-
-void CPeopleSql::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
-{
-    SetDetailValues(Kind::Subject, item, values);
-}
-
-void CPeopleSql::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
-{
-    SetDetailValues(Kind::Family, family, values);
-}
-
-void CPeopleSql::SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
-{
-    SetDetailValues(Kind::Folder, folder, values);
-}
-
-void CPeopleSql::SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
-{
-    SetDetailValue(Kind::Subject, item, field, value);
-}
-
-void CPeopleSql::SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value)
-{
-    SetDetailValue(Kind::Family, family, field, value);
-}
-
-void CPeopleSql::SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value)
-{
-    SetDetailValue(Kind::Folder, folder, field, value);
-}
+// The keyed operations under the names of the store interface, from their tables.
+#define STORE_OP(...)
+#define STORE_OP_KEEP
+#define STORE_KEYED_OP(...) PEOPLE_KEYED_DEFINE(CPeopleSql, __VA_ARGS__)
+#include "document/store/ops/folders.def"
+#include "document/store/ops/subjects.def"
+#include "document/store/ops/families.def"
+#include "document/store/ops/end.def"
+#undef STORE_KEYED_OP

@@ -18,6 +18,7 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/people/peoplekind.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
 #include "document/store/storepart.h"
@@ -58,28 +59,20 @@ public:
     // What follows the families' fields: the index by identifying text is made again.
     void ResetFamilyIdIndex();
 
-    // What subjects, families and folders answer alike, keyed by their kind (peoplesql.cpp):
-    // the job's ids, global ids, keys, the job of an object and detail values.
-    enum class Kind { Subject, Family, Folder };
-    QList<CObjectID> GetIds(Kind kind);
-    bool Exists(Kind kind, const CObjectID& id);
-    CStringA GetGid(Kind kind, const CObjectID& id);
-    CObjectID FindByGid(Kind kind, const CStringA& gid);
-    CStringW GetKey(Kind kind, const CObjectID& id);
-    CStringW RenewKey(Kind kind, const CObjectID& id);
-    // Stored, so that giving keyless objects a key works as in a job file.
-    void SetKey(Kind kind, const CObjectID& id, const CStringW& key);
-    CObjectID FindByKey(Kind kind, const CStringW& key);
+    // What subjects, families and folders answer alike, keyed by their kind (peoplesql.cpp),
+    // as in the job file's part; besides, the job of an object. GetOrCreateKey answers the
+    // key as stored (GetKey); RenewKey sends no event; SetKey stores the key, so that giving
+    // keyless objects a key works as in a job file.
+    using Kind = PeopleObjectKind;
+#define PEOPLE_KEYED(ret, name, params) ret name params;
+#include "document/people/peoplekeyed.def"
     // The first object of the kind in any job with the key; empty when none.
     CObjectID FindByKeyInAnyJob(Kind kind, const CStringW& key);
     // The job of the object; 0 when there is no such object.
     int GetJobOf(Kind kind, const CObjectID& id);
-    CDetailsValues GetDetailValues(Kind kind, const CObjectID& id);
-    VARIANT GetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field);
-    void SetDetailValues(Kind kind, const CObjectID& id, const CDetailsValues& values);
-    void SetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field, const VARIANT& value);
     // The operations of the store interface that the part answers, as their tables list
-    // them; those all three kinds answer alike go to the keyed ones above (peoplesql.cpp).
+    // them; those all three kinds answer alike are their tables' STORE_KEYED_OP rows, made
+    // from the rows in peoplesql.cpp.
 #define STORE_OP_KEEP
 #define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
 #include "document/store/ops/folders.def"

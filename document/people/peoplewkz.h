@@ -11,6 +11,7 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/people/peoplekind.h"
 #include "document/store/peopleevents.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
@@ -72,9 +73,18 @@ public:
     void LoadHeightSettings();
     void SaveHeightSettings();
 
+    // What subjects, families and folders answer alike, keyed by their kind as in the SQL
+    // part (peoplewkz.cpp). The ids come in list order; GetOrCreateKey gives an object
+    // without a key a new one first (RenewKey); RenewKey sends the object's change event
+    // (FolderChangedEvent for a folder). Every change marks the job modified after its events.
+    using Kind = PeopleObjectKind;
+#define PEOPLE_KEYED(ret, name, params) ret name params;
+#include "document/people/peoplekeyed.def"
+
     // The operations of the store interface that the part answers, as their tables list
     // them (their bodies in folderswkz.cpp, subjectswkz.cpp, familieswkz.cpp, lookupwkz.cpp
-    // and imagefolderswkz.cpp). Of these:
+    // and imagefolderswkz.cpp; the tables' STORE_KEYED_OP rows made from the rows in
+    // peoplewkz.cpp). Of these:
     // GetItemFolderSet, GetItemRelationships: the memberships (own folder included) and the
     // relationship folders.
     // CreateLookupSubjectQuery: every subject is tested in memory, in list order, and answered
@@ -167,9 +177,59 @@ private:
         Fire<LinkEvent>(object, folder);
         Changed();
     }
+    // A subject's or family's links with folders: its further folders and its own folder,
+    // and the events of their changes (the link's own, the link's, the kind's list event).
+    template <class AddEvent, class RemoveEvent, class LinkEvent, class ListEvent>
+    struct FolderMembership {
+        using Added = AddEvent;
+        using Removed = RemoveEvent;
+        using Link = LinkEvent;
+        using List = ListEvent;
+        CObjectLinksManyMany& further;
+        CObjectLinksOneMany& home;
+    };
+    // Calls visit with the FolderMembership of a subject or a family; a folder has none
+    // (E_INVALIDARG).
+    template <class Visit>
+    auto WithMembership(Kind kind, Visit visit);
+    // What subjects and families answer alike about their folders (peoplewkz.cpp), under
+    // the names of the store interface's subject and family operations.
+    void AddToFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    bool IsInFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    // Leaving the own folder leaves it as the home too.
+    void RemoveFromFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    QList<CObjectID> GetFolderSet(Kind kind, const CObjectID& id);
+    void SetHomeFolder(Kind kind, const CObjectID& id, const CObjectID& folder);
+    CObjectID GetHomeFolder(Kind kind, const CObjectID& id);
+    QList<CObjectID> GetIdsWithoutFolder(Kind kind);
+    // Subjects or families (not folders) whose identifying text is the text, without case.
+    QList<CObjectID> FindByIdText(Kind kind, const CStringW& text);
+
+    // A new record as its list takes it: an id the list holds already, or none, is replaced
+    // by a fresh one without a GID, so that no two records share an id; the creation stamp
+    // is set when absent.
+    template <class Record, class List>
+    static Record NewRecord(const Record& record, const List& list)
+    {
+        Record added = record;
+        if (added.Id.IsEmpty() || list.Contains(added.Id)) {
+            added.Id = NewGuidId();
+            added.Gid.clear();
+        }
+        added.Created.StampIfAbsent();
+        return added;
+    }
     const CDetailsSetup& Setup() const { return m_details.setup; }
-    // Raises E_INVALIDARG for a family id the job does not hold.
-    void CheckFamily(const CObjectID& family) const;
+    // Calls visit with the kind's list (items, families, folders).
+    template <class Visit>
+    auto WithKind(Kind kind, Visit visit);
+    // Sends the kind's change and list events for the object and marks the job modified.
+    void FireChanged(Kind kind, const CObjectID& id);
+    // Sends the event of a change that the kind's list does not show (ChangeItemEvent,
+    // ChangeFamilyEvent, FolderChangedEvent) and marks the job modified.
+    void FireRecordChanged(Kind kind, const CObjectID& id);
+    // What follows new detail values of the object.
+    void ValuesChanged(Kind kind, const CObjectID& id);
     void DropItemText(const CObjectID& item);
     // Sets one of a folder's online flag sets. A job file has no place for them: the user is
     // told once per job rather than finding them gone after the next open.

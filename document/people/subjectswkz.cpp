@@ -49,13 +49,7 @@ QList<CObjectID> CPeopleWkz::AddItemsWithValues(const QList<NewItem>& items)
 
 CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
 {
-    CSubjectRecord added = record;
-    // A taken id would leave two subjects under one id: the newcomer gets a fresh one.
-    if (added.Id.IsEmpty() || items.ItemExists(added.Id)) {
-        added.Id = NewGuidId();
-        added.Gid.clear();
-    }
-    added.Created.StampIfAbsent();
+    const CSubjectRecord added = NewRecord(record, items);
     items.AddItem(added);
     DropItemText(added.Id);
     if (!folder.IsEmpty()) {
@@ -70,33 +64,34 @@ CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& 
     return added.Id;
 }
 
+// The folder links, as subjects and families answer them alike (peoplewkz.cpp).
 void CPeopleWkz::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    itemFolders.Add(item, folder);
-    FolderLinkChanged<ItemAddFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
+    AddToFolder(Kind::Subject, item, folder);
 }
 
 bool CPeopleWkz::IsItemInFolder(const CObjectID& item, const CObjectID& folder)
 {
-    return itemFolders.Contains(item, folder);
+    return IsInFolder(Kind::Subject, item, folder);
 }
 
 void CPeopleWkz::RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    itemFolders.Remove(item, folder);
-    if (itemHome.HasParent(item) && itemHome.GetParent(item) == folder)
-        itemHome.RemoveChild(item);
-    FolderLinkChanged<ItemRemoveFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
+    RemoveFromFolder(Kind::Subject, item, folder);
 }
 
 QList<CObjectID> CPeopleWkz::GetItemFolders(const CObjectID& item)
 {
-    return itemFolders.GetLefts(item);
+    return GetFolderSet(Kind::Subject, item);
 }
+
+void CPeopleWkz::SetItemFolder(const CObjectID& item, const CObjectID& folder)
+{
+    SetHomeFolder(Kind::Subject, item, folder);
+}
+
+CObjectID CPeopleWkz::GetItemFolder(const CObjectID& item) { return GetHomeFolder(Kind::Subject, item); }
+QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder() { return GetIdsWithoutFolder(Kind::Subject); }
 
 void CPeopleWkz::AddItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
@@ -154,14 +149,6 @@ void CPeopleWkz::RemoveItem(const CObjectID& item)
     Changed();
 }
 
-QList<CObjectID> CPeopleWkz::GetItems()
-{
-    QList<CObjectID> ids;
-    for (auto c = items.Begin(CItemsList::WalkListOrder); c.IsValid(); items.Next(c))
-        ids.append(items.GetId(c));
-    return ids;
-}
-
 QList<CObjectID> CPeopleWkz::GetFolderItems(const CObjectID& folder)
 {
     return itemFolders.GetRights(folder);
@@ -177,20 +164,6 @@ QList<CObjectID> CPeopleWkz::GetItemsWithFolder(const CObjectID& folder)
 QList<CObjectID> CPeopleWkz::GetFolderRelatedItems(const CObjectID& folder)
 {
     return relationships.GetItems(folder);
-}
-
-QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder()
-{
-    QList<CObjectID> ids;
-    for (const CObjectID& item : GetItems())
-        if (GetItemFolder(item).IsEmpty())
-            ids.append(item);
-    return ids;
-}
-
-bool CPeopleWkz::ItemExists(const CObjectID& item)
-{
-    return items.ItemExists(item);
 }
 
 void CPeopleWkz::SetItemFlags(const CObjectID& item, bool flags)
@@ -209,36 +182,6 @@ CSubjectRecord CPeopleWkz::GetItemRecord(const CObjectID& item)
     return items.GetItem(item);
 }
 
-CStringA CPeopleWkz::GetItemGID(const CObjectID& item)
-{
-    return GetObjectGid(items.GetItem(item));
-}
-
-CObjectID CPeopleWkz::FindItemByGID(const CStringA& gid)
-{
-    return items.FindByGid(gid);
-}
-
-CStringW CPeopleWkz::RenewItemKey(const CObjectID& item)
-{
-    items.GetItem(item);
-    const CStringW key = MakeRandomKey();
-    items.SetKey(item, key);
-    Fire<ChangeItemEvent>(item);
-    Changed();
-    return key;
-}
-
-CStringW CPeopleWkz::GetItemKey(const CObjectID& item)
-{
-    return items.GetItem(item).Key;
-}
-
-CObjectID CPeopleWkz::FindItemByKey(const CStringW& key)
-{
-    return items.FindByKey(key);
-}
-
 CStringW CPeopleWkz::GetItemLabel(const CObjectID& item)
 {
     return items.GetItem(item).Label;
@@ -254,41 +197,9 @@ QList<CObjectID> CPeopleWkz::FindItemsByLabel(const CStringW& label)
     return items.FindByLabel(label);
 }
 
-CDetailsValues CPeopleWkz::GetItemDetailValues(const CObjectID& item)
-{
-    return items.GetItem(item).Values;
-}
-
-VARIANT CPeopleWkz::GetItemDetailValue(const CObjectID& item, const CObjectID& field)
-{
-    return items.GetItem(item).Values.GetValue(field);
-}
-
-void CPeopleWkz::SetItemKey(const CObjectID& item, const CStringW& key)
-{
-    items.SetKey(item, key);
-    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
-}
-
 void CPeopleWkz::SetItemLabel(const CObjectID& item, const CStringW& label)
 {
     items.SetLabel(item, label);
-    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
-}
-
-void CPeopleWkz::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
-{
-    items.SetDetailValues(item, values);
-    DropItemText(item);
-    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
-}
-
-void CPeopleWkz::SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
-{
-    if (DetailValuesEqual(items.GetItem(item).Values.GetValue(field), value))
-        return;
-    items.SetDetailValue(item, field, value);
-    DropItemText(item);
     ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
@@ -318,34 +229,17 @@ CStringW CPeopleWkz::GetItemSortName(const CObjectID& item)
     return sortName;
 }
 
-void CPeopleWkz::SetItemFolder(const CObjectID& item, const CObjectID& folder)
-{
-    SetFolderLink<ItemFolderEvent>(itemHome, item, folder);
-}
-
 // The memberships (own folder included) and the relationship folders, under the names the
 // store interface gives them too.
 QList<CObjectID> CPeopleWkz::GetItemFolderSet(const CObjectID& item) { return GetItemFolders(item); }
 QList<CObjectID> CPeopleWkz::GetItemRelationships(const CObjectID& item) { return GetItemRelationshipFolders(item); }
 bool CPeopleWkz::HasItemFolder(const CObjectID& item) { return !GetItemFolder(item).IsEmpty(); }
 
-CObjectID CPeopleWkz::GetItemFolder(const CObjectID& item)
-{
-    return itemHome.GetParent(item);
-}
-
 QList<CObjectID> CPeopleWkz::FindItemByIdText(const CStringW& text)
 {
-    if (m_itemIdIndex.NeedsRebuild()) {
-        for (const CObjectID& item : GetItems()) {
-            const QString idText = GetDetailsIdText(Setup().ItemFields, items.GetItem(item).Values);
-            if (!idText.isEmpty())
-                m_itemIdIndex.Enter(idText.toStdU16String(), item);
-        }
-        m_itemIdIndex.Built();
-    }
-    return m_itemIdIndex.Find(text);
+    return FindByIdText(Kind::Subject, text);
 }
+
 
 bool CPeopleWkz::SetItemHeight(const CObjectID& item, const CStringW& height)
 {
