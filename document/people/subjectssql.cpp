@@ -373,7 +373,7 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
     cache.folderSets.RemoveKey(item);
     cache.folderMembers.RemoveValue(item);
     cache.relationsBySubject.RemoveKey(item);
-    cache.relationsByFolder.RemoveOther(item);
+    cache.relationsByFolder.RemoveValue(item);
     // A removed subject is found by none of its texts any more.
     cache.labels.RemoveValue(item);
     cache.sortNames.erase(item);
@@ -747,8 +747,8 @@ void CPeopleSql::RemoveItemRelationship(const CObjectID& item, const CObjectID& 
 {
     sql::Run(m_context.Statements(), kDeleteRelation, {sql::IdValue(item), sql::IdValue(folder)});
     SubjectCache& cache = Subjects();
-    cache.relationsBySubject.Remove(item, folder);
-    cache.relationsByFolder.Remove(folder, item);
+    cache.relationsBySubject.RemoveLink(item, folder);
+    cache.relationsByFolder.RemoveLink(folder, item);
     Fire(ItemRemoveRelationshipEvent(item, folder));
     Fire(ItemFolderEvent(item, folder));
     Fire(ItemEvent());
@@ -760,7 +760,7 @@ void CPeopleSql::RemoveItemRelationships(const CObjectID& item)
     sql::Run(m_context.Statements(), kDeleteRelations, {sql::IdValue(item)});
     SubjectCache& cache = Subjects();
     cache.relationsBySubject.RemoveKey(item);
-    cache.relationsByFolder.RemoveOther(item);
+    cache.relationsByFolder.RemoveValue(item);
     Fire(ItemRemoveRelationshipEvent(item, CObjectID()));
     Fire(ItemFolderEvent(item, CObjectID()));
     Fire(ItemEvent());
@@ -805,6 +805,6 @@ void CPeopleSql::DropFolderFromItemCaches(const CObjectID& folder)
     cache.homeSubjects.RemoveKey(CObjectID());
     cache.folderSets.RemoveValue(folder);
     cache.folderMembers.RemoveKey(folder);
-    cache.relationsBySubject.RemoveOther(folder);
+    cache.relationsBySubject.RemoveValue(folder);
     cache.relationsByFolder.RemoveKey(folder);
 }
