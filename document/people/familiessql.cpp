@@ -253,11 +253,7 @@ CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
 
 void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
 {
-    sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(family)});
-    FamilyCache& cache = Families();
-    const auto found = cache.records.find(family);
-    if (found != cache.records.end())
-        found->second.Name = name;
+    WriteCachedColumn(m_context, kRename, Families().records, &CFamilyRecord::Name, family, name);
     Fire(RenameFamilyEvent(family));
     Fire(FamilyEvent());
 }
@@ -410,11 +406,7 @@ void CPeopleSql::RemoveFamilySet(const CObjectID& set)
 
 void CPeopleSql::RenameFamilySet(const CObjectID& set, const CStringW& name)
 {
-    sql::Run(m_context.Statements(), kRenameSet, {sql::Value(name), sql::IdValue(set)});
-    FamilyCache& cache = Families();
-    const auto found = cache.sets.find(set);
-    if (found != cache.sets.end())
-        found->second.Name = name;
+    WriteCachedColumn(m_context, kRenameSet, Families().sets, &CFamilySetRecord::Name, set, name);
     Fire(RenameFamilySetEvent(set));
 }
 
@@ -433,11 +425,7 @@ CFamilySetRecord CPeopleSql::GetFamilySet(const CObjectID& set)
 CStringW CPeopleSql::RenewFamilySetKey(const CObjectID& set)
 {
     const CStringW key = MakeRandomKey();
-    sql::Run(m_context.Statements(), kSetSetKey, {sql::Value(key), sql::IdValue(set)});
-    FamilyCache& cache = Families();
-    const auto found = cache.sets.find(set);
-    if (found != cache.sets.end())
-        found->second.Key = key;
+    WriteCachedColumn(m_context, kSetSetKey, Families().sets, &CFamilySetRecord::Key, set, key);
     return key;
 }
 

@@ -103,6 +103,15 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
                 cache.tags.Set(entry.first, entry.second);
         cache.tagsLoaded = true;
     }
+
+    // Stores one of the folder's flag words (the update's column, the record's member).
+    static void SetOnlineFlags(CPeopleSql& people, const sql::Statement& update, DWORD CFolderRecord::*member,
+                               const CObjectID& folder, DWORD flags)
+    {
+        WriteCachedColumn(people.m_context, update, people.Folders().records, member, folder, flags);
+        people.Fire(FolderChangedEvent(folder));
+        people.Fire(FolderEvent());
+    }
 };
 
 CPeopleSql::FolderCache& CPeopleSql::Folders()
@@ -280,8 +289,7 @@ CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
 
 void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
-    sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).Name = name;
+    WriteCachedColumn(m_context, kRename, Folders().records, &CFolderRecord::Name, folder, name);
     Fire(RenameFolderEvent(folder));
     Fire(FolderEvent());
 }
@@ -305,10 +313,7 @@ void CPeopleSql::SetFolderTags(const CObjectID& folder, const std::set<CStringW>
 
 void CPeopleSql::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)
 {
-    sql::Run(m_context.Statements(), kSetExcludeOnline, {sql::Value(std::uint32_t(flags)), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).ExcludeOnline = flags;
-    Fire(FolderChangedEvent(folder));
-    Fire(FolderEvent());
+    FolderCache::SetOnlineFlags(*this, kSetExcludeOnline, &CFolderRecord::ExcludeOnline, folder, flags);
 }
 
 DWORD CPeopleSql::GetFolderExcludeOnline(const CObjectID& folder)
@@ -318,10 +323,7 @@ DWORD CPeopleSql::GetFolderExcludeOnline(const CObjectID& folder)
 
 void CPeopleSql::SetFolderPresentOnline(const CObjectID& folder, DWORD flags)
 {
-    sql::Run(m_context.Statements(), kSetPresentOnline, {sql::Value(std::uint32_t(flags)), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).PresentOnline = flags;
-    Fire(FolderChangedEvent(folder));
-    Fire(FolderEvent());
+    FolderCache::SetOnlineFlags(*this, kSetPresentOnline, &CFolderRecord::PresentOnline, folder, flags);
 }
 
 DWORD CPeopleSql::GetFolderPresentOnline(const CObjectID& folder)

@@ -81,15 +81,23 @@ CObjectID FindByGid(CSqlStoreContext& context, const KindText& kind, const CStri
 CObjectID FindByKey(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
 CObjectID FindByKeyInAnyJob(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
 int JobOf(CSqlStoreContext& context, const KindText& kind, const CObjectID& id);
+// Stores one column of a row through the update (value, id); the row's cached record, when
+// there is one, takes the value in its member.
+template <class Record, class Value>
+void WriteCachedColumn(CSqlStoreContext& context, const sql::Statement& update, std::map<CObjectID, Record>& records,
+                       Value Record::*member, const CObjectID& id, const Value& value)
+{
+    sql::Run(context.Statements(), update, {sql::Value(value), sql::IdValue(id)});
+    const auto found = records.find(id);
+    if (found != records.end())
+        found->second.*member = value;
+}
 // Stores the key; a cached record takes it.
 template <class Record>
 void WriteKey(CSqlStoreContext& context, const KindText& kind, std::map<CObjectID, Record>& records,
               const CObjectID& id, const CStringW& key)
 {
-    sql::Run(context.Statements(), kind.setKey, {sql::Value(key), sql::IdValue(id)});
-    const auto found = records.find(id);
-    if (found != records.end())
-        found->second.Key = key;
+    WriteCachedColumn(context, kind.setKey, records, &Record::Key, id, key);
 }
 
 // A new object's stamp, global id and key: the record's own, else made now.
