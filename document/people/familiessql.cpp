@@ -274,8 +274,7 @@ void CPeopleSql::FamilyCache::LoadAllTags(CPeopleSql& people)
     std::map<CObjectID, std::set<CStringW>> read;
     for (const CObjectID& family : people.GetIds(Kind::Family))
         read[family];
-    const std::unique_ptr<sql::Result> rows =
-        sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
+    const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobTags);
     sql::Value value;
     while (rows && rows->Next()) {
         const CObjectID family = sql::ReadId(*rows, 0);
@@ -334,8 +333,7 @@ const std::map<CObjectID, CFamilySetRecord>& CPeopleSql::FamilyCache::GetCachedF
     FamilyCache& cache = people.Families();
     if (!cache.setsLoaded) {
         std::map<CObjectID, CFamilySetRecord> sets;
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectSets, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectSets);
         while (rows && rows->Next()) {
             CFamilySetRecord record;
             record.Id = sql::ReadId(*rows, 0);
@@ -474,8 +472,7 @@ void CPeopleSql::FamilyCache::LoadAllLinks(CPeopleSql& people)
     FamilyCache& cache = people.Families();
     std::vector<std::pair<CObjectID, CObjectID>> sets;
     std::vector<std::pair<CObjectID, CObjectID>> folders;
-    const std::unique_ptr<sql::Result> rows =
-        sql::Run(people.m_context.Statements(), kSelectJobLinks, {sql::JobValue(people.JobId())});
+    const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobLinks);
     while (rows && rows->Next()) {
         const CObjectID family = sql::ReadId(*rows, 0);
         if (family.IsEmpty())

@@ -54,15 +54,13 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
     static void LoadJobRecords(CPeopleSql& people)
     {
         LoadKindJobRecords(people.m_context, kFolders, kSelectJobRecords, people.FieldSets().FolderFields, 7,
-                           [&]() -> FolderCache& { return people.Folders(); }, &ReadFolderRow,
-                           [](sql::Result&, const CObjectID&, unsigned) {});
+                           [&]() -> FolderCache& { return people.Folders(); }, &ReadFolderRow);
     }
 
     // The whole tree of the job: every folder's parent and every complete child list.
     static void LoadJobTree(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobTree, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobTree);
         std::vector<std::pair<CObjectID, CObjectID>> links;
         while (rows && rows->Next()) {
             const CObjectID folder = sql::ReadId(*rows, 0);
@@ -85,8 +83,7 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
     // The tags of every folder of the job; a folder without tags gets an empty set.
     static void LoadJobTags(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobTags);
         std::map<CObjectID, std::set<CStringW>> loaded;
         sql::Value value;
         while (rows && rows->Next()) {
@@ -233,7 +230,7 @@ QList<CObjectID> CPeopleSql::GetChildFolders(const CObjectID& parent)
         FolderCache::LoadJobTree(*this);
     if (!cache.children.Has(parent)) {
         const QList<CObjectID> ids = sql::ReadIdColumn(
-            (parent.IsEmpty() ? sql::Run(m_context.Statements(), kSelectTopFolders, {sql::JobValue(JobId())})
+            (parent.IsEmpty() ? RunForJob(m_context, kSelectTopFolders)
                               : sql::Run(m_context.Statements(), kSelectChildFolders, {sql::IdValue(parent)}))
                 .get());
         cache.children.MarkLoaded(parent);

@@ -7,11 +7,15 @@
 
 namespace peoplesql {
 
+std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement)
+{
+    return sql::Run(context.Statements(), statement, {sql::JobValue(context.GetJobId())});
+}
+
 QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids)
 {
     if (!ids.IsLoaded())
-        ids.Load(sql::ReadIdColumn(
-            sql::Run(context.Statements(), kind.selectIds, {sql::JobValue(context.GetJobId())}).get()));
+        ids.Load(sql::ReadIdColumn(RunForJob(context, kind.selectIds).get()));
     const std::vector<CObjectID>& sorted = ids.Sorted();
     return QList<CObjectID>(sorted.begin(), sorted.end());
 }

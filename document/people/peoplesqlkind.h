@@ -75,6 +75,9 @@ Cache& CacheOfJob(std::shared_ptr<Cache>& cache, int job)
     return *cache;
 }
 
+// The statement run over the open job, the job its one value.
+std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement);
+
 // The job's ids of the kind, read on first use.
 QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids);
 CObjectID FindByGid(CSqlStoreContext& context, const KindText& kind, const CStringA& gid);
@@ -188,8 +191,7 @@ std::map<CObjectID, Record> ReadJobRecords(CSqlStoreContext& context, const Kind
         }
     }
     if (!fresh.empty()) {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(context.Statements(), kind.selectJobExtras, {sql::JobValue(context.GetJobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(context, kind.selectJobExtras);
         while (rows && rows->Next()) {
             const auto found = fresh.find(sql::ReadId(*rows, 0));
             if (found != fresh.end())
@@ -226,12 +228,15 @@ Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldS
 // (selectJob, its hole filled with the kind's column fields; the id idOffset columns after
 // them), readRow reading the kind's own columns. Records already cached stay as they are,
 // since they may hold what only the cache has (the flags of a new subject). onRow sees each
-// row with its id and the count of column fields before the common columns. cacheOf
-// answers the kind's cache.
-template <class Record, class CacheOf, class OnRow>
+// row with its id and the count of column fields before the common columns (by default
+// nothing more is read of a row). cacheOf answers the kind's cache.
+struct NoMoreOfRow {
+    void operator()(sql::Result&, const CObjectID&, unsigned) const {}
+};
+template <class Record, class CacheOf, class OnRow = NoMoreOfRow>
 void LoadKindJobRecords(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectJob,
                         const CDetailsFields& fields, unsigned idOffset, CacheOf cacheOf,
-                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), OnRow onRow)
+                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), OnRow onRow = {})
 {
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);

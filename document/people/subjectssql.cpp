@@ -90,15 +90,13 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     static void LoadJobRecords(CPeopleSql& people)
     {
         LoadKindJobRecords(people.m_context, kSubjects, kSelectJobRecords, people.FieldSets().ItemFields, 5,
-                           [&]() -> SubjectCache& { return people.Subjects(); }, &ReadSubjectRow,
-                           [](sql::Result&, const CObjectID&, unsigned) {});
+                           [&]() -> SubjectCache& { return people.Subjects(); }, &ReadSubjectRow);
     }
 
     // The home folder of every subject of the job that has no entry yet.
     static void LoadJobHomes(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobHomes, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobHomes);
         std::map<CObjectID, CObjectID> read;
         while (rows && rows->Next())
             read[sql::ReadId(*rows, 0)] = sql::ReadId(*rows, 1);
@@ -113,8 +111,7 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     // lists come out whole as well.
     static void LoadJobFolderSets(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobFolderSets, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobFolderSets);
         std::map<CObjectID, CObjectID> homes;
         std::map<CObjectID, std::set<CObjectID>> further;
         while (rows && rows->Next()) {
