@@ -25,21 +25,8 @@ namespace {
 #include "document/people/familiessql.statements.def"
 #undef STATEMENT
 
-constexpr KindText kFamilies{"Family",   kSelectFamilies, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
-                             kSelectJob, kSetKey,         kSelectExtras, kSelectJobExtras, kUpsertExtra,
-                             kDeleteExtra};
-
-// A family's record from a row of the record select: the name and label follow the common
-// columns.
-void ReadFamilyRow(sql::Result& row, const CFieldStorageSplit& split, CFamilyRecord& record)
-{
-    const unsigned name = ReadRecordStart(row, 0, split, record);
-    sql::Value value;
-    if (row.GetColumn(name, value))
-        record.Name = value.ToCString();
-    if (row.GetColumn(name + 1, value))
-        record.Label = value.ToCString();
-}
+// A family's own columns follow the common ones in its record select: the name and label.
+constexpr auto ReadFamilyRow = &ReadRecordRow<CFamilyRecord, &CFamilyRecord::Name, &CFamilyRecord::Label>;
 
 // A member's attributes from the sort order and responsibility columns.
 CFamilyMemberInfo ReadMemberInfo(sql::Result& row, unsigned sortOrderColumn)
@@ -113,8 +100,8 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
     // The rows bring the labels and the job's ids with them.
     std::vector<std::pair<CStringW, CObjectID>> labelled;
     std::set<CObjectID> seen;
-    LoadKindJobRecords(people.m_context, kFamilies, kSelectJobRecords, people.FieldSets().FamilyFields, 6,
-                       [&]() -> FamilyCache& { return people.Families(); }, &ReadFamilyRow,
+    LoadKindJobRecords(people.m_context, kFamilyText, kSelectJobRecords, people.FieldSets().FamilyFields, 6,
+                       [&]() -> FamilyCache& { return people.Families(); }, ReadFamilyRow,
                        [&](sql::Result& row, const CObjectID& family, unsigned fieldColumns) {
                            seen.insert(family);
                            const CStringW label = sql::ReadText(row, fieldColumns + 5);
@@ -130,8 +117,8 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
 
 CFamilyRecord& CPeopleSql::GetCachedFamilyRecord(const CObjectID& family)
 {
-    return CachedRecord(&CPeopleSql::Families, &FamilyCache::LoadAllRecords, kFamilies, kSelectRecord,
-                        &CDetailsSetup::FamilyFields, &ReadFamilyRow, family);
+    return CachedRecord(&CPeopleSql::Families, &FamilyCache::LoadAllRecords, kFamilyText, kSelectRecord,
+                        &CDetailsSetup::FamilyFields, ReadFamilyRow, family);
 }
 
 CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,
@@ -153,7 +140,7 @@ CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID&
         sql::RunOnce(connection, kInsertFamily,
                      {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(set),
                       sql::IdValue(folder), sql::Value(record.Name), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(m_context.Statements(), kFamilies.kind, split, false);
+        InsertNewObjectDetails(m_context.Statements(), kFamilyText.kind, split, false);
         if (!record.Label.empty())
             sql::RunOnce(connection, kInsertLabelAfterFamily, {sql::Value(record.Label)});
     });
@@ -209,7 +196,7 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
 
 KindView<CFamilyRecord> CPeopleSql::FamilyView()
 {
-    return {kFamilies, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
+    return {kFamilyText, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
             &CPeopleSql::FamilyValuesChanged};
 }
 

@@ -24,19 +24,10 @@ namespace {
 #include "document/people/folderssql.statements.def"
 #undef STATEMENT
 
-constexpr KindText kFolders{"Folder",   kSelectFolders, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
-                            kSelectJob, kSetKey,        kSelectExtras, kSelectJobExtras, kUpsertExtra,
-                            kDeleteExtra};
-
-// A folder's record from a row of the record select: the name and the two flag words follow
-// the common columns.
-void ReadFolderRow(sql::Result& row, const CFieldStorageSplit& split, CFolderRecord& record)
-{
-    const unsigned name = ReadRecordStart(row, 0, split, record);
-    record.Name = sql::ReadText(row, name);
-    record.ExcludeOnline = DWORD(sql::ReadInt(row, name + 1));
-    record.PresentOnline = DWORD(sql::ReadInt(row, name + 2));
-}
+// A folder's own columns follow the common ones in its record select: the name and the two
+// flag words.
+constexpr auto ReadFolderRow =
+    &ReadRecordRow<CFolderRecord, &CFolderRecord::Name, &CFolderRecord::ExcludeOnline, &CFolderRecord::PresentOnline>;
 
 } // namespace
 
@@ -53,8 +44,8 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
     // Every folder record of the job at once.
     static void LoadJobRecords(CPeopleSql& people)
     {
-        LoadKindJobRecords(people.m_context, kFolders, kSelectJobRecords, people.FieldSets().FolderFields, 7,
-                           [&]() -> FolderCache& { return people.Folders(); }, &ReadFolderRow);
+        LoadKindJobRecords(people.m_context, kFolderText, kSelectJobRecords, people.FieldSets().FolderFields, 7,
+                           [&]() -> FolderCache& { return people.Folders(); }, ReadFolderRow);
     }
 
     // The whole tree of the job: every folder's parent and every complete child list.
@@ -118,8 +109,8 @@ CPeopleSql::FolderCache& CPeopleSql::Folders()
 
 CFolderRecord& CPeopleSql::GetCachedFolderRecord(const CObjectID& folder)
 {
-    return CachedRecord(&CPeopleSql::Folders, &FolderCache::LoadJobRecords, kFolders, kSelectRecord,
-                        &CDetailsSetup::FolderFields, &ReadFolderRow, folder);
+    return CachedRecord(&CPeopleSql::Folders, &FolderCache::LoadJobRecords, kFolderText, kSelectRecord,
+                        &CDetailsSetup::FolderFields, ReadFolderRow, folder);
 }
 
 CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)
@@ -141,7 +132,7 @@ CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID&
                      {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(parent),
                       sql::Value(record.Name), sql::Value(std::uint32_t(record.ExcludeOnline)),
                       sql::Value(std::uint32_t(record.PresentOnline)), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(m_context.Statements(), kFolders.kind, split, false);
+        InsertNewObjectDetails(m_context.Statements(), kFolderText.kind, split, false);
     });
     const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
 
@@ -265,7 +256,7 @@ QList<CObjectID> CPeopleSql::GetTopFolders()
 
 KindView<CFolderRecord> CPeopleSql::FolderView()
 {
-    return {kFolders, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
+    return {kFolderText, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
             &CPeopleSql::FolderValuesChanged};
 }
 

@@ -7,6 +7,31 @@
 
 namespace peoplesql {
 
+namespace {
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+namespace subjects {
+#include "document/people/subjectssql.statements.def"
+} // namespace subjects
+namespace families {
+#include "document/people/familiessql.statements.def"
+} // namespace families
+namespace folders {
+#include "document/people/folderssql.statements.def"
+} // namespace folders
+#undef STATEMENT
+} // namespace
+
+// The kinds' rows, in the order of their members.
+const KindText kSubjectText{"Subject", subjects::kSelectSubjects, subjects::kFindByGid, subjects::kFindByKey,
+                            subjects::kFindByKeyInAnyJob, subjects::kSelectJob, subjects::kSetKey, subjects::kSelectExtras,
+                            subjects::kSelectJobExtras, subjects::kUpsertExtra, subjects::kDeleteExtra};
+const KindText kFamilyText{"Family", families::kSelectFamilies, families::kFindByGid, families::kFindByKey,
+                           families::kFindByKeyInAnyJob, families::kSelectJob, families::kSetKey, families::kSelectExtras,
+                           families::kSelectJobExtras, families::kUpsertExtra, families::kDeleteExtra};
+const KindText kFolderText{"Folder", folders::kSelectFolders, folders::kFindByGid, folders::kFindByKey,
+                           folders::kFindByKeyInAnyJob, folders::kSelectJob, folders::kSetKey, folders::kSelectExtras,
+                           folders::kSelectJobExtras, folders::kUpsertExtra, folders::kDeleteExtra};
+
 std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement)
 {
     return sql::Run(context.Statements(), statement, {sql::JobValue(context.GetJobId())});

@@ -21,8 +21,8 @@
 
 namespace peoplesql {
 
-// The statements one kind keeps at the top of its file, and the name that makes its
-// tables: "<kind>Details" and "<kind>Extras", keyed "<kind>ID".
+// The statements every kind keeps in its own table (its file's statements), and the name
+// that makes its tables: "<kind>Details" and "<kind>Extras", keyed "<kind>ID".
 struct KindText {
     const char* kind;
     sql::Statement selectIds;         // the job's ids (job)
@@ -36,6 +36,24 @@ struct KindText {
     sql::Statement upsertExtra;       // (id, field, the five value columns)
     sql::Statement deleteExtra;       // (id, field)
 };
+
+// Each kind's row of those statements, taken from the kind's own table.
+extern const KindText kSubjectText;
+extern const KindText kFamilyText;
+extern const KindText kFolderText;
+
+// A record from a row of its kind's record select: the common columns, then the kind's own
+// columns, one member each in column order (a text, or a flag word).
+inline void ReadOwnColumn(sql::Result& row, unsigned column, CStringW& text)
+{
+    text = sql::ReadText(row, column);
+}
+inline void ReadOwnColumn(sql::Result& row, unsigned column, DWORD& flags)
+{
+    flags = DWORD(sql::ReadInt(row, column));
+}
+template <class Record, auto... members>
+void ReadRecordRow(sql::Result& row, const CFieldStorageSplit& split, Record& record);
 
 // The parts of a kind's cache that the three kinds keep alike.
 template <class Record>
@@ -161,6 +179,13 @@ unsigned ReadRecordStart(sql::Result& row, unsigned first, const CFieldStorageSp
     if (row.GetColumn(n + 3, value))
         record.Key = value.ToCString();
     return n + 4;
+}
+
+template <class Record, auto... members>
+void ReadRecordRow(sql::Result& row, const CFieldStorageSplit& split, Record& record)
+{
+    unsigned column = ReadRecordStart(row, 0, split, record);
+    (ReadOwnColumn(row, column++, record.*members), ...);
 }
 
 // Every record of the job the cache does not hold, with its extras: the select (its id the

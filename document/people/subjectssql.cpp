@@ -33,18 +33,8 @@ constexpr const char* kIndicatorHeight1 = "IndicatorHeight1";
 constexpr const char* kIndicatorCode2 = "IndicatorCode2";
 constexpr const char* kIndicatorHeight2 = "IndicatorHeight2";
 
-constexpr KindText kSubjects{"Subject",    kSelectSubjects, kFindByGid,       kFindByKey,   kFindByKeyInAnyJob,
-                             kSelectJob,   kSetKey,         kSelectExtras,    kSelectJobExtras, kUpsertExtra,
-                             kDeleteExtra};
-
-// A subject's record from a row of the record select: the label follows the common columns.
-void ReadSubjectRow(sql::Result& row, const CFieldStorageSplit& split, CSubjectRecord& record)
-{
-    const unsigned label = ReadRecordStart(row, 0, split, record);
-    sql::Value value;
-    if (row.GetColumn(label, value))
-        record.Label = value.ToCString();
-}
+// A subject's own column follows the common ones in its record select: the label.
+constexpr auto ReadSubjectRow = &ReadRecordRow<CSubjectRecord, &CSubjectRecord::Label>;
 
 // The relations of one side (key -> other, text) read into the index when it has none of
 // the key.
@@ -89,8 +79,8 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     // Every record of the job, with its extras: two statements.
     static void LoadJobRecords(CPeopleSql& people)
     {
-        LoadKindJobRecords(people.m_context, kSubjects, kSelectJobRecords, people.FieldSets().ItemFields, 5,
-                           [&]() -> SubjectCache& { return people.Subjects(); }, &ReadSubjectRow);
+        LoadKindJobRecords(people.m_context, kSubjectText, kSelectJobRecords, people.FieldSets().ItemFields, 5,
+                           [&]() -> SubjectCache& { return people.Subjects(); }, ReadSubjectRow);
     }
 
     // The home folder of every subject of the job that has no entry yet.
@@ -208,8 +198,8 @@ CPeopleSql::SubjectCache& CPeopleSql::Subjects()
 
 CSubjectRecord& CPeopleSql::GetCachedItemRecord(const CObjectID& item)
 {
-    return CachedRecord(&CPeopleSql::Subjects, &SubjectCache::LoadJobRecords, kSubjects, kSelectRecord,
-                        &CDetailsSetup::ItemFields, &ReadSubjectRow, item);
+    return CachedRecord(&CPeopleSql::Subjects, &SubjectCache::LoadJobRecords, kSubjectText, kSelectRecord,
+                        &CDetailsSetup::ItemFields, ReadSubjectRow, item);
 }
 
 // Adding and removing subjects
@@ -247,7 +237,7 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
         // The server's answer to the insert carries the id: no statement asks for it.
         id = CObjectID(statements.GetLastInsertId());
         storedKey = row.key;
-        InsertNewObjectDetails(statements, kSubjects.kind, split, true);
+        InsertNewObjectDetails(statements, kSubjectText.kind, split, true);
         if (!record.Label.empty())
             sql::Run(statements, kInsertLabelAfterSubject, {sql::Value(record.Label)});
     };
@@ -313,7 +303,7 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
             if (!records[i].Label.empty())
                 labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(records[i].Label)});
         }
-        InsertObjectsDetails(statements, kSubjects.kind, details, true);
+        InsertObjectsDetails(statements, kSubjectText.kind, details, true);
         labels.Flush();
     });
 
@@ -387,7 +377,7 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
 
 KindView<CSubjectRecord> CPeopleSql::SubjectView()
 {
-    return {kSubjects, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
+    return {kSubjectText, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
             &CPeopleSql::ItemValuesChanged};
 }
 
