@@ -53,11 +53,8 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
     bool setsLoaded = false;
 
     // Set and home folder of each family; the empty key stands for none.
-    CIdEntryIndex setOfFamily;
-    CIdLinkIndex familiesOfSet;
-    CIdEntryIndex homeFolder;
-    CIdLinkIndex familiesOfFolder;
-    bool linksBulkLoaded = false;
+    CEntryLists setIndex;
+    CEntryLists homeIndex;
     // family -> its further folders
     CIdLinkIndex foldersOfFamily;
 
@@ -70,22 +67,10 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
 
     static void LoadAllRecords(CPeopleSql& people);
     static void LoadAllTags(CPeopleSql& people);
-    static void LoadAllLinks(CPeopleSql& people);
     static void LoadAllMembers(CPeopleSql& people);
     static const std::map<CObjectID, CFamilySetRecord>& GetCachedFamilySets(CPeopleSql& people);
-    // Files the (family, key) rows of a whole-job read: families without an entry take the
-    // row's key, and every key of the rows (and the empty key) not loaded yet is loaded with
-    // all families entered under it.
-    static void FillLinks(CIdEntryIndex& of, CIdLinkIndex& lists,
-                          const std::vector<std::pair<CObjectID, CObjectID>>& rows);
-    // Answers a list query of a key from the lists; runs the statement when the key is not
-    // loaded, filing every row's family under the key.
-    static QList<CObjectID> ListQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
-                                      const CObjectID& key, const sql::Statement& withoutKey,
-                                      const sql::Statement& withKey);
-    // The entry of a family in the index; read with the statement when it has none.
-    static CObjectID EntryQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists, const CObjectID& family,
-                                const sql::Statement& select);
+    // Reads both for the whole job.
+    static void LoadJobLinks(CPeopleSql& people);
 };
 
 CPeopleSql::FamilyCache& CPeopleSql::Families()
@@ -152,12 +137,8 @@ CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID&
     if (!record.Label.empty() && cache.labels.Has(record.Label))
         cache.labels.AddLink(record.Label, id);
     cache.idTextsStale = true;
-    cache.setOfFamily.Set(id, set);
-    if (cache.familiesOfSet.Has(set))
-        cache.familiesOfSet.AddLink(set, id);
-    cache.homeFolder.Set(id, folder);
-    if (cache.familiesOfFolder.Has(folder))
-        cache.familiesOfFolder.AddLink(folder, id);
+    cache.setIndex.Move(id, set);
+    cache.homeIndex.Move(id, folder);
     cache.foldersOfFamily.MarkLoaded(id);
     cache.members.MarkLoaded(id);
     cache.memberInfo[id];
@@ -178,10 +159,8 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
     cache.labels.RemoveValue(family);
     cache.tags.Remove(family);
     ForgetIdText(cache.idTexts, family);
-    cache.setOfFamily.Remove(family);
-    cache.familiesOfSet.RemoveValue(family);
-    cache.homeFolder.Remove(family);
-    cache.familiesOfFolder.RemoveValue(family);
+    cache.setIndex.Remove(family);
+    cache.homeIndex.Remove(family);
     cache.foldersOfFamily.RemoveKey(family);
     cache.members.RemoveKey(family);
     cache.familiesOfItem.RemoveValue(family);
@@ -368,7 +347,7 @@ CObjectID CPeopleSql::InsertFamilySet(const CFamilySetRecord& record)
         cache.sets[id] = cached;
     }
     // A new set has no families.
-    cache.familiesOfSet.MarkLoaded(id);
+    cache.setIndex.lists.MarkLoaded(id);
     Fire(AddFamilySetEvent(id));
     return id;
 }
@@ -382,10 +361,7 @@ void CPeopleSql::RemoveFamilySet(const CObjectID& set)
         cache.sets.erase(set);
     // What became of the set's families is the database's business: their sets, and the
     // list of families without a set, are read again.
-    cache.familiesOfSet.RemoveKey(set);
-    cache.familiesOfSet.RemoveKey(CObjectID());
-    for (const CObjectID& family : cache.setOfFamily.IdsOf(set))
-        cache.setOfFamily.Remove(family);
+    cache.setIndex.ForgetKey(set);
     Fire(RemoveFamilySetEvent(set));
 }
 
@@ -427,36 +403,8 @@ CObjectID CPeopleSql::FindFamilySetByKey(const CStringW& key)
 
 // The set and home folder of each family
 
-void CPeopleSql::FamilyCache::FillLinks(CIdEntryIndex& of, CIdLinkIndex& lists,
-                                        const std::vector<std::pair<CObjectID, CObjectID>>& rows)
+void CPeopleSql::FamilyCache::LoadJobLinks(CPeopleSql& people)
 {
-    std::set<CObjectID> keys{CObjectID()};
-    for (const auto& row : rows)
-        keys.insert(row.second);
-    std::set<CObjectID> loaded;
-    for (const CObjectID& key : keys)
-        if (lists.Has(key))
-            loaded.insert(key);
-    // An entry the cache already holds is the cache's own, kept in step by this store.
-    for (const auto& row : rows) {
-        if (of.Has(row.first))
-            continue;
-        of.Set(row.first, row.second);
-        if (loaded.count(row.second))
-            lists.AddLink(row.second, row.first);
-    }
-    for (const CObjectID& key : keys) {
-        if (loaded.count(key))
-            continue;
-        lists.MarkLoaded(key);
-        for (const CObjectID& family : of.IdsOf(key))
-            lists.AddLink(key, family);
-    }
-}
-
-void CPeopleSql::FamilyCache::LoadAllLinks(CPeopleSql& people)
-{
-    FamilyCache& cache = people.Families();
     std::vector<std::pair<CObjectID, CObjectID>> sets;
     std::vector<std::pair<CObjectID, CObjectID>> folders;
     const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobLinks);
@@ -467,65 +415,21 @@ void CPeopleSql::FamilyCache::LoadAllLinks(CPeopleSql& people)
         sets.emplace_back(family, sql::ReadId(*rows, 1));
         folders.emplace_back(family, sql::ReadId(*rows, 2));
     }
-    FillLinks(cache.setOfFamily, cache.familiesOfSet, sets);
-    FillLinks(cache.homeFolder, cache.familiesOfFolder, folders);
-    cache.linksBulkLoaded = true;
-}
-
-QList<CObjectID> CPeopleSql::FamilyCache::ListQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
-                                                    const CObjectID& key, const sql::Statement& withoutKey,
-                                                    const sql::Statement& withKey)
-{
-    if (!lists.Has(key) && !people.Families().linksBulkLoaded)
-        LoadAllLinks(people);
-    if (!lists.Has(key)) {
-        const sql::Value job = sql::JobValue(people.JobId());
-        sql::StatementCache& statements = people.m_context.Statements();
-        const QList<CObjectID> ids = sql::ReadIdColumn(
-            (key.IsEmpty() ? sql::Run(statements, withoutKey, {job})
-                           : sql::Run(statements, withKey, {job, sql::IdValue(key)}))
-                .get());
-        lists.MarkLoaded(key);
-        for (const CObjectID& family : ids) {
-            // A family read under another key before leaves that key's list.
-            if (of.Has(family)) {
-                const CObjectID previous = of.Get(family);
-                if (previous != key)
-                    lists.RemoveLink(previous, family);
-            }
-            of.Set(family, key);
-            lists.AddLink(key, family);
-        }
-    }
-    return ToList(lists.Get(key));
-}
-
-CObjectID CPeopleSql::FamilyCache::EntryQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
-                                              const CObjectID& family, const sql::Statement& select)
-{
-    if (!of.Has(family) && !people.Families().linksBulkLoaded)
-        LoadAllLinks(people);
-    if (!of.Has(family)) {
-        const CObjectID key =
-            sql::ReadSingleId(sql::Run(people.m_context.Statements(), select, {sql::IdValue(family)}).get());
-        of.Set(family, key);
-        if (lists.Has(key))
-            lists.AddLink(key, family);
-    }
-    return of.Get(family);
+    FamilyCache& cache = people.Families();
+    cache.setIndex.FileJob(sets);
+    cache.homeIndex.FileJob(folders);
 }
 
 QList<CObjectID> CPeopleSql::GetFamiliesInSet(const CObjectID& set)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::ListQuery(*this, cache.setOfFamily, cache.familiesOfSet, set, kSelectFamiliesWithoutSet,
-                                  kSelectFamiliesInSet);
+    return CachedList(m_context, Families().setIndex, [this] { FamilyCache::LoadJobLinks(*this); },
+                      kSelectFamiliesWithoutSet, kSelectFamiliesInSet, set);
 }
 
 CObjectID CPeopleSql::GetFamilySetOfFamily(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::EntryQuery(*this, cache.setOfFamily, cache.familiesOfSet, family, kSelectSetOfFamily);
+    return CachedEntry(m_context, Families().setIndex, [this] { FamilyCache::LoadJobLinks(*this); }, kSelectSetOfFamily,
+                       family);
 }
 
 void CPeopleSql::MoveFamily(const CObjectID& family, const CObjectID& set)
@@ -535,11 +439,7 @@ void CPeopleSql::MoveFamily(const CObjectID& family, const CObjectID& set)
         return;
     sql::Run(m_context.Statements(), kMoveFamily, {sql::IdValue(set), sql::IdValue(family)});
 
-    FamilyCache& cache = Families();
-    cache.setOfFamily.Set(family, set);
-    cache.familiesOfSet.RemoveLink(previous, family);
-    if (cache.familiesOfSet.Has(set))
-        cache.familiesOfSet.AddLink(set, family);
+    Families().setIndex.Move(family, set);
     Fire(MoveFamilyEvent(family, previous, set));
     Fire(FamilyEvent());
 }
@@ -556,9 +456,8 @@ bool CPeopleSql::CanChangeFamily(const CObjectID&)
 
 QList<CObjectID> CPeopleSql::GetFamiliesWithFolder(const CObjectID& folder)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::ListQuery(*this, cache.homeFolder, cache.familiesOfFolder, folder,
-                                  kSelectFamiliesWithoutFolder, kSelectFamiliesWithFolder);
+    return CachedList(m_context, Families().homeIndex, [this] { FamilyCache::LoadJobLinks(*this); },
+                      kSelectFamiliesWithoutFolder, kSelectFamiliesWithFolder, folder);
 }
 
 QList<CObjectID> CPeopleSql::GetFamiliesWithoutFolder()
@@ -568,8 +467,8 @@ QList<CObjectID> CPeopleSql::GetFamiliesWithoutFolder()
 
 CObjectID CPeopleSql::GetFamilyFolder(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::EntryQuery(*this, cache.homeFolder, cache.familiesOfFolder, family, kSelectHomeFolder);
+    return CachedEntry(m_context, Families().homeIndex, [this] { FamilyCache::LoadJobLinks(*this); }, kSelectHomeFolder,
+                       family);
 }
 
 bool CPeopleSql::HasFamilyFolder(const CObjectID& family)
@@ -585,11 +484,7 @@ void CPeopleSql::SetFamilyFolder(const CObjectID& family, const CObjectID& folde
         sql::Run(m_context.Statements(), kSetHomeFolder, {sql::IdValue(folder), sql::IdValue(family)});
 
     // The home folder is no row of FamilyFolders, so it does not join the further folders.
-    FamilyCache& cache = Families();
-    cache.familiesOfFolder.RemoveValue(family);
-    cache.homeFolder.Set(family, folder);
-    if (cache.familiesOfFolder.Has(folder))
-        cache.familiesOfFolder.AddLink(folder, family);
+    Families().homeIndex.Move(family, folder);
     Fire(FamilyFolderEvent(family, folder));
 }
 
@@ -847,15 +742,11 @@ void CPeopleSql::DropFolderFromFamilyCaches(const CObjectID& folder)
         return;
     // The database leaves the folder's families without a home folder.
     FamilyCache& cache = Families();
-    std::set<CObjectID> homed = cache.homeFolder.IdsOf(folder);
-    const std::set<CObjectID> listed = cache.familiesOfFolder.Get(folder);
+    std::set<CObjectID> homed = cache.homeIndex.entries.IdsOf(folder);
+    const std::set<CObjectID> listed = cache.homeIndex.lists.Get(folder);
     homed.insert(listed.begin(), listed.end());
-    cache.familiesOfFolder.RemoveKey(folder);
-    const bool withoutLoaded = cache.familiesOfFolder.Has(CObjectID());
-    for (const CObjectID& family : homed) {
-        cache.homeFolder.Set(family, CObjectID());
-        if (withoutLoaded)
-            cache.familiesOfFolder.AddLink(CObjectID(), family);
-    }
+    cache.homeIndex.lists.RemoveKey(folder);
+    for (const CObjectID& family : homed)
+        cache.homeIndex.Move(family, CObjectID());
     cache.foldersOfFamily.RemoveValue(folder);
 }

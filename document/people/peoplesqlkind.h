@@ -334,6 +334,39 @@ void NoteLabel(CLabelIndex& labels, std::map<CObjectID, Record>& records, const 
 QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& select, CLabelIndex& labels,
                              const CStringW& label);
 
+QList<CObjectID> ToList(const std::set<CObjectID>& ids);
+
+// The object's entry in the index: the whole job's entries read first (loadJob) while they
+// are not, then the object's own (select, the id bound) when the index still has none.
+template <class LoadJob>
+CObjectID CachedEntry(CSqlStoreContext& context, CEntryLists& index, LoadJob loadJob, const sql::Statement& select,
+                      const CObjectID& id)
+{
+    if (!index.entries.Has(id) && !index.jobLoaded)
+        loadJob();
+    if (!index.entries.Has(id))
+        index.FileEntry(id, sql::ReadSingleId(sql::Run(context.Statements(), select, {sql::IdValue(id)}).get()));
+    return index.entries.Get(id);
+}
+// The ids under the key: the whole job's entries read first (loadJob) while they are not,
+// then the key's list when the index has none (withoutKey for the empty key, the job bound;
+// withKey with the job and the key).
+template <class LoadJob>
+QList<CObjectID> CachedList(CSqlStoreContext& context, CEntryLists& index, LoadJob loadJob,
+                            const sql::Statement& withoutKey, const sql::Statement& withKey, const CObjectID& key)
+{
+    if (!index.lists.Has(key) && !index.jobLoaded)
+        loadJob();
+    if (!index.lists.Has(key)) {
+        const sql::Value job = sql::JobValue(context.GetJobId());
+        sql::StatementCache& statements = context.Statements();
+        index.FileList(key, sql::ReadIdColumn((key.IsEmpty() ? sql::Run(statements, withoutKey, {job})
+                                                             : sql::Run(statements, withKey, {job, sql::IdValue(key)}))
+                                                  .get()));
+    }
+    return ToList(index.lists.Get(key));
+}
+
 // The tags of one object (the tag column first).
 std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id);
 // The object's tags from the index: the whole job's read first (loadAll) while they are not,
@@ -370,8 +403,6 @@ IdTexts BuildIdTexts(const CDetailsFields& fields, const QList<CObjectID>& ids, 
 }
 QList<CObjectID> FindIdText(const IdTexts& texts, const CStringW& text);
 void ForgetIdText(IdTexts& texts, const CObjectID& id);
-
-QList<CObjectID> ToList(const std::set<CObjectID>& ids);
 
 } // namespace peoplesql
 

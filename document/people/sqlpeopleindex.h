@@ -231,6 +231,81 @@ public:
 using CIdLinkIndex = CLinkIndex<CObjectID>;
 using CLabelIndex = CLinkIndex<CStringW, NoCaseTextLess>;
 
+// Each id's one entry, another object's id (the empty id: none), with the ids under each
+// entry whose list is loaded (a loaded list is complete): a family's set or home folder, a
+// subject's home folder. jobLoaded: the whole job's entries were read once.
+class CEntryLists {
+public:
+    CIdEntryIndex entries;
+    CIdLinkIndex lists;
+    bool jobLoaded = false;
+
+    // The id is under the key now: it leaves the list it was in and joins the key's list
+    // when that is loaded.
+    void Move(const CObjectID& id, const CObjectID& key)
+    {
+        lists.RemoveValue(id);
+        entries.Set(id, key);
+        if (lists.Has(key))
+            lists.AddLink(key, id);
+    }
+    void Remove(const CObjectID& id)
+    {
+        entries.Remove(id);
+        lists.RemoveValue(id);
+    }
+    // The entry read for an id that had none; a loaded list of it takes the id.
+    void FileEntry(const CObjectID& id, const CObjectID& key)
+    {
+        entries.Set(id, key);
+        if (lists.Has(key))
+            lists.AddLink(key, id);
+    }
+    // The key's whole list as read: each of its ids moves under the key.
+    void FileList(const CObjectID& key, const QList<CObjectID>& ids)
+    {
+        lists.MarkLoaded(key);
+        for (const CObjectID& id : ids)
+            Move(id, key);
+    }
+    // The (id, entry) rows of a whole-job read: ids without an entry take the row's (an entry
+    // held is kept in step by the store already), and every entry of the rows, and the empty
+    // one, not loaded yet is loaded with all the ids under it.
+    void FileJob(const std::vector<std::pair<CObjectID, CObjectID>>& rows)
+    {
+        std::set<CObjectID> keys{CObjectID()};
+        for (const auto& row : rows)
+            keys.insert(row.second);
+        std::set<CObjectID> loaded;
+        for (const CObjectID& key : keys)
+            if (lists.Has(key))
+                loaded.insert(key);
+        for (const auto& row : rows) {
+            if (entries.Has(row.first))
+                continue;
+            entries.Set(row.first, row.second);
+            if (loaded.count(row.second))
+                lists.AddLink(row.second, row.first);
+        }
+        for (const CObjectID& key : keys) {
+            if (loaded.count(key))
+                continue;
+            lists.MarkLoaded(key);
+            for (const CObjectID& id : entries.IdsOf(key))
+                lists.AddLink(key, id);
+        }
+        jobLoaded = true;
+    }
+    // The key is gone: the ids under it, its list and the list of ids without an entry are
+    // read again.
+    void ForgetKey(const CObjectID& key)
+    {
+        entries.RemoveIdsOf(key);
+        lists.RemoveKey(key);
+        lists.RemoveKey(CObjectID());
+    }
+};
+
 // Relationships seen from one side: key id -> (other id -> relationship text), with
 // other id -> key ids. An empty text is a relationship without text.
 class CRelationIndex : public CTwoSidedIndex<CObjectID, std::map<CObjectID, CStringW>> {

@@ -63,11 +63,9 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     HeightSettings heights;
     bool heightsStale = true;
 
-    // subject -> home folder id (empty: known to have none)
-    CIdTextIndex homeFolders;
-    bool homesLoaded = false;
-    // folder (empty: none) -> the subjects at home there
-    CIdLinkIndex homeSubjects;
+    // subject -> home folder (empty: known to have none), with the subjects at home in each
+    // folder
+    CEntryLists homes;
     // subject -> its home folder and further folders
     CIdLinkIndex folderSets;
     bool folderSetsLoaded = false;
@@ -87,14 +85,10 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     static void LoadJobHomes(CPeopleSql& people)
     {
         const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobHomes);
-        std::map<CObjectID, CObjectID> read;
+        std::vector<std::pair<CObjectID, CObjectID>> read;
         while (rows && rows->Next())
-            read[sql::ReadId(*rows, 0)] = sql::ReadId(*rows, 1);
-        SubjectCache& cache = people.Subjects();
-        for (const auto& home : read)
-            if (!cache.homeFolders.Has(home.first))
-                cache.homeFolders.Set(home.first, home.second.text());
-        cache.homesLoaded = true;
+            read.emplace_back(sql::ReadId(*rows, 0), sql::ReadId(*rows, 1));
+        people.Subjects().homes.FileJob(read);
     }
 
     // The folder set of every subject of the job that has none yet; the folders' member
@@ -117,10 +111,10 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
         std::map<CObjectID, std::set<CObjectID>> members;
         for (const auto& home : homes) {
             const CObjectID& item = home.first;
-            if (!cache.homeFolders.Has(item))
-                cache.homeFolders.Set(item, home.second.text());
+            if (!cache.homes.entries.Has(item))
+                cache.homes.FileEntry(item, home.second);
             std::set<CObjectID> set = further[item];
-            const CObjectID homeFolder(cache.homeFolders.Get(item));
+            const CObjectID homeFolder = cache.homes.entries.Get(item);
             if (!homeFolder.IsEmpty())
                 set.insert(homeFolder);
             for (const CObjectID& folder : set)
@@ -137,7 +131,7 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
             for (const CObjectID& member : folder.second)
                 cache.folderMembers.AddLink(folder.first, member);
         }
-        cache.homesLoaded = true;
+        cache.homes.jobLoaded = true;
         cache.folderSetsLoaded = true;
     }
 
@@ -328,9 +322,7 @@ void CPeopleSql::NoteNewItem(const CSubjectRecord& stored, const CObjectID& fold
     cache.ids.Add(id);
     cache.records[id] = stored;
 
-    cache.homeFolders.Set(id, folder.text());
-    if (cache.homeSubjects.Has(folder))
-        cache.homeSubjects.AddLink(folder, id);
+    cache.homes.Move(id, folder);
     cache.folderSets.MarkLoaded(id);
     if (!folder.IsEmpty()) {
         cache.folderSets.AddLink(id, folder);
@@ -355,8 +347,7 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
 
     SubjectCache& cache = Subjects();
     ForgetRemoved(cache, item);
-    cache.homeFolders.Remove(item);
-    cache.homeSubjects.RemoveValue(item);
+    cache.homes.Remove(item);
     cache.folderSets.RemoveKey(item);
     cache.folderMembers.RemoveValue(item);
     cache.relationsBySubject.RemoveKey(item);
@@ -557,14 +548,7 @@ CStringW CPeopleSql::GetItemHeight(const CObjectID& item)
 
 CObjectID CPeopleSql::GetItemFolder(const CObjectID& item)
 {
-    SubjectCache& cache = Subjects();
-    if (!cache.homeFolders.Has(item) && !cache.homesLoaded)
-        SubjectCache::LoadJobHomes(*this);
-    if (cache.homeFolders.Has(item))
-        return CObjectID(cache.homeFolders.Get(item));
-    const CObjectID folder(sql::RunForValue(m_context.Statements(), kSelectHome, {sql::IdValue(item)}).ToCString());
-    Subjects().homeFolders.Set(item, folder.text());
-    return folder;
+    return CachedEntry(m_context, Subjects().homes, [this] { SubjectCache::LoadJobHomes(*this); }, kSelectHome, item);
 }
 
 bool CPeopleSql::HasItemFolder(const CObjectID& item)
@@ -591,10 +575,7 @@ void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
         sql::Run(m_context.Statements(), kSetHome, {sql::IdValue(folder), sql::IdValue(item)});
 
     SubjectCache& after = Subjects();
-    after.homeSubjects.RemoveValue(item);
-    after.homeFolders.Set(item, folder.text());
-    if (after.homeSubjects.Has(folder))
-        after.homeSubjects.AddLink(folder, item);
+    after.homes.Move(item, folder);
     if (previousListed && !previousStays)
         after.UnlinkFolder(item, previous);
     if (!folder.IsEmpty())
@@ -604,23 +585,8 @@ void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
 
 QList<CObjectID> CPeopleSql::GetItemsWithFolder(const CObjectID& folder)
 {
-    SubjectCache& cache = Subjects();
-    if (!cache.homeSubjects.Has(folder)) {
-        const sql::Value job = sql::JobValue(JobId());
-        const QList<CObjectID> ids = sql::ReadIdColumn(
-            (folder.IsEmpty() ? sql::Run(m_context.Statements(), kSelectWithoutFolder, {job})
-                              : sql::Run(m_context.Statements(), kSelectWithFolder, {job, sql::IdValue(folder)}))
-                .get());
-        SubjectCache& filled = Subjects();
-        filled.homeSubjects.MarkLoaded(folder);
-        for (const CObjectID& id : ids) {
-            // A subject is at home in one folder only.
-            filled.homeSubjects.RemoveValue(id);
-            filled.homeSubjects.AddLink(folder, id);
-            filled.homeFolders.Set(id, folder.text());
-        }
-    }
-    return ToList(Subjects().homeSubjects.Get(folder));
+    return CachedList(m_context, Subjects().homes, [this] { SubjectCache::LoadJobHomes(*this); }, kSelectWithoutFolder,
+                      kSelectWithFolder, folder);
 }
 
 QList<CObjectID> CPeopleSql::GetItemsWithoutFolder()
@@ -783,13 +749,9 @@ void CPeopleSql::DropFolderFromItemCaches(const CObjectID& folder)
     SubjectCache& cache = Subjects();
     // Its subjects are left without a home folder; read again (for the whole job at once)
     // on next use, as is the list of subjects without one.
-    const std::set<CObjectID> homeless = cache.homeFolders.IdsOf(folder.text());
-    for (const CObjectID& item : homeless)
-        cache.homeFolders.Remove(item);
-    if (!homeless.empty())
-        cache.homesLoaded = false;
-    cache.homeSubjects.RemoveKey(folder);
-    cache.homeSubjects.RemoveKey(CObjectID());
+    if (!cache.homes.entries.IdsOf(folder).empty())
+        cache.homes.jobLoaded = false;
+    cache.homes.ForgetKey(folder);
     cache.folderSets.RemoveValue(folder);
     cache.folderMembers.RemoveKey(folder);
     cache.relationsBySubject.RemoveValue(folder);
