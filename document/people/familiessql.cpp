@@ -43,8 +43,7 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
     using MemberInfos = std::map<CObjectID, CFamilyMemberInfo>;
 
     CLabelIndex labels;
-    CTagsIndex tags;
-    bool tagsBulkLoaded = false;
+    KindTags tags;
     IdTexts idTexts;
     bool idTextsStale = true;
 
@@ -66,7 +65,6 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
     bool membersBulkLoaded = false;
 
     static void LoadAllRecords(CPeopleSql& people);
-    static void LoadAllTags(CPeopleSql& people);
     static void LoadAllMembers(CPeopleSql& people);
     static const std::map<CObjectID, CFamilySetRecord>& GetCachedFamilySets(CPeopleSql& people);
     // Reads both for the whole job.
@@ -133,7 +131,7 @@ CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID&
 
     FamilyCache& cache = Families();
     NoteInserted(cache, record, id, storedKey, row).Tags.clear();
-    cache.tags.Set(id, {});
+    cache.tags.index.Set(id, {});
     if (!record.Label.empty() && cache.labels.Has(record.Label))
         cache.labels.AddLink(record.Label, id);
     cache.idTextsStale = true;
@@ -157,7 +155,7 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
     FamilyCache& cache = Families();
     ForgetRemoved(cache, family);
     cache.labels.RemoveValue(family);
-    cache.tags.Remove(family);
+    cache.tags.index.Remove(family);
     ForgetIdText(cache.idTexts, family);
     cache.setIndex.Remove(family);
     cache.homeIndex.Remove(family);
@@ -219,9 +217,8 @@ CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
 
 void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
 {
-    WriteCachedColumn(m_context, kRename, Families().records, &CFamilyRecord::Name, family, name);
-    Fire(RenameFamilyEvent(family));
-    Fire(FamilyEvent());
+    WriteCachedColumn(m_context, kRename, Families().records, &CFamilyRecord::Name, family, name,
+                      RenameFamilyEvent(family), FamilyEvent());
 }
 
 void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)
@@ -234,40 +231,14 @@ void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 
 // Tags
 
-void CPeopleSql::FamilyCache::LoadAllTags(CPeopleSql& people)
-{
-    FamilyCache& cache = people.Families();
-    std::map<CObjectID, std::set<CStringW>> read;
-    for (const CObjectID& family : people.GetIds(Kind::Family))
-        read[family];
-    const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobTags);
-    sql::Value value;
-    while (rows && rows->Next()) {
-        const CObjectID family = sql::ReadId(*rows, 0);
-        if (!family.IsEmpty() && rows->GetColumn(1, value))
-            read[family].insert(value.ToCString());
-    }
-    for (const auto& entry : read)
-        if (!cache.tags.Has(entry.first))
-            cache.tags.Set(entry.first, entry.second);
-    cache.tagsBulkLoaded = true;
-}
-
 std::set<CStringW> CPeopleSql::GetFamilyTags(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    return CachedTags(m_context, cache.tags, cache.tagsBulkLoaded, [this] { FamilyCache::LoadAllTags(*this); },
-                      kSelectTags, family);
+    return CachedTags(m_context, Families().tags, kSelectJobTags, kSelectTags, family);
 }
 
 void CPeopleSql::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
 {
-    if (family.IsEmpty())
-        return;
-    WriteTags(m_context, "FamilyTags", "FamilyID", family, tags);
-    Families().tags.Set(family, tags);
-    Fire(FamilyTagsEvent(family));
-    Fire(FamilyEvent());
+    WriteTags(m_context, kFamilyText, Families().tags, family, tags, FamilyTagsEvent(family), FamilyEvent());
 }
 
 // Identifying texts
@@ -367,8 +338,8 @@ void CPeopleSql::RemoveFamilySet(const CObjectID& set)
 
 void CPeopleSql::RenameFamilySet(const CObjectID& set, const CStringW& name)
 {
-    WriteCachedColumn(m_context, kRenameSet, Families().sets, &CFamilySetRecord::Name, set, name);
-    Fire(RenameFamilySetEvent(set));
+    WriteCachedColumn(m_context, kRenameSet, Families().sets, &CFamilySetRecord::Name, set, name,
+                      RenameFamilySetEvent(set));
 }
 
 CStringW CPeopleSql::GetFamilySetName(const CObjectID& set)

@@ -38,8 +38,7 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
     CIdLinkIndex children;
     bool treeLoaded = false;
 
-    CTagsIndex tags;
-    bool tagsLoaded = false;
+    KindTags tags;
 
     // Every folder record of the job at once.
     static void LoadJobRecords(CPeopleSql& people)
@@ -71,34 +70,12 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
         cache.treeLoaded = true;
     }
 
-    // The tags of every folder of the job; a folder without tags gets an empty set.
-    static void LoadJobTags(CPeopleSql& people)
-    {
-        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobTags);
-        std::map<CObjectID, std::set<CStringW>> loaded;
-        sql::Value value;
-        while (rows && rows->Next()) {
-            const CObjectID folder = sql::ReadId(*rows, 0);
-            if (folder.IsEmpty())
-                continue;
-            std::set<CStringW>& tags = loaded[folder];
-            if (rows->GetColumn(1, value))
-                tags.insert(value.ToCString());
-        }
-        FolderCache& cache = people.Folders();
-        for (const auto& entry : loaded)
-            if (!cache.tags.Has(entry.first))
-                cache.tags.Set(entry.first, entry.second);
-        cache.tagsLoaded = true;
-    }
-
     // Stores one of the folder's flag words (the update's column, the record's member).
     static void SetOnlineFlags(CPeopleSql& people, const sql::Statement& update, DWORD CFolderRecord::*member,
                                const CObjectID& folder, DWORD flags)
     {
-        WriteCachedColumn(people.m_context, update, people.Folders().records, member, folder, flags);
-        people.Fire(FolderChangedEvent(folder));
-        people.Fire(FolderEvent());
+        WriteCachedColumn(people.m_context, update, people.Folders().records, member, folder, flags,
+                          FolderChangedEvent(folder), FolderEvent());
     }
 };
 
@@ -143,7 +120,7 @@ CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID&
         cache.children.AddLink(parent, id);
     cache.children.MarkLoaded(id);
     // The record's tags are not written: the new folder has none.
-    cache.tags.Set(id, {});
+    cache.tags.index.Set(id, {});
     Fire(AddFolderEvent(id));
     Fire(FolderEvent());
     return id;
@@ -161,7 +138,7 @@ void CPeopleSql::RemoveFolder(const CObjectID& folder)
 
     FolderCache& cache = Folders();
     ForgetRemoved(cache, folder);
-    cache.tags.Remove(folder);
+    cache.tags.index.Remove(folder);
     // Every subfolder now hangs under the removed folder's parent. The parent's list stays
     // complete only when the removed folder's own list was.
     for (auto& entry : cache.parents)
@@ -277,26 +254,18 @@ CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
 
 void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
-    WriteCachedColumn(m_context, kRename, Folders().records, &CFolderRecord::Name, folder, name);
-    Fire(RenameFolderEvent(folder));
-    Fire(FolderEvent());
+    WriteCachedColumn(m_context, kRename, Folders().records, &CFolderRecord::Name, folder, name,
+                      RenameFolderEvent(folder), FolderEvent());
 }
 
 std::set<CStringW> CPeopleSql::GetFolderTags(const CObjectID& folder)
 {
-    FolderCache& cache = Folders();
-    return CachedTags(m_context, cache.tags, cache.tagsLoaded, [this] { FolderCache::LoadJobTags(*this); }, kSelectTags,
-                      folder);
+    return CachedTags(m_context, Folders().tags, kSelectJobTags, kSelectTags, folder);
 }
 
 void CPeopleSql::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
 {
-    if (folder.IsEmpty())
-        return;
-    WriteTags(m_context, "FolderTags", "FolderID", folder, tags);
-    Folders().tags.Set(folder, tags);
-    Fire(FolderTagsEvent(folder));
-    Fire(FolderEvent());
+    WriteTags(m_context, kFolderText, Folders().tags, folder, tags, FolderTagsEvent(folder), FolderEvent());
 }
 
 void CPeopleSql::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)

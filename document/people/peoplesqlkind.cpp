@@ -180,22 +180,47 @@ QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& se
     return ToList(labels.Get(label));
 }
 
-std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id)
+std::set<CStringW> CachedTags(CSqlStoreContext& context, KindTags& tags, const sql::Statement& selectJob,
+                              const sql::Statement& select, const CObjectID& id)
 {
-    const std::unique_ptr<sql::Result> rows = sql::Run(context.Statements(), select, {sql::IdValue(id)});
-    std::set<CStringW> tags;
+    if (id.IsEmpty())
+        return {};
     sql::Value value;
-    while (rows && rows->Next())
-        if (rows->GetColumn(0, value))
-            tags.insert(value.ToCString());
-    return tags;
+    if (!tags.index.Has(id) && !tags.jobLoaded) {
+        std::map<CObjectID, std::set<CStringW>> loaded;
+        const std::unique_ptr<sql::Result> rows = RunForJob(context, selectJob);
+        while (rows && rows->Next()) {
+            const CObjectID owner = sql::ReadId(*rows, 0);
+            if (owner.IsEmpty())
+                continue;
+            std::set<CStringW>& set = loaded[owner];
+            if (rows->GetColumn(1, value))
+                set.insert(value.ToCString());
+        }
+        // Sets the index holds are its own, kept in step by this store.
+        for (const auto& entry : loaded)
+            if (!tags.index.Has(entry.first))
+                tags.index.Set(entry.first, entry.second);
+        tags.jobLoaded = true;
+    }
+    if (!tags.index.Has(id)) {
+        std::set<CStringW> set;
+        const std::unique_ptr<sql::Result> rows = sql::Run(context.Statements(), select, {sql::IdValue(id)});
+        while (rows && rows->Next())
+            if (rows->GetColumn(0, value))
+                set.insert(value.ToCString());
+        tags.index.Set(id, set);
+    }
+    return tags.index.Get(id);
 }
 
-void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
-               const std::set<CStringW>& tags)
+void WriteTagRows(CSqlStoreContext& context, const KindText& kind, const CObjectID& id, const std::set<CStringW>& set)
 {
-    sql::InTransaction(context.Connection(),
-                       [&] { ReplaceObjectTags(context.Statements(), table, idColumn, sql::IdValue(id), tags); });
+    const std::string table = std::string(kind.kind) + "Tags";
+    const std::string idColumn = std::string(kind.kind) + "ID";
+    sql::InTransaction(context.Connection(), [&] {
+        ReplaceObjectTags(context.Statements(), table.c_str(), idColumn.c_str(), sql::IdValue(id), set);
+    });
 }
 
 QList<CObjectID> FindIdText(const IdTexts& texts, const CStringW& text)

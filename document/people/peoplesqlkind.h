@@ -103,15 +103,16 @@ CObjectID FindByKey(CSqlStoreContext& context, const KindText& kind, const CStri
 CObjectID FindByKeyInAnyJob(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
 int JobOf(CSqlStoreContext& context, const KindText& kind, const CObjectID& id);
 // Stores one column of a row through the update (value, id); the row's cached record, when
-// there is one, takes the value in its member.
-template <class Record, class Value>
+// there is one, takes the value in its member, and the events of the change fire in order.
+template <class Record, class Value, class... Events>
 void WriteCachedColumn(CSqlStoreContext& context, const sql::Statement& update, std::map<CObjectID, Record>& records,
-                       Value Record::*member, const CObjectID& id, const Value& value)
+                       Value Record::*member, const CObjectID& id, const Value& value, Events&&... events)
 {
     sql::Run(context.Statements(), update, {sql::Value(value), sql::IdValue(id)});
     const auto found = records.find(id);
     if (found != records.end())
         found->second.*member = value;
+    (context.FireEvent(events), ...);
 }
 // Stores the key; a cached record takes it.
 template <class Record>
@@ -367,25 +368,30 @@ QList<CObjectID> CachedList(CSqlStoreContext& context, CEntryLists& index, LoadJ
     return ToList(index.lists.Get(key));
 }
 
-// The tags of one object (the tag column first).
-std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id);
-// The object's tags from the index: the whole job's read first (loadAll) while they are not,
-// then the one object's when the index still has none; none for the empty id.
-template <class LoadAll>
-std::set<CStringW> CachedTags(CSqlStoreContext& context, CTagsIndex& tags, bool allLoaded, LoadAll loadAll,
-                              const sql::Statement& select, const CObjectID& id)
+// A kind's tags of its objects, read for the whole job on the first miss.
+struct KindTags {
+    CTagsIndex index;
+    bool jobLoaded = false;
+};
+// The object's tags; none for the empty id. While the job's tags are not read they are
+// (selectJob: every object of the job with each of its tags, a NULL tag for one without);
+// an object the index still lacks has its own read (select: its tags).
+std::set<CStringW> CachedTags(CSqlStoreContext& context, KindTags& tags, const sql::Statement& selectJob,
+                              const sql::Statement& select, const CObjectID& id);
+// Makes the object's tag rows ("<kind>Tags") exactly the set, in one transaction.
+void WriteTagRows(CSqlStoreContext& context, const KindText& kind, const CObjectID& id, const std::set<CStringW>& set);
+// The tag rows written, the index takes the set and the events of the change fire in order;
+// nothing for the empty id.
+template <class... Events>
+void WriteTags(CSqlStoreContext& context, const KindText& kind, KindTags& tags, const CObjectID& id,
+               const std::set<CStringW>& set, Events&&... events)
 {
     if (id.IsEmpty())
-        return {};
-    if (!tags.Has(id) && !allLoaded)
-        loadAll();
-    if (!tags.Has(id))
-        tags.Set(id, ReadTags(context, select, id));
-    return tags.Get(id);
+        return;
+    WriteTagRows(context, kind, id, set);
+    tags.index.Set(id, set);
+    (context.FireEvent(events), ...);
 }
-// Makes the object's tag rows exactly the set, in one transaction.
-void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
-               const std::set<CStringW>& tags);
 
 // Identifying text -> ids, compared without case, in the order they were entered.
 using IdTexts = std::multimap<CStringW, CObjectID, NoCaseTextLess>;
