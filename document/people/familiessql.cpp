@@ -83,7 +83,8 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
     // The rows bring the labels and the job's ids with them.
     std::vector<std::pair<CStringW, CObjectID>> labelled;
     std::set<CObjectID> seen;
-    LoadKindJobRecords(people.m_context, kFamilyText, kSelectJobRecords, people.FieldSets().FamilyFields, 6,
+    LoadKindJobRecords(people.m_context, kFamilyText, kFamilyText.selectJobRecords, people.FieldSets().FamilyFields,
+                       kFamilyText.idOffset,
                        [&]() -> FamilyCache& { return people.Families(); }, ReadFamilyRow,
                        [&](sql::Result& row, const CObjectID& family, unsigned fieldColumns) {
                            seen.insert(family);

@@ -32,42 +32,20 @@ constexpr auto ReadFolderRow =
 } // namespace
 
 struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
-    // folder -> parent (empty: top level)
-    std::map<CObjectID, CObjectID> parents;
-    // parent (empty: the top level) -> children; an entry is a complete list
-    CIdLinkIndex children;
-    bool treeLoaded = false;
+    // folder -> parent (empty: top level), with the children of each parent
+    CEntryLists tree;
 
     KindTags tags;
-
-    // Every folder record of the job at once.
-    static void LoadJobRecords(CPeopleSql& people)
-    {
-        LoadKindJobRecords(people.m_context, kFolderText, kSelectJobRecords, people.FieldSets().FolderFields, 7,
-                           [&]() -> FolderCache& { return people.Folders(); }, ReadFolderRow);
-    }
 
     // The whole tree of the job: every folder's parent and every complete child list.
     static void LoadJobTree(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobTree);
-        std::vector<std::pair<CObjectID, CObjectID>> links;
-        while (rows && rows->Next()) {
-            const CObjectID folder = sql::ReadId(*rows, 0);
-            if (!folder.IsEmpty())
-                links.emplace_back(folder, sql::ReadId(*rows, 1));
-        }
-        FolderCache& cache = people.Folders();
-        cache.parents.clear();
-        cache.children.Clear();
-        cache.children.MarkLoaded(CObjectID());
-        for (const auto& link : links) {
-            cache.parents[link.first] = link.second;
-            cache.children.MarkLoaded(link.first);
-        }
+        const std::vector<std::pair<CObjectID, CObjectID>> links = ReadJobIdPairs(people.m_context, kSelectJobTree);
+        CEntryLists& tree = people.Folders().tree;
+        tree.FileJob(links);
+        // A folder without subfolders has its empty list complete as well.
         for (const auto& link : links)
-            cache.children.AddLink(link.second, link.first);
-        cache.treeLoaded = true;
+            tree.lists.MarkLoaded(link.first);
     }
 
     // Stores one of the folder's flag words (the update's column, the record's member).
@@ -86,7 +64,7 @@ CPeopleSql::FolderCache& CPeopleSql::Folders()
 
 CFolderRecord& CPeopleSql::GetCachedFolderRecord(const CObjectID& folder)
 {
-    return CachedRecord(&CPeopleSql::Folders, &FolderCache::LoadJobRecords, kFolderText, kSelectRecord,
+    return CachedRecord(&CPeopleSql::Folders, nullptr, kFolderText, kSelectRecord,
                         &CDetailsSetup::FolderFields, ReadFolderRow, folder);
 }
 
@@ -115,10 +93,8 @@ CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID&
 
     FolderCache& cache = Folders();
     NoteInserted(cache, record, id, storedKey, row);
-    cache.parents[id] = parent;
-    if (cache.children.Has(parent))
-        cache.children.AddLink(parent, id);
-    cache.children.MarkLoaded(id);
+    cache.tree.Move(id, parent);
+    cache.tree.lists.MarkLoaded(id);
     // The record's tags are not written: the new folder has none.
     cache.tags.index.Set(id, {});
     Fire(AddFolderEvent(id));
@@ -141,19 +117,14 @@ void CPeopleSql::RemoveFolder(const CObjectID& folder)
     cache.tags.index.Remove(folder);
     // Every subfolder now hangs under the removed folder's parent. The parent's list stays
     // complete only when the removed folder's own list was.
-    for (auto& entry : cache.parents)
-        if (entry.second == folder)
-            entry.second = parent;
-    if (cache.children.Has(folder)) {
-        if (cache.children.Has(parent))
-            for (const CObjectID& child : cache.children.Get(folder))
-                cache.children.AddLink(parent, child);
-    } else {
-        cache.children.RemoveKey(parent);
-    }
-    cache.children.RemoveKey(folder);
-    cache.children.RemoveValue(folder);
-    cache.parents.erase(folder);
+    CEntryLists& tree = cache.tree;
+    const bool childrenListed = tree.lists.Has(folder);
+    for (const CObjectID& child : tree.entries.IdsOf(folder))
+        tree.Move(child, parent);
+    if (!childrenListed)
+        tree.lists.RemoveKey(parent);
+    tree.lists.RemoveKey(folder);
+    tree.Remove(folder);
 
     DropFolderFromItemCaches(folder);
     DropFolderFromFamilyCaches(folder);
@@ -172,11 +143,7 @@ void CPeopleSql::MoveFolder(const CObjectID& folder, const CObjectID& parent)
         THROW_HR(E_INVALIDARG);
     sql::Run(m_context.Statements(), kMoveFolder, {sql::IdValue(parent), sql::IdValue(folder)});
 
-    FolderCache& cache = Folders();
-    cache.parents[folder] = parent;
-    cache.children.RemoveLink(previous, folder);
-    if (cache.children.Has(parent))
-        cache.children.AddLink(parent, folder);
+    Folders().tree.Move(folder, parent);
     Fire(MoveFolderEvent(folder, previous, parent));
     Fire(FolderEvent());
 }
@@ -193,35 +160,16 @@ bool CPeopleSql::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
 
 QList<CObjectID> CPeopleSql::GetChildFolders(const CObjectID& parent)
 {
-    FolderCache& cache = Folders();
-    if (!cache.children.Has(parent) && !cache.treeLoaded)
-        FolderCache::LoadJobTree(*this);
-    if (!cache.children.Has(parent)) {
-        const QList<CObjectID> ids = sql::ReadIdColumn(
-            (parent.IsEmpty() ? RunForJob(m_context, kSelectTopFolders)
-                              : sql::Run(m_context.Statements(), kSelectChildFolders, {sql::IdValue(parent)}))
-                .get());
-        cache.children.MarkLoaded(parent);
-        for (const CObjectID& child : ids) {
-            cache.children.AddLink(parent, child);
-            cache.parents[child] = parent;
-        }
-    }
-    return ToList(cache.children.Get(parent));
+    return CachedList(m_context, Folders().tree, [this] { FolderCache::LoadJobTree(*this); }, kSelectTopFolders,
+                      kSelectChildFolders, parent);
 }
 
 CObjectID CPeopleSql::GetParentFolder(const CObjectID& folder)
 {
-    FolderCache& cache = Folders();
-    if (!cache.parents.count(folder) && !cache.treeLoaded && !folder.IsEmpty())
-        FolderCache::LoadJobTree(*this);
-    auto found = cache.parents.find(folder);
-    if (found == cache.parents.end())
-        found = cache.parents
-                    .emplace(folder, sql::ReadSingleId(
-                                         sql::Run(m_context.Statements(), kSelectParent, {sql::IdValue(folder)}).get()))
-                    .first;
-    return found->second;
+    // The empty id stands for the top level, which has no parent.
+    if (folder.IsEmpty())
+        return CObjectID();
+    return CachedEntry(m_context, Folders().tree, [this] { FolderCache::LoadJobTree(*this); }, kSelectParent, folder);
 }
 
 QList<CObjectID> CPeopleSql::GetTopFolders()

@@ -24,17 +24,32 @@ namespace folders {
 // The kinds' rows, in the order of their members.
 const KindText kSubjectText{"Subject", subjects::kSelectSubjects, subjects::kFindByGid, subjects::kFindByKey,
                             subjects::kFindByKeyInAnyJob, subjects::kSelectJob, subjects::kSetKey, subjects::kSelectExtras,
-                            subjects::kSelectJobExtras, subjects::kUpsertExtra, subjects::kDeleteExtra};
+                            subjects::kSelectJobExtras, subjects::kUpsertExtra, subjects::kDeleteExtra,
+                            subjects::kSelectJobRecords, 5};
 const KindText kFamilyText{"Family", families::kSelectFamilies, families::kFindByGid, families::kFindByKey,
                            families::kFindByKeyInAnyJob, families::kSelectJob, families::kSetKey, families::kSelectExtras,
-                           families::kSelectJobExtras, families::kUpsertExtra, families::kDeleteExtra};
+                           families::kSelectJobExtras, families::kUpsertExtra, families::kDeleteExtra,
+                           families::kSelectJobRecords, 6};
 const KindText kFolderText{"Folder", folders::kSelectFolders, folders::kFindByGid, folders::kFindByKey,
                            folders::kFindByKeyInAnyJob, folders::kSelectJob, folders::kSetKey, folders::kSelectExtras,
-                           folders::kSelectJobExtras, folders::kUpsertExtra, folders::kDeleteExtra};
+                           folders::kSelectJobExtras, folders::kUpsertExtra, folders::kDeleteExtra,
+                           folders::kSelectJobRecords, 7};
 
 std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement)
 {
     return sql::Run(context.Statements(), statement, {sql::JobValue(context.GetJobId())});
+}
+
+std::vector<std::pair<CObjectID, CObjectID>> ReadJobIdPairs(CSqlStoreContext& context, const sql::Statement& statement)
+{
+    std::vector<std::pair<CObjectID, CObjectID>> pairs;
+    const std::unique_ptr<sql::Result> rows = RunForJob(context, statement);
+    while (rows && rows->Next()) {
+        const CObjectID first = sql::ReadId(*rows, 0);
+        if (!first.IsEmpty())
+            pairs.emplace_back(first, sql::ReadId(*rows, 1));
+    }
+    return pairs;
 }
 
 QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids)

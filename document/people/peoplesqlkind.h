@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace peoplesql {
 
@@ -35,6 +36,10 @@ struct KindText {
     sql::Statement selectJobExtras;   // the job's extras rows: the id, then as above (job)
     sql::Statement upsertExtra;       // (id, field, the five value columns)
     sql::Statement deleteExtra;       // (id, field)
+    // The job's records (job): the column fields in the hole "{detailColumns}", the common
+    // columns and the kind's own, then the id, idOffset columns after the column fields.
+    sql::Statement selectJobRecords;
+    unsigned idOffset;
 };
 
 // Each kind's row of those statements, taken from the kind's own table.
@@ -95,6 +100,11 @@ Cache& CacheOfJob(std::shared_ptr<Cache>& cache, int job)
 
 // The statement run over the open job, the job its one value.
 std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement);
+
+// The (id, id) rows of the statement run over the open job; a row without its first id is
+// left out.
+std::vector<std::pair<CObjectID, CObjectID>> ReadJobIdPairs(CSqlStoreContext& context,
+                                                            const sql::Statement& statement);
 
 // The job's ids of the kind, read on first use.
 QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids);
@@ -413,7 +423,8 @@ void ForgetIdText(IdTexts& texts, const CObjectID& id);
 } // namespace peoplesql
 
 // The object's cached record. While the cache lacks it and has not read the whole job, the
-// job's records are read (the empty id is never among them); still lacking, the object's
+// job's records are read (the empty id is never among them): by the kind's own loadJob, or
+// without one by the kind's job select, nothing more read of a row; still lacking, the object's
 // record is read alone and kept: a record holding only its id when there is no such
 // object. The cache is asked for afresh after each read, since a read may replace it.
 template <class Cache, class Record>
@@ -430,7 +441,11 @@ Record& CPeopleSql::CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob
     if (Record* record = cached())
         return *record;
     if (!(this->*cacheOf)().recordsLoaded && !id.IsEmpty()) {
-        loadJob(*this);
+        if (loadJob)
+            loadJob(*this);
+        else
+            peoplesql::LoadKindJobRecords(m_context, kind, kind.selectJobRecords, FieldSets().*fields, kind.idOffset,
+                                          [this, cacheOf]() -> Cache& { return (this->*cacheOf)(); }, readRow);
         if (Record* record = cached())
             return *record;
     }

@@ -74,21 +74,10 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     CRelationIndex relationsBySubject;
     CRelationIndex relationsByFolder;
 
-    // Every record of the job, with its extras: two statements.
-    static void LoadJobRecords(CPeopleSql& people)
-    {
-        LoadKindJobRecords(people.m_context, kSubjectText, kSelectJobRecords, people.FieldSets().ItemFields, 5,
-                           [&]() -> SubjectCache& { return people.Subjects(); }, ReadSubjectRow);
-    }
-
     // The home folder of every subject of the job that has no entry yet.
     static void LoadJobHomes(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobHomes);
-        std::vector<std::pair<CObjectID, CObjectID>> read;
-        while (rows && rows->Next())
-            read.emplace_back(sql::ReadId(*rows, 0), sql::ReadId(*rows, 1));
-        people.Subjects().homes.FileJob(read);
+        people.Subjects().homes.FileJob(ReadJobIdPairs(people.m_context, kSelectJobHomes));
     }
 
     // The folder set of every subject of the job that has none yet; the folders' member
@@ -192,7 +181,7 @@ CPeopleSql::SubjectCache& CPeopleSql::Subjects()
 
 CSubjectRecord& CPeopleSql::GetCachedItemRecord(const CObjectID& item)
 {
-    return CachedRecord(&CPeopleSql::Subjects, &SubjectCache::LoadJobRecords, kSubjectText, kSelectRecord,
+    return CachedRecord(&CPeopleSql::Subjects, nullptr, kSubjectText, kSelectRecord,
                         &CDetailsSetup::ItemFields, ReadSubjectRow, item);
 }
 
