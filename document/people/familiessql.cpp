@@ -407,13 +407,9 @@ CObjectID CPeopleSql::GetFamilySetOfFamily(const CObjectID& family)
 void CPeopleSql::MoveFamily(const CObjectID& family, const CObjectID& set)
 {
     const CObjectID previous = GetFamilySetOfFamily(family);
-    if (previous == set)
-        return;
-    sql::Run(m_context.Statements(), kMoveFamily, {sql::IdValue(set), sql::IdValue(family)});
-
-    Families().setIndex.Move(family, set);
-    Fire(MoveFamilyEvent(family, previous, set));
-    Fire(FamilyEvent());
+    if (previous != set)
+        WriteEntry(m_context, kMoveFamily, Families().setIndex, family, set, MoveFamilyEvent(family, previous, set),
+                   FamilyEvent());
 }
 
 bool CPeopleSql::CanChangeFamilies()
@@ -450,14 +446,8 @@ bool CPeopleSql::HasFamilyFolder(const CObjectID& family)
 
 void CPeopleSql::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        sql::Run(m_context.Statements(), kClearHomeFolder, {sql::IdValue(family)});
-    else
-        sql::Run(m_context.Statements(), kSetHomeFolder, {sql::IdValue(folder), sql::IdValue(family)});
-
     // The home folder is no row of FamilyFolders, so it does not join the further folders.
-    Families().homeIndex.Move(family, folder);
-    Fire(FamilyFolderEvent(family, folder));
+    WriteEntry(m_context, kSetHomeFolder, Families().homeIndex, family, folder, FamilyFolderEvent(family, folder));
 }
 
 // Further folders

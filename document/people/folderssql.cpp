@@ -141,11 +141,8 @@ void CPeopleSql::MoveFolder(const CObjectID& folder, const CObjectID& parent)
     // Under itself or below itself the folder would leave the tree in a cycle.
     if (!CanMoveFolder(folder, parent))
         THROW_HR(E_INVALIDARG);
-    sql::Run(m_context.Statements(), kMoveFolder, {sql::IdValue(parent), sql::IdValue(folder)});
-
-    Folders().tree.Move(folder, parent);
-    Fire(MoveFolderEvent(folder, previous, parent));
-    Fire(FolderEvent());
+    WriteEntry(m_context, kMoveFolder, Folders().tree, folder, parent, MoveFolderEvent(folder, previous, parent),
+               FolderEvent());
 }
 
 bool CPeopleSql::CanChangeFolders()

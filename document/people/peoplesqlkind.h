@@ -378,6 +378,17 @@ QList<CObjectID> CachedList(CSqlStoreContext& context, CEntryLists& index, LoadJ
     return ToList(index.lists.Get(key));
 }
 
+// Puts the object under the key (update: the key, then the id; the empty key binds NULL)
+// and the index follows; then the events of the change fire in order.
+template <class... Events>
+void WriteEntry(CSqlStoreContext& context, const sql::Statement& update, CEntryLists& index, const CObjectID& id,
+                const CObjectID& key, Events&&... events)
+{
+    sql::Run(context.Statements(), update, {sql::IdValue(key), sql::IdValue(id)});
+    index.Move(id, key);
+    (context.FireEvent(events), ...);
+}
+
 // A kind's tags of its objects, read for the whole job on the first miss.
 struct KindTags {
     CTagsIndex index;

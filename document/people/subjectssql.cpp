@@ -558,13 +558,8 @@ void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
         previousStays = sql::RunForValue(m_context.Statements(), kCountFurther,
                                          {sql::IdValue(item), sql::IdValue(previous)})
                             .ToInt() > 0;
-    if (folder.IsEmpty())
-        sql::Run(m_context.Statements(), kClearHome, {sql::IdValue(item)});
-    else
-        sql::Run(m_context.Statements(), kSetHome, {sql::IdValue(folder), sql::IdValue(item)});
-
+    WriteEntry(m_context, kSetHome, Subjects().homes, item, folder);
     SubjectCache& after = Subjects();
-    after.homes.Move(item, folder);
     if (previousListed && !previousStays)
         after.UnlinkFolder(item, previous);
     if (!folder.IsEmpty())
