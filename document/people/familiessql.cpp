@@ -116,22 +116,17 @@ CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, c
 
 CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
 {
-    const NewRow row = NewRowFor(record);
-    const CFieldStorageSplit split(FieldSets().FamilyFields, record.Values, false);
-
-    sql::Server& connection = m_context.Connection();
-    sql::InTransaction(connection, [&] {
-        sql::RunOnce(connection, kInsertFamily,
-                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(set),
-                      sql::IdValue(folder), sql::Value(record.Name), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(m_context.Statements(), kFamilyText.kind, split, false);
-        if (!record.Label.empty())
-            sql::RunOnce(connection, kInsertLabelAfterFamily, {sql::Value(record.Label)});
-    });
-    const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
-
     FamilyCache& cache = Families();
-    NoteInserted(cache, record, id, storedKey, row).Tags.clear();
+    CFamilyRecord& stored =
+        InsertObject(m_context, kFamilyText, cache, record, FieldSets().FamilyFields, kInsertFamily,
+                     {sql::IdValue(set), sql::IdValue(folder), sql::Value(record.Name)}, kSelectLastId,
+                     kSelectInsertedKey, [&] {
+                         if (!record.Label.empty())
+                             sql::RunOnce(m_context.Connection(), kInsertLabelAfterFamily, {sql::Value(record.Label)});
+                     });
+    // The tags live in the tag index alone.
+    stored.Tags.clear();
+    const CObjectID id = stored.Id;
     cache.tags.index.Set(id, {});
     if (!record.Label.empty() && cache.labels.Has(record.Label))
         cache.labels.AddLink(record.Label, id);

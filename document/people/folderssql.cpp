@@ -78,21 +78,13 @@ CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, c
 
 CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
 {
-    const NewRow row = NewRowFor(record);
-    const CFieldStorageSplit split(FieldSets().FolderFields, record.Values, false);
-
-    sql::Server& connection = m_context.Connection();
-    sql::InTransaction(connection, [&] {
-        sql::RunOnce(connection, kInsertFolder,
-                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(parent),
-                      sql::Value(record.Name), sql::Value(std::uint32_t(record.ExcludeOnline)),
-                      sql::Value(std::uint32_t(record.PresentOnline)), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(m_context.Statements(), kFolderText.kind, split, false);
-    });
-    const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
-
     FolderCache& cache = Folders();
-    NoteInserted(cache, record, id, storedKey, row);
+    const CObjectID id = InsertObject(m_context, kFolderText, cache, record, FieldSets().FolderFields, kInsertFolder,
+                                      {sql::IdValue(parent), sql::Value(record.Name),
+                                       sql::Value(std::uint32_t(record.ExcludeOnline)),
+                                       sql::Value(std::uint32_t(record.PresentOnline))},
+                                      kSelectLastId, kSelectInsertedKey)
+                             .Id;
     cache.tree.Move(id, parent);
     cache.tree.lists.MarkLoaded(id);
     // The record's tags are not written: the new folder has none.

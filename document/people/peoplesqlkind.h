@@ -13,6 +13,7 @@
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
+#include "sql/transaction.h"
 
 #include <map>
 #include <memory>
@@ -313,6 +314,33 @@ void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderIt
 // The id and the stored key of the row the connection inserted last.
 std::pair<CObjectID, CStringW> ReadInserted(CSqlStoreContext& context, const sql::Statement& selectLastId,
                                             const sql::Statement& selectInsertedKey);
+// A new object of the kind: its row (insert: the job, global id and key, the kind's own
+// values, then the stamp) and its details rows in one transaction, with what more goes in
+// it (more, after the details); the cache then lists it with its record as the database
+// holds it, the id and key read back through selectLastId and selectInsertedKey.
+struct NoMoreRows {
+    void operator()() const {}
+};
+template <class Record, class More = NoMoreRows>
+Record& InsertObject(CSqlStoreContext& context, const KindText& kind, KindCache<Record>& cache, const Record& record,
+                     const CDetailsFields& fields, const sql::Statement& insert, const sql::Params& own,
+                     const sql::Statement& selectLastId, const sql::Statement& selectInsertedKey, More more = {})
+{
+    const NewRow row = NewRowFor(record);
+    const CFieldStorageSplit split(fields, record.Values, false);
+    sql::Params values{sql::JobValue(context.GetJobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key)};
+    values.insert(values.end(), own.begin(), own.end());
+    values.push_back(StampTime(row.stamp));
+    values.push_back(StampCreator(row.stamp));
+    sql::Server& connection = context.Connection();
+    sql::InTransaction(connection, [&] {
+        sql::RunOnce(connection, insert, values);
+        InsertNewObjectDetails(context.Statements(), kind.kind, split, false);
+        more();
+    });
+    const auto [id, storedKey] = ReadInserted(context, selectLastId, selectInsertedKey);
+    return NoteInserted(cache, record, id, storedKey, row);
+}
 
 // Writes the object's values of the split's fields: its details row for the column fields,
 // then its extras rows, in one transaction when there are extras. Nothing is cached here,
