@@ -54,13 +54,12 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
     // Set and home folder of each family; the empty key stands for none.
     CEntryLists setIndex;
     CEntryLists homeIndex;
-    // family -> its further folders
-    CIdLinkIndex foldersOfFamily;
+    // family -> its further folders (the other side, folder -> families, is not read)
+    CBothSides<CIdLinkIndex> folders;
 
     // Members: family -> subjects, subject -> families, and each member's attributes; a
     // family has member information exactly when its member list is loaded.
-    CIdLinkIndex members;
-    CIdLinkIndex familiesOfItem;
+    CBothSides<CIdLinkIndex> members;
     std::map<CObjectID, MemberInfos> memberInfo;
     bool membersBulkLoaded = false;
 
@@ -133,8 +132,8 @@ CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID&
     cache.idTextsStale = true;
     cache.setIndex.Move(id, set);
     cache.homeIndex.Move(id, folder);
-    cache.foldersOfFamily.MarkLoaded(id);
-    cache.members.MarkLoaded(id);
+    cache.folders.ofOwner.MarkLoaded(id);
+    cache.members.ofOwner.MarkLoaded(id);
     cache.memberInfo[id];
 
     Fire(AddFamilyEvent(id));
@@ -155,9 +154,8 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
     ForgetIdText(cache.idTexts, family);
     cache.setIndex.Remove(family);
     cache.homeIndex.Remove(family);
-    cache.foldersOfFamily.RemoveKey(family);
-    cache.members.RemoveKey(family);
-    cache.familiesOfItem.RemoveValue(family);
+    cache.folders.ForgetOwner(family);
+    cache.members.ForgetOwner(family);
     cache.memberInfo.erase(family);
     m_context.FamilyRemoved(family);
 
@@ -449,29 +447,19 @@ void CPeopleSql::SetFamilyFolder(const CObjectID& family, const CObjectID& folde
 
 void CPeopleSql::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    sql::Run(m_context.Statements(), kAddFurtherFolder, {sql::IdValue(family), sql::IdValue(folder)});
-    FamilyCache& cache = Families();
-    if (cache.foldersOfFamily.Has(family))
-        cache.foldersOfFamily.AddLink(family, folder);
-    Fire(FamilyAddFolderEvent(family, folder));
-    Fire(FamilyFolderEvent(family, folder));
-    Fire(FamilyEvent());
-    Fire(FolderEvent());
+    WriteFolderLink(m_context, kAddFurtherFolder, Families().folders, family, folder,
+                    FamilyAddFolderEvent(family, folder), FamilyFolderEvent(family, folder), FamilyEvent(),
+                    FolderEvent());
 }
 
 QList<CObjectID> CPeopleSql::GetFamilyFolders(const CObjectID& family)
 {
     FamilyCache& cache = Families();
-    if (!cache.foldersOfFamily.Has(family)) {
-        const QList<CObjectID> folders = sql::ReadIdColumn(
-            sql::Run(m_context.Statements(), kSelectFurtherFolders, {sql::IdValue(family)}).get());
-        cache.foldersOfFamily.MarkLoaded(family);
-        for (const CObjectID& folder : folders)
-            cache.foldersOfFamily.AddLink(family, folder);
-    }
-    return ToList(cache.foldersOfFamily.Get(family));
+    if (!cache.folders.ofOwner.Has(family))
+        cache.folders.ofOwner.Load(family, sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectFurtherFolders,
+                                                                      {sql::IdValue(family)})
+                                                                 .get()));
+    return ToList(cache.folders.ofOwner.Get(family));
 }
 
 bool CPeopleSql::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder)
@@ -484,12 +472,9 @@ void CPeopleSql::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID
     // No folder is no membership, as adding to no folder is none.
     if (folder.IsEmpty())
         return;
-    sql::Run(m_context.Statements(), kRemoveFurtherFolder, {sql::IdValue(family), sql::IdValue(folder)});
-    Families().foldersOfFamily.RemoveLink(family, folder);
-    Fire(FamilyRemoveFolderEvent(family, folder));
-    Fire(FamilyFolderEvent(family, folder));
-    Fire(FamilyEvent());
-    Fire(FolderEvent());
+    WriteFolderUnlink(m_context, kRemoveFurtherFolder, Families().folders, family, folder, false,
+                      FamilyRemoveFolderEvent(family, folder), FamilyFolderEvent(family, folder), FamilyEvent(),
+                      FolderEvent());
     if (GetFamilyFolder(family) == folder)
         SetFamilyFolder(family, CObjectID());
 }
@@ -520,31 +505,31 @@ void CPeopleSql::FamilyCache::LoadAllMembers(CPeopleSql& people)
     // Lists the cache already holds are its own, kept in step by this store.
     std::set<CObjectID> freshFamilies;
     for (const CObjectID& family : people.GetIds(Kind::Family))
-        if (!cache.members.Has(family))
+        if (!cache.members.ofOwner.Has(family))
             freshFamilies.insert(family);
     std::set<CObjectID> freshSubjects;
     for (const CObjectID& subject : subjects)
-        if (!cache.familiesOfItem.Has(subject))
+        if (!cache.members.ofOther.Has(subject))
             freshSubjects.insert(subject);
     for (const Row& row : rows) {
-        if (!cache.members.Has(row.family))
+        if (!cache.members.ofOwner.Has(row.family))
             freshFamilies.insert(row.family);
-        if (!cache.familiesOfItem.Has(row.subject))
+        if (!cache.members.ofOther.Has(row.subject))
             freshSubjects.insert(row.subject);
     }
     for (const CObjectID& family : freshFamilies) {
-        cache.members.MarkLoaded(family);
+        cache.members.ofOwner.MarkLoaded(family);
         cache.memberInfo[family];
     }
     for (const CObjectID& subject : freshSubjects)
-        cache.familiesOfItem.MarkLoaded(subject);
+        cache.members.ofOther.MarkLoaded(subject);
     for (const Row& row : rows) {
         if (freshFamilies.count(row.family)) {
-            cache.members.AddLink(row.family, row.subject);
+            cache.members.ofOwner.AddLink(row.family, row.subject);
             cache.memberInfo[row.family][row.subject] = row.info;
         }
         if (freshSubjects.count(row.subject))
-            cache.familiesOfItem.AddLink(row.subject, row.family);
+            cache.members.ofOther.AddLink(row.subject, row.family);
     }
     cache.membersBulkLoaded = true;
 }
@@ -552,9 +537,9 @@ void CPeopleSql::FamilyCache::LoadAllMembers(CPeopleSql& people)
 QList<CObjectID> CPeopleSql::GetFamilyItems(const CObjectID& family)
 {
     FamilyCache& cache = Families();
-    if (!cache.members.Has(family) && !cache.membersBulkLoaded)
+    if (!cache.members.ofOwner.Has(family) && !cache.membersBulkLoaded)
         FamilyCache::LoadAllMembers(*this);
-    if (!cache.members.Has(family)) {
+    if (!cache.members.ofOwner.Has(family)) {
         const std::unique_ptr<sql::Result> rows =
             sql::Run(m_context.Statements(), kSelectMembers, {sql::IdValue(family)});
         FamilyCache::MemberInfos infos;
@@ -563,25 +548,22 @@ QList<CObjectID> CPeopleSql::GetFamilyItems(const CObjectID& family)
             if (!subject.IsEmpty())
                 infos[subject] = ReadMemberInfo(*rows, 1);
         }
-        cache.members.MarkLoaded(family);
+        cache.members.ofOwner.MarkLoaded(family);
         for (const auto& entry : infos)
-            cache.members.AddLink(family, entry.first);
+            cache.members.ofOwner.AddLink(family, entry.first);
         cache.memberInfo[family] = infos;
     }
-    return ToList(cache.members.Get(family));
+    return ToList(cache.members.ofOwner.Get(family));
 }
 
 void CPeopleSql::AddFamilyItem(const CObjectID& family, const CObjectID& item)
 {
     sql::Run(m_context.Statements(), kAddMember, {sql::IdValue(family), sql::IdValue(item)});
     FamilyCache& cache = Families();
-    if (cache.members.Has(family)) {
-        cache.members.AddLink(family, item);
-        // A member that was one already keeps its attributes.
+    // A member that was one already keeps its attributes.
+    if (cache.members.ofOwner.Has(family))
         cache.memberInfo[family].emplace(item, CFamilyMemberInfo());
-    }
-    if (cache.familiesOfItem.Has(item))
-        cache.familiesOfItem.AddLink(item, family);
+    cache.members.Link(family, item);
     Fire(FamilyItemsEvent(family));
     Fire(FamilyEvent());
 }
@@ -590,8 +572,7 @@ void CPeopleSql::RemoveFamilyItem(const CObjectID& family, const CObjectID& item
 {
     sql::Run(m_context.Statements(), kRemoveMember, {sql::IdValue(family), sql::IdValue(item)});
     FamilyCache& cache = Families();
-    cache.members.RemoveLink(family, item);
-    cache.familiesOfItem.RemoveLink(item, family);
+    cache.members.Unlink(family, item);
     const auto infos = cache.memberInfo.find(family);
     if (infos != cache.memberInfo.end())
         infos->second.erase(item);
@@ -641,16 +622,12 @@ void CPeopleSql::SetFamilyMemberInfo(const CObjectID& family, const CObjectID& i
 QList<CObjectID> CPeopleSql::GetItemFamilies(const CObjectID& item)
 {
     FamilyCache& cache = Families();
-    if (!cache.familiesOfItem.Has(item) && !cache.membersBulkLoaded)
+    if (!cache.members.ofOther.Has(item) && !cache.membersBulkLoaded)
         FamilyCache::LoadAllMembers(*this);
-    if (!cache.familiesOfItem.Has(item)) {
-        const QList<CObjectID> families =
-            sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectItemFamilies, {sql::IdValue(item)}).get());
-        cache.familiesOfItem.MarkLoaded(item);
-        for (const CObjectID& family : families)
-            cache.familiesOfItem.AddLink(item, family);
-    }
-    return ToList(cache.familiesOfItem.Get(item));
+    if (!cache.members.ofOther.Has(item))
+        cache.members.ofOther.Load(
+            item, sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectItemFamilies, {sql::IdValue(item)}).get()));
+    return ToList(cache.members.ofOther.Get(item));
 }
 
 QList<CObjectID> CPeopleSql::GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set)
@@ -682,15 +659,14 @@ bool CPeopleSql::IsItemInFamily(const CObjectID& item)
 void CPeopleSql::DropItemFromFamilyCaches(const CObjectID& item)
 {
     FamilyCache& cache = Families();
-    cache.members.RemoveValue(item);
-    cache.familiesOfItem.RemoveKey(item);
+    cache.members.ForgetOther(item);
     for (auto& infos : cache.memberInfo)
         infos.second.erase(item);
 }
 
 void CPeopleSql::NoteNewItemForFamilies(const CObjectID& item)
 {
-    Families().familiesOfItem.MarkLoaded(item);
+    Families().members.ofOther.MarkLoaded(item);
 }
 
 void CPeopleSql::DropFolderFromFamilyCaches(const CObjectID& folder)
@@ -705,5 +681,5 @@ void CPeopleSql::DropFolderFromFamilyCaches(const CObjectID& folder)
     cache.homeIndex.lists.RemoveKey(folder);
     for (const CObjectID& family : homed)
         cache.homeIndex.Move(family, CObjectID());
-    cache.foldersOfFamily.RemoveValue(folder);
+    cache.folders.ForgetOther(folder);
 }

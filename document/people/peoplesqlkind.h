@@ -417,6 +417,31 @@ void WriteEntry(CSqlStoreContext& context, const sql::Statement& update, CEntryL
     (context.FireEvent(events), ...);
 }
 
+// Adds the owner to the further folder (insert: the owner, then the folder), none for the
+// empty folder; the link joins the lists that are loaded, then the events fire in order.
+template <class... Events>
+void WriteFolderLink(CSqlStoreContext& context, const sql::Statement& insert, CBothSides<CIdLinkIndex>& folders,
+                     const CObjectID& owner, const CObjectID& folder, Events&&... events)
+{
+    if (folder.IsEmpty())
+        return;
+    sql::Run(context.Statements(), insert, {sql::IdValue(owner), sql::IdValue(folder)});
+    folders.Link(owner, folder);
+    (context.FireEvent(events), ...);
+}
+// Takes the owner out of the further folder (remove: the owner, then the folder); the lists
+// lose the link unless it stays (the owner's home folder, which is no such row), then the
+// events fire in order.
+template <class... Events>
+void WriteFolderUnlink(CSqlStoreContext& context, const sql::Statement& remove, CBothSides<CIdLinkIndex>& folders,
+                       const CObjectID& owner, const CObjectID& folder, bool stays, Events&&... events)
+{
+    sql::Run(context.Statements(), remove, {sql::IdValue(owner), sql::IdValue(folder)});
+    if (!stays)
+        folders.Unlink(owner, folder);
+    (context.FireEvent(events), ...);
+}
+
 // A kind's tags of its objects, read for the whole job on the first miss.
 struct KindTags {
     CTagsIndex index;

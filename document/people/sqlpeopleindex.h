@@ -226,6 +226,14 @@ public:
         return ids ? *ids : Ids();
     }
     void AddLink(const Key& key, const CObjectID& id) { this->LinksOf(key, id).insert(id); }
+    // The key's whole list as read.
+    template <class Ids>
+    void Load(const Key& key, const Ids& ids)
+    {
+        this->MarkLoaded(key);
+        for (const CObjectID& id : ids)
+            AddLink(key, id);
+    }
 };
 
 using CIdLinkIndex = CLinkIndex<CObjectID>;
@@ -323,7 +331,10 @@ public:
             *text = relation->second;
         return true;
     }
-    void Set(const CObjectID& key, const CObjectID& other, const CStringW& text) { LinksOf(key, other)[other] = text; }
+    void AddLink(const CObjectID& key, const CObjectID& other, const CStringW& text)
+    {
+        LinksOf(key, other)[other] = text;
+    }
     // The other ids of the key's relations, in id order.
     std::set<CObjectID> GetOthers(const CObjectID& key) const
     {
@@ -332,5 +343,40 @@ public:
             for (const auto& relation : *relations)
                 others.insert(relation.first);
         return others;
+    }
+};
+
+// Links between owners and others (a family and its members, a subject and its folders or
+// relationships) kept from both sides, each side loaded key by key: ofOwner lists an owner's
+// others, ofOther an other's owners.
+template <class Index>
+struct CBothSides {
+    Index ofOwner;
+    Index ofOther;
+
+    // A new link (and what it carries) joins the lists of either side that are loaded.
+    template <class... Carried>
+    void Link(const CObjectID& owner, const CObjectID& other, const Carried&... carried)
+    {
+        if (ofOwner.Has(owner))
+            ofOwner.AddLink(owner, other, carried...);
+        if (ofOther.Has(other))
+            ofOther.AddLink(other, owner, carried...);
+    }
+    void Unlink(const CObjectID& owner, const CObjectID& other)
+    {
+        ofOwner.RemoveLink(owner, other);
+        ofOther.RemoveLink(other, owner);
+    }
+    // An owner or other is gone: its own list and its links in the other side's lists.
+    void ForgetOwner(const CObjectID& owner)
+    {
+        ofOwner.RemoveKey(owner);
+        ofOther.RemoveValue(owner);
+    }
+    void ForgetOther(const CObjectID& other)
+    {
+        ofOther.RemoveKey(other);
+        ofOwner.RemoveValue(other);
     }
 };

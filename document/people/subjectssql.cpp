@@ -49,7 +49,7 @@ void ReadRelations(CSqlStoreContext& context, const sql::Statement& select, CRel
         rows.emplace_back(sql::ReadId(*result, 0), sql::ReadText(*result, 1));
     index.MarkLoaded(key);
     for (const auto& row : rows)
-        index.Set(key, row.first, row.second);
+        index.AddLink(key, row.first, row.second);
 }
 
 } // namespace
@@ -66,13 +66,12 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     // subject -> home folder (empty: known to have none), with the subjects at home in each
     // folder
     CEntryLists homes;
-    // subject -> its home folder and further folders
-    CIdLinkIndex folderSets;
+    // subject -> its home folder and further folders, folder -> the subjects that have it as
+    // home or further folder
+    CBothSides<CIdLinkIndex> folders;
     bool folderSetsLoaded = false;
-    // folder -> the subjects that have it as home or further folder
-    CIdLinkIndex folderMembers;
-    CRelationIndex relationsBySubject;
-    CRelationIndex relationsByFolder;
+    // subject -> its relationships' folders and texts, folder -> the related subjects
+    CBothSides<CRelationIndex> relations;
 
     // The home folder of every subject of the job that has no entry yet.
     static void LoadJobHomes(CPeopleSql& people)
@@ -108,17 +107,17 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
                 set.insert(homeFolder);
             for (const CObjectID& folder : set)
                 members[folder].insert(item);
-            if (cache.folderSets.Has(item))
+            if (cache.folders.ofOwner.Has(item))
                 continue;
-            cache.folderSets.MarkLoaded(item);
+            cache.folders.ofOwner.MarkLoaded(item);
             for (const CObjectID& folder : set)
-                cache.folderSets.AddLink(item, folder);
+                cache.folders.ofOwner.AddLink(item, folder);
         }
         for (const auto& folder : members) {
-            if (cache.folderMembers.Has(folder.first))
+            if (cache.folders.ofOther.Has(folder.first))
                 continue;
             for (const CObjectID& member : folder.second)
-                cache.folderMembers.AddLink(folder.first, member);
+                cache.folders.ofOther.AddLink(folder.first, member);
         }
         cache.homes.jobLoaded = true;
         cache.folderSetsLoaded = true;
@@ -128,49 +127,23 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     static void FillFolderSet(CPeopleSql& people, const CObjectID& item)
     {
         const CObjectID home = people.GetItemFolder(item);
-        const QList<CObjectID> further = sql::ReadIdColumn(
+        QList<CObjectID> set = sql::ReadIdColumn(
             sql::Run(people.m_context.Statements(), kSelectFurther, {sql::IdValue(item)}).get());
-        SubjectCache& cache = people.Subjects();
-        cache.folderSets.MarkLoaded(item);
         if (!home.IsEmpty())
-            cache.folderSets.AddLink(item, home);
-        for (const CObjectID& folder : further)
-            cache.folderSets.AddLink(item, folder);
+            set.append(home);
+        people.Subjects().folders.ofOwner.Load(item, set);
     }
 
     static const CIdLinkIndex& FolderSets(CPeopleSql& people, const CObjectID& item)
     {
         SubjectCache& cache = people.Subjects();
-        if (!cache.folderSets.Has(item)) {
+        if (!cache.folders.ofOwner.Has(item)) {
             if (!cache.folderSetsLoaded)
                 LoadJobFolderSets(people);
-            if (!cache.folderSets.Has(item))
+            if (!cache.folders.ofOwner.Has(item))
                 FillFolderSet(people, item);
         }
-        return people.Subjects().folderSets;
-    }
-
-    // What a subject's change of folder or relation means for the lists that are loaded.
-    void LinkFolder(const CObjectID& item, const CObjectID& folder)
-    {
-        if (folderSets.Has(item))
-            folderSets.AddLink(item, folder);
-        if (folderMembers.Has(folder))
-            folderMembers.AddLink(folder, item);
-    }
-    void UnlinkFolder(const CObjectID& item, const CObjectID& folder)
-    {
-        if (folderSets.Has(item))
-            folderSets.RemoveLink(item, folder);
-        if (folderMembers.Has(folder))
-            folderMembers.RemoveLink(folder, item);
-    }
-    void SetRelation(const CObjectID& item, const CObjectID& folder, const CStringW& text)
-    {
-        if (relationsBySubject.Has(item))
-            relationsBySubject.Set(item, folder, text);
-        if (relationsByFolder.Has(folder))
-            relationsByFolder.Set(folder, item, text);
+        return people.Subjects().folders.ofOwner;
     }
 };
 
@@ -312,13 +285,10 @@ void CPeopleSql::NoteNewItem(const CSubjectRecord& stored, const CObjectID& fold
     cache.records[id] = stored;
 
     cache.homes.Move(id, folder);
-    cache.folderSets.MarkLoaded(id);
-    if (!folder.IsEmpty()) {
-        cache.folderSets.AddLink(id, folder);
-        if (cache.folderMembers.Has(folder))
-            cache.folderMembers.AddLink(folder, id);
-    }
-    cache.relationsBySubject.MarkLoaded(id);
+    cache.folders.ofOwner.MarkLoaded(id);
+    if (!folder.IsEmpty())
+        cache.folders.Link(id, folder);
+    cache.relations.ofOwner.MarkLoaded(id);
     if (!stored.Label.empty() && cache.labels.Has(stored.Label))
         cache.labels.AddLink(stored.Label, id);
     NoteNewItemForFamilies(id);
@@ -337,10 +307,8 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
     SubjectCache& cache = Subjects();
     ForgetRemoved(cache, item);
     cache.homes.Remove(item);
-    cache.folderSets.RemoveKey(item);
-    cache.folderMembers.RemoveValue(item);
-    cache.relationsBySubject.RemoveKey(item);
-    cache.relationsByFolder.RemoveValue(item);
+    cache.folders.ForgetOwner(item);
+    cache.relations.ForgetOwner(item);
     // A removed subject is found by none of its texts any more.
     cache.labels.RemoveValue(item);
     cache.sortNames.erase(item);
@@ -552,7 +520,7 @@ void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
     // The previous home folder stays in the subject's folder set only while it is also one of
     // its further folders; asked only when a loaded list would show it.
     const bool previousListed = !previous.IsEmpty() && previous != folder &&
-                                (cache.folderSets.Has(item) || cache.folderMembers.Has(previous));
+                                (cache.folders.ofOwner.Has(item) || cache.folders.ofOther.Has(previous));
     bool previousStays = false;
     if (previousListed)
         previousStays = sql::RunForValue(m_context.Statements(), kCountFurther,
@@ -561,9 +529,9 @@ void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
     WriteEntry(m_context, kSetHome, Subjects().homes, item, folder);
     SubjectCache& after = Subjects();
     if (previousListed && !previousStays)
-        after.UnlinkFolder(item, previous);
+        after.folders.Unlink(item, previous);
     if (!folder.IsEmpty())
-        after.LinkFolder(item, folder);
+        after.folders.Link(item, folder);
     Fire(ItemFolderEvent(item, folder));
 }
 
@@ -580,14 +548,8 @@ QList<CObjectID> CPeopleSql::GetItemsWithoutFolder()
 
 void CPeopleSql::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    sql::Run(m_context.Statements(), kInsertFurther, {sql::IdValue(item), sql::IdValue(folder)});
-    Subjects().LinkFolder(item, folder);
-    Fire(ItemAddFolderEvent(item, folder));
-    Fire(ItemFolderEvent(item, folder));
-    Fire(ItemEvent());
-    Fire(FolderEvent());
+    WriteFolderLink(m_context, kInsertFurther, Subjects().folders, item, folder, ItemAddFolderEvent(item, folder),
+                    ItemFolderEvent(item, folder), ItemEvent(), FolderEvent());
 }
 
 bool CPeopleSql::IsItemInFolder(const CObjectID& item, const CObjectID& folder)
@@ -600,15 +562,10 @@ void CPeopleSql::RemoveItemFromFolder(const CObjectID& item, const CObjectID& fo
     SubjectCache& cache = Subjects();
     // The home folder is no membership row: it stays in the subject's set and the folder's
     // members.
-    const bool listed = cache.folderSets.Has(item) || cache.folderMembers.Has(folder);
+    const bool listed = cache.folders.ofOwner.Has(item) || cache.folders.ofOther.Has(folder);
     const bool home = listed && !folder.IsEmpty() && GetItemFolder(item) == folder;
-    sql::Run(m_context.Statements(), kDeleteFurther, {sql::IdValue(item), sql::IdValue(folder)});
-    if (!home)
-        Subjects().UnlinkFolder(item, folder);
-    Fire(ItemRemoveFolderEvent(item, folder));
-    Fire(ItemFolderEvent(item, folder));
-    Fire(ItemEvent());
-    Fire(FolderEvent());
+    WriteFolderUnlink(m_context, kDeleteFurther, Subjects().folders, item, folder, home,
+                      ItemRemoveFolderEvent(item, folder), ItemFolderEvent(item, folder), ItemEvent(), FolderEvent());
 }
 
 QList<CObjectID> CPeopleSql::GetItemFolders(const CObjectID& item)
@@ -624,16 +581,14 @@ QList<CObjectID> CPeopleSql::GetItemFolderSet(const CObjectID& item)
 QList<CObjectID> CPeopleSql::GetFolderItems(const CObjectID& folder)
 {
     SubjectCache& cache = Subjects();
-    if (!cache.folderMembers.Has(folder)) {
+    if (!cache.folders.ofOther.Has(folder)) {
         const QList<CObjectID> ids = sql::ReadIdColumn(
             sql::Run(m_context.Statements(), kSelectFolderMembers, {sql::IdValue(folder), sql::IdValue(folder)})
                 .get());
         SubjectCache& filled = Subjects();
-        filled.folderMembers.MarkLoaded(folder);
-        for (const CObjectID& id : ids)
-            filled.folderMembers.AddLink(folder, id);
+        filled.folders.ofOther.Load(folder, ids);
     }
-    return ToList(Subjects().folderMembers.Get(folder));
+    return ToList(Subjects().folders.ofOther.Get(folder));
 }
 
 // Relationships: a subject related to a folder with a text, independent of its folders.
@@ -641,7 +596,7 @@ QList<CObjectID> CPeopleSql::GetFolderItems(const CObjectID& folder)
 void CPeopleSql::AddItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     sql::Run(m_context.Statements(), kAddRelation, {sql::IdValue(item), sql::IdValue(folder)});
-    Subjects().SetRelation(item, folder, CStringW());
+    Subjects().relations.Link(item, folder, CStringW());
     Fire(ItemAddRelationshipEvent(item, folder));
     Fire(ItemRelationshipEvent(item, folder));
     Fire(ItemEvent());
@@ -651,7 +606,7 @@ void CPeopleSql::AddItemRelationship(const CObjectID& item, const CObjectID& fol
 void CPeopleSql::SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text)
 {
     sql::Run(m_context.Statements(), kSetRelation, {sql::IdValue(item), sql::IdValue(folder), sql::Value(text)});
-    Subjects().SetRelation(item, folder, text);
+    Subjects().relations.Link(item, folder, text);
     Fire(ItemSetRelationshipEvent(item, folder));
     Fire(ItemRelationshipEvent(item, folder));
     Fire(ItemEvent());
@@ -661,22 +616,22 @@ void CPeopleSql::SetItemRelationship(const CObjectID& item, const CObjectID& fol
 bool CPeopleSql::HasItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     SubjectCache& cache = Subjects();
-    if (!cache.relationsByFolder.Has(folder) && cache.relationsBySubject.Has(item))
-        return cache.relationsBySubject.Find(item, folder);
+    if (!cache.relations.ofOther.Has(folder) && cache.relations.ofOwner.Has(item))
+        return cache.relations.ofOwner.Find(item, folder);
     GetFolderRelatedItems(folder);
-    return Subjects().relationsByFolder.Find(folder, item);
+    return Subjects().relations.ofOther.Find(folder, item);
 }
 
 CStringW CPeopleSql::GetItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     CStringW text;
     SubjectCache& cache = Subjects();
-    if (!cache.relationsByFolder.Has(folder) && cache.relationsBySubject.Has(item)) {
-        cache.relationsBySubject.Find(item, folder, &text);
+    if (!cache.relations.ofOther.Has(folder) && cache.relations.ofOwner.Has(item)) {
+        cache.relations.ofOwner.Find(item, folder, &text);
         return text;
     }
     GetFolderRelatedItems(folder);
-    Subjects().relationsByFolder.Find(folder, item, &text);
+    Subjects().relations.ofOther.Find(folder, item, &text);
     return text;
 }
 
@@ -684,8 +639,7 @@ void CPeopleSql::RemoveItemRelationship(const CObjectID& item, const CObjectID& 
 {
     sql::Run(m_context.Statements(), kDeleteRelation, {sql::IdValue(item), sql::IdValue(folder)});
     SubjectCache& cache = Subjects();
-    cache.relationsBySubject.RemoveLink(item, folder);
-    cache.relationsByFolder.RemoveLink(folder, item);
+    cache.relations.Unlink(item, folder);
     Fire(ItemRemoveRelationshipEvent(item, folder));
     Fire(ItemFolderEvent(item, folder));
     Fire(ItemEvent());
@@ -696,8 +650,7 @@ void CPeopleSql::RemoveItemRelationships(const CObjectID& item)
 {
     sql::Run(m_context.Statements(), kDeleteRelations, {sql::IdValue(item)});
     SubjectCache& cache = Subjects();
-    cache.relationsBySubject.RemoveKey(item);
-    cache.relationsByFolder.RemoveValue(item);
+    cache.relations.ForgetOwner(item);
     Fire(ItemRemoveRelationshipEvent(item, CObjectID()));
     Fire(ItemFolderEvent(item, CObjectID()));
     Fire(ItemEvent());
@@ -711,14 +664,14 @@ QList<CObjectID> CPeopleSql::GetItemRelationshipFolders(const CObjectID& item)
 
 QList<CObjectID> CPeopleSql::GetItemRelationships(const CObjectID& item)
 {
-    ReadRelations(m_context, kSelectItemRelations, Subjects().relationsBySubject, item);
-    return ToList(Subjects().relationsBySubject.GetOthers(item));
+    ReadRelations(m_context, kSelectItemRelations, Subjects().relations.ofOwner, item);
+    return ToList(Subjects().relations.ofOwner.GetOthers(item));
 }
 
 QList<CObjectID> CPeopleSql::GetFolderRelatedItems(const CObjectID& folder)
 {
-    ReadRelations(m_context, kSelectFolderRelations, Subjects().relationsByFolder, folder);
-    return ToList(Subjects().relationsByFolder.GetOthers(folder));
+    ReadRelations(m_context, kSelectFolderRelations, Subjects().relations.ofOther, folder);
+    return ToList(Subjects().relations.ofOther.GetOthers(folder));
 }
 
 QList<CObjectID> CPeopleSql::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text)
@@ -736,8 +689,6 @@ void CPeopleSql::DropFolderFromItemCaches(const CObjectID& folder)
     if (!cache.homes.entries.IdsOf(folder).empty())
         cache.homes.jobLoaded = false;
     cache.homes.ForgetKey(folder);
-    cache.folderSets.RemoveValue(folder);
-    cache.folderMembers.RemoveKey(folder);
-    cache.relationsBySubject.RemoveValue(folder);
-    cache.relationsByFolder.RemoveKey(folder);
+    cache.folders.ForgetOther(folder);
+    cache.relations.ForgetOther(folder);
 }
