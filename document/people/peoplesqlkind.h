@@ -488,9 +488,9 @@ void ForgetIdText(IdTexts& texts, const CObjectID& id);
 
 // The object's cached record. While the cache lacks it and has not read the whole job, the
 // job's records are read (the empty id is never among them): by the kind's own loadJob, or
-// without one by the kind's job select, nothing more read of a row; still lacking, the object's
-// record is read alone and kept: a record holding only its id when there is no such
-// object. The cache is asked for afresh after each read, since a read may replace it.
+// without one through the kind's job select, nothing more read of a row. Still lacking, the
+// object's record is read alone and kept: a record holding only its id when there is no
+// such object. The cache is asked for afresh after each read, since a read may replace it.
 template <class Cache, class Record>
 Record& CPeopleSql::CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob)(CPeopleSql&),
                                  const peoplesql::KindText& kind, const sql::Statement& selectRecord,

@@ -68,8 +68,8 @@ typename Map::mapped_type EntryOf(const Map& map, const Key& key)
 }
 
 // Object id -> one value (an empty value: known to have none), with the ids of each value:
-// `CIdTextIndex` keeps a text, `CIdEntryIndex` another object's id, `CTagsIndex` a whole
-// set of tags (exact text order).
+// `CIdEntryIndex` keeps another object's id, `CTagsIndex` a whole set of tags (exact text
+// order).
 template <class Value>
 class CValueIndex {
 public:
@@ -107,7 +107,6 @@ private:
     std::map<Value, std::set<CObjectID>> m_ids;
 };
 
-using CIdTextIndex = CValueIndex<CStringW>;
 using CIdEntryIndex = CValueIndex<CObjectID>;
 using CTagsIndex = CValueIndex<std::set<CStringW>>;
 
