@@ -25,21 +25,8 @@ namespace {
 #include "document/people/familiessql.statements.def"
 #undef STATEMENT
 
-constexpr KindText kFamilies{"Family",   kSelectFamilies, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
-                             kSelectJob, kSetKey,         kSelectExtras, kSelectJobExtras, kUpsertExtra,
-                             kDeleteExtra};
-
-// A family's record from a row of the record select: the name and label follow the common
-// columns.
-void ReadFamilyRow(sql::Result& row, const CFieldStorageSplit& split, CFamilyRecord& record)
-{
-    const unsigned name = ReadRecordStart(row, 0, split, record);
-    sql::Value value;
-    if (row.GetColumn(name, value))
-        record.Name = value.ToCString();
-    if (row.GetColumn(name + 1, value))
-        record.Label = value.ToCString();
-}
+// A family's own columns follow the common ones in its record select: the name and label.
+constexpr auto ReadFamilyRow = &ReadRecordRow<CFamilyRecord, &CFamilyRecord::Name, &CFamilyRecord::Label>;
 
 // A member's attributes from the sort order and responsibility columns.
 CFamilyMemberInfo ReadMemberInfo(sql::Result& row, unsigned sortOrderColumn)
@@ -56,8 +43,7 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
     using MemberInfos = std::map<CObjectID, CFamilyMemberInfo>;
 
     CLabelIndex labels;
-    CTagsIndex tags;
-    bool tagsBulkLoaded = false;
+    KindTags tags;
     IdTexts idTexts;
     bool idTextsStale = true;
 
@@ -66,39 +52,22 @@ struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
     bool setsLoaded = false;
 
     // Set and home folder of each family; the empty key stands for none.
-    CIdEntryIndex setOfFamily;
-    CIdLinkIndex familiesOfSet;
-    CIdEntryIndex homeFolder;
-    CIdLinkIndex familiesOfFolder;
-    bool linksBulkLoaded = false;
-    // family -> its further folders
-    CIdLinkIndex foldersOfFamily;
+    CEntryLists setIndex;
+    CEntryLists homeIndex;
+    // family -> its further folders (the other side, folder -> families, is not read)
+    CBothSides<CIdLinkIndex> folders;
 
     // Members: family -> subjects, subject -> families, and each member's attributes; a
     // family has member information exactly when its member list is loaded.
-    CIdLinkIndex members;
-    CIdLinkIndex familiesOfItem;
+    CBothSides<CIdLinkIndex> members;
     std::map<CObjectID, MemberInfos> memberInfo;
     bool membersBulkLoaded = false;
 
     static void LoadAllRecords(CPeopleSql& people);
-    static void LoadAllTags(CPeopleSql& people);
-    static void LoadAllLinks(CPeopleSql& people);
     static void LoadAllMembers(CPeopleSql& people);
     static const std::map<CObjectID, CFamilySetRecord>& GetCachedFamilySets(CPeopleSql& people);
-    // Files the (family, key) rows of a whole-job read: families without an entry take the
-    // row's key, and every key of the rows (and the empty key) not loaded yet is loaded with
-    // all families entered under it.
-    static void FillLinks(CIdEntryIndex& of, CIdLinkIndex& lists,
-                          const std::vector<std::pair<CObjectID, CObjectID>>& rows);
-    // Answers a list query of a key from the lists; runs the statement when the key is not
-    // loaded, filing every row's family under the key.
-    static QList<CObjectID> ListQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
-                                      const CObjectID& key, const sql::Statement& withoutKey,
-                                      const sql::Statement& withKey);
-    // The entry of a family in the index; read with the statement when it has none.
-    static CObjectID EntryQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists, const CObjectID& family,
-                                const sql::Statement& select);
+    // Reads both for the whole job.
+    static void LoadJobLinks(CPeopleSql& people);
 };
 
 CPeopleSql::FamilyCache& CPeopleSql::Families()
@@ -113,8 +82,9 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
     // The rows bring the labels and the job's ids with them.
     std::vector<std::pair<CStringW, CObjectID>> labelled;
     std::set<CObjectID> seen;
-    LoadKindJobRecords(people.m_context, kFamilies, kSelectJobRecords, people.FieldSets().FamilyFields, 6,
-                       [&]() -> FamilyCache& { return people.Families(); }, &ReadFamilyRow,
+    LoadKindJobRecords(people.m_context, kFamilyText, kFamilyText.selectJobRecords, people.FieldSets().FamilyFields,
+                       kFamilyText.idOffset,
+                       [&]() -> FamilyCache& { return people.Families(); }, ReadFamilyRow,
                        [&](sql::Result& row, const CObjectID& family, unsigned fieldColumns) {
                            seen.insert(family);
                            const CStringW label = sql::ReadText(row, fieldColumns + 5);
@@ -130,8 +100,8 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
 
 CFamilyRecord& CPeopleSql::GetCachedFamilyRecord(const CObjectID& family)
 {
-    return CachedRecord(&CPeopleSql::Families, &FamilyCache::LoadAllRecords, kFamilies, kSelectRecord,
-                        &CDetailsSetup::FamilyFields, &ReadFamilyRow, family);
+    return CachedRecord(&CPeopleSql::Families, &FamilyCache::LoadAllRecords, kFamilyText, kSelectRecord,
+                        &CDetailsSetup::FamilyFields, ReadFamilyRow, family);
 }
 
 CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,
@@ -145,34 +115,25 @@ CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, c
 
 CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
 {
-    const NewRow row = NewRowFor(record);
-    const CFieldStorageSplit split(FieldSets().FamilyFields, record.Values, false);
-
-    sql::Server& connection = m_context.Connection();
-    sql::InTransaction(connection, [&] {
-        sql::RunOnce(connection, kInsertFamily,
-                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(set),
-                      sql::IdValue(folder), sql::Value(record.Name), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(m_context.Statements(), kFamilies.kind, split, false);
-        if (!record.Label.empty())
-            sql::RunOnce(connection, kInsertLabelAfterFamily, {sql::Value(record.Label)});
-    });
-    const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
-
     FamilyCache& cache = Families();
-    NoteInserted(cache, record, id, storedKey, row).Tags.clear();
-    cache.tags.Set(id, {});
+    CFamilyRecord& stored =
+        InsertObject(m_context, kFamilyText, cache, record, FieldSets().FamilyFields, kInsertFamily,
+                     {sql::IdValue(set), sql::IdValue(folder), sql::Value(record.Name)}, kSelectLastId,
+                     kSelectInsertedKey, [&] {
+                         if (!record.Label.empty())
+                             sql::RunOnce(m_context.Connection(), kInsertLabelAfterFamily, {sql::Value(record.Label)});
+                     });
+    // The tags live in the tag index alone.
+    stored.Tags.clear();
+    const CObjectID id = stored.Id;
+    cache.tags.index.Set(id, {});
     if (!record.Label.empty() && cache.labels.Has(record.Label))
         cache.labels.AddLink(record.Label, id);
     cache.idTextsStale = true;
-    cache.setOfFamily.Set(id, set);
-    if (cache.familiesOfSet.Has(set))
-        cache.familiesOfSet.AddLink(set, id);
-    cache.homeFolder.Set(id, folder);
-    if (cache.familiesOfFolder.Has(folder))
-        cache.familiesOfFolder.AddLink(folder, id);
-    cache.foldersOfFamily.MarkLoaded(id);
-    cache.members.MarkLoaded(id);
+    cache.setIndex.Move(id, set);
+    cache.homeIndex.Move(id, folder);
+    cache.folders.ofOwner.MarkLoaded(id);
+    cache.members.ofOwner.MarkLoaded(id);
     cache.memberInfo[id];
 
     Fire(AddFamilyEvent(id));
@@ -189,15 +150,12 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
     FamilyCache& cache = Families();
     ForgetRemoved(cache, family);
     cache.labels.RemoveValue(family);
-    cache.tags.Remove(family);
+    cache.tags.index.Remove(family);
     ForgetIdText(cache.idTexts, family);
-    cache.setOfFamily.Remove(family);
-    cache.familiesOfSet.RemoveValue(family);
-    cache.homeFolder.Remove(family);
-    cache.familiesOfFolder.RemoveValue(family);
-    cache.foldersOfFamily.RemoveKey(family);
-    cache.members.RemoveKey(family);
-    cache.familiesOfItem.RemoveValue(family);
+    cache.setIndex.Remove(family);
+    cache.homeIndex.Remove(family);
+    cache.folders.ForgetOwner(family);
+    cache.members.ForgetOwner(family);
     cache.memberInfo.erase(family);
     m_context.FamilyRemoved(family);
 
@@ -209,7 +167,7 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
 
 KindView<CFamilyRecord> CPeopleSql::FamilyView()
 {
-    return {kFamilies, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
+    return {kFamilyText, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
             &CPeopleSql::FamilyValuesChanged};
 }
 
@@ -253,13 +211,8 @@ CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
 
 void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
 {
-    sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(family)});
-    FamilyCache& cache = Families();
-    const auto found = cache.records.find(family);
-    if (found != cache.records.end())
-        found->second.Name = name;
-    Fire(RenameFamilyEvent(family));
-    Fire(FamilyEvent());
+    WriteCachedColumn(m_context, kRename, Families().records, &CFamilyRecord::Name, family, name,
+                      RenameFamilyEvent(family), FamilyEvent());
 }
 
 void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)
@@ -272,41 +225,14 @@ void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 
 // Tags
 
-void CPeopleSql::FamilyCache::LoadAllTags(CPeopleSql& people)
-{
-    FamilyCache& cache = people.Families();
-    std::map<CObjectID, std::set<CStringW>> read;
-    for (const CObjectID& family : people.GetIds(Kind::Family))
-        read[family];
-    const std::unique_ptr<sql::Result> rows =
-        sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
-    sql::Value value;
-    while (rows && rows->Next()) {
-        const CObjectID family = sql::ReadId(*rows, 0);
-        if (!family.IsEmpty() && rows->GetColumn(1, value))
-            read[family].insert(value.ToCString());
-    }
-    for (const auto& entry : read)
-        if (!cache.tags.Has(entry.first))
-            cache.tags.Set(entry.first, entry.second);
-    cache.tagsBulkLoaded = true;
-}
-
 std::set<CStringW> CPeopleSql::GetFamilyTags(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    return CachedTags(m_context, cache.tags, cache.tagsBulkLoaded, [this] { FamilyCache::LoadAllTags(*this); },
-                      kSelectTags, family);
+    return CachedTags(m_context, Families().tags, kSelectJobTags, kSelectTags, family);
 }
 
 void CPeopleSql::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
 {
-    if (family.IsEmpty())
-        return;
-    WriteTags(m_context, "FamilyTags", "FamilyID", family, tags);
-    Families().tags.Set(family, tags);
-    Fire(FamilyTagsEvent(family));
-    Fire(FamilyEvent());
+    WriteTags(m_context, kFamilyText, Families().tags, family, tags, FamilyTagsEvent(family), FamilyEvent());
 }
 
 // Identifying texts
@@ -338,8 +264,7 @@ const std::map<CObjectID, CFamilySetRecord>& CPeopleSql::FamilyCache::GetCachedF
     FamilyCache& cache = people.Families();
     if (!cache.setsLoaded) {
         std::map<CObjectID, CFamilySetRecord> sets;
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectSets, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectSets);
         while (rows && rows->Next()) {
             CFamilySetRecord record;
             record.Id = sql::ReadId(*rows, 0);
@@ -387,7 +312,7 @@ CObjectID CPeopleSql::InsertFamilySet(const CFamilySetRecord& record)
         cache.sets[id] = cached;
     }
     // A new set has no families.
-    cache.familiesOfSet.MarkLoaded(id);
+    cache.setIndex.lists.MarkLoaded(id);
     Fire(AddFamilySetEvent(id));
     return id;
 }
@@ -401,21 +326,14 @@ void CPeopleSql::RemoveFamilySet(const CObjectID& set)
         cache.sets.erase(set);
     // What became of the set's families is the database's business: their sets, and the
     // list of families without a set, are read again.
-    cache.familiesOfSet.RemoveKey(set);
-    cache.familiesOfSet.RemoveKey(CObjectID());
-    for (const CObjectID& family : cache.setOfFamily.IdsOf(set))
-        cache.setOfFamily.Remove(family);
+    cache.setIndex.ForgetKey(set);
     Fire(RemoveFamilySetEvent(set));
 }
 
 void CPeopleSql::RenameFamilySet(const CObjectID& set, const CStringW& name)
 {
-    sql::Run(m_context.Statements(), kRenameSet, {sql::Value(name), sql::IdValue(set)});
-    FamilyCache& cache = Families();
-    const auto found = cache.sets.find(set);
-    if (found != cache.sets.end())
-        found->second.Name = name;
-    Fire(RenameFamilySetEvent(set));
+    WriteCachedColumn(m_context, kRenameSet, Families().sets, &CFamilySetRecord::Name, set, name,
+                      RenameFamilySetEvent(set));
 }
 
 CStringW CPeopleSql::GetFamilySetName(const CObjectID& set)
@@ -433,11 +351,7 @@ CFamilySetRecord CPeopleSql::GetFamilySet(const CObjectID& set)
 CStringW CPeopleSql::RenewFamilySetKey(const CObjectID& set)
 {
     const CStringW key = MakeRandomKey();
-    sql::Run(m_context.Statements(), kSetSetKey, {sql::Value(key), sql::IdValue(set)});
-    FamilyCache& cache = Families();
-    const auto found = cache.sets.find(set);
-    if (found != cache.sets.end())
-        found->second.Key = key;
+    WriteCachedColumn(m_context, kSetSetKey, Families().sets, &CFamilySetRecord::Key, set, key);
     return key;
 }
 
@@ -454,40 +368,11 @@ CObjectID CPeopleSql::FindFamilySetByKey(const CStringW& key)
 
 // The set and home folder of each family
 
-void CPeopleSql::FamilyCache::FillLinks(CIdEntryIndex& of, CIdLinkIndex& lists,
-                                        const std::vector<std::pair<CObjectID, CObjectID>>& rows)
+void CPeopleSql::FamilyCache::LoadJobLinks(CPeopleSql& people)
 {
-    std::set<CObjectID> keys{CObjectID()};
-    for (const auto& row : rows)
-        keys.insert(row.second);
-    std::set<CObjectID> loaded;
-    for (const CObjectID& key : keys)
-        if (lists.Has(key))
-            loaded.insert(key);
-    // An entry the cache already holds is the cache's own, kept in step by this store.
-    for (const auto& row : rows) {
-        if (of.Has(row.first))
-            continue;
-        of.Set(row.first, row.second);
-        if (loaded.count(row.second))
-            lists.AddLink(row.second, row.first);
-    }
-    for (const CObjectID& key : keys) {
-        if (loaded.count(key))
-            continue;
-        lists.MarkLoaded(key);
-        for (const CObjectID& family : of.IdsOf(key))
-            lists.AddLink(key, family);
-    }
-}
-
-void CPeopleSql::FamilyCache::LoadAllLinks(CPeopleSql& people)
-{
-    FamilyCache& cache = people.Families();
     std::vector<std::pair<CObjectID, CObjectID>> sets;
     std::vector<std::pair<CObjectID, CObjectID>> folders;
-    const std::unique_ptr<sql::Result> rows =
-        sql::Run(people.m_context.Statements(), kSelectJobLinks, {sql::JobValue(people.JobId())});
+    const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobLinks);
     while (rows && rows->Next()) {
         const CObjectID family = sql::ReadId(*rows, 0);
         if (family.IsEmpty())
@@ -495,81 +380,29 @@ void CPeopleSql::FamilyCache::LoadAllLinks(CPeopleSql& people)
         sets.emplace_back(family, sql::ReadId(*rows, 1));
         folders.emplace_back(family, sql::ReadId(*rows, 2));
     }
-    FillLinks(cache.setOfFamily, cache.familiesOfSet, sets);
-    FillLinks(cache.homeFolder, cache.familiesOfFolder, folders);
-    cache.linksBulkLoaded = true;
-}
-
-QList<CObjectID> CPeopleSql::FamilyCache::ListQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
-                                                    const CObjectID& key, const sql::Statement& withoutKey,
-                                                    const sql::Statement& withKey)
-{
-    if (!lists.Has(key) && !people.Families().linksBulkLoaded)
-        LoadAllLinks(people);
-    if (!lists.Has(key)) {
-        const sql::Value job = sql::JobValue(people.JobId());
-        sql::StatementCache& statements = people.m_context.Statements();
-        const QList<CObjectID> ids = sql::ReadIdColumn(
-            (key.IsEmpty() ? sql::Run(statements, withoutKey, {job})
-                           : sql::Run(statements, withKey, {job, sql::IdValue(key)}))
-                .get());
-        lists.MarkLoaded(key);
-        for (const CObjectID& family : ids) {
-            // A family read under another key before leaves that key's list.
-            if (of.Has(family)) {
-                const CObjectID previous = of.Get(family);
-                if (previous != key)
-                    lists.RemoveLink(previous, family);
-            }
-            of.Set(family, key);
-            lists.AddLink(key, family);
-        }
-    }
-    return ToList(lists.Get(key));
-}
-
-CObjectID CPeopleSql::FamilyCache::EntryQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
-                                              const CObjectID& family, const sql::Statement& select)
-{
-    if (!of.Has(family) && !people.Families().linksBulkLoaded)
-        LoadAllLinks(people);
-    if (!of.Has(family)) {
-        const CObjectID key =
-            sql::ReadSingleId(sql::Run(people.m_context.Statements(), select, {sql::IdValue(family)}).get());
-        of.Set(family, key);
-        if (lists.Has(key))
-            lists.AddLink(key, family);
-    }
-    return of.Get(family);
+    FamilyCache& cache = people.Families();
+    cache.setIndex.FileJob(sets);
+    cache.homeIndex.FileJob(folders);
 }
 
 QList<CObjectID> CPeopleSql::GetFamiliesInSet(const CObjectID& set)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::ListQuery(*this, cache.setOfFamily, cache.familiesOfSet, set, kSelectFamiliesWithoutSet,
-                                  kSelectFamiliesInSet);
+    return CachedList(m_context, Families().setIndex, [this] { FamilyCache::LoadJobLinks(*this); },
+                      kSelectFamiliesWithoutSet, kSelectFamiliesInSet, set);
 }
 
 CObjectID CPeopleSql::GetFamilySetOfFamily(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::EntryQuery(*this, cache.setOfFamily, cache.familiesOfSet, family, kSelectSetOfFamily);
+    return CachedEntry(m_context, Families().setIndex, [this] { FamilyCache::LoadJobLinks(*this); }, kSelectSetOfFamily,
+                       family);
 }
 
 void CPeopleSql::MoveFamily(const CObjectID& family, const CObjectID& set)
 {
     const CObjectID previous = GetFamilySetOfFamily(family);
-    if (previous == set)
-        return;
-    sql::Run(m_context.Statements(), kMoveFamily, {sql::IdValue(set), sql::IdValue(family)});
-
-    FamilyCache& cache = Families();
-    cache.setOfFamily.Set(family, set);
-    cache.familiesOfSet.RemoveLink(previous, family);
-    if (cache.familiesOfSet.Has(set))
-        cache.familiesOfSet.AddLink(set, family);
-    Fire(MoveFamilyEvent(family, previous, set));
-    Fire(FamilyEvent());
+    if (previous != set)
+        WriteEntry(m_context, kMoveFamily, Families().setIndex, family, set, MoveFamilyEvent(family, previous, set),
+                   FamilyEvent());
 }
 
 bool CPeopleSql::CanChangeFamilies()
@@ -584,9 +417,8 @@ bool CPeopleSql::CanChangeFamily(const CObjectID&)
 
 QList<CObjectID> CPeopleSql::GetFamiliesWithFolder(const CObjectID& folder)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::ListQuery(*this, cache.homeFolder, cache.familiesOfFolder, folder,
-                                  kSelectFamiliesWithoutFolder, kSelectFamiliesWithFolder);
+    return CachedList(m_context, Families().homeIndex, [this] { FamilyCache::LoadJobLinks(*this); },
+                      kSelectFamiliesWithoutFolder, kSelectFamiliesWithFolder, folder);
 }
 
 QList<CObjectID> CPeopleSql::GetFamiliesWithoutFolder()
@@ -596,8 +428,8 @@ QList<CObjectID> CPeopleSql::GetFamiliesWithoutFolder()
 
 CObjectID CPeopleSql::GetFamilyFolder(const CObjectID& family)
 {
-    FamilyCache& cache = Families();
-    return FamilyCache::EntryQuery(*this, cache.homeFolder, cache.familiesOfFolder, family, kSelectHomeFolder);
+    return CachedEntry(m_context, Families().homeIndex, [this] { FamilyCache::LoadJobLinks(*this); }, kSelectHomeFolder,
+                       family);
 }
 
 bool CPeopleSql::HasFamilyFolder(const CObjectID& family)
@@ -607,47 +439,27 @@ bool CPeopleSql::HasFamilyFolder(const CObjectID& family)
 
 void CPeopleSql::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        sql::Run(m_context.Statements(), kClearHomeFolder, {sql::IdValue(family)});
-    else
-        sql::Run(m_context.Statements(), kSetHomeFolder, {sql::IdValue(folder), sql::IdValue(family)});
-
     // The home folder is no row of FamilyFolders, so it does not join the further folders.
-    FamilyCache& cache = Families();
-    cache.familiesOfFolder.RemoveValue(family);
-    cache.homeFolder.Set(family, folder);
-    if (cache.familiesOfFolder.Has(folder))
-        cache.familiesOfFolder.AddLink(folder, family);
-    Fire(FamilyFolderEvent(family, folder));
+    WriteEntry(m_context, kSetHomeFolder, Families().homeIndex, family, folder, FamilyFolderEvent(family, folder));
 }
 
 // Further folders
 
 void CPeopleSql::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    sql::Run(m_context.Statements(), kAddFurtherFolder, {sql::IdValue(family), sql::IdValue(folder)});
-    FamilyCache& cache = Families();
-    if (cache.foldersOfFamily.Has(family))
-        cache.foldersOfFamily.AddLink(family, folder);
-    Fire(FamilyAddFolderEvent(family, folder));
-    Fire(FamilyFolderEvent(family, folder));
-    Fire(FamilyEvent());
-    Fire(FolderEvent());
+    WriteFolderLink(m_context, kAddFurtherFolder, Families().folders, family, folder,
+                    FamilyAddFolderEvent(family, folder), FamilyFolderEvent(family, folder), FamilyEvent(),
+                    FolderEvent());
 }
 
 QList<CObjectID> CPeopleSql::GetFamilyFolders(const CObjectID& family)
 {
     FamilyCache& cache = Families();
-    if (!cache.foldersOfFamily.Has(family)) {
-        const QList<CObjectID> folders = sql::ReadIdColumn(
-            sql::Run(m_context.Statements(), kSelectFurtherFolders, {sql::IdValue(family)}).get());
-        cache.foldersOfFamily.MarkLoaded(family);
-        for (const CObjectID& folder : folders)
-            cache.foldersOfFamily.AddLink(family, folder);
-    }
-    return ToList(cache.foldersOfFamily.Get(family));
+    if (!cache.folders.ofOwner.Has(family))
+        cache.folders.ofOwner.Load(family, sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectFurtherFolders,
+                                                                      {sql::IdValue(family)})
+                                                                 .get()));
+    return ToList(cache.folders.ofOwner.Get(family));
 }
 
 bool CPeopleSql::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder)
@@ -660,12 +472,9 @@ void CPeopleSql::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID
     // No folder is no membership, as adding to no folder is none.
     if (folder.IsEmpty())
         return;
-    sql::Run(m_context.Statements(), kRemoveFurtherFolder, {sql::IdValue(family), sql::IdValue(folder)});
-    Families().foldersOfFamily.RemoveLink(family, folder);
-    Fire(FamilyRemoveFolderEvent(family, folder));
-    Fire(FamilyFolderEvent(family, folder));
-    Fire(FamilyEvent());
-    Fire(FolderEvent());
+    WriteFolderUnlink(m_context, kRemoveFurtherFolder, Families().folders, family, folder, false,
+                      FamilyRemoveFolderEvent(family, folder), FamilyFolderEvent(family, folder), FamilyEvent(),
+                      FolderEvent());
     if (GetFamilyFolder(family) == folder)
         SetFamilyFolder(family, CObjectID());
 }
@@ -696,31 +505,31 @@ void CPeopleSql::FamilyCache::LoadAllMembers(CPeopleSql& people)
     // Lists the cache already holds are its own, kept in step by this store.
     std::set<CObjectID> freshFamilies;
     for (const CObjectID& family : people.GetIds(Kind::Family))
-        if (!cache.members.Has(family))
+        if (!cache.members.ofOwner.Has(family))
             freshFamilies.insert(family);
     std::set<CObjectID> freshSubjects;
     for (const CObjectID& subject : subjects)
-        if (!cache.familiesOfItem.Has(subject))
+        if (!cache.members.ofOther.Has(subject))
             freshSubjects.insert(subject);
     for (const Row& row : rows) {
-        if (!cache.members.Has(row.family))
+        if (!cache.members.ofOwner.Has(row.family))
             freshFamilies.insert(row.family);
-        if (!cache.familiesOfItem.Has(row.subject))
+        if (!cache.members.ofOther.Has(row.subject))
             freshSubjects.insert(row.subject);
     }
     for (const CObjectID& family : freshFamilies) {
-        cache.members.MarkLoaded(family);
+        cache.members.ofOwner.MarkLoaded(family);
         cache.memberInfo[family];
     }
     for (const CObjectID& subject : freshSubjects)
-        cache.familiesOfItem.MarkLoaded(subject);
+        cache.members.ofOther.MarkLoaded(subject);
     for (const Row& row : rows) {
         if (freshFamilies.count(row.family)) {
-            cache.members.AddLink(row.family, row.subject);
+            cache.members.ofOwner.AddLink(row.family, row.subject);
             cache.memberInfo[row.family][row.subject] = row.info;
         }
         if (freshSubjects.count(row.subject))
-            cache.familiesOfItem.AddLink(row.subject, row.family);
+            cache.members.ofOther.AddLink(row.subject, row.family);
     }
     cache.membersBulkLoaded = true;
 }
@@ -728,9 +537,9 @@ void CPeopleSql::FamilyCache::LoadAllMembers(CPeopleSql& people)
 QList<CObjectID> CPeopleSql::GetFamilyItems(const CObjectID& family)
 {
     FamilyCache& cache = Families();
-    if (!cache.members.Has(family) && !cache.membersBulkLoaded)
+    if (!cache.members.ofOwner.Has(family) && !cache.membersBulkLoaded)
         FamilyCache::LoadAllMembers(*this);
-    if (!cache.members.Has(family)) {
+    if (!cache.members.ofOwner.Has(family)) {
         const std::unique_ptr<sql::Result> rows =
             sql::Run(m_context.Statements(), kSelectMembers, {sql::IdValue(family)});
         FamilyCache::MemberInfos infos;
@@ -739,25 +548,22 @@ QList<CObjectID> CPeopleSql::GetFamilyItems(const CObjectID& family)
             if (!subject.IsEmpty())
                 infos[subject] = ReadMemberInfo(*rows, 1);
         }
-        cache.members.MarkLoaded(family);
+        cache.members.ofOwner.MarkLoaded(family);
         for (const auto& entry : infos)
-            cache.members.AddLink(family, entry.first);
+            cache.members.ofOwner.AddLink(family, entry.first);
         cache.memberInfo[family] = infos;
     }
-    return ToList(cache.members.Get(family));
+    return ToList(cache.members.ofOwner.Get(family));
 }
 
 void CPeopleSql::AddFamilyItem(const CObjectID& family, const CObjectID& item)
 {
     sql::Run(m_context.Statements(), kAddMember, {sql::IdValue(family), sql::IdValue(item)});
     FamilyCache& cache = Families();
-    if (cache.members.Has(family)) {
-        cache.members.AddLink(family, item);
-        // A member that was one already keeps its attributes.
+    // A member that was one already keeps its attributes.
+    if (cache.members.ofOwner.Has(family))
         cache.memberInfo[family].emplace(item, CFamilyMemberInfo());
-    }
-    if (cache.familiesOfItem.Has(item))
-        cache.familiesOfItem.AddLink(item, family);
+    cache.members.Link(family, item);
     Fire(FamilyItemsEvent(family));
     Fire(FamilyEvent());
 }
@@ -766,8 +572,7 @@ void CPeopleSql::RemoveFamilyItem(const CObjectID& family, const CObjectID& item
 {
     sql::Run(m_context.Statements(), kRemoveMember, {sql::IdValue(family), sql::IdValue(item)});
     FamilyCache& cache = Families();
-    cache.members.RemoveLink(family, item);
-    cache.familiesOfItem.RemoveLink(item, family);
+    cache.members.Unlink(family, item);
     const auto infos = cache.memberInfo.find(family);
     if (infos != cache.memberInfo.end())
         infos->second.erase(item);
@@ -817,16 +622,12 @@ void CPeopleSql::SetFamilyMemberInfo(const CObjectID& family, const CObjectID& i
 QList<CObjectID> CPeopleSql::GetItemFamilies(const CObjectID& item)
 {
     FamilyCache& cache = Families();
-    if (!cache.familiesOfItem.Has(item) && !cache.membersBulkLoaded)
+    if (!cache.members.ofOther.Has(item) && !cache.membersBulkLoaded)
         FamilyCache::LoadAllMembers(*this);
-    if (!cache.familiesOfItem.Has(item)) {
-        const QList<CObjectID> families =
-            sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectItemFamilies, {sql::IdValue(item)}).get());
-        cache.familiesOfItem.MarkLoaded(item);
-        for (const CObjectID& family : families)
-            cache.familiesOfItem.AddLink(item, family);
-    }
-    return ToList(cache.familiesOfItem.Get(item));
+    if (!cache.members.ofOther.Has(item))
+        cache.members.ofOther.Load(
+            item, sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectItemFamilies, {sql::IdValue(item)}).get()));
+    return ToList(cache.members.ofOther.Get(item));
 }
 
 QList<CObjectID> CPeopleSql::GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set)
@@ -858,15 +659,14 @@ bool CPeopleSql::IsItemInFamily(const CObjectID& item)
 void CPeopleSql::DropItemFromFamilyCaches(const CObjectID& item)
 {
     FamilyCache& cache = Families();
-    cache.members.RemoveValue(item);
-    cache.familiesOfItem.RemoveKey(item);
+    cache.members.ForgetOther(item);
     for (auto& infos : cache.memberInfo)
         infos.second.erase(item);
 }
 
 void CPeopleSql::NoteNewItemForFamilies(const CObjectID& item)
 {
-    Families().familiesOfItem.MarkLoaded(item);
+    Families().members.ofOther.MarkLoaded(item);
 }
 
 void CPeopleSql::DropFolderFromFamilyCaches(const CObjectID& folder)
@@ -875,15 +675,11 @@ void CPeopleSql::DropFolderFromFamilyCaches(const CObjectID& folder)
         return;
     // The database leaves the folder's families without a home folder.
     FamilyCache& cache = Families();
-    std::set<CObjectID> homed = cache.homeFolder.IdsOf(folder);
-    const std::set<CObjectID> listed = cache.familiesOfFolder.Get(folder);
+    std::set<CObjectID> homed = cache.homeIndex.entries.IdsOf(folder);
+    const std::set<CObjectID> listed = cache.homeIndex.lists.Get(folder);
     homed.insert(listed.begin(), listed.end());
-    cache.familiesOfFolder.RemoveKey(folder);
-    const bool withoutLoaded = cache.familiesOfFolder.Has(CObjectID());
-    for (const CObjectID& family : homed) {
-        cache.homeFolder.Set(family, CObjectID());
-        if (withoutLoaded)
-            cache.familiesOfFolder.AddLink(CObjectID(), family);
-    }
-    cache.foldersOfFamily.RemoveValue(folder);
+    cache.homeIndex.lists.RemoveKey(folder);
+    for (const CObjectID& family : homed)
+        cache.homeIndex.Move(family, CObjectID());
+    cache.folders.ForgetOther(folder);
 }

@@ -24,84 +24,36 @@ namespace {
 #include "document/people/folderssql.statements.def"
 #undef STATEMENT
 
-constexpr KindText kFolders{"Folder",   kSelectFolders, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
-                            kSelectJob, kSetKey,        kSelectExtras, kSelectJobExtras, kUpsertExtra,
-                            kDeleteExtra};
-
-// A folder's record from a row of the record select: the name and the two flag words follow
-// the common columns.
-void ReadFolderRow(sql::Result& row, const CFieldStorageSplit& split, CFolderRecord& record)
-{
-    const unsigned name = ReadRecordStart(row, 0, split, record);
-    record.Name = sql::ReadText(row, name);
-    record.ExcludeOnline = DWORD(sql::ReadInt(row, name + 1));
-    record.PresentOnline = DWORD(sql::ReadInt(row, name + 2));
-}
+// A folder's own columns follow the common ones in its record select: the name and the two
+// flag words.
+constexpr auto ReadFolderRow =
+    &ReadRecordRow<CFolderRecord, &CFolderRecord::Name, &CFolderRecord::ExcludeOnline, &CFolderRecord::PresentOnline>;
 
 } // namespace
 
 struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
-    // folder -> parent (empty: top level)
-    std::map<CObjectID, CObjectID> parents;
-    // parent (empty: the top level) -> children; an entry is a complete list
-    CIdLinkIndex children;
-    bool treeLoaded = false;
+    // folder -> parent (empty: top level), with the children of each parent
+    CEntryLists tree;
 
-    CTagsIndex tags;
-    bool tagsLoaded = false;
-
-    // Every folder record of the job at once.
-    static void LoadJobRecords(CPeopleSql& people)
-    {
-        LoadKindJobRecords(people.m_context, kFolders, kSelectJobRecords, people.FieldSets().FolderFields, 7,
-                           [&]() -> FolderCache& { return people.Folders(); }, &ReadFolderRow,
-                           [](sql::Result&, const CObjectID&, unsigned) {});
-    }
+    KindTags tags;
 
     // The whole tree of the job: every folder's parent and every complete child list.
     static void LoadJobTree(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobTree, {sql::JobValue(people.JobId())});
-        std::vector<std::pair<CObjectID, CObjectID>> links;
-        while (rows && rows->Next()) {
-            const CObjectID folder = sql::ReadId(*rows, 0);
-            if (!folder.IsEmpty())
-                links.emplace_back(folder, sql::ReadId(*rows, 1));
-        }
-        FolderCache& cache = people.Folders();
-        cache.parents.clear();
-        cache.children.Clear();
-        cache.children.MarkLoaded(CObjectID());
-        for (const auto& link : links) {
-            cache.parents[link.first] = link.second;
-            cache.children.MarkLoaded(link.first);
-        }
+        const std::vector<std::pair<CObjectID, CObjectID>> links = ReadJobIdPairs(people.m_context, kSelectJobTree);
+        CEntryLists& tree = people.Folders().tree;
+        tree.FileJob(links);
+        // A folder without subfolders has its empty list complete as well.
         for (const auto& link : links)
-            cache.children.AddLink(link.second, link.first);
-        cache.treeLoaded = true;
+            tree.lists.MarkLoaded(link.first);
     }
 
-    // The tags of every folder of the job; a folder without tags gets an empty set.
-    static void LoadJobTags(CPeopleSql& people)
+    // Stores one of the folder's flag words (the update's column, the record's member).
+    static void SetOnlineFlags(CPeopleSql& people, const sql::Statement& update, DWORD CFolderRecord::*member,
+                               const CObjectID& folder, DWORD flags)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
-        std::map<CObjectID, std::set<CStringW>> loaded;
-        sql::Value value;
-        while (rows && rows->Next()) {
-            const CObjectID folder = sql::ReadId(*rows, 0);
-            if (folder.IsEmpty())
-                continue;
-            std::set<CStringW>& tags = loaded[folder];
-            if (rows->GetColumn(1, value))
-                tags.insert(value.ToCString());
-        }
-        FolderCache& cache = people.Folders();
-        for (const auto& entry : loaded)
-            if (!cache.tags.Has(entry.first))
-                cache.tags.Set(entry.first, entry.second);
-        cache.tagsLoaded = true;
+        WriteCachedColumn(people.m_context, update, people.Folders().records, member, folder, flags,
+                          FolderChangedEvent(folder), FolderEvent());
     }
 };
 
@@ -112,8 +64,8 @@ CPeopleSql::FolderCache& CPeopleSql::Folders()
 
 CFolderRecord& CPeopleSql::GetCachedFolderRecord(const CObjectID& folder)
 {
-    return CachedRecord(&CPeopleSql::Folders, &FolderCache::LoadJobRecords, kFolders, kSelectRecord,
-                        &CDetailsSetup::FolderFields, &ReadFolderRow, folder);
+    return CachedRecord(&CPeopleSql::Folders, nullptr, kFolderText, kSelectRecord,
+                        &CDetailsSetup::FolderFields, ReadFolderRow, folder);
 }
 
 CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)
@@ -126,27 +78,17 @@ CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, c
 
 CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
 {
-    const NewRow row = NewRowFor(record);
-    const CFieldStorageSplit split(FieldSets().FolderFields, record.Values, false);
-
-    sql::Server& connection = m_context.Connection();
-    sql::InTransaction(connection, [&] {
-        sql::RunOnce(connection, kInsertFolder,
-                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(parent),
-                      sql::Value(record.Name), sql::Value(std::uint32_t(record.ExcludeOnline)),
-                      sql::Value(std::uint32_t(record.PresentOnline)), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(m_context.Statements(), kFolders.kind, split, false);
-    });
-    const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
-
     FolderCache& cache = Folders();
-    NoteInserted(cache, record, id, storedKey, row);
-    cache.parents[id] = parent;
-    if (cache.children.Has(parent))
-        cache.children.AddLink(parent, id);
-    cache.children.MarkLoaded(id);
+    const CObjectID id = InsertObject(m_context, kFolderText, cache, record, FieldSets().FolderFields, kInsertFolder,
+                                      {sql::IdValue(parent), sql::Value(record.Name),
+                                       sql::Value(std::uint32_t(record.ExcludeOnline)),
+                                       sql::Value(std::uint32_t(record.PresentOnline))},
+                                      kSelectLastId, kSelectInsertedKey)
+                             .Id;
+    cache.tree.Move(id, parent);
+    cache.tree.lists.MarkLoaded(id);
     // The record's tags are not written: the new folder has none.
-    cache.tags.Set(id, {});
+    cache.tags.index.Set(id, {});
     Fire(AddFolderEvent(id));
     Fire(FolderEvent());
     return id;
@@ -164,22 +106,17 @@ void CPeopleSql::RemoveFolder(const CObjectID& folder)
 
     FolderCache& cache = Folders();
     ForgetRemoved(cache, folder);
-    cache.tags.Remove(folder);
+    cache.tags.index.Remove(folder);
     // Every subfolder now hangs under the removed folder's parent. The parent's list stays
     // complete only when the removed folder's own list was.
-    for (auto& entry : cache.parents)
-        if (entry.second == folder)
-            entry.second = parent;
-    if (cache.children.Has(folder)) {
-        if (cache.children.Has(parent))
-            for (const CObjectID& child : cache.children.Get(folder))
-                cache.children.AddLink(parent, child);
-    } else {
-        cache.children.RemoveKey(parent);
-    }
-    cache.children.RemoveKey(folder);
-    cache.children.RemoveValue(folder);
-    cache.parents.erase(folder);
+    CEntryLists& tree = cache.tree;
+    const bool childrenListed = tree.lists.Has(folder);
+    for (const CObjectID& child : tree.entries.IdsOf(folder))
+        tree.Move(child, parent);
+    if (!childrenListed)
+        tree.lists.RemoveKey(parent);
+    tree.lists.RemoveKey(folder);
+    tree.Remove(folder);
 
     DropFolderFromItemCaches(folder);
     DropFolderFromFamilyCaches(folder);
@@ -196,15 +133,8 @@ void CPeopleSql::MoveFolder(const CObjectID& folder, const CObjectID& parent)
     // Under itself or below itself the folder would leave the tree in a cycle.
     if (!CanMoveFolder(folder, parent))
         THROW_HR(E_INVALIDARG);
-    sql::Run(m_context.Statements(), kMoveFolder, {sql::IdValue(parent), sql::IdValue(folder)});
-
-    FolderCache& cache = Folders();
-    cache.parents[folder] = parent;
-    cache.children.RemoveLink(previous, folder);
-    if (cache.children.Has(parent))
-        cache.children.AddLink(parent, folder);
-    Fire(MoveFolderEvent(folder, previous, parent));
-    Fire(FolderEvent());
+    WriteEntry(m_context, kMoveFolder, Folders().tree, folder, parent, MoveFolderEvent(folder, previous, parent),
+               FolderEvent());
 }
 
 bool CPeopleSql::CanChangeFolders()
@@ -219,35 +149,16 @@ bool CPeopleSql::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
 
 QList<CObjectID> CPeopleSql::GetChildFolders(const CObjectID& parent)
 {
-    FolderCache& cache = Folders();
-    if (!cache.children.Has(parent) && !cache.treeLoaded)
-        FolderCache::LoadJobTree(*this);
-    if (!cache.children.Has(parent)) {
-        const QList<CObjectID> ids = sql::ReadIdColumn(
-            (parent.IsEmpty() ? sql::Run(m_context.Statements(), kSelectTopFolders, {sql::JobValue(JobId())})
-                              : sql::Run(m_context.Statements(), kSelectChildFolders, {sql::IdValue(parent)}))
-                .get());
-        cache.children.MarkLoaded(parent);
-        for (const CObjectID& child : ids) {
-            cache.children.AddLink(parent, child);
-            cache.parents[child] = parent;
-        }
-    }
-    return ToList(cache.children.Get(parent));
+    return CachedList(m_context, Folders().tree, [this] { FolderCache::LoadJobTree(*this); }, kSelectTopFolders,
+                      kSelectChildFolders, parent);
 }
 
 CObjectID CPeopleSql::GetParentFolder(const CObjectID& folder)
 {
-    FolderCache& cache = Folders();
-    if (!cache.parents.count(folder) && !cache.treeLoaded && !folder.IsEmpty())
-        FolderCache::LoadJobTree(*this);
-    auto found = cache.parents.find(folder);
-    if (found == cache.parents.end())
-        found = cache.parents
-                    .emplace(folder, sql::ReadSingleId(
-                                         sql::Run(m_context.Statements(), kSelectParent, {sql::IdValue(folder)}).get()))
-                    .first;
-    return found->second;
+    // The empty id stands for the top level, which has no parent.
+    if (folder.IsEmpty())
+        return CObjectID();
+    return CachedEntry(m_context, Folders().tree, [this] { FolderCache::LoadJobTree(*this); }, kSelectParent, folder);
 }
 
 QList<CObjectID> CPeopleSql::GetTopFolders()
@@ -259,7 +170,7 @@ QList<CObjectID> CPeopleSql::GetTopFolders()
 
 KindView<CFolderRecord> CPeopleSql::FolderView()
 {
-    return {kFolders, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
+    return {kFolderText, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
             &CPeopleSql::FolderValuesChanged};
 }
 
@@ -280,35 +191,23 @@ CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
 
 void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
-    sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).Name = name;
-    Fire(RenameFolderEvent(folder));
-    Fire(FolderEvent());
+    WriteCachedColumn(m_context, kRename, Folders().records, &CFolderRecord::Name, folder, name,
+                      RenameFolderEvent(folder), FolderEvent());
 }
 
 std::set<CStringW> CPeopleSql::GetFolderTags(const CObjectID& folder)
 {
-    FolderCache& cache = Folders();
-    return CachedTags(m_context, cache.tags, cache.tagsLoaded, [this] { FolderCache::LoadJobTags(*this); }, kSelectTags,
-                      folder);
+    return CachedTags(m_context, Folders().tags, kSelectJobTags, kSelectTags, folder);
 }
 
 void CPeopleSql::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
 {
-    if (folder.IsEmpty())
-        return;
-    WriteTags(m_context, "FolderTags", "FolderID", folder, tags);
-    Folders().tags.Set(folder, tags);
-    Fire(FolderTagsEvent(folder));
-    Fire(FolderEvent());
+    WriteTags(m_context, kFolderText, Folders().tags, folder, tags, FolderTagsEvent(folder), FolderEvent());
 }
 
 void CPeopleSql::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)
 {
-    sql::Run(m_context.Statements(), kSetExcludeOnline, {sql::Value(std::uint32_t(flags)), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).ExcludeOnline = flags;
-    Fire(FolderChangedEvent(folder));
-    Fire(FolderEvent());
+    FolderCache::SetOnlineFlags(*this, kSetExcludeOnline, &CFolderRecord::ExcludeOnline, folder, flags);
 }
 
 DWORD CPeopleSql::GetFolderExcludeOnline(const CObjectID& folder)
@@ -318,10 +217,7 @@ DWORD CPeopleSql::GetFolderExcludeOnline(const CObjectID& folder)
 
 void CPeopleSql::SetFolderPresentOnline(const CObjectID& folder, DWORD flags)
 {
-    sql::Run(m_context.Statements(), kSetPresentOnline, {sql::Value(std::uint32_t(flags)), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).PresentOnline = flags;
-    Fire(FolderChangedEvent(folder));
-    Fire(FolderEvent());
+    FolderCache::SetOnlineFlags(*this, kSetPresentOnline, &CFolderRecord::PresentOnline, folder, flags);
 }
 
 DWORD CPeopleSql::GetFolderPresentOnline(const CObjectID& folder)

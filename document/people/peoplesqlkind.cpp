@@ -7,11 +7,55 @@
 
 namespace peoplesql {
 
+namespace {
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+namespace subjects {
+#include "document/people/subjectssql.statements.def"
+} // namespace subjects
+namespace families {
+#include "document/people/familiessql.statements.def"
+} // namespace families
+namespace folders {
+#include "document/people/folderssql.statements.def"
+} // namespace folders
+#undef STATEMENT
+} // namespace
+
+// The kinds' rows, in the order of their members.
+const KindText kSubjectText{"Subject", subjects::kSelectSubjects, subjects::kFindByGid, subjects::kFindByKey,
+                            subjects::kFindByKeyInAnyJob, subjects::kSelectJob, subjects::kSetKey, subjects::kSelectExtras,
+                            subjects::kSelectJobExtras, subjects::kUpsertExtra, subjects::kDeleteExtra,
+                            subjects::kSelectJobRecords, 5};
+const KindText kFamilyText{"Family", families::kSelectFamilies, families::kFindByGid, families::kFindByKey,
+                           families::kFindByKeyInAnyJob, families::kSelectJob, families::kSetKey, families::kSelectExtras,
+                           families::kSelectJobExtras, families::kUpsertExtra, families::kDeleteExtra,
+                           families::kSelectJobRecords, 6};
+const KindText kFolderText{"Folder", folders::kSelectFolders, folders::kFindByGid, folders::kFindByKey,
+                           folders::kFindByKeyInAnyJob, folders::kSelectJob, folders::kSetKey, folders::kSelectExtras,
+                           folders::kSelectJobExtras, folders::kUpsertExtra, folders::kDeleteExtra,
+                           folders::kSelectJobRecords, 7};
+
+std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement)
+{
+    return sql::Run(context.Statements(), statement, {sql::JobValue(context.GetJobId())});
+}
+
+std::vector<std::pair<CObjectID, CObjectID>> ReadJobIdPairs(CSqlStoreContext& context, const sql::Statement& statement)
+{
+    std::vector<std::pair<CObjectID, CObjectID>> pairs;
+    const std::unique_ptr<sql::Result> rows = RunForJob(context, statement);
+    while (rows && rows->Next()) {
+        const CObjectID first = sql::ReadId(*rows, 0);
+        if (!first.IsEmpty())
+            pairs.emplace_back(first, sql::ReadId(*rows, 1));
+    }
+    return pairs;
+}
+
 QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids)
 {
     if (!ids.IsLoaded())
-        ids.Load(sql::ReadIdColumn(
-            sql::Run(context.Statements(), kind.selectIds, {sql::JobValue(context.GetJobId())}).get()));
+        ids.Load(sql::ReadIdColumn(RunForJob(context, kind.selectIds).get()));
     const std::vector<CObjectID>& sorted = ids.Sorted();
     return QList<CObjectID>(sorted.begin(), sorted.end());
 }
@@ -151,22 +195,47 @@ QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& se
     return ToList(labels.Get(label));
 }
 
-std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id)
+std::set<CStringW> CachedTags(CSqlStoreContext& context, KindTags& tags, const sql::Statement& selectJob,
+                              const sql::Statement& select, const CObjectID& id)
 {
-    const std::unique_ptr<sql::Result> rows = sql::Run(context.Statements(), select, {sql::IdValue(id)});
-    std::set<CStringW> tags;
+    if (id.IsEmpty())
+        return {};
     sql::Value value;
-    while (rows && rows->Next())
-        if (rows->GetColumn(0, value))
-            tags.insert(value.ToCString());
-    return tags;
+    if (!tags.index.Has(id) && !tags.jobLoaded) {
+        std::map<CObjectID, std::set<CStringW>> loaded;
+        const std::unique_ptr<sql::Result> rows = RunForJob(context, selectJob);
+        while (rows && rows->Next()) {
+            const CObjectID owner = sql::ReadId(*rows, 0);
+            if (owner.IsEmpty())
+                continue;
+            std::set<CStringW>& set = loaded[owner];
+            if (rows->GetColumn(1, value))
+                set.insert(value.ToCString());
+        }
+        // Sets the index holds are its own, kept in step by this store.
+        for (const auto& entry : loaded)
+            if (!tags.index.Has(entry.first))
+                tags.index.Set(entry.first, entry.second);
+        tags.jobLoaded = true;
+    }
+    if (!tags.index.Has(id)) {
+        std::set<CStringW> set;
+        const std::unique_ptr<sql::Result> rows = sql::Run(context.Statements(), select, {sql::IdValue(id)});
+        while (rows && rows->Next())
+            if (rows->GetColumn(0, value))
+                set.insert(value.ToCString());
+        tags.index.Set(id, set);
+    }
+    return tags.index.Get(id);
 }
 
-void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
-               const std::set<CStringW>& tags)
+void WriteTagRows(CSqlStoreContext& context, const KindText& kind, const CObjectID& id, const std::set<CStringW>& set)
 {
-    sql::InTransaction(context.Connection(),
-                       [&] { ReplaceObjectTags(context.Statements(), table, idColumn, sql::IdValue(id), tags); });
+    const std::string table = std::string(kind.kind) + "Tags";
+    const std::string idColumn = std::string(kind.kind) + "ID";
+    sql::InTransaction(context.Connection(), [&] {
+        ReplaceObjectTags(context.Statements(), table.c_str(), idColumn.c_str(), sql::IdValue(id), set);
+    });
 }
 
 QList<CObjectID> FindIdText(const IdTexts& texts, const CStringW& text)

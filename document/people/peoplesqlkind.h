@@ -13,16 +13,18 @@
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
+#include "sql/transaction.h"
 
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace peoplesql {
 
-// The statements one kind keeps at the top of its file, and the name that makes its
-// tables: "<kind>Details" and "<kind>Extras", keyed "<kind>ID".
+// The statements every kind keeps in its own table (its file's statements), and the name
+// that makes its tables: "<kind>Details" and "<kind>Extras", keyed "<kind>ID".
 struct KindText {
     const char* kind;
     sql::Statement selectIds;         // the job's ids (job)
@@ -35,7 +37,29 @@ struct KindText {
     sql::Statement selectJobExtras;   // the job's extras rows: the id, then as above (job)
     sql::Statement upsertExtra;       // (id, field, the five value columns)
     sql::Statement deleteExtra;       // (id, field)
+    // The job's records (job): the column fields in the hole "{detailColumns}", the common
+    // columns and the kind's own, then the id, idOffset columns after the column fields.
+    sql::Statement selectJobRecords;
+    unsigned idOffset;
 };
+
+// Each kind's row of those statements, taken from the kind's own table.
+extern const KindText kSubjectText;
+extern const KindText kFamilyText;
+extern const KindText kFolderText;
+
+// A record from a row of its kind's record select: the common columns, then the kind's own
+// columns, one member each in column order (a text, or a flag word).
+inline void ReadOwnColumn(sql::Result& row, unsigned column, CStringW& text)
+{
+    text = sql::ReadText(row, column);
+}
+inline void ReadOwnColumn(sql::Result& row, unsigned column, DWORD& flags)
+{
+    flags = DWORD(sql::ReadInt(row, column));
+}
+template <class Record, auto... members>
+void ReadRecordRow(sql::Result& row, const CFieldStorageSplit& split, Record& record);
 
 // The parts of a kind's cache that the three kinds keep alike.
 template <class Record>
@@ -75,21 +99,38 @@ Cache& CacheOfJob(std::shared_ptr<Cache>& cache, int job)
     return *cache;
 }
 
+// The statement run over the open job, the job its one value.
+std::unique_ptr<sql::Result> RunForJob(CSqlStoreContext& context, const sql::Statement& statement);
+
+// The (id, id) rows of the statement run over the open job; a row without its first id is
+// left out.
+std::vector<std::pair<CObjectID, CObjectID>> ReadJobIdPairs(CSqlStoreContext& context,
+                                                            const sql::Statement& statement);
+
 // The job's ids of the kind, read on first use.
 QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids);
 CObjectID FindByGid(CSqlStoreContext& context, const KindText& kind, const CStringA& gid);
 CObjectID FindByKey(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
 CObjectID FindByKeyInAnyJob(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
 int JobOf(CSqlStoreContext& context, const KindText& kind, const CObjectID& id);
+// Stores one column of a row through the update (value, id); the row's cached record, when
+// there is one, takes the value in its member, and the events of the change fire in order.
+template <class Record, class Value, class... Events>
+void WriteCachedColumn(CSqlStoreContext& context, const sql::Statement& update, std::map<CObjectID, Record>& records,
+                       Value Record::*member, const CObjectID& id, const Value& value, Events&&... events)
+{
+    sql::Run(context.Statements(), update, {sql::Value(value), sql::IdValue(id)});
+    const auto found = records.find(id);
+    if (found != records.end())
+        found->second.*member = value;
+    (context.FireEvent(events), ...);
+}
 // Stores the key; a cached record takes it.
 template <class Record>
 void WriteKey(CSqlStoreContext& context, const KindText& kind, std::map<CObjectID, Record>& records,
               const CObjectID& id, const CStringW& key)
 {
-    sql::Run(context.Statements(), kind.setKey, {sql::Value(key), sql::IdValue(id)});
-    const auto found = records.find(id);
-    if (found != records.end())
-        found->second.Key = key;
+    WriteCachedColumn(context, kind.setKey, records, &Record::Key, id, key);
 }
 
 // A new object's stamp, global id and key: the record's own, else made now.
@@ -152,6 +193,13 @@ unsigned ReadRecordStart(sql::Result& row, unsigned first, const CFieldStorageSp
     return n + 4;
 }
 
+template <class Record, auto... members>
+void ReadRecordRow(sql::Result& row, const CFieldStorageSplit& split, Record& record)
+{
+    unsigned column = ReadRecordStart(row, 0, split, record);
+    (ReadOwnColumn(row, column++, record.*members), ...);
+}
+
 // Every record of the job the cache does not hold, with its extras: the select (its id the
 // column idColumn, the job bound) prepared for this one read, then the kind's job extras.
 // Each row with an id goes to onRow, with the record to fill when the row is the first of
@@ -180,8 +228,7 @@ std::map<CObjectID, Record> ReadJobRecords(CSqlStoreContext& context, const Kind
         }
     }
     if (!fresh.empty()) {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(context.Statements(), kind.selectJobExtras, {sql::JobValue(context.GetJobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(context, kind.selectJobExtras);
         while (rows && rows->Next()) {
             const auto found = fresh.find(sql::ReadId(*rows, 0));
             if (found != fresh.end())
@@ -218,12 +265,15 @@ Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldS
 // (selectJob, its hole filled with the kind's column fields; the id idOffset columns after
 // them), readRow reading the kind's own columns. Records already cached stay as they are,
 // since they may hold what only the cache has (the flags of a new subject). onRow sees each
-// row with its id and the count of column fields before the common columns. cacheOf
-// answers the kind's cache.
-template <class Record, class CacheOf, class OnRow>
+// row with its id and the count of column fields before the common columns (by default
+// nothing more is read of a row). cacheOf answers the kind's cache.
+struct NoMoreOfRow {
+    void operator()(sql::Result&, const CObjectID&, unsigned) const {}
+};
+template <class Record, class CacheOf, class OnRow = NoMoreOfRow>
 void LoadKindJobRecords(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectJob,
                         const CDetailsFields& fields, unsigned idOffset, CacheOf cacheOf,
-                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), OnRow onRow)
+                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), OnRow onRow = {})
 {
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
@@ -264,6 +314,33 @@ void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderIt
 // The id and the stored key of the row the connection inserted last.
 std::pair<CObjectID, CStringW> ReadInserted(CSqlStoreContext& context, const sql::Statement& selectLastId,
                                             const sql::Statement& selectInsertedKey);
+// A new object of the kind: its row (insert: the job, global id and key, the kind's own
+// values, then the stamp) and its details rows in one transaction, with what more goes in
+// it (more, after the details); the cache then lists it with its record as the database
+// holds it, the id and key read back through selectLastId and selectInsertedKey.
+struct NoMoreRows {
+    void operator()() const {}
+};
+template <class Record, class More = NoMoreRows>
+Record& InsertObject(CSqlStoreContext& context, const KindText& kind, KindCache<Record>& cache, const Record& record,
+                     const CDetailsFields& fields, const sql::Statement& insert, const sql::Params& own,
+                     const sql::Statement& selectLastId, const sql::Statement& selectInsertedKey, More more = {})
+{
+    const NewRow row = NewRowFor(record);
+    const CFieldStorageSplit split(fields, record.Values, false);
+    sql::Params values{sql::JobValue(context.GetJobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key)};
+    values.insert(values.end(), own.begin(), own.end());
+    values.push_back(StampTime(row.stamp));
+    values.push_back(StampCreator(row.stamp));
+    sql::Server& connection = context.Connection();
+    sql::InTransaction(connection, [&] {
+        sql::RunOnce(connection, insert, values);
+        InsertNewObjectDetails(context.Statements(), kind.kind, split, false);
+        more();
+    });
+    const auto [id, storedKey] = ReadInserted(context, selectLastId, selectInsertedKey);
+    return NoteInserted(cache, record, id, storedKey, row);
+}
 
 // Writes the object's values of the split's fields: its details row for the column fields,
 // then its extras rows, in one transaction when there are extras. Nothing is cached here,
@@ -296,25 +373,99 @@ void NoteLabel(CLabelIndex& labels, std::map<CObjectID, Record>& records, const 
 QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& select, CLabelIndex& labels,
                              const CStringW& label);
 
-// The tags of one object (the tag column first).
-std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id);
-// The object's tags from the index: the whole job's read first (loadAll) while they are not,
-// then the one object's when the index still has none; none for the empty id.
-template <class LoadAll>
-std::set<CStringW> CachedTags(CSqlStoreContext& context, CTagsIndex& tags, bool allLoaded, LoadAll loadAll,
-                              const sql::Statement& select, const CObjectID& id)
+QList<CObjectID> ToList(const std::set<CObjectID>& ids);
+
+// The object's entry in the index: the whole job's entries read first (loadJob) while they
+// are not, then the object's own (select, the id bound) when the index still has none.
+template <class LoadJob>
+CObjectID CachedEntry(CSqlStoreContext& context, CEntryLists& index, LoadJob loadJob, const sql::Statement& select,
+                      const CObjectID& id)
+{
+    if (!index.entries.Has(id) && !index.jobLoaded)
+        loadJob();
+    if (!index.entries.Has(id))
+        index.FileEntry(id, sql::ReadSingleId(sql::Run(context.Statements(), select, {sql::IdValue(id)}).get()));
+    return index.entries.Get(id);
+}
+// The ids under the key: the whole job's entries read first (loadJob) while they are not,
+// then the key's list when the index has none (withoutKey for the empty key, the job bound;
+// withKey with the job and the key).
+template <class LoadJob>
+QList<CObjectID> CachedList(CSqlStoreContext& context, CEntryLists& index, LoadJob loadJob,
+                            const sql::Statement& withoutKey, const sql::Statement& withKey, const CObjectID& key)
+{
+    if (!index.lists.Has(key) && !index.jobLoaded)
+        loadJob();
+    if (!index.lists.Has(key)) {
+        const sql::Value job = sql::JobValue(context.GetJobId());
+        sql::StatementCache& statements = context.Statements();
+        index.FileList(key, sql::ReadIdColumn((key.IsEmpty() ? sql::Run(statements, withoutKey, {job})
+                                                             : sql::Run(statements, withKey, {job, sql::IdValue(key)}))
+                                                  .get()));
+    }
+    return ToList(index.lists.Get(key));
+}
+
+// Puts the object under the key (update: the key, then the id; the empty key binds NULL)
+// and the index follows; then the events of the change fire in order.
+template <class... Events>
+void WriteEntry(CSqlStoreContext& context, const sql::Statement& update, CEntryLists& index, const CObjectID& id,
+                const CObjectID& key, Events&&... events)
+{
+    sql::Run(context.Statements(), update, {sql::IdValue(key), sql::IdValue(id)});
+    index.Move(id, key);
+    (context.FireEvent(events), ...);
+}
+
+// Adds the owner to the further folder (insert: the owner, then the folder), none for the
+// empty folder; the link joins the lists that are loaded, then the events fire in order.
+template <class... Events>
+void WriteFolderLink(CSqlStoreContext& context, const sql::Statement& insert, CBothSides<CIdLinkIndex>& folders,
+                     const CObjectID& owner, const CObjectID& folder, Events&&... events)
+{
+    if (folder.IsEmpty())
+        return;
+    sql::Run(context.Statements(), insert, {sql::IdValue(owner), sql::IdValue(folder)});
+    folders.Link(owner, folder);
+    (context.FireEvent(events), ...);
+}
+// Takes the owner out of the further folder (remove: the owner, then the folder); the lists
+// lose the link unless it stays (the owner's home folder, which is no such row), then the
+// events fire in order.
+template <class... Events>
+void WriteFolderUnlink(CSqlStoreContext& context, const sql::Statement& remove, CBothSides<CIdLinkIndex>& folders,
+                       const CObjectID& owner, const CObjectID& folder, bool stays, Events&&... events)
+{
+    sql::Run(context.Statements(), remove, {sql::IdValue(owner), sql::IdValue(folder)});
+    if (!stays)
+        folders.Unlink(owner, folder);
+    (context.FireEvent(events), ...);
+}
+
+// A kind's tags of its objects, read for the whole job on the first miss.
+struct KindTags {
+    CTagsIndex index;
+    bool jobLoaded = false;
+};
+// The object's tags; none for the empty id. While the job's tags are not read they are
+// (selectJob: every object of the job with each of its tags, a NULL tag for one without);
+// an object the index still lacks has its own read (select: its tags).
+std::set<CStringW> CachedTags(CSqlStoreContext& context, KindTags& tags, const sql::Statement& selectJob,
+                              const sql::Statement& select, const CObjectID& id);
+// Makes the object's tag rows ("<kind>Tags") exactly the set, in one transaction.
+void WriteTagRows(CSqlStoreContext& context, const KindText& kind, const CObjectID& id, const std::set<CStringW>& set);
+// The tag rows written, the index takes the set and the events of the change fire in order;
+// nothing for the empty id.
+template <class... Events>
+void WriteTags(CSqlStoreContext& context, const KindText& kind, KindTags& tags, const CObjectID& id,
+               const std::set<CStringW>& set, Events&&... events)
 {
     if (id.IsEmpty())
-        return {};
-    if (!tags.Has(id) && !allLoaded)
-        loadAll();
-    if (!tags.Has(id))
-        tags.Set(id, ReadTags(context, select, id));
-    return tags.Get(id);
+        return;
+    WriteTagRows(context, kind, id, set);
+    tags.index.Set(id, set);
+    (context.FireEvent(events), ...);
 }
-// Makes the object's tag rows exactly the set, in one transaction.
-void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
-               const std::set<CStringW>& tags);
 
 // Identifying text -> ids, compared without case, in the order they were entered.
 using IdTexts = std::multimap<CStringW, CObjectID, NoCaseTextLess>;
@@ -333,14 +484,13 @@ IdTexts BuildIdTexts(const CDetailsFields& fields, const QList<CObjectID>& ids, 
 QList<CObjectID> FindIdText(const IdTexts& texts, const CStringW& text);
 void ForgetIdText(IdTexts& texts, const CObjectID& id);
 
-QList<CObjectID> ToList(const std::set<CObjectID>& ids);
-
 } // namespace peoplesql
 
 // The object's cached record. While the cache lacks it and has not read the whole job, the
-// job's records are read (the empty id is never among them); still lacking, the object's
-// record is read alone and kept: a record holding only its id when there is no such
-// object. The cache is asked for afresh after each read, since a read may replace it.
+// job's records are read (the empty id is never among them): by the kind's own loadJob, or
+// without one through the kind's job select, nothing more read of a row. Still lacking, the
+// object's record is read alone and kept: a record holding only its id when there is no
+// such object. The cache is asked for afresh after each read, since a read may replace it.
 template <class Cache, class Record>
 Record& CPeopleSql::CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob)(CPeopleSql&),
                                  const peoplesql::KindText& kind, const sql::Statement& selectRecord,
@@ -355,7 +505,11 @@ Record& CPeopleSql::CachedRecord(Cache& (CPeopleSql::*cacheOf)(), void (*loadJob
     if (Record* record = cached())
         return *record;
     if (!(this->*cacheOf)().recordsLoaded && !id.IsEmpty()) {
-        loadJob(*this);
+        if (loadJob)
+            loadJob(*this);
+        else
+            peoplesql::LoadKindJobRecords(m_context, kind, kind.selectJobRecords, FieldSets().*fields, kind.idOffset,
+                                          [this, cacheOf]() -> Cache& { return (this->*cacheOf)(); }, readRow);
         if (Record* record = cached())
             return *record;
     }

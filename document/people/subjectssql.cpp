@@ -33,18 +33,8 @@ constexpr const char* kIndicatorHeight1 = "IndicatorHeight1";
 constexpr const char* kIndicatorCode2 = "IndicatorCode2";
 constexpr const char* kIndicatorHeight2 = "IndicatorHeight2";
 
-constexpr KindText kSubjects{"Subject",    kSelectSubjects, kFindByGid,       kFindByKey,   kFindByKeyInAnyJob,
-                             kSelectJob,   kSetKey,         kSelectExtras,    kSelectJobExtras, kUpsertExtra,
-                             kDeleteExtra};
-
-// A subject's record from a row of the record select: the label follows the common columns.
-void ReadSubjectRow(sql::Result& row, const CFieldStorageSplit& split, CSubjectRecord& record)
-{
-    const unsigned label = ReadRecordStart(row, 0, split, record);
-    sql::Value value;
-    if (row.GetColumn(label, value))
-        record.Label = value.ToCString();
-}
+// A subject's own column follows the common ones in its record select: the label.
+constexpr auto ReadSubjectRow = &ReadRecordRow<CSubjectRecord, &CSubjectRecord::Label>;
 
 // The relations of one side (key -> other, text) read into the index when it has none of
 // the key.
@@ -59,7 +49,7 @@ void ReadRelations(CSqlStoreContext& context, const sql::Statement& select, CRel
         rows.emplace_back(sql::ReadId(*result, 0), sql::ReadText(*result, 1));
     index.MarkLoaded(key);
     for (const auto& row : rows)
-        index.Set(key, row.first, row.second);
+        index.AddLink(key, row.first, row.second);
 }
 
 } // namespace
@@ -73,48 +63,27 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     HeightSettings heights;
     bool heightsStale = true;
 
-    // subject -> home folder id (empty: known to have none)
-    CIdTextIndex homeFolders;
-    bool homesLoaded = false;
-    // folder (empty: none) -> the subjects at home there
-    CIdLinkIndex homeSubjects;
-    // subject -> its home folder and further folders
-    CIdLinkIndex folderSets;
+    // subject -> home folder (empty: known to have none), with the subjects at home in each
+    // folder
+    CEntryLists homes;
+    // subject -> its home folder and further folders, folder -> the subjects that have it as
+    // home or further folder
+    CBothSides<CIdLinkIndex> folders;
     bool folderSetsLoaded = false;
-    // folder -> the subjects that have it as home or further folder
-    CIdLinkIndex folderMembers;
-    CRelationIndex relationsBySubject;
-    CRelationIndex relationsByFolder;
-
-    // Every record of the job, with its extras: two statements.
-    static void LoadJobRecords(CPeopleSql& people)
-    {
-        LoadKindJobRecords(people.m_context, kSubjects, kSelectJobRecords, people.FieldSets().ItemFields, 5,
-                           [&]() -> SubjectCache& { return people.Subjects(); }, &ReadSubjectRow,
-                           [](sql::Result&, const CObjectID&, unsigned) {});
-    }
+    // subject -> its relationships' folders and texts, folder -> the related subjects
+    CBothSides<CRelationIndex> relations;
 
     // The home folder of every subject of the job that has no entry yet.
     static void LoadJobHomes(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobHomes, {sql::JobValue(people.JobId())});
-        std::map<CObjectID, CObjectID> read;
-        while (rows && rows->Next())
-            read[sql::ReadId(*rows, 0)] = sql::ReadId(*rows, 1);
-        SubjectCache& cache = people.Subjects();
-        for (const auto& home : read)
-            if (!cache.homeFolders.Has(home.first))
-                cache.homeFolders.Set(home.first, home.second.text());
-        cache.homesLoaded = true;
+        people.Subjects().homes.FileJob(ReadJobIdPairs(people.m_context, kSelectJobHomes));
     }
 
     // The folder set of every subject of the job that has none yet; the folders' member
     // lists come out whole as well.
     static void LoadJobFolderSets(CPeopleSql& people)
     {
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(people.m_context.Statements(), kSelectJobFolderSets, {sql::JobValue(people.JobId())});
+        const std::unique_ptr<sql::Result> rows = RunForJob(people.m_context, kSelectJobFolderSets);
         std::map<CObjectID, CObjectID> homes;
         std::map<CObjectID, std::set<CObjectID>> further;
         while (rows && rows->Next()) {
@@ -130,27 +99,27 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
         std::map<CObjectID, std::set<CObjectID>> members;
         for (const auto& home : homes) {
             const CObjectID& item = home.first;
-            if (!cache.homeFolders.Has(item))
-                cache.homeFolders.Set(item, home.second.text());
+            if (!cache.homes.entries.Has(item))
+                cache.homes.FileEntry(item, home.second);
             std::set<CObjectID> set = further[item];
-            const CObjectID homeFolder(cache.homeFolders.Get(item));
+            const CObjectID homeFolder = cache.homes.entries.Get(item);
             if (!homeFolder.IsEmpty())
                 set.insert(homeFolder);
             for (const CObjectID& folder : set)
                 members[folder].insert(item);
-            if (cache.folderSets.Has(item))
+            if (cache.folders.ofOwner.Has(item))
                 continue;
-            cache.folderSets.MarkLoaded(item);
+            cache.folders.ofOwner.MarkLoaded(item);
             for (const CObjectID& folder : set)
-                cache.folderSets.AddLink(item, folder);
+                cache.folders.ofOwner.AddLink(item, folder);
         }
         for (const auto& folder : members) {
-            if (cache.folderMembers.Has(folder.first))
+            if (cache.folders.ofOther.Has(folder.first))
                 continue;
             for (const CObjectID& member : folder.second)
-                cache.folderMembers.AddLink(folder.first, member);
+                cache.folders.ofOther.AddLink(folder.first, member);
         }
-        cache.homesLoaded = true;
+        cache.homes.jobLoaded = true;
         cache.folderSetsLoaded = true;
     }
 
@@ -158,49 +127,23 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
     static void FillFolderSet(CPeopleSql& people, const CObjectID& item)
     {
         const CObjectID home = people.GetItemFolder(item);
-        const QList<CObjectID> further = sql::ReadIdColumn(
+        QList<CObjectID> set = sql::ReadIdColumn(
             sql::Run(people.m_context.Statements(), kSelectFurther, {sql::IdValue(item)}).get());
-        SubjectCache& cache = people.Subjects();
-        cache.folderSets.MarkLoaded(item);
         if (!home.IsEmpty())
-            cache.folderSets.AddLink(item, home);
-        for (const CObjectID& folder : further)
-            cache.folderSets.AddLink(item, folder);
+            set.append(home);
+        people.Subjects().folders.ofOwner.Load(item, set);
     }
 
     static const CIdLinkIndex& FolderSets(CPeopleSql& people, const CObjectID& item)
     {
         SubjectCache& cache = people.Subjects();
-        if (!cache.folderSets.Has(item)) {
+        if (!cache.folders.ofOwner.Has(item)) {
             if (!cache.folderSetsLoaded)
                 LoadJobFolderSets(people);
-            if (!cache.folderSets.Has(item))
+            if (!cache.folders.ofOwner.Has(item))
                 FillFolderSet(people, item);
         }
-        return people.Subjects().folderSets;
-    }
-
-    // What a subject's change of folder or relation means for the lists that are loaded.
-    void LinkFolder(const CObjectID& item, const CObjectID& folder)
-    {
-        if (folderSets.Has(item))
-            folderSets.AddLink(item, folder);
-        if (folderMembers.Has(folder))
-            folderMembers.AddLink(folder, item);
-    }
-    void UnlinkFolder(const CObjectID& item, const CObjectID& folder)
-    {
-        if (folderSets.Has(item))
-            folderSets.RemoveLink(item, folder);
-        if (folderMembers.Has(folder))
-            folderMembers.RemoveLink(folder, item);
-    }
-    void SetRelation(const CObjectID& item, const CObjectID& folder, const CStringW& text)
-    {
-        if (relationsBySubject.Has(item))
-            relationsBySubject.Set(item, folder, text);
-        if (relationsByFolder.Has(folder))
-            relationsByFolder.Set(folder, item, text);
+        return people.Subjects().folders.ofOwner;
     }
 };
 
@@ -211,8 +154,8 @@ CPeopleSql::SubjectCache& CPeopleSql::Subjects()
 
 CSubjectRecord& CPeopleSql::GetCachedItemRecord(const CObjectID& item)
 {
-    return CachedRecord(&CPeopleSql::Subjects, &SubjectCache::LoadJobRecords, kSubjects, kSelectRecord,
-                        &CDetailsSetup::ItemFields, &ReadSubjectRow, item);
+    return CachedRecord(&CPeopleSql::Subjects, nullptr, kSubjectText, kSelectRecord,
+                        &CDetailsSetup::ItemFields, ReadSubjectRow, item);
 }
 
 // Adding and removing subjects
@@ -250,7 +193,7 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
         // The server's answer to the insert carries the id: no statement asks for it.
         id = CObjectID(statements.GetLastInsertId());
         storedKey = row.key;
-        InsertNewObjectDetails(statements, kSubjects.kind, split, true);
+        InsertNewObjectDetails(statements, kSubjectText.kind, split, true);
         if (!record.Label.empty())
             sql::Run(statements, kInsertLabelAfterSubject, {sql::Value(record.Label)});
     };
@@ -316,7 +259,7 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
             if (!records[i].Label.empty())
                 labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(records[i].Label)});
         }
-        InsertObjectsDetails(statements, kSubjects.kind, details, true);
+        InsertObjectsDetails(statements, kSubjectText.kind, details, true);
         labels.Flush();
     });
 
@@ -341,16 +284,11 @@ void CPeopleSql::NoteNewItem(const CSubjectRecord& stored, const CObjectID& fold
     cache.ids.Add(id);
     cache.records[id] = stored;
 
-    cache.homeFolders.Set(id, folder.text());
-    if (cache.homeSubjects.Has(folder))
-        cache.homeSubjects.AddLink(folder, id);
-    cache.folderSets.MarkLoaded(id);
-    if (!folder.IsEmpty()) {
-        cache.folderSets.AddLink(id, folder);
-        if (cache.folderMembers.Has(folder))
-            cache.folderMembers.AddLink(folder, id);
-    }
-    cache.relationsBySubject.MarkLoaded(id);
+    cache.homes.Move(id, folder);
+    cache.folders.ofOwner.MarkLoaded(id);
+    if (!folder.IsEmpty())
+        cache.folders.Link(id, folder);
+    cache.relations.ofOwner.MarkLoaded(id);
     if (!stored.Label.empty() && cache.labels.Has(stored.Label))
         cache.labels.AddLink(stored.Label, id);
     NoteNewItemForFamilies(id);
@@ -368,12 +306,9 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
 
     SubjectCache& cache = Subjects();
     ForgetRemoved(cache, item);
-    cache.homeFolders.Remove(item);
-    cache.homeSubjects.RemoveValue(item);
-    cache.folderSets.RemoveKey(item);
-    cache.folderMembers.RemoveValue(item);
-    cache.relationsBySubject.RemoveKey(item);
-    cache.relationsByFolder.RemoveOther(item);
+    cache.homes.Remove(item);
+    cache.folders.ForgetOwner(item);
+    cache.relations.ForgetOwner(item);
     // A removed subject is found by none of its texts any more.
     cache.labels.RemoveValue(item);
     cache.sortNames.erase(item);
@@ -390,7 +325,7 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
 
 KindView<CSubjectRecord> CPeopleSql::SubjectView()
 {
-    return {kSubjects, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
+    return {kSubjectText, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
             &CPeopleSql::ItemValuesChanged};
 }
 
@@ -570,14 +505,7 @@ CStringW CPeopleSql::GetItemHeight(const CObjectID& item)
 
 CObjectID CPeopleSql::GetItemFolder(const CObjectID& item)
 {
-    SubjectCache& cache = Subjects();
-    if (!cache.homeFolders.Has(item) && !cache.homesLoaded)
-        SubjectCache::LoadJobHomes(*this);
-    if (cache.homeFolders.Has(item))
-        return CObjectID(cache.homeFolders.Get(item));
-    const CObjectID folder(sql::RunForValue(m_context.Statements(), kSelectHome, {sql::IdValue(item)}).ToCString());
-    Subjects().homeFolders.Set(item, folder.text());
-    return folder;
+    return CachedEntry(m_context, Subjects().homes, [this] { SubjectCache::LoadJobHomes(*this); }, kSelectHome, item);
 }
 
 bool CPeopleSql::HasItemFolder(const CObjectID& item)
@@ -592,48 +520,25 @@ void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
     // The previous home folder stays in the subject's folder set only while it is also one of
     // its further folders; asked only when a loaded list would show it.
     const bool previousListed = !previous.IsEmpty() && previous != folder &&
-                                (cache.folderSets.Has(item) || cache.folderMembers.Has(previous));
+                                (cache.folders.ofOwner.Has(item) || cache.folders.ofOther.Has(previous));
     bool previousStays = false;
     if (previousListed)
         previousStays = sql::RunForValue(m_context.Statements(), kCountFurther,
                                          {sql::IdValue(item), sql::IdValue(previous)})
                             .ToInt() > 0;
-    if (folder.IsEmpty())
-        sql::Run(m_context.Statements(), kClearHome, {sql::IdValue(item)});
-    else
-        sql::Run(m_context.Statements(), kSetHome, {sql::IdValue(folder), sql::IdValue(item)});
-
+    WriteEntry(m_context, kSetHome, Subjects().homes, item, folder);
     SubjectCache& after = Subjects();
-    after.homeSubjects.RemoveValue(item);
-    after.homeFolders.Set(item, folder.text());
-    if (after.homeSubjects.Has(folder))
-        after.homeSubjects.AddLink(folder, item);
     if (previousListed && !previousStays)
-        after.UnlinkFolder(item, previous);
+        after.folders.Unlink(item, previous);
     if (!folder.IsEmpty())
-        after.LinkFolder(item, folder);
+        after.folders.Link(item, folder);
     Fire(ItemFolderEvent(item, folder));
 }
 
 QList<CObjectID> CPeopleSql::GetItemsWithFolder(const CObjectID& folder)
 {
-    SubjectCache& cache = Subjects();
-    if (!cache.homeSubjects.Has(folder)) {
-        const sql::Value job = sql::JobValue(JobId());
-        const QList<CObjectID> ids = sql::ReadIdColumn(
-            (folder.IsEmpty() ? sql::Run(m_context.Statements(), kSelectWithoutFolder, {job})
-                              : sql::Run(m_context.Statements(), kSelectWithFolder, {job, sql::IdValue(folder)}))
-                .get());
-        SubjectCache& filled = Subjects();
-        filled.homeSubjects.MarkLoaded(folder);
-        for (const CObjectID& id : ids) {
-            // A subject is at home in one folder only.
-            filled.homeSubjects.RemoveValue(id);
-            filled.homeSubjects.AddLink(folder, id);
-            filled.homeFolders.Set(id, folder.text());
-        }
-    }
-    return ToList(Subjects().homeSubjects.Get(folder));
+    return CachedList(m_context, Subjects().homes, [this] { SubjectCache::LoadJobHomes(*this); }, kSelectWithoutFolder,
+                      kSelectWithFolder, folder);
 }
 
 QList<CObjectID> CPeopleSql::GetItemsWithoutFolder()
@@ -643,14 +548,8 @@ QList<CObjectID> CPeopleSql::GetItemsWithoutFolder()
 
 void CPeopleSql::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return;
-    sql::Run(m_context.Statements(), kInsertFurther, {sql::IdValue(item), sql::IdValue(folder)});
-    Subjects().LinkFolder(item, folder);
-    Fire(ItemAddFolderEvent(item, folder));
-    Fire(ItemFolderEvent(item, folder));
-    Fire(ItemEvent());
-    Fire(FolderEvent());
+    WriteFolderLink(m_context, kInsertFurther, Subjects().folders, item, folder, ItemAddFolderEvent(item, folder),
+                    ItemFolderEvent(item, folder), ItemEvent(), FolderEvent());
 }
 
 bool CPeopleSql::IsItemInFolder(const CObjectID& item, const CObjectID& folder)
@@ -663,15 +562,10 @@ void CPeopleSql::RemoveItemFromFolder(const CObjectID& item, const CObjectID& fo
     SubjectCache& cache = Subjects();
     // The home folder is no membership row: it stays in the subject's set and the folder's
     // members.
-    const bool listed = cache.folderSets.Has(item) || cache.folderMembers.Has(folder);
+    const bool listed = cache.folders.ofOwner.Has(item) || cache.folders.ofOther.Has(folder);
     const bool home = listed && !folder.IsEmpty() && GetItemFolder(item) == folder;
-    sql::Run(m_context.Statements(), kDeleteFurther, {sql::IdValue(item), sql::IdValue(folder)});
-    if (!home)
-        Subjects().UnlinkFolder(item, folder);
-    Fire(ItemRemoveFolderEvent(item, folder));
-    Fire(ItemFolderEvent(item, folder));
-    Fire(ItemEvent());
-    Fire(FolderEvent());
+    WriteFolderUnlink(m_context, kDeleteFurther, Subjects().folders, item, folder, home,
+                      ItemRemoveFolderEvent(item, folder), ItemFolderEvent(item, folder), ItemEvent(), FolderEvent());
 }
 
 QList<CObjectID> CPeopleSql::GetItemFolders(const CObjectID& item)
@@ -687,16 +581,14 @@ QList<CObjectID> CPeopleSql::GetItemFolderSet(const CObjectID& item)
 QList<CObjectID> CPeopleSql::GetFolderItems(const CObjectID& folder)
 {
     SubjectCache& cache = Subjects();
-    if (!cache.folderMembers.Has(folder)) {
+    if (!cache.folders.ofOther.Has(folder)) {
         const QList<CObjectID> ids = sql::ReadIdColumn(
             sql::Run(m_context.Statements(), kSelectFolderMembers, {sql::IdValue(folder), sql::IdValue(folder)})
                 .get());
         SubjectCache& filled = Subjects();
-        filled.folderMembers.MarkLoaded(folder);
-        for (const CObjectID& id : ids)
-            filled.folderMembers.AddLink(folder, id);
+        filled.folders.ofOther.Load(folder, ids);
     }
-    return ToList(Subjects().folderMembers.Get(folder));
+    return ToList(Subjects().folders.ofOther.Get(folder));
 }
 
 // Relationships: a subject related to a folder with a text, independent of its folders.
@@ -704,7 +596,7 @@ QList<CObjectID> CPeopleSql::GetFolderItems(const CObjectID& folder)
 void CPeopleSql::AddItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     sql::Run(m_context.Statements(), kAddRelation, {sql::IdValue(item), sql::IdValue(folder)});
-    Subjects().SetRelation(item, folder, CStringW());
+    Subjects().relations.Link(item, folder, CStringW());
     Fire(ItemAddRelationshipEvent(item, folder));
     Fire(ItemRelationshipEvent(item, folder));
     Fire(ItemEvent());
@@ -714,7 +606,7 @@ void CPeopleSql::AddItemRelationship(const CObjectID& item, const CObjectID& fol
 void CPeopleSql::SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text)
 {
     sql::Run(m_context.Statements(), kSetRelation, {sql::IdValue(item), sql::IdValue(folder), sql::Value(text)});
-    Subjects().SetRelation(item, folder, text);
+    Subjects().relations.Link(item, folder, text);
     Fire(ItemSetRelationshipEvent(item, folder));
     Fire(ItemRelationshipEvent(item, folder));
     Fire(ItemEvent());
@@ -724,22 +616,22 @@ void CPeopleSql::SetItemRelationship(const CObjectID& item, const CObjectID& fol
 bool CPeopleSql::HasItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     SubjectCache& cache = Subjects();
-    if (!cache.relationsByFolder.Has(folder) && cache.relationsBySubject.Has(item))
-        return cache.relationsBySubject.Find(item, folder);
+    if (!cache.relations.ofOther.Has(folder) && cache.relations.ofOwner.Has(item))
+        return cache.relations.ofOwner.Find(item, folder);
     GetFolderRelatedItems(folder);
-    return Subjects().relationsByFolder.Find(folder, item);
+    return Subjects().relations.ofOther.Find(folder, item);
 }
 
 CStringW CPeopleSql::GetItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     CStringW text;
     SubjectCache& cache = Subjects();
-    if (!cache.relationsByFolder.Has(folder) && cache.relationsBySubject.Has(item)) {
-        cache.relationsBySubject.Find(item, folder, &text);
+    if (!cache.relations.ofOther.Has(folder) && cache.relations.ofOwner.Has(item)) {
+        cache.relations.ofOwner.Find(item, folder, &text);
         return text;
     }
     GetFolderRelatedItems(folder);
-    Subjects().relationsByFolder.Find(folder, item, &text);
+    Subjects().relations.ofOther.Find(folder, item, &text);
     return text;
 }
 
@@ -747,8 +639,7 @@ void CPeopleSql::RemoveItemRelationship(const CObjectID& item, const CObjectID& 
 {
     sql::Run(m_context.Statements(), kDeleteRelation, {sql::IdValue(item), sql::IdValue(folder)});
     SubjectCache& cache = Subjects();
-    cache.relationsBySubject.Remove(item, folder);
-    cache.relationsByFolder.Remove(folder, item);
+    cache.relations.Unlink(item, folder);
     Fire(ItemRemoveRelationshipEvent(item, folder));
     Fire(ItemFolderEvent(item, folder));
     Fire(ItemEvent());
@@ -759,8 +650,7 @@ void CPeopleSql::RemoveItemRelationships(const CObjectID& item)
 {
     sql::Run(m_context.Statements(), kDeleteRelations, {sql::IdValue(item)});
     SubjectCache& cache = Subjects();
-    cache.relationsBySubject.RemoveKey(item);
-    cache.relationsByFolder.RemoveOther(item);
+    cache.relations.ForgetOwner(item);
     Fire(ItemRemoveRelationshipEvent(item, CObjectID()));
     Fire(ItemFolderEvent(item, CObjectID()));
     Fire(ItemEvent());
@@ -774,14 +664,14 @@ QList<CObjectID> CPeopleSql::GetItemRelationshipFolders(const CObjectID& item)
 
 QList<CObjectID> CPeopleSql::GetItemRelationships(const CObjectID& item)
 {
-    ReadRelations(m_context, kSelectItemRelations, Subjects().relationsBySubject, item);
-    return ToList(Subjects().relationsBySubject.GetOthers(item));
+    ReadRelations(m_context, kSelectItemRelations, Subjects().relations.ofOwner, item);
+    return ToList(Subjects().relations.ofOwner.GetOthers(item));
 }
 
 QList<CObjectID> CPeopleSql::GetFolderRelatedItems(const CObjectID& folder)
 {
-    ReadRelations(m_context, kSelectFolderRelations, Subjects().relationsByFolder, folder);
-    return ToList(Subjects().relationsByFolder.GetOthers(folder));
+    ReadRelations(m_context, kSelectFolderRelations, Subjects().relations.ofOther, folder);
+    return ToList(Subjects().relations.ofOther.GetOthers(folder));
 }
 
 QList<CObjectID> CPeopleSql::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text)
@@ -796,15 +686,9 @@ void CPeopleSql::DropFolderFromItemCaches(const CObjectID& folder)
     SubjectCache& cache = Subjects();
     // Its subjects are left without a home folder; read again (for the whole job at once)
     // on next use, as is the list of subjects without one.
-    const std::set<CObjectID> homeless = cache.homeFolders.IdsOf(folder.text());
-    for (const CObjectID& item : homeless)
-        cache.homeFolders.Remove(item);
-    if (!homeless.empty())
-        cache.homesLoaded = false;
-    cache.homeSubjects.RemoveKey(folder);
-    cache.homeSubjects.RemoveKey(CObjectID());
-    cache.folderSets.RemoveValue(folder);
-    cache.folderMembers.RemoveKey(folder);
-    cache.relationsBySubject.RemoveOther(folder);
-    cache.relationsByFolder.RemoveKey(folder);
+    if (!cache.homes.entries.IdsOf(folder).empty())
+        cache.homes.jobLoaded = false;
+    cache.homes.ForgetKey(folder);
+    cache.folders.ForgetOther(folder);
+    cache.relations.ForgetOther(folder);
 }
