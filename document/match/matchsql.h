@@ -70,10 +70,10 @@ public:
     // The operations of the store interface that the part answers, as their tables list
     // them. Of these:
     // The match table: a key that is no image of the job reads as an entry without image and
-    // match; a match given to it fails in the database (the row names an image). The moves,
-    // slides and can-move operations take the empty key for the end; another key that is no
-    // individual image makes the right move and its question answer false, and the left move,
-    // the slides and their questions fail with std::out_of_range.
+    // match; a match given to it fails in the database (the row names an image). The shifts
+    // and their questions take the empty key for the end; another key that is no individual
+    // image makes the right move and its question answer false, and the other shifts and their
+    // questions fail with std::out_of_range.
     // ClearMatch: std::out_of_range for a number that is no individual image's.
     // GetMatchFolder: E_FAIL when the entry is matched to another kind.
     // MatchWithFolder: the empty key adds a blank individual image at the end and matches it.
@@ -176,14 +176,11 @@ private:
 
     void MatchImageNumberTo(int imageNumber, const Match& match);
     void MatchWith(const CObjectID& key, const Match& match);
-    void ShiftMatchesRight(const QList<CObjectID>& entries, int index, Match carry);
-    void ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Match carry);
-    bool MoveRightAt(const QList<CObjectID>& entries, int index);
-    bool MoveLeftAt(const QList<CObjectID>& entries, int index);
-    bool CanMoveRightAt(const QList<CObjectID>& entries, int index);
-    bool CanMoveLeftAt(const QList<CObjectID>& entries, int index);
-    int SlideRightStart(const QList<CObjectID>& entries, const CObjectID& key);
-    int SlideLeftStart(const QList<CObjectID>& entries, const CObjectID& key);
+    // Carries the match one entry on from the index (see ShiftMatchesAt in matchsqlops.cpp).
+    void ShiftMatchesAt(const QList<CObjectID>& entries, int index, bool right, Match carry);
+    bool CanShiftAt(const QList<CObjectID>& entries, int index, bool right);
+    // Where the shift starts its move (MatchShift).
+    int ShiftStart(const QList<CObjectID>& entries, const CObjectID& key, int shift);
 
     std::unique_ptr<Cache> m_cache;
     BlankImageAdder m_addBlankImage;

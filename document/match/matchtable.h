@@ -36,6 +36,17 @@ constexpr DWORD Locked = 0x0001;  // takes no part in moves and slides, and stop
 constexpr DWORD Primary = 0x8000; // its image is the primary image of the matched object
 } // namespace MatchFlag
 
+// The shifts of the store's CanShiftMatches and ShiftMatches, one place to the left or the
+// right: a move carries the matches from the entry on, a slide those of the run of matched,
+// unlocked entries the entry stands in. The store interface takes a shift as its int.
+namespace MatchShift {
+constexpr int MoveLeft = 0;
+constexpr int MoveRight = 1;
+constexpr int SlideLeft = 2;
+constexpr int SlideRight = 3;
+constexpr bool IsRight(int shift) { return (shift & MoveRight) != 0; }
+} // namespace MatchShift
+
 struct MatchEntry {
     CObjectID key;
     CStringW imageId;     // empty in the job file, which refers to images by number

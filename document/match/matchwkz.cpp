@@ -325,7 +325,7 @@ void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
         m_context.FireEvent(MatchedWithEvent(entry.key));
     } else if (m_table.GetEntry(key).IsMatched() && GetOptions().MatchTableSlide) {
         // Only the moves are told: the entry keeps its place and now shows the new match.
-        ShiftMatchesRight(m_table.Find(key), match);
+        ShiftMatchesAt(m_table.Find(key), true, match);
     } else {
         MatchEntry entry = m_table.GetEntry(key);
         SetMatch(entry, match);
@@ -423,109 +423,67 @@ bool CMatchWkz::RemoveBlankMatch(const CObjectID& key)
 // Moves and slides. Only the match travels; images, flags and poses stay with their
 // entries. A locked entry neither moves nor lets a move pass it.
 
-void CMatchWkz::ShiftMatchesRight(Position p, Match carry)
+// The entry one place towards the end or the start; End stands for "past the first entry"
+// on a walk to the left.
+CMatchWkz::Position CMatchWkz::Step(Position p, bool right)
 {
-    m_context.FireEvent(MatchMovingEvent());
-    Position q = p;
-    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = m_table.Next(q))
-        carry = ReplaceMatch(q, carry);
-    if (q != m_table.End() && !q->IsMatched())
-        ReplaceMatch(q, carry);
-    else
-        AddEntryBefore(q, NewEntry(0, carry));
-    m_context.FireEvent(MatchMovedEvent());
-    m_context.SetDirty();
+    if (right)
+        return m_table.Next(p);
+    return IsFirst(p) ? m_table.End() : m_table.Prev(p);
 }
 
-void CMatchWkz::ShiftMatchesLeft(Position p, Match carry)
+// A shift to the right starts at the position itself, one to the left at the entry before
+// it; the walk goes on while the entries are movable, and the carried match lands in the
+// first unmatched entry met, else in a new entry put in at the end of the walk.
+void CMatchWkz::ShiftMatchesAt(Position p, bool right, Match carry)
 {
     m_context.FireEvent(MatchMovingEvent());
-    // End stands for "past the first entry" on this walk.
-    Position q = IsFirst(p) ? m_table.End() : m_table.Prev(p);
-    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = IsFirst(q) ? m_table.End() : m_table.Prev(q))
+    Position q = right ? p : Step(p, false);
+    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = Step(q, right))
         carry = ReplaceMatch(q, carry);
     if (q != m_table.End() && !q->IsMatched())
         ReplaceMatch(q, carry);
+    else if (right) // at the end, or in front of the locked entry
+        AddEntryBefore(q, NewEntry(0, carry));
     else // in front of the first entry, or right after the locked one
         AddEntryBefore(q == m_table.End() ? m_table.Begin() : m_table.Next(q), NewEntry(0, carry));
     m_context.FireEvent(MatchMovedEvent());
     m_context.SetDirty();
 }
 
-bool CMatchWkz::MoveRightAt(Position p)
+bool CMatchWkz::CanShiftAt(Position p, bool right)
 {
-    if (p == m_table.End() || p->IsLocked())
-        return false;
-    ShiftMatchesRight(p, Match());
-    return true;
+    const Position first = right ? p : Step(p, false);
+    return first != m_table.End() && !first->IsLocked();
 }
 
-bool CMatchWkz::MoveLeftAt(Position p)
-{
-    if (IsFirst(p) || m_table.Prev(p)->IsLocked())
-        return false;
-    ShiftMatchesLeft(p, Match());
-    return true;
-}
-
-CMatchWkz::Position CMatchWkz::SlideRightStart(const CObjectID& entry)
+// A slide right starts at the first of the movable entries before the entry, a slide left
+// after the last of those from the entry on.
+CMatchWkz::Position CMatchWkz::ShiftStart(const CObjectID& entry, int shift)
 {
     Position s = m_table.Find(entry);
-    while (!IsFirst(s) && m_table.Prev(s)->IsMatched() && !m_table.Prev(s)->IsLocked())
-        s = m_table.Prev(s);
+    if (shift == MatchShift::SlideRight)
+        while (!IsFirst(s) && m_table.Prev(s)->IsMatched() && !m_table.Prev(s)->IsLocked())
+            s = m_table.Prev(s);
+    else if (shift == MatchShift::SlideLeft)
+        while (s != m_table.End() && s->IsMatched() && !s->IsLocked())
+            s = m_table.Next(s);
     return s;
 }
 
-CMatchWkz::Position CMatchWkz::SlideLeftStart(const CObjectID& entry)
+bool CMatchWkz::CanShiftMatches(const CObjectID& entry, int shift)
 {
-    Position s = m_table.Find(entry);
-    while (s != m_table.End() && s->IsMatched() && !s->IsLocked())
-        s = m_table.Next(s);
-    return s;
+    return CanShiftAt(ShiftStart(entry, shift), MatchShift::IsRight(shift));
 }
 
-bool CMatchWkz::CanMoveLeftFromMatch(const CObjectID& entry)
+bool CMatchWkz::ShiftMatches(const CObjectID& entry, int shift)
 {
-    const Position p = m_table.Find(entry);
-    return !IsFirst(p) && !m_table.Prev(p)->IsLocked();
-}
-
-bool CMatchWkz::CanSlideMatchesLeft(const CObjectID& entry)
-{
-    const Position s = SlideLeftStart(entry);
-    return !IsFirst(s) && !m_table.Prev(s)->IsLocked();
-}
-
-bool CMatchWkz::CanMoveRightFromMatch(const CObjectID& entry)
-{
-    const Position p = m_table.Find(entry);
-    return p != m_table.End() && !p->IsLocked();
-}
-
-bool CMatchWkz::CanSlideMatchesRight(const CObjectID& entry)
-{
-    const Position s = SlideRightStart(entry);
-    return s != m_table.End() && !s->IsLocked();
-}
-
-bool CMatchWkz::MoveLeftFromMatch(const CObjectID& entry)
-{
-    return MoveLeftAt(m_table.Find(entry));
-}
-
-bool CMatchWkz::SlideMatchesLeft(const CObjectID& entry)
-{
-    return MoveLeftAt(SlideLeftStart(entry));
-}
-
-bool CMatchWkz::MoveRightFromMatch(const CObjectID& entry)
-{
-    return MoveRightAt(m_table.Find(entry));
-}
-
-bool CMatchWkz::SlideMatchesRight(const CObjectID& entry)
-{
-    return MoveRightAt(SlideRightStart(entry));
+    const Position p = ShiftStart(entry, shift);
+    const bool right = MatchShift::IsRight(shift);
+    if (!CanShiftAt(p, right))
+        return false;
+    ShiftMatchesAt(p, right, Match());
+    return true;
 }
 
 // Entries by image and by object
