@@ -133,12 +133,7 @@ private:
         // The image leaves the index and list of its old object and joins the new one's.
         void Reindex(const CObjectID& image, const MatchEntry& before, const MatchEntry& after);
     };
-    // What moves and slides carry along: the match of an entry.
-    struct Match {
-        MatchType type = MatchType::None;
-        CObjectID objectId;
-        CStringW text;
-    };
+    using Match = MatchValue;
     class Deferring;
 
     Cache& Cached();
@@ -158,8 +153,6 @@ private:
 
     // An image's entry without a match: it holds its image and nothing else.
     static MatchEntry UnmatchedEntry(const CObjectID& image);
-    static Match MatchOf(const MatchEntry& entry);
-    static void SetMatch(MatchEntry& entry, const Match& match);
     void MatchChanged(const CObjectID& entry);
     // Sets or clears one flag of the entry; only a change is written and announced.
     void SetMatchFlag(const CObjectID& entry, DWORD flag, bool on);
@@ -174,6 +167,8 @@ private:
     bool IsMovable(const CObjectID& image);
     CObjectID AddBlankImage(int position);
 
+    // The matching of a number and of an entry that the operations by kind go through
+    // (matchbykind.h).
     void MatchImageNumberTo(int imageNumber, const Match& match);
     void MatchWith(const CObjectID& key, const Match& match);
     // Carries the match one entry on from the index (see ShiftMatchesAt in matchsqlops.cpp).

@@ -4,10 +4,10 @@
 
 #include "document/match/matchsql.h"
 
+#include "document/match/matchbykind.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
@@ -26,13 +26,6 @@ constexpr int kIndividualImages = -2;
 [[noreturn]] void ThrowOutOfRange()
 {
     throw std::out_of_range("invalid vector<T> subscript");
-}
-
-CObjectID ObjectOfType(const MatchEntry& entry, MatchType type)
-{
-    if (entry.type != type)
-        THROW_HR(E_FAIL);
-    return entry.objectId;
 }
 
 // The pose caches' order of kinds.
@@ -60,18 +53,6 @@ private:
 };
 
 // Entries and their events
-
-CMatchSql::Match CMatchSql::MatchOf(const MatchEntry& entry)
-{
-    return Match{entry.type, entry.objectId, entry.text};
-}
-
-void CMatchSql::SetMatch(MatchEntry& entry, const Match& match)
-{
-    entry.type = match.type;
-    entry.objectId = match.objectId;
-    entry.text = match.text;
-}
 
 void CMatchSql::MatchChanged(const CObjectID& entry)
 {
@@ -124,32 +105,9 @@ QList<CObjectID> CMatchSql::GetMatchEntries()
     return Entries();
 }
 
-// Matching an image number
+// Matching an image number. The operations by kind match through it and MatchWith.
 
-void CMatchSql::ClearMatch(int imageNumber)
-{
-    MatchImageNumberTo(imageNumber, Match());
-}
-
-void CMatchSql::MatchToFolder(int imageNumber, const CObjectID& folder)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchSql::MatchToItem(int imageNumber, const CObjectID& item)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchSql::MatchToFamily(int imageNumber, const CObjectID& family)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchSql::MatchToMiscellaneous(int imageNumber, const CStringW& text)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Miscellaneous, CObjectID(), text});
-}
+MATCH_BY_KIND_OPERATIONS(CMatchSql)
 
 void CMatchSql::MatchImageNumberTo(int imageNumber, const Match& match)
 {
@@ -158,7 +116,7 @@ void CMatchSql::MatchImageNumberTo(int imageNumber, const Match& match)
         ThrowOutOfRange();
     const CObjectID image = entries[imageNumber - 1];
     MatchEntry entry = GetMatchEntry(image);
-    SetMatch(entry, match);
+    entry.SetMatch(match);
     entry.flags &= ~MatchFlag::Locked;
     SetMatchEntry(image, entry);
     MatchChanged(image);
@@ -174,26 +132,6 @@ bool CMatchSql::HasMatchImage(const CObjectID& entry)
 bool CMatchSql::IsMatched(const CObjectID& entry)
 {
     return GetMatchEntry(entry).IsMatched();
-}
-
-bool CMatchSql::IsMatchedToFolder(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Folder;
-}
-
-bool CMatchSql::IsMatchedToItem(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Item;
-}
-
-bool CMatchSql::IsMatchedToFamily(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Family;
-}
-
-bool CMatchSql::IsMatchedToMiscellaneous(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Miscellaneous;
 }
 
 bool CMatchSql::IsMatchLocked(const CObjectID& entry)
@@ -219,21 +157,6 @@ CObjectID CMatchSql::GetMatchImage(const CObjectID& entry)
     return CObjectID(GetMatchEntry(entry).imageId);
 }
 
-CObjectID CMatchSql::GetMatchFolder(const CObjectID& entry)
-{
-    return ObjectOfType(GetMatchEntry(entry), MatchType::Folder);
-}
-
-CObjectID CMatchSql::GetMatchItem(const CObjectID& entry)
-{
-    return ObjectOfType(GetMatchEntry(entry), MatchType::Item);
-}
-
-CObjectID CMatchSql::GetMatchFamily(const CObjectID& entry)
-{
-    return ObjectOfType(GetMatchEntry(entry), MatchType::Family);
-}
-
 void CMatchSql::SetMatchText(const CObjectID& key, const CStringW& text)
 {
     MatchEntry entry = GetMatchEntry(key);
@@ -248,26 +171,6 @@ CStringW CMatchSql::GetMatchText(const CObjectID& entry)
 }
 
 // Matching an entry
-
-void CMatchSql::MatchWithFolder(const CObjectID& entry, const CObjectID& folder)
-{
-    MatchWith(entry, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchSql::MatchWithItem(const CObjectID& entry, const CObjectID& item)
-{
-    MatchWith(entry, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchSql::MatchWithFamily(const CObjectID& entry, const CObjectID& family)
-{
-    MatchWith(entry, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchSql::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text)
-{
-    MatchWith(entry, {MatchType::Miscellaneous, CObjectID(), text});
-}
 
 void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
 {
@@ -288,7 +191,7 @@ void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
     }
     if (!key.IsEmpty())
         entry = GetMatchEntry(image);
-    SetMatch(entry, match);
+    entry.SetMatch(match);
     SetMatchEntry(image, entry);
     MatchChanged(image);
     m_context.FireEvent(MatchedWithEvent(image));
@@ -309,7 +212,7 @@ void CMatchSql::RemoveMatchObject(const CObjectID& key)
 {
     MatchEntry entry = GetMatchEntry(key);
     m_context.FireEvent(UnmatchingWithEvent(key));
-    SetMatch(entry, Match());
+    entry.SetMatch(Match());
     entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
     entry.poses.clear();
     SetMatchEntry(key, entry);
@@ -325,12 +228,8 @@ void CMatchSql::RemoveAllMatchObjects()
 void CMatchSql::SetMatchFlag(const CObjectID& key, DWORD flag, bool on)
 {
     MatchEntry entry = GetMatchEntry(key);
-    if (((entry.flags & flag) != 0) == on)
+    if (!entry.SetFlag(flag, on))
         return;
-    if (on)
-        entry.flags |= flag;
-    else
-        entry.flags &= ~flag;
     SetMatchEntry(key, entry);
     MatchChanged(key);
 }
@@ -397,15 +296,15 @@ void CMatchSql::ShiftMatchesAt(const QList<CObjectID>& entries, int index, bool 
         int q = right ? index : index - 1;
         for (; q >= 0 && q < entries.size() && IsMovable(entries[q]); q += step) {
             MatchEntry entry = GetMatchEntry(entries[q]);
-            const Match taken = MatchOf(entry);
-            SetMatch(entry, carry);
+            const Match taken = entry.GetMatch();
+            entry.SetMatch(carry);
             carry = taken;
             SetMatchEntry(entries[q], entry);
             changed.append(entries[q]);
         }
         if (q >= 0 && q < entries.size() && !GetMatchEntry(entries[q]).IsMatched()) {
             MatchEntry entry = GetMatchEntry(entries[q]);
-            SetMatch(entry, carry);
+            entry.SetMatch(carry);
             SetMatchEntry(entries[q], entry);
             changed.append(entries[q]);
         } else {
@@ -413,7 +312,7 @@ void CMatchSql::ShiftMatchesAt(const QList<CObjectID>& entries, int index, bool 
             const int position = right ? q : q + 1;
             const CObjectID added = AddBlankImage(position < entries.size() ? position : -1);
             MatchEntry entry = UnmatchedEntry(added);
-            SetMatch(entry, carry);
+            entry.SetMatch(carry);
             SetMatchEntry(added, entry);
         }
     }

@@ -47,6 +47,13 @@ constexpr int SlideRight = 3;
 constexpr bool IsRight(int shift) { return (shift & MoveRight) != 0; }
 } // namespace MatchShift
 
+// What an entry is matched to: the part of an entry that moves and slides carry along.
+struct MatchValue {
+    MatchType type = MatchType::None;
+    CObjectID objectId; // the matched subject, family or folder
+    CStringW text;      // the miscellaneous text
+};
+
 struct MatchEntry {
     CObjectID key;
     CStringW imageId;     // empty in the job file, which refers to images by number
@@ -62,6 +69,13 @@ struct MatchEntry {
     bool IsBlank() const { return !HasImage() && !IsMatched(); }
     bool IsLocked() const { return (flags & MatchFlag::Locked) != 0; }
     bool IsPrimary() const { return (flags & MatchFlag::Primary) != 0; }
+
+    MatchValue GetMatch() const { return MatchValue{type, objectId, text}; }
+    void SetMatch(const MatchValue& match);
+    // The subject, family or folder of a match of that kind; E_FAIL for another kind.
+    CObjectID GetObjectOf(MatchType kind) const;
+    // Sets or clears the flag bits; whether that changed them.
+    bool SetFlag(DWORD flag, bool on);
 
     bool operator==(const MatchEntry& other) const;
     bool operator!=(const MatchEntry& other) const { return !(*this == other); }

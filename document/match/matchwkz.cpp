@@ -1,5 +1,6 @@
 #include "document/match/matchwkz.h"
 
+#include "document/match/matchbykind.h"
 #include "document/details/detailswkz.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
@@ -63,24 +64,12 @@ void CMatchWkz::Save()
 
 // Entries and their events
 
-CMatchWkz::Match CMatchWkz::MatchOf(const MatchEntry& entry)
-{
-    return Match{entry.type, entry.objectId, entry.text};
-}
-
-void CMatchWkz::SetMatch(MatchEntry& entry, const Match& match)
-{
-    entry.type = match.type;
-    entry.objectId = match.objectId;
-    entry.text = match.text;
-}
-
 MatchEntry CMatchWkz::NewEntry(LONG imageNumber, const Match& match)
 {
     MatchEntry entry;
     entry.key = NewGuidId();
     entry.imageNumber = imageNumber;
-    SetMatch(entry, match);
+    entry.SetMatch(match);
     return entry;
 }
 
@@ -105,8 +94,8 @@ void CMatchWkz::StoreEntry(Position p, const MatchEntry& entry)
 CMatchWkz::Match CMatchWkz::ReplaceMatch(Position p, const Match& match)
 {
     MatchEntry entry = *p;
-    const Match taken = MatchOf(entry);
-    SetMatch(entry, match);
+    const Match taken = entry.GetMatch();
+    entry.SetMatch(match);
     StoreEntry(p, entry);
     return taken;
 }
@@ -153,32 +142,9 @@ QList<CObjectID> CMatchWkz::GetMatchEntries()
     return keys;
 }
 
-// Matching an image number
+// Matching an image number. The operations by kind match through it and MatchWith.
 
-void CMatchWkz::ClearMatch(int imageNumber)
-{
-    MatchImageNumberTo(imageNumber, Match());
-}
-
-void CMatchWkz::MatchToFolder(int imageNumber, const CObjectID& folder)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchWkz::MatchToItem(int imageNumber, const CObjectID& item)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchWkz::MatchToFamily(int imageNumber, const CObjectID& family)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchWkz::MatchToMiscellaneous(int imageNumber, const CStringW& text)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Miscellaneous, CObjectID(), text});
-}
+MATCH_BY_KIND_OPERATIONS(CMatchWkz)
 
 // An image without an entry takes the first of the blank entries just before the place
 // where its number belongs, or gets a new entry there.
@@ -187,7 +153,7 @@ void CMatchWkz::MatchImageNumberTo(int imageNumber, const Match& match)
     Position p = m_table.LowerBoundByNumber(imageNumber);
     if (p != m_table.End() && p->imageNumber == imageNumber) {
         MatchEntry entry = *p;
-        SetMatch(entry, match);
+        entry.SetMatch(match);
         entry.flags &= ~MatchFlag::Locked;
         StoreEntry(p, entry);
         return;
@@ -216,26 +182,6 @@ bool CMatchWkz::IsMatched(const CObjectID& entry)
     return m_table.Contains(entry) && m_table.GetEntry(entry).IsMatched();
 }
 
-bool CMatchWkz::IsMatchedToFolder(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Folder;
-}
-
-bool CMatchWkz::IsMatchedToItem(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Item;
-}
-
-bool CMatchWkz::IsMatchedToFamily(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Family;
-}
-
-bool CMatchWkz::IsMatchedToMiscellaneous(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Miscellaneous;
-}
-
 bool CMatchWkz::IsMatchLocked(const CObjectID& entry)
 {
     return m_table.GetEntry(entry).IsLocked();
@@ -258,32 +204,6 @@ CObjectID CMatchWkz::GetMatchImage(const CObjectID& entry)
     return number < 0 ? CObjectID() : GetImageByNumber(number);
 }
 
-namespace {
-
-CObjectID ObjectOfType(const MatchEntry& entry, MatchType type)
-{
-    if (entry.type != type)
-        THROW_HR(E_FAIL);
-    return entry.objectId;
-}
-
-} // namespace
-
-CObjectID CMatchWkz::GetMatchFolder(const CObjectID& entry)
-{
-    return ObjectOfType(m_table.GetEntry(entry), MatchType::Folder);
-}
-
-CObjectID CMatchWkz::GetMatchItem(const CObjectID& entry)
-{
-    return ObjectOfType(m_table.GetEntry(entry), MatchType::Item);
-}
-
-CObjectID CMatchWkz::GetMatchFamily(const CObjectID& entry)
-{
-    return ObjectOfType(m_table.GetEntry(entry), MatchType::Family);
-}
-
 void CMatchWkz::SetMatchText(const CObjectID& entry, const CStringW& text)
 {
     m_table.GetEntry(entry).text = text;
@@ -297,26 +217,6 @@ CStringW CMatchWkz::GetMatchText(const CObjectID& entry)
 
 // Matching an entry
 
-void CMatchWkz::MatchWithFolder(const CObjectID& entry, const CObjectID& folder)
-{
-    MatchWith(entry, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchWkz::MatchWithItem(const CObjectID& entry, const CObjectID& item)
-{
-    MatchWith(entry, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchWkz::MatchWithFamily(const CObjectID& entry, const CObjectID& family)
-{
-    MatchWith(entry, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchWkz::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text)
-{
-    MatchWith(entry, {MatchType::Miscellaneous, CObjectID(), text});
-}
-
 void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
 {
     if (key.IsEmpty()) {
@@ -328,7 +228,7 @@ void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
         ShiftMatchesAt(m_table.Find(key), true, match);
     } else {
         MatchEntry entry = m_table.GetEntry(key);
-        SetMatch(entry, match);
+        entry.SetMatch(match);
         m_table.Assign(key, entry);
         MatchChanged(key);
         m_context.FireEvent(MatchedWithEvent(key));
@@ -351,7 +251,7 @@ void CMatchWkz::RemoveMatchObject(const CObjectID& key)
 {
     MatchEntry entry = m_table.GetEntry(key);
     m_context.FireEvent(UnmatchingWithEvent(key));
-    SetMatch(entry, Match());
+    entry.SetMatch(Match());
     entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
     entry.poses.clear();
     m_table.Assign(key, entry);
@@ -366,14 +266,8 @@ void CMatchWkz::RemoveAllMatchObjects()
 
 void CMatchWkz::SetMatchFlag(const CObjectID& key, DWORD flag, bool on)
 {
-    MatchEntry& entry = m_table.GetEntry(key);
-    if (((entry.flags & flag) != 0) == on)
-        return;
-    if (on)
-        entry.flags |= flag;
-    else
-        entry.flags &= ~flag;
-    MatchChanged(key);
+    if (m_table.GetEntry(key).SetFlag(flag, on))
+        MatchChanged(key);
 }
 
 void CMatchWkz::SetMatchLocked(const CObjectID& key, bool locked)

@@ -69,20 +69,15 @@ public:
 
 private:
     using Position = CMatchTable::Position;
-    // What a match is: the part of an entry that moves and slides carry along.
-    struct Match {
-        MatchType type = MatchType::None;
-        CObjectID objectId;
-        CStringW text;
-    };
+    using Match = MatchValue;
 
-    static Match MatchOf(const MatchEntry& entry);
-    static void SetMatch(MatchEntry& entry, const Match& match);
     // A new entry under a fresh key holding the image number (0 for none) and the match.
     static MatchEntry NewEntry(LONG imageNumber, const Match& match);
     bool IsFirst(Position p) { return p == m_table.Begin(); }
     CPoseSet GetPosesOfType(MatchType type) const;
 
+    // The matching of a number and of an entry that the operations by kind go through
+    // (matchbykind.h).
     void MatchImageNumberTo(int imageNumber, const Match& match);
     void MatchWith(const CObjectID& entry, const Match& match);
     Position Step(Position p, bool right);
