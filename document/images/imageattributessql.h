@@ -17,6 +17,7 @@
 // The other setters write first and then change the cached record and fire; a failure
 // leaves the record as it was. GUI thread only.
 
+#include "document/images/imageattributesbykind.h"
 #include "document/images/imagecache.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagerecordssql.h"
@@ -88,16 +89,11 @@ private:
     // The absolute rotation, stored as any one-image change is.
     void SetRotation(const CObjectID& image, LONG rotation);
 
-    // The flag bits under the mask made bits: when that changes the word, the column is
-    // written with the value, then ImageStatusEvent (status) or ImageChangedEvent.
-    void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
-                  std::int16_t value, bool status);
+    // The steps of the operations by kind (imageattributesbykind.h). SetFlags writes the
+    // column of the mask; the mask or background id is the index's entry, read on a miss.
+    IMAGE_ATTRIBUTES_BY_KIND_STEPS
+    std::map<CObjectID, CObjectID>& LinkIndex(ImageLink link);
     void FireChanged(const CObjectID& image);
-    // The mask or background id of the image: the index's entry, read on a miss.
-    CObjectID GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,
-                          const CObjectID& image);
-    void SetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& update,
-                     const CObjectID& image, const CObjectID& id);
 
     CSqlStoreContext& m_context;
     CImageRecordsSql& m_records;

@@ -1,6 +1,7 @@
 #include "document/images/imageattributeswkz.h"
 
 #include "document/details/details.h"
+#include "document/images/imageattributesbykind.h"
 #include "document/images/imagecache.h"
 #include "document/images/imagechanges.h"
 #include "document/images/imagecropscale.h"
@@ -264,7 +265,7 @@ void CImageAttributesWkz::SetImageMarks(const CObjectID& image, const CImageMark
     Modified();
 }
 
-// Status flags and preference
+// Status flags and preference, and the mask and background switches
 
 void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bits, bool status)
 {
@@ -284,72 +285,13 @@ void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bit
     Modified();
 }
 
-bool CImageAttributesWkz::IsImageOff(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagOff) != 0;
-}
+IMAGE_ATTRIBUTES_BY_KIND(CImageAttributesWkz)
 
-void CImageAttributesWkz::SetImageOff(const CObjectID& image, bool off)
-{
-    SetFlags(image, ImageFlagOff, off ? DWORD(ImageFlagOff) : 0, true);
-}
-
-bool CImageAttributesWkz::IsImageTagged(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagTagged) != 0;
-}
-
-void CImageAttributesWkz::SetImageTagged(const CObjectID& image, bool tagged)
-{
-    SetFlags(image, ImageFlagTagged, tagged ? DWORD(ImageFlagTagged) : 0, true);
-}
-
-bool CImageAttributesWkz::IsImageInLab(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagInLab) != 0;
-}
-
-void CImageAttributesWkz::SetImageInLab(const CObjectID& image, bool inLab)
-{
-    SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, true);
-}
-
-int CImageAttributesWkz::GetImagePreference(const CObjectID& image)
-{
-    return int((Record(image).Flags & ImageFlagPreference) >> ImagePreferenceShift);
-}
-
-void CImageAttributesWkz::SetImagePreference(const CObjectID& image, int preference)
-{
-    if (preference < 0 || preference > 3)
-        ThrowComError(E_INVALIDARG);
-    SetFlags(image, ImageFlagPreference, DWORD(preference) << ImagePreferenceShift, true);
-}
 
 // A job file keeps no retouches.
 void CImageAttributesWkz::AddImageRetouch(const CObjectID&) {}
 bool CImageAttributesWkz::IsImageRetouched(const CObjectID&) { return false; }
 int CImageAttributesWkz::GetImageRetouchCount(const CObjectID&) { return 0; }
-
-bool CImageAttributesWkz::IsImageMaskOn(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagMaskOn) != 0;
-}
-
-void CImageAttributesWkz::SetImageMaskOn(const CObjectID& image, bool on)
-{
-    SetFlags(image, ImageFlagMaskOn, on ? DWORD(ImageFlagMaskOn) : 0, false);
-}
-
-bool CImageAttributesWkz::IsImageBackgroundOn(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagBackgroundOn) != 0;
-}
-
-void CImageAttributesWkz::SetImageBackgroundOn(const CObjectID& image, bool on)
-{
-    SetFlags(image, ImageFlagBackgroundOn, on ? DWORD(ImageFlagBackgroundOn) : 0, false);
-}
 
 // Detail values and extras: the values by field id are the record's Extras, the named
 // extras the values of its Details.
@@ -405,46 +347,26 @@ CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)
 // masks and backgrounds parts save. Written and announced even when the link stays as it
 // was; an empty id removes the link.
 
-void CImageAttributesWkz::SetLink(CObjectLinksOneMany& links, const CObjectID& image, const CObjectID& target)
+CObjectLinksOneMany& CImageAttributesWkz::Links(ImageLink link)
+{
+    return link == ImageLink::Mask ? m_context.maskLinks : m_context.backgroundLinks;
+}
+
+CObjectID CImageAttributesWkz::GetImageLink(ImageLink link, const CObjectID& image)
+{
+    return Links(link).GetParent(image);
+}
+
+void CImageAttributesWkz::SetImageLink(ImageLink link, const CObjectID& image, const CObjectID& id)
 {
     const int number = int(Record(image).Number);
-    if (target.IsEmpty())
-        links.RemoveChild(image);
+    if (id.IsEmpty())
+        Links(link).RemoveChild(image);
     else
-        links.SetParent(image, target);
+        Links(link).SetParent(image, id);
     ImageChangedEvent event(image, number);
     FireEvent(event);
     Modified();
-}
-
-void CImageAttributesWkz::SetImageMask(const CObjectID& image, const CObjectID& mask)
-{
-    SetLink(m_context.maskLinks, image, mask);
-}
-
-CObjectID CImageAttributesWkz::GetImageMaskId(const CObjectID& image)
-{
-    return m_context.maskLinks.GetParent(image);
-}
-
-void CImageAttributesWkz::ClearImageMask(const CObjectID& image)
-{
-    SetLink(m_context.maskLinks, image, CObjectID());
-}
-
-void CImageAttributesWkz::SetImageBackground(const CObjectID& image, const CObjectID& background)
-{
-    SetLink(m_context.backgroundLinks, image, background);
-}
-
-CObjectID CImageAttributesWkz::GetImageBackgroundId(const CObjectID& image)
-{
-    return m_context.backgroundLinks.GetParent(image);
-}
-
-void CImageAttributesWkz::ClearImageBackground(const CObjectID& image)
-{
-    SetLink(m_context.backgroundLinks, image, CObjectID());
 }
 
 ovuImage::ImagePtr CImageAttributesWkz::GetImageMaskBitmap(const CObjectID& image, bool full)
