@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -199,6 +200,26 @@ void CImageAttributesSql::WritePending(const CObjectID& image)
     m_pending.erase(found);
 }
 
+// While changes are deferred the value waits in the image's pending change and the event
+// fires; else it is written at once and nothing fires. The cached record takes it either
+// way, then the picture cache through its setter when one is given.
+template <class T, class Write, class CacheSetter>
+void CImageAttributesSql::StoreBehind(const CObjectID& image, std::optional<T> PendingChange::*pending,
+                                      T CImageRecord::*field, const T& value, Write write, ImageDeferredEvent&& event,
+                                      CacheSetter cacheSetter)
+{
+    const bool deferring = m_context.IsDeferringImageChanges();
+    if (deferring)
+        Pending(image).*pending = value;
+    else
+        (this->*write)(image, value);
+    Record(image).*field = value;
+    if constexpr (!std::is_null_pointer_v<CacheSetter>)
+        (m_cache.*cacheSetter)(image, value);
+    if (deferring)
+        m_context.FireEvent(event);
+}
+
 void CImageAttributesSql::WriteOwnCrop(const CObjectID& image, const CCropScale& crop)
 {
     sql::Run(m_context.Statements(), kUpdateOwnCrop,
@@ -324,15 +345,8 @@ void CImageAttributesSql::SetImageCropScale(const CObjectID& image, const CCropS
         SetImageViewCropScale(image, view, images::ViewRelativeCrop(crop, own));
         return;
     }
-    if (!m_context.IsDeferringImageChanges()) {
-        WriteOwnCrop(image, crop);
-        Record(image).Crop = crop;
-        return;
-    }
-    PendingChange& change = Pending(image);
-    change.crop = crop;
-    Record(image).Crop = crop;
-    m_context.FireEvent(ImageCropScaleChangeEvent(image, kDeferred, CStringW()));
+    StoreBehind(image, &PendingChange::crop, &CImageRecord::Crop, crop, &CImageAttributesSql::WriteOwnCrop,
+                ImageCropScaleChangeEvent(image, kDeferred, CStringW()), nullptr);
 }
 
 void CImageAttributesSql::SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change)
@@ -397,18 +411,10 @@ CImageMarks CImageAttributesSql::GetImageMarks(const CObjectID& image)
 
 void CImageAttributesSql::SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction)
 {
-    const bool deferring = m_context.IsDeferringImageChanges();
-    if (deferring) {
-        PendingChange& change = Pending(image);
-        change.correction = correction;
-    } else {
-        WriteColour(image, correction);
-    }
-    Record(image).ColorCorrection = correction;
     // The cached picture is made again with the new values.
-    m_cache.SetColorCorrection(image, correction);
-    if (deferring)
-        m_context.FireEvent(ImageColorCorrectChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::correction, &CImageRecord::ColorCorrection, correction,
+                &CImageAttributesSql::WriteColour, ImageColorCorrectChangeEvent(image, kDeferred),
+                &DocumentImageCache::SetColorCorrection);
 }
 
 void CImageAttributesSql::SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change)
@@ -423,17 +429,8 @@ void CImageAttributesSql::SetImageChromaKey(const CObjectID& image, const Chroma
 {
     if (Record(image).Chroma == key)
         return;
-    const bool deferring = m_context.IsDeferringImageChanges();
-    if (deferring) {
-        PendingChange& change = Pending(image);
-        change.chroma = key;
-    } else {
-        WriteChroma(image, key);
-    }
-    Record(image).Chroma = key;
-    m_cache.SetChromaKey(image, key);
-    if (deferring)
-        m_context.FireEvent(ImageChromaKeyChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::chroma, &CImageRecord::Chroma, key, &CImageAttributesSql::WriteChroma,
+                ImageChromaKeyChangeEvent(image, kDeferred), &DocumentImageCache::SetChromaKey);
 }
 
 void CImageAttributesSql::SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key)
@@ -444,17 +441,8 @@ void CImageAttributesSql::SetImagesChromaKey(const QList<CObjectID>& images, con
 
 void CImageAttributesSql::SetRotation(const CObjectID& image, LONG rotation)
 {
-    const bool deferring = m_context.IsDeferringImageChanges();
-    if (deferring) {
-        PendingChange& change = Pending(image);
-        change.rotation = rotation;
-    } else {
-        WriteRotation(image, rotation);
-    }
-    Record(image).Rotation = rotation;
-    m_cache.SetRotation(image, rotation);
-    if (deferring)
-        m_context.FireEvent(ImageRotationChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::rotation, &CImageRecord::Rotation, rotation, &CImageAttributesSql::WriteRotation,
+                ImageRotationChangeEvent(image, kDeferred), &DocumentImageCache::SetRotation);
 }
 
 void CImageAttributesSql::SetImageRotation(const CObjectID& image, int delta)
@@ -471,15 +459,8 @@ void CImageAttributesSql::SetImagesRotation(const QList<CObjectID>& images, int 
 
 void CImageAttributesSql::SetImageMarks(const CObjectID& image, const CImageMarks& marks)
 {
-    if (!m_context.IsDeferringImageChanges()) {
-        WriteMarks(image, marks);
-        Record(image).Marks = marks;
-        return;
-    }
-    PendingChange& change = Pending(image);
-    change.marks = marks;
-    Record(image).Marks = marks;
-    m_context.FireEvent(ImageMarksChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::marks, &CImageRecord::Marks, marks, &CImageAttributesSql::WriteMarks,
+                ImageMarksChangeEvent(image, kDeferred), nullptr);
 }
 
 // Status flags and preference, and the mask and background switches

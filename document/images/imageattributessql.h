@@ -34,6 +34,7 @@
 #include <optional>
 
 class CSqlStoreContext;
+class ImageDeferredEvent;
 
 class CImageAttributesSql : CStorePart {
 public:
@@ -80,6 +81,10 @@ private:
     PendingChange& Pending(const CObjectID& image);
     // The queued write of an image: each pending kind, then the entry goes.
     void WritePending(const CObjectID& image);
+    // Stores one value written behind: crop, colour, chroma key, rotation or marks.
+    template <class T, class Write, class CacheSetter>
+    void StoreBehind(const CObjectID& image, std::optional<T> PendingChange::*pending, T CImageRecord::*field,
+                     const T& value, Write write, ImageDeferredEvent&& event, CacheSetter cacheSetter);
     void WriteOwnCrop(const CObjectID& image, const CCropScale& crop);
     void WriteViewCrop(const CObjectID& image, const CObjectID& view, const CCropScale& crop);
     void WriteColour(const CObjectID& image, const CColorCorrect& correction);
