@@ -44,6 +44,13 @@ void CImageAttributesWkz::FireEvent(Event& event)
     m_context.FireEvent(event);
 }
 
+void CImageAttributesWkz::Changed(const CObjectID& image, Event&& event)
+{
+    ListChanged(image);
+    FireEvent(event);
+    Modified();
+}
+
 // Crop views
 
 CObjectIDsByText CImageAttributesWkz::GetImageViewSets()
@@ -115,10 +122,7 @@ CCropScale CImageAttributesWkz::GetImageCropScale(const CObjectID& image, const 
 void CImageAttributesWkz::StoreOwnCrop(const CObjectID& image, const CCropScale& crop)
 {
     Record(image).Crop = crop;
-    ListChanged(image);
-    ImageCropScaleChangeEvent event(image, kStored, CStringW());
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageCropScaleChangeEvent(image, kStored, CStringW()));
 }
 
 void CImageAttributesWkz::SetImageCropScale(const CObjectID& image, const CCropScale& crop, const CObjectID& view)
@@ -190,11 +194,8 @@ CImageMarks CImageAttributesWkz::GetImageMarks(const CObjectID& image)
 void CImageAttributesWkz::SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction)
 {
     Record(image).ColorCorrection = correction;
-    ListChanged(image);
     m_cache.SetColorCorrection(image, correction);
-    ImageColorCorrectChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageColorCorrectChangeEvent(image, kStored));
 }
 
 void CImageAttributesWkz::SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change)
@@ -202,11 +203,8 @@ void CImageAttributesWkz::SetImagesColorCorrection(const QList<CObjectID>& image
     for (const CObjectID& image : images) {
         CColorCorrect& correction = Record(image).ColorCorrection;
         correction = images::ChangedColorCorrection(correction, change);
-        ListChanged(image);
         m_cache.SetColorCorrection(image, correction);
-        ImageColorCorrectChangeEvent event(image, kStored);
-        FireEvent(event);
-        Modified();
+        Changed(image, ImageColorCorrectChangeEvent(image, kStored));
     }
 }
 
@@ -216,11 +214,8 @@ void CImageAttributesWkz::SetImageChromaKey(const CObjectID& image, const Chroma
     if (record.Chroma == key)
         return;
     record.Chroma = key;
-    ListChanged(image);
     m_cache.SetChromaKey(image, key);
-    ImageChromaKeyChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChromaKeyChangeEvent(image, kStored));
 }
 
 void CImageAttributesWkz::SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key)
@@ -236,11 +231,8 @@ void CImageAttributesWkz::SetImageRotation(const CObjectID& image, int delta)
     if (!rotation)
         return;
     record.Rotation = *rotation;
-    ListChanged(image);
     m_cache.SetRotation(image, *rotation);
-    ImageRotationChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageRotationChangeEvent(image, kStored));
 }
 
 void CImageAttributesWkz::SetImagesRotation(const QList<CObjectID>& images, int delta)
@@ -248,21 +240,15 @@ void CImageAttributesWkz::SetImagesRotation(const QList<CObjectID>& images, int 
     for (const CObjectID& image : images) {
         CImageRecord& record = Record(image);
         record.Rotation = images::TurnedRotationOfMany(record.Rotation, delta);
-        ListChanged(image);
         m_cache.SetRotation(image, record.Rotation);
-        ImageRotationChangeEvent event(image, kStored);
-        FireEvent(event);
-        Modified();
+        Changed(image, ImageRotationChangeEvent(image, kStored));
     }
 }
 
 void CImageAttributesWkz::SetImageMarks(const CObjectID& image, const CImageMarks& marks)
 {
     Record(image).Marks = marks;
-    ListChanged(image);
-    ImageMarksChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageMarksChangeEvent(image, kStored));
 }
 
 // Status flags and preference, and the mask and background switches
@@ -274,15 +260,10 @@ void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bit
     if (flags == record.Flags)
         return;
     record.Flags = flags;
-    ListChanged(image);
-    if (status) {
-        ImageStatusEvent event(image, int(record.Number));
-        FireEvent(event);
-    } else {
-        ImageChangedEvent event(image, int(record.Number));
-        FireEvent(event);
-    }
-    Modified();
+    if (status)
+        Changed(image, ImageStatusEvent(image, int(record.Number)));
+    else
+        Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 IMAGE_ATTRIBUTES_BY_KIND(CImageAttributesWkz)
@@ -310,10 +291,7 @@ void CImageAttributesWkz::SetImageDetailValues(const CObjectID& image, const CDe
 {
     CImageRecord& record = Record(image);
     record.Extras = values;
-    ListChanged(image);
-    ImageChangedEvent event(image, int(record.Number));
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 void CImageAttributesWkz::SetImageExtras(const CObjectID& image, const CObjectID& field, const VARIANT& value)
@@ -322,20 +300,14 @@ void CImageAttributesWkz::SetImageExtras(const CObjectID& image, const CObjectID
     if (DetailValuesEqual(record.Extras.GetValue(field), value))
         return;
     record.Extras.SetValue(field, value);
-    ListChanged(image);
-    ImageChangedEvent event(image, int(record.Number));
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 void CImageAttributesWkz::SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras)
 {
     CImageRecord& record = Record(image);
     record.Details.Values = extras;
-    ListChanged(image);
-    ImageChangedEvent event(image, int(record.Number));
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)

@@ -81,6 +81,8 @@ private:
     void ListChanged(const CObjectID& image);
     void Modified();
     void FireEvent(Event& event);
+    // A change of the image's record stored: its list changed, the event, the job modified.
+    void Changed(const CObjectID& image, Event&& event);
     void StoreOwnCrop(const CObjectID& image, const CCropScale& crop);
     // The steps of the operations by kind (imageattributesbykind.h): the links are the
     // context's link tables; a link set fires ImageChangedEvent.
