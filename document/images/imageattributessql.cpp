@@ -486,7 +486,6 @@ void CImageAttributesSql::SetFlags(const CObjectID& image, DWORD mask, DWORD bit
 
 IMAGE_ATTRIBUTES_BY_KIND(CImageAttributesSql)
 
-
 // Detail values by field id, and the named extras
 
 CDetailsValues CImageAttributesSql::GetImageDetailValues(const CObjectID& image)

@@ -268,7 +268,6 @@ void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bit
 
 IMAGE_ATTRIBUTES_BY_KIND(CImageAttributesWkz)
 
-
 // A job file keeps no retouches.
 void CImageAttributesWkz::AddImageRetouch(const CObjectID&) {}
 bool CImageAttributesWkz::IsImageRetouched(const CObjectID&) { return false; }
