@@ -2,6 +2,7 @@
 
 #include "document/details/details.h"
 #include "document/details/sqldetails.h"
+#include "document/images/imageattributesbykind.h"
 #include "document/images/imagechanges.h"
 #include "document/images/imagecropscale.h"
 #include "document/images/imagesqltext.h"
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,27 @@ bool IsIdentity(const CCropScale& crop)
 sql::Value MarkValue(const CImageMark& mark)
 {
     return mark.Unset ? sql::Value() : sql::Value(mark.Value);
+}
+
+// The column of a switch or of the preference, and its value for the flag bits.
+const sql::Statement& FlagUpdate(DWORD mask)
+{
+    switch (mask) {
+    case ImageFlagOff: return kUpdateOff;
+    case ImageFlagTagged: return kUpdateTagged;
+    case ImageFlagInLab: return kUpdateInLab;
+    case ImageFlagMaskOn: return kUpdateMaskOn;
+    case ImageFlagBackgroundOn: return kUpdateBackgroundOn;
+    case ImageFlagPreference: return kUpdatePreference;
+    default: ThrowComError(E_INVALIDARG);
+    }
+}
+
+sql::Value FlagValue(DWORD mask, DWORD bits)
+{
+    if (mask == ImageFlagPreference)
+        return sql::Value(std::int16_t((bits & mask) >> ImagePreferenceShift));
+    return sql::Value(std::int16_t((bits & mask) != 0 ? 1 : 0));
 }
 
 sql::Value Flag(bool on)
@@ -177,6 +200,26 @@ void CImageAttributesSql::WritePending(const CObjectID& image)
     m_pending.erase(found);
 }
 
+// While changes are deferred the value waits in the image's pending change and the event
+// fires; else it is written at once and nothing fires. The cached record takes it either
+// way, then the picture cache through its setter when one is given.
+template <class T, class Write, class CacheSetter>
+void CImageAttributesSql::StoreBehind(const CObjectID& image, std::optional<T> PendingChange::*pending,
+                                      T CImageRecord::*field, const T& value, Write write, ImageDeferredEvent&& event,
+                                      CacheSetter cacheSetter)
+{
+    const bool deferring = m_context.IsDeferringImageChanges();
+    if (deferring)
+        Pending(image).*pending = value;
+    else
+        (this->*write)(image, value);
+    Record(image).*field = value;
+    if constexpr (!std::is_null_pointer_v<CacheSetter>)
+        (m_cache.*cacheSetter)(image, value);
+    if (deferring)
+        m_context.FireEvent(event);
+}
+
 void CImageAttributesSql::WriteOwnCrop(const CObjectID& image, const CCropScale& crop)
 {
     sql::Run(m_context.Statements(), kUpdateOwnCrop,
@@ -302,15 +345,8 @@ void CImageAttributesSql::SetImageCropScale(const CObjectID& image, const CCropS
         SetImageViewCropScale(image, view, images::ViewRelativeCrop(crop, own));
         return;
     }
-    if (!m_context.IsDeferringImageChanges()) {
-        WriteOwnCrop(image, crop);
-        Record(image).Crop = crop;
-        return;
-    }
-    PendingChange& change = Pending(image);
-    change.crop = crop;
-    Record(image).Crop = crop;
-    m_context.FireEvent(ImageCropScaleChangeEvent(image, kDeferred, CStringW()));
+    StoreBehind(image, &PendingChange::crop, &CImageRecord::Crop, crop, &CImageAttributesSql::WriteOwnCrop,
+                ImageCropScaleChangeEvent(image, kDeferred, CStringW()), nullptr);
 }
 
 void CImageAttributesSql::SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change)
@@ -375,18 +411,10 @@ CImageMarks CImageAttributesSql::GetImageMarks(const CObjectID& image)
 
 void CImageAttributesSql::SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction)
 {
-    const bool deferring = m_context.IsDeferringImageChanges();
-    if (deferring) {
-        PendingChange& change = Pending(image);
-        change.correction = correction;
-    } else {
-        WriteColour(image, correction);
-    }
-    Record(image).ColorCorrection = correction;
     // The cached picture is made again with the new values.
-    m_cache.SetColorCorrection(image, correction);
-    if (deferring)
-        m_context.FireEvent(ImageColorCorrectChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::correction, &CImageRecord::ColorCorrection, correction,
+                &CImageAttributesSql::WriteColour, ImageColorCorrectChangeEvent(image, kDeferred),
+                &DocumentImageCache::SetColorCorrection);
 }
 
 void CImageAttributesSql::SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change)
@@ -401,17 +429,8 @@ void CImageAttributesSql::SetImageChromaKey(const CObjectID& image, const Chroma
 {
     if (Record(image).Chroma == key)
         return;
-    const bool deferring = m_context.IsDeferringImageChanges();
-    if (deferring) {
-        PendingChange& change = Pending(image);
-        change.chroma = key;
-    } else {
-        WriteChroma(image, key);
-    }
-    Record(image).Chroma = key;
-    m_cache.SetChromaKey(image, key);
-    if (deferring)
-        m_context.FireEvent(ImageChromaKeyChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::chroma, &CImageRecord::Chroma, key, &CImageAttributesSql::WriteChroma,
+                ImageChromaKeyChangeEvent(image, kDeferred), &DocumentImageCache::SetChromaKey);
 }
 
 void CImageAttributesSql::SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key)
@@ -422,17 +441,8 @@ void CImageAttributesSql::SetImagesChromaKey(const QList<CObjectID>& images, con
 
 void CImageAttributesSql::SetRotation(const CObjectID& image, LONG rotation)
 {
-    const bool deferring = m_context.IsDeferringImageChanges();
-    if (deferring) {
-        PendingChange& change = Pending(image);
-        change.rotation = rotation;
-    } else {
-        WriteRotation(image, rotation);
-    }
-    Record(image).Rotation = rotation;
-    m_cache.SetRotation(image, rotation);
-    if (deferring)
-        m_context.FireEvent(ImageRotationChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::rotation, &CImageRecord::Rotation, rotation, &CImageAttributesSql::WriteRotation,
+                ImageRotationChangeEvent(image, kDeferred), &DocumentImageCache::SetRotation);
 }
 
 void CImageAttributesSql::SetImageRotation(const CObjectID& image, int delta)
@@ -449,32 +459,24 @@ void CImageAttributesSql::SetImagesRotation(const QList<CObjectID>& images, int 
 
 void CImageAttributesSql::SetImageMarks(const CObjectID& image, const CImageMarks& marks)
 {
-    if (!m_context.IsDeferringImageChanges()) {
-        WriteMarks(image, marks);
-        Record(image).Marks = marks;
-        return;
-    }
-    PendingChange& change = Pending(image);
-    change.marks = marks;
-    Record(image).Marks = marks;
-    m_context.FireEvent(ImageMarksChangeEvent(image, kDeferred));
+    StoreBehind(image, &PendingChange::marks, &CImageRecord::Marks, marks, &CImageAttributesSql::WriteMarks,
+                ImageMarksChangeEvent(image, kDeferred), nullptr);
 }
 
-// Status flags and preference
+// Status flags and preference, and the mask and background switches
 
 void CImageAttributesSql::FireChanged(const CObjectID& image)
 {
     m_context.FireEvent(ImageChangedEvent(image, m_records.GetImageNumber(image)));
 }
 
-void CImageAttributesSql::SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
-                                   std::int16_t value, bool status)
+void CImageAttributesSql::SetFlags(const CObjectID& image, DWORD mask, DWORD bits, bool status)
 {
     CImageRecord& record = Record(image);
     const DWORD flags = (record.Flags & ~mask) | (bits & mask);
     if (flags == record.Flags)
         return;
-    sql::Run(m_context.Statements(), update, {sql::Value(value), sql::IdValue(image)});
+    sql::Run(m_context.Statements(), FlagUpdate(mask), {FlagValue(mask, bits), sql::IdValue(image)});
     record.Flags = flags;
     if (status)
         m_context.FireEvent(ImageStatusEvent(image, m_records.GetImageNumber(image)));
@@ -482,48 +484,7 @@ void CImageAttributesSql::SetFlags(const CObjectID& image, DWORD mask, DWORD bit
         FireChanged(image);
 }
 
-bool CImageAttributesSql::IsImageOff(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagOff) != 0;
-}
-
-void CImageAttributesSql::SetImageOff(const CObjectID& image, bool off)
-{
-    SetFlags(image, ImageFlagOff, off ? DWORD(ImageFlagOff) : 0, kUpdateOff, off ? 1 : 0, true);
-}
-
-bool CImageAttributesSql::IsImageTagged(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagTagged) != 0;
-}
-
-void CImageAttributesSql::SetImageTagged(const CObjectID& image, bool tagged)
-{
-    SetFlags(image, ImageFlagTagged, tagged ? DWORD(ImageFlagTagged) : 0, kUpdateTagged, tagged ? 1 : 0, true);
-}
-
-bool CImageAttributesSql::IsImageInLab(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagInLab) != 0;
-}
-
-void CImageAttributesSql::SetImageInLab(const CObjectID& image, bool inLab)
-{
-    SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, kUpdateInLab, inLab ? 1 : 0, true);
-}
-
-int CImageAttributesSql::GetImagePreference(const CObjectID& image)
-{
-    return int((Record(image).Flags & ImageFlagPreference) >> ImagePreferenceShift);
-}
-
-void CImageAttributesSql::SetImagePreference(const CObjectID& image, int preference)
-{
-    if (preference < 0 || preference > 3)
-        ThrowComError(E_INVALIDARG);
-    SetFlags(image, ImageFlagPreference, DWORD(preference) << ImagePreferenceShift, kUpdatePreference,
-             std::int16_t(preference), true);
-}
+IMAGE_ATTRIBUTES_BY_KIND(CImageAttributesSql)
 
 // Detail values by field id, and the named extras
 
@@ -653,79 +614,32 @@ int CImageAttributesSql::GetImageRetouchCount(const CObjectID& image)
     return sql::RunForValue(m_context.Statements(), kCountRetouches, {sql::IdValue(image)}).ToInt();
 }
 
-// The job's mask and background: the switches are flags, the links ids kept in Images.
+// The job's mask and background linked to an image: ids kept in Images, and in the record
+// cache's index of each kind once read.
 
-bool CImageAttributesSql::IsImageMaskOn(const CObjectID& image)
+std::map<CObjectID, CObjectID>& CImageAttributesSql::LinkIndex(ImageLink link)
 {
-    return (Record(image).Flags & ImageFlagMaskOn) != 0;
+    return link == ImageLink::Mask ? m_records.maskIds : m_records.backgroundIds;
 }
 
-void CImageAttributesSql::SetImageMaskOn(const CObjectID& image, bool on)
+CObjectID CImageAttributesSql::GetImageLink(ImageLink link, const CObjectID& image)
 {
-    SetFlags(image, ImageFlagMaskOn, on ? DWORD(ImageFlagMaskOn) : 0, kUpdateMaskOn, on ? 1 : 0, false);
-}
-
-bool CImageAttributesSql::IsImageBackgroundOn(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagBackgroundOn) != 0;
-}
-
-void CImageAttributesSql::SetImageBackgroundOn(const CObjectID& image, bool on)
-{
-    SetFlags(image, ImageFlagBackgroundOn, on ? DWORD(ImageFlagBackgroundOn) : 0, kUpdateBackgroundOn, on ? 1 : 0,
-             false);
-}
-
-CObjectID CImageAttributesSql::GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,
-                                           const CObjectID& image)
-{
+    std::map<CObjectID, CObjectID>& index = LinkIndex(link);
     const auto found = index.find(image);
     if (found != index.end())
         return found->second;
+    const sql::Statement& select = link == ImageLink::Mask ? kSelectMask : kSelectBackground;
     const sql::Value id = sql::RunForValue(m_context.Statements(), select, {sql::IdValue(image)});
     return index[image] = id.IsNull() ? CObjectID() : CObjectID(id.ToCString());
 }
 
 // The link is written and announced even when it does not change.
-void CImageAttributesSql::SetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& update,
-                                      const CObjectID& image, const CObjectID& id)
+void CImageAttributesSql::SetImageLink(ImageLink link, const CObjectID& image, const CObjectID& id)
 {
-    if (update.ParamCount() == 2)
-        sql::Run(m_context.Statements(), update, {sql::IdValue(id), sql::IdValue(image)});
-    else
-        sql::Run(m_context.Statements(), update, {sql::IdValue(image)});
-    index[image] = id;
+    const sql::Statement& update = link == ImageLink::Mask ? kUpdateMask : kUpdateBackground;
+    sql::Run(m_context.Statements(), update, {sql::IdValue(id), sql::IdValue(image)});
+    LinkIndex(link)[image] = id;
     FireChanged(image);
-}
-
-void CImageAttributesSql::SetImageMask(const CObjectID& image, const CObjectID& mask)
-{
-    SetLinkedId(m_records.maskIds, kUpdateMask, image, mask);
-}
-
-CObjectID CImageAttributesSql::GetImageMaskId(const CObjectID& image)
-{
-    return GetLinkedId(m_records.maskIds, kSelectMask, image);
-}
-
-void CImageAttributesSql::ClearImageMask(const CObjectID& image)
-{
-    SetLinkedId(m_records.maskIds, kClearMask, image, CObjectID());
-}
-
-void CImageAttributesSql::SetImageBackground(const CObjectID& image, const CObjectID& background)
-{
-    SetLinkedId(m_records.backgroundIds, kUpdateBackground, image, background);
-}
-
-CObjectID CImageAttributesSql::GetImageBackgroundId(const CObjectID& image)
-{
-    return GetLinkedId(m_records.backgroundIds, kSelectBackground, image);
-}
-
-void CImageAttributesSql::ClearImageBackground(const CObjectID& image)
-{
-    SetLinkedId(m_records.backgroundIds, kClearBackground, image, CObjectID());
 }
 
 ovuImage::ImagePtr CImageAttributesSql::GetImageMaskBitmap(const CObjectID& image, bool full)

@@ -17,6 +17,7 @@
 // The other setters write first and then change the cached record and fire; a failure
 // leaves the record as it was. GUI thread only.
 
+#include "document/images/imageattributesbykind.h"
 #include "document/images/imagecache.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagerecordssql.h"
@@ -33,6 +34,7 @@
 #include <optional>
 
 class CSqlStoreContext;
+class ImageDeferredEvent;
 
 class CImageAttributesSql : CStorePart {
 public:
@@ -79,6 +81,10 @@ private:
     PendingChange& Pending(const CObjectID& image);
     // The queued write of an image: each pending kind, then the entry goes.
     void WritePending(const CObjectID& image);
+    // Stores one value written behind: crop, colour, chroma key, rotation or marks.
+    template <class T, class Write, class CacheSetter>
+    void StoreBehind(const CObjectID& image, std::optional<T> PendingChange::*pending, T CImageRecord::*field,
+                     const T& value, Write write, ImageDeferredEvent&& event, CacheSetter cacheSetter);
     void WriteOwnCrop(const CObjectID& image, const CCropScale& crop);
     void WriteViewCrop(const CObjectID& image, const CObjectID& view, const CCropScale& crop);
     void WriteColour(const CObjectID& image, const CColorCorrect& correction);
@@ -88,16 +94,11 @@ private:
     // The absolute rotation, stored as any one-image change is.
     void SetRotation(const CObjectID& image, LONG rotation);
 
-    // The flag bits under the mask made bits: when that changes the word, the column is
-    // written with the value, then ImageStatusEvent (status) or ImageChangedEvent.
-    void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
-                  std::int16_t value, bool status);
+    // The steps of the operations by kind (imageattributesbykind.h). SetFlags writes the
+    // column of the mask; the mask or background id is the index's entry, read on a miss.
+    IMAGE_ATTRIBUTES_BY_KIND_STEPS
+    std::map<CObjectID, CObjectID>& LinkIndex(ImageLink link);
     void FireChanged(const CObjectID& image);
-    // The mask or background id of the image: the index's entry, read on a miss.
-    CObjectID GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,
-                          const CObjectID& image);
-    void SetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& update,
-                     const CObjectID& image, const CObjectID& id);
 
     CSqlStoreContext& m_context;
     CImageRecordsSql& m_records;

@@ -1,6 +1,7 @@
 #include "document/images/imageattributeswkz.h"
 
 #include "document/details/details.h"
+#include "document/images/imageattributesbykind.h"
 #include "document/images/imagecache.h"
 #include "document/images/imagechanges.h"
 #include "document/images/imagecropscale.h"
@@ -41,6 +42,13 @@ void CImageAttributesWkz::Modified()
 void CImageAttributesWkz::FireEvent(Event& event)
 {
     m_context.FireEvent(event);
+}
+
+void CImageAttributesWkz::Changed(const CObjectID& image, Event&& event)
+{
+    ListChanged(image);
+    FireEvent(event);
+    Modified();
 }
 
 // Crop views
@@ -114,10 +122,7 @@ CCropScale CImageAttributesWkz::GetImageCropScale(const CObjectID& image, const 
 void CImageAttributesWkz::StoreOwnCrop(const CObjectID& image, const CCropScale& crop)
 {
     Record(image).Crop = crop;
-    ListChanged(image);
-    ImageCropScaleChangeEvent event(image, kStored, CStringW());
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageCropScaleChangeEvent(image, kStored, CStringW()));
 }
 
 void CImageAttributesWkz::SetImageCropScale(const CObjectID& image, const CCropScale& crop, const CObjectID& view)
@@ -189,11 +194,8 @@ CImageMarks CImageAttributesWkz::GetImageMarks(const CObjectID& image)
 void CImageAttributesWkz::SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction)
 {
     Record(image).ColorCorrection = correction;
-    ListChanged(image);
     m_cache.SetColorCorrection(image, correction);
-    ImageColorCorrectChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageColorCorrectChangeEvent(image, kStored));
 }
 
 void CImageAttributesWkz::SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change)
@@ -201,11 +203,8 @@ void CImageAttributesWkz::SetImagesColorCorrection(const QList<CObjectID>& image
     for (const CObjectID& image : images) {
         CColorCorrect& correction = Record(image).ColorCorrection;
         correction = images::ChangedColorCorrection(correction, change);
-        ListChanged(image);
         m_cache.SetColorCorrection(image, correction);
-        ImageColorCorrectChangeEvent event(image, kStored);
-        FireEvent(event);
-        Modified();
+        Changed(image, ImageColorCorrectChangeEvent(image, kStored));
     }
 }
 
@@ -215,11 +214,8 @@ void CImageAttributesWkz::SetImageChromaKey(const CObjectID& image, const Chroma
     if (record.Chroma == key)
         return;
     record.Chroma = key;
-    ListChanged(image);
     m_cache.SetChromaKey(image, key);
-    ImageChromaKeyChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChromaKeyChangeEvent(image, kStored));
 }
 
 void CImageAttributesWkz::SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key)
@@ -235,11 +231,8 @@ void CImageAttributesWkz::SetImageRotation(const CObjectID& image, int delta)
     if (!rotation)
         return;
     record.Rotation = *rotation;
-    ListChanged(image);
     m_cache.SetRotation(image, *rotation);
-    ImageRotationChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageRotationChangeEvent(image, kStored));
 }
 
 void CImageAttributesWkz::SetImagesRotation(const QList<CObjectID>& images, int delta)
@@ -247,24 +240,18 @@ void CImageAttributesWkz::SetImagesRotation(const QList<CObjectID>& images, int 
     for (const CObjectID& image : images) {
         CImageRecord& record = Record(image);
         record.Rotation = images::TurnedRotationOfMany(record.Rotation, delta);
-        ListChanged(image);
         m_cache.SetRotation(image, record.Rotation);
-        ImageRotationChangeEvent event(image, kStored);
-        FireEvent(event);
-        Modified();
+        Changed(image, ImageRotationChangeEvent(image, kStored));
     }
 }
 
 void CImageAttributesWkz::SetImageMarks(const CObjectID& image, const CImageMarks& marks)
 {
     Record(image).Marks = marks;
-    ListChanged(image);
-    ImageMarksChangeEvent event(image, kStored);
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageMarksChangeEvent(image, kStored));
 }
 
-// Status flags and preference
+// Status flags and preference, and the mask and background switches
 
 void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bits, bool status)
 {
@@ -273,83 +260,18 @@ void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bit
     if (flags == record.Flags)
         return;
     record.Flags = flags;
-    ListChanged(image);
-    if (status) {
-        ImageStatusEvent event(image, int(record.Number));
-        FireEvent(event);
-    } else {
-        ImageChangedEvent event(image, int(record.Number));
-        FireEvent(event);
-    }
-    Modified();
+    if (status)
+        Changed(image, ImageStatusEvent(image, int(record.Number)));
+    else
+        Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
-bool CImageAttributesWkz::IsImageOff(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagOff) != 0;
-}
-
-void CImageAttributesWkz::SetImageOff(const CObjectID& image, bool off)
-{
-    SetFlags(image, ImageFlagOff, off ? DWORD(ImageFlagOff) : 0, true);
-}
-
-bool CImageAttributesWkz::IsImageTagged(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagTagged) != 0;
-}
-
-void CImageAttributesWkz::SetImageTagged(const CObjectID& image, bool tagged)
-{
-    SetFlags(image, ImageFlagTagged, tagged ? DWORD(ImageFlagTagged) : 0, true);
-}
-
-bool CImageAttributesWkz::IsImageInLab(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagInLab) != 0;
-}
-
-void CImageAttributesWkz::SetImageInLab(const CObjectID& image, bool inLab)
-{
-    SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, true);
-}
-
-int CImageAttributesWkz::GetImagePreference(const CObjectID& image)
-{
-    return int((Record(image).Flags & ImageFlagPreference) >> ImagePreferenceShift);
-}
-
-void CImageAttributesWkz::SetImagePreference(const CObjectID& image, int preference)
-{
-    if (preference < 0 || preference > 3)
-        ThrowComError(E_INVALIDARG);
-    SetFlags(image, ImageFlagPreference, DWORD(preference) << ImagePreferenceShift, true);
-}
+IMAGE_ATTRIBUTES_BY_KIND(CImageAttributesWkz)
 
 // A job file keeps no retouches.
 void CImageAttributesWkz::AddImageRetouch(const CObjectID&) {}
 bool CImageAttributesWkz::IsImageRetouched(const CObjectID&) { return false; }
 int CImageAttributesWkz::GetImageRetouchCount(const CObjectID&) { return 0; }
-
-bool CImageAttributesWkz::IsImageMaskOn(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagMaskOn) != 0;
-}
-
-void CImageAttributesWkz::SetImageMaskOn(const CObjectID& image, bool on)
-{
-    SetFlags(image, ImageFlagMaskOn, on ? DWORD(ImageFlagMaskOn) : 0, false);
-}
-
-bool CImageAttributesWkz::IsImageBackgroundOn(const CObjectID& image)
-{
-    return (Record(image).Flags & ImageFlagBackgroundOn) != 0;
-}
-
-void CImageAttributesWkz::SetImageBackgroundOn(const CObjectID& image, bool on)
-{
-    SetFlags(image, ImageFlagBackgroundOn, on ? DWORD(ImageFlagBackgroundOn) : 0, false);
-}
 
 // Detail values and extras: the values by field id are the record's Extras, the named
 // extras the values of its Details.
@@ -368,10 +290,7 @@ void CImageAttributesWkz::SetImageDetailValues(const CObjectID& image, const CDe
 {
     CImageRecord& record = Record(image);
     record.Extras = values;
-    ListChanged(image);
-    ImageChangedEvent event(image, int(record.Number));
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 void CImageAttributesWkz::SetImageExtras(const CObjectID& image, const CObjectID& field, const VARIANT& value)
@@ -380,20 +299,14 @@ void CImageAttributesWkz::SetImageExtras(const CObjectID& image, const CObjectID
     if (DetailValuesEqual(record.Extras.GetValue(field), value))
         return;
     record.Extras.SetValue(field, value);
-    ListChanged(image);
-    ImageChangedEvent event(image, int(record.Number));
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 void CImageAttributesWkz::SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras)
 {
     CImageRecord& record = Record(image);
     record.Details.Values = extras;
-    ListChanged(image);
-    ImageChangedEvent event(image, int(record.Number));
-    FireEvent(event);
-    Modified();
+    Changed(image, ImageChangedEvent(image, int(record.Number)));
 }
 
 CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)
@@ -405,46 +318,26 @@ CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)
 // masks and backgrounds parts save. Written and announced even when the link stays as it
 // was; an empty id removes the link.
 
-void CImageAttributesWkz::SetLink(CObjectLinksOneMany& links, const CObjectID& image, const CObjectID& target)
+CObjectLinksOneMany& CImageAttributesWkz::Links(ImageLink link)
+{
+    return link == ImageLink::Mask ? m_context.maskLinks : m_context.backgroundLinks;
+}
+
+CObjectID CImageAttributesWkz::GetImageLink(ImageLink link, const CObjectID& image)
+{
+    return Links(link).GetParent(image);
+}
+
+void CImageAttributesWkz::SetImageLink(ImageLink link, const CObjectID& image, const CObjectID& id)
 {
     const int number = int(Record(image).Number);
-    if (target.IsEmpty())
-        links.RemoveChild(image);
+    if (id.IsEmpty())
+        Links(link).RemoveChild(image);
     else
-        links.SetParent(image, target);
+        Links(link).SetParent(image, id);
     ImageChangedEvent event(image, number);
     FireEvent(event);
     Modified();
-}
-
-void CImageAttributesWkz::SetImageMask(const CObjectID& image, const CObjectID& mask)
-{
-    SetLink(m_context.maskLinks, image, mask);
-}
-
-CObjectID CImageAttributesWkz::GetImageMaskId(const CObjectID& image)
-{
-    return m_context.maskLinks.GetParent(image);
-}
-
-void CImageAttributesWkz::ClearImageMask(const CObjectID& image)
-{
-    SetLink(m_context.maskLinks, image, CObjectID());
-}
-
-void CImageAttributesWkz::SetImageBackground(const CObjectID& image, const CObjectID& background)
-{
-    SetLink(m_context.backgroundLinks, image, background);
-}
-
-CObjectID CImageAttributesWkz::GetImageBackgroundId(const CObjectID& image)
-{
-    return m_context.backgroundLinks.GetParent(image);
-}
-
-void CImageAttributesWkz::ClearImageBackground(const CObjectID& image)
-{
-    SetLink(m_context.backgroundLinks, image, CObjectID());
 }
 
 ovuImage::ImagePtr CImageAttributesWkz::GetImageMaskBitmap(const CObjectID& image, bool full)

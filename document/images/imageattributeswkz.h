@@ -9,6 +9,7 @@
 //
 // An id no list holds raises E_INVALIDARG, as the lists do, except where said otherwise.
 
+#include "document/images/imageattributesbykind.h"
 #include "document/images/imagelistswkz.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagetrim.h"
@@ -80,12 +81,13 @@ private:
     void ListChanged(const CObjectID& image);
     void Modified();
     void FireEvent(Event& event);
-    // The flag bits under the mask set to bits; when that changes them, ImageStatusEvent
-    // or ImageChangedEvent.
-    void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, bool status);
+    // A change of the image's record stored: its list changed, the event, the job modified.
+    void Changed(const CObjectID& image, Event&& event);
     void StoreOwnCrop(const CObjectID& image, const CCropScale& crop);
-    // Links the image to the target (empty: unlinks it), then ImageChangedEvent.
-    void SetLink(CObjectLinksOneMany& links, const CObjectID& image, const CObjectID& target);
+    // The steps of the operations by kind (imageattributesbykind.h): the links are the
+    // context's link tables; a link set fires ImageChangedEvent.
+    IMAGE_ATTRIBUTES_BY_KIND_STEPS
+    CObjectLinksOneMany& Links(ImageLink link);
 
     CWkzStoreContext& m_context;
     CImageListsWkz& m_lists;

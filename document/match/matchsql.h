@@ -70,10 +70,10 @@ public:
     // The operations of the store interface that the part answers, as their tables list
     // them. Of these:
     // The match table: a key that is no image of the job reads as an entry without image and
-    // match; a match given to it fails in the database (the row names an image). The moves,
-    // slides and can-move operations take the empty key for the end; another key that is no
-    // individual image makes the right move and its question answer false, and the left move,
-    // the slides and their questions fail with std::out_of_range.
+    // match; a match given to it fails in the database (the row names an image). The shifts
+    // and their questions take the empty key for the end; another key that is no individual
+    // image makes the right move and its question answer false, and the other shifts and their
+    // questions fail with std::out_of_range.
     // ClearMatch: std::out_of_range for a number that is no individual image's.
     // GetMatchFolder: E_FAIL when the entry is matched to another kind.
     // MatchWithFolder: the empty key adds a blank individual image at the end and matches it.
@@ -133,12 +133,7 @@ private:
         // The image leaves the index and list of its old object and joins the new one's.
         void Reindex(const CObjectID& image, const MatchEntry& before, const MatchEntry& after);
     };
-    // What moves and slides carry along: the match of an entry.
-    struct Match {
-        MatchType type = MatchType::None;
-        CObjectID objectId;
-        CStringW text;
-    };
+    using Match = MatchValue;
     class Deferring;
 
     Cache& Cached();
@@ -158,8 +153,6 @@ private:
 
     // An image's entry without a match: it holds its image and nothing else.
     static MatchEntry UnmatchedEntry(const CObjectID& image);
-    static Match MatchOf(const MatchEntry& entry);
-    static void SetMatch(MatchEntry& entry, const Match& match);
     void MatchChanged(const CObjectID& entry);
     // Sets or clears one flag of the entry; only a change is written and announced.
     void SetMatchFlag(const CObjectID& entry, DWORD flag, bool on);
@@ -174,16 +167,15 @@ private:
     bool IsMovable(const CObjectID& image);
     CObjectID AddBlankImage(int position);
 
+    // The matching of a number and of an entry that the operations by kind go through
+    // (matchbykind.h).
     void MatchImageNumberTo(int imageNumber, const Match& match);
     void MatchWith(const CObjectID& key, const Match& match);
-    void ShiftMatchesRight(const QList<CObjectID>& entries, int index, Match carry);
-    void ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Match carry);
-    bool MoveRightAt(const QList<CObjectID>& entries, int index);
-    bool MoveLeftAt(const QList<CObjectID>& entries, int index);
-    bool CanMoveRightAt(const QList<CObjectID>& entries, int index);
-    bool CanMoveLeftAt(const QList<CObjectID>& entries, int index);
-    int SlideRightStart(const QList<CObjectID>& entries, const CObjectID& key);
-    int SlideLeftStart(const QList<CObjectID>& entries, const CObjectID& key);
+    // Carries the match one entry on from the index (see ShiftMatchesAt in matchsqlops.cpp).
+    void ShiftMatchesAt(const QList<CObjectID>& entries, int index, bool right, Match carry);
+    bool CanShiftAt(const QList<CObjectID>& entries, int index, bool right);
+    // Where the shift starts its move (MatchShift).
+    int ShiftStart(const QList<CObjectID>& entries, const CObjectID& key, int shift);
 
     std::unique_ptr<Cache> m_cache;
     BlankImageAdder m_addBlankImage;

@@ -4,10 +4,10 @@
 
 #include "document/match/matchsql.h"
 
+#include "document/match/matchbykind.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
@@ -26,13 +26,6 @@ constexpr int kIndividualImages = -2;
 [[noreturn]] void ThrowOutOfRange()
 {
     throw std::out_of_range("invalid vector<T> subscript");
-}
-
-CObjectID ObjectOfType(const MatchEntry& entry, MatchType type)
-{
-    if (entry.type != type)
-        THROW_HR(E_FAIL);
-    return entry.objectId;
 }
 
 // The pose caches' order of kinds.
@@ -60,18 +53,6 @@ private:
 };
 
 // Entries and their events
-
-CMatchSql::Match CMatchSql::MatchOf(const MatchEntry& entry)
-{
-    return Match{entry.type, entry.objectId, entry.text};
-}
-
-void CMatchSql::SetMatch(MatchEntry& entry, const Match& match)
-{
-    entry.type = match.type;
-    entry.objectId = match.objectId;
-    entry.text = match.text;
-}
 
 void CMatchSql::MatchChanged(const CObjectID& entry)
 {
@@ -124,32 +105,9 @@ QList<CObjectID> CMatchSql::GetMatchEntries()
     return Entries();
 }
 
-// Matching an image number
+// Matching an image number. The operations by kind match through it and MatchWith.
 
-void CMatchSql::ClearMatch(int imageNumber)
-{
-    MatchImageNumberTo(imageNumber, Match());
-}
-
-void CMatchSql::MatchToFolder(int imageNumber, const CObjectID& folder)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchSql::MatchToItem(int imageNumber, const CObjectID& item)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchSql::MatchToFamily(int imageNumber, const CObjectID& family)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchSql::MatchToMiscellaneous(int imageNumber, const CStringW& text)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Miscellaneous, CObjectID(), text});
-}
+MATCH_BY_KIND_OPERATIONS(CMatchSql)
 
 void CMatchSql::MatchImageNumberTo(int imageNumber, const Match& match)
 {
@@ -158,7 +116,7 @@ void CMatchSql::MatchImageNumberTo(int imageNumber, const Match& match)
         ThrowOutOfRange();
     const CObjectID image = entries[imageNumber - 1];
     MatchEntry entry = GetMatchEntry(image);
-    SetMatch(entry, match);
+    entry.SetMatch(match);
     entry.flags &= ~MatchFlag::Locked;
     SetMatchEntry(image, entry);
     MatchChanged(image);
@@ -174,26 +132,6 @@ bool CMatchSql::HasMatchImage(const CObjectID& entry)
 bool CMatchSql::IsMatched(const CObjectID& entry)
 {
     return GetMatchEntry(entry).IsMatched();
-}
-
-bool CMatchSql::IsMatchedToFolder(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Folder;
-}
-
-bool CMatchSql::IsMatchedToItem(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Item;
-}
-
-bool CMatchSql::IsMatchedToFamily(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Family;
-}
-
-bool CMatchSql::IsMatchedToMiscellaneous(const CObjectID& entry)
-{
-    return GetMatchEntry(entry).type == MatchType::Miscellaneous;
 }
 
 bool CMatchSql::IsMatchLocked(const CObjectID& entry)
@@ -219,21 +157,6 @@ CObjectID CMatchSql::GetMatchImage(const CObjectID& entry)
     return CObjectID(GetMatchEntry(entry).imageId);
 }
 
-CObjectID CMatchSql::GetMatchFolder(const CObjectID& entry)
-{
-    return ObjectOfType(GetMatchEntry(entry), MatchType::Folder);
-}
-
-CObjectID CMatchSql::GetMatchItem(const CObjectID& entry)
-{
-    return ObjectOfType(GetMatchEntry(entry), MatchType::Item);
-}
-
-CObjectID CMatchSql::GetMatchFamily(const CObjectID& entry)
-{
-    return ObjectOfType(GetMatchEntry(entry), MatchType::Family);
-}
-
 void CMatchSql::SetMatchText(const CObjectID& key, const CStringW& text)
 {
     MatchEntry entry = GetMatchEntry(key);
@@ -249,26 +172,6 @@ CStringW CMatchSql::GetMatchText(const CObjectID& entry)
 
 // Matching an entry
 
-void CMatchSql::MatchWithFolder(const CObjectID& entry, const CObjectID& folder)
-{
-    MatchWith(entry, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchSql::MatchWithItem(const CObjectID& entry, const CObjectID& item)
-{
-    MatchWith(entry, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchSql::MatchWithFamily(const CObjectID& entry, const CObjectID& family)
-{
-    MatchWith(entry, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchSql::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text)
-{
-    MatchWith(entry, {MatchType::Miscellaneous, CObjectID(), text});
-}
-
 void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
 {
     CObjectID image = key;
@@ -282,13 +185,13 @@ void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
         const int index = IndexOf(entries, key);
         if (index >= 0) {
             // Only the moves are told: the entry keeps its place and now shows the new match.
-            ShiftMatchesRight(entries, index, match);
+            ShiftMatchesAt(entries, index, true, match);
             return;
         }
     }
     if (!key.IsEmpty())
         entry = GetMatchEntry(image);
-    SetMatch(entry, match);
+    entry.SetMatch(match);
     SetMatchEntry(image, entry);
     MatchChanged(image);
     m_context.FireEvent(MatchedWithEvent(image));
@@ -309,7 +212,7 @@ void CMatchSql::RemoveMatchObject(const CObjectID& key)
 {
     MatchEntry entry = GetMatchEntry(key);
     m_context.FireEvent(UnmatchingWithEvent(key));
-    SetMatch(entry, Match());
+    entry.SetMatch(Match());
     entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
     entry.poses.clear();
     SetMatchEntry(key, entry);
@@ -325,12 +228,8 @@ void CMatchSql::RemoveAllMatchObjects()
 void CMatchSql::SetMatchFlag(const CObjectID& key, DWORD flag, bool on)
 {
     MatchEntry entry = GetMatchEntry(key);
-    if (((entry.flags & flag) != 0) == on)
+    if (!entry.SetFlag(flag, on))
         return;
-    if (on)
-        entry.flags |= flag;
-    else
-        entry.flags &= ~flag;
     SetMatchEntry(key, entry);
     MatchChanged(key);
 }
@@ -384,65 +283,36 @@ bool CMatchSql::RemoveBlankMatch(const CObjectID& key)
 // entries. A locked entry neither moves nor lets a move pass it. The entries a shift
 // changes are written in batches after it; their changed events follow the walk.
 
-void CMatchSql::ShiftMatchesRight(const QList<CObjectID>& entries, int index, Match carry)
+// A shift to the right starts at the index itself, one to the left at the entry before it;
+// the walk goes on while the entries are movable, and the carried match lands in the first
+// unmatched entry met, else in a blank image put in at the end of the walk.
+void CMatchSql::ShiftMatchesAt(const QList<CObjectID>& entries, int index, bool right, Match carry)
 {
     m_context.FireEvent(MatchMovingEvent());
     QList<CObjectID> changed;
     {
         const Deferring deferring(*this);
-        int q = index;
-        for (; q < entries.size() && IsMovable(entries[q]); ++q) {
+        const int step = right ? 1 : -1;
+        int q = right ? index : index - 1;
+        for (; q >= 0 && q < entries.size() && IsMovable(entries[q]); q += step) {
             MatchEntry entry = GetMatchEntry(entries[q]);
-            const Match taken = MatchOf(entry);
-            SetMatch(entry, carry);
+            const Match taken = entry.GetMatch();
+            entry.SetMatch(carry);
             carry = taken;
             SetMatchEntry(entries[q], entry);
             changed.append(entries[q]);
         }
-        if (q < entries.size() && !GetMatchEntry(entries[q]).IsMatched()) {
+        if (q >= 0 && q < entries.size() && !GetMatchEntry(entries[q]).IsMatched()) {
             MatchEntry entry = GetMatchEntry(entries[q]);
-            SetMatch(entry, carry);
+            entry.SetMatch(carry);
             SetMatchEntry(entries[q], entry);
             changed.append(entries[q]);
         } else {
-            // At the end, or in front of the locked entry.
-            const CObjectID added = AddBlankImage(q < entries.size() ? q : -1);
-            MatchEntry entry = UnmatchedEntry(added);
-            SetMatch(entry, carry);
-            SetMatchEntry(added, entry);
-        }
-    }
-    for (const CObjectID& image : changed)
-        MatchChanged(image);
-    m_context.FireEvent(MatchMovedEvent());
-}
-
-void CMatchSql::ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Match carry)
-{
-    m_context.FireEvent(MatchMovingEvent());
-    QList<CObjectID> changed;
-    {
-        const Deferring deferring(*this);
-        int q = index - 1;
-        for (; q >= 0 && IsMovable(entries[q]); --q) {
-            MatchEntry entry = GetMatchEntry(entries[q]);
-            const Match taken = MatchOf(entry);
-            SetMatch(entry, carry);
-            carry = taken;
-            SetMatchEntry(entries[q], entry);
-            changed.append(entries[q]);
-        }
-        if (q >= 0 && !GetMatchEntry(entries[q]).IsMatched()) {
-            MatchEntry entry = GetMatchEntry(entries[q]);
-            SetMatch(entry, carry);
-            SetMatchEntry(entries[q], entry);
-            changed.append(entries[q]);
-        } else {
-            // In front of the first entry, or right after the locked one.
-            const int position = q + 1;
+            // At either end, or next to the locked entry on the side the walk came from.
+            const int position = right ? q : q + 1;
             const CObjectID added = AddBlankImage(position < entries.size() ? position : -1);
             MatchEntry entry = UnmatchedEntry(added);
-            SetMatch(entry, carry);
+            entry.SetMatch(carry);
             SetMatchEntry(added, entry);
         }
     }
@@ -451,94 +321,44 @@ void CMatchSql::ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Mat
     m_context.FireEvent(MatchMovedEvent());
 }
 
-bool CMatchSql::CanMoveRightAt(const QList<CObjectID>& entries, int index)
+bool CMatchSql::CanShiftAt(const QList<CObjectID>& entries, int index, bool right)
 {
-    return index >= 0 && index < entries.size() && !GetMatchEntry(entries[index]).IsLocked();
+    const int first = right ? index : index - 1;
+    return index >= 0 && first >= 0 && first < entries.size() && !GetMatchEntry(entries[first]).IsLocked();
 }
 
-bool CMatchSql::CanMoveLeftAt(const QList<CObjectID>& entries, int index)
+// A right move of a key that is no individual image finds no index; the others fail on it.
+// A slide right starts at the first of the movable entries before the key, a slide left
+// after the last of those from the key on.
+int CMatchSql::ShiftStart(const QList<CObjectID>& entries, const CObjectID& key, int shift)
 {
-    return index > 0 && !GetMatchEntry(entries[index - 1]).IsLocked();
-}
-
-bool CMatchSql::MoveRightAt(const QList<CObjectID>& entries, int index)
-{
-    if (!CanMoveRightAt(entries, index))
-        return false;
-    ShiftMatchesRight(entries, index, Match());
-    return true;
-}
-
-bool CMatchSql::MoveLeftAt(const QList<CObjectID>& entries, int index)
-{
-    if (!CanMoveLeftAt(entries, index))
-        return false;
-    ShiftMatchesLeft(entries, index, Match());
-    return true;
-}
-
-int CMatchSql::SlideRightStart(const QList<CObjectID>& entries, const CObjectID& key)
-{
+    if (shift == MatchShift::MoveRight)
+        return IndexOf(entries, key);
     int s = CheckedIndexOf(entries, key);
-    while (s > 0 && IsMovable(entries[s - 1]))
-        --s;
+    if (shift == MatchShift::SlideRight)
+        while (s > 0 && IsMovable(entries[s - 1]))
+            --s;
+    else if (shift == MatchShift::SlideLeft)
+        while (s < entries.size() && IsMovable(entries[s]))
+            ++s;
     return s;
 }
 
-int CMatchSql::SlideLeftStart(const QList<CObjectID>& entries, const CObjectID& key)
-{
-    int s = CheckedIndexOf(entries, key);
-    while (s < entries.size() && IsMovable(entries[s]))
-        ++s;
-    return s;
-}
-
-bool CMatchSql::CanMoveLeftFromMatch(const CObjectID& entry)
+bool CMatchSql::CanShiftMatches(const CObjectID& entry, int shift)
 {
     const QList<CObjectID> entries = Entries();
-    return CanMoveLeftAt(entries, CheckedIndexOf(entries, entry));
+    return CanShiftAt(entries, ShiftStart(entries, entry, shift), MatchShift::IsRight(shift));
 }
 
-bool CMatchSql::CanSlideMatchesLeft(const CObjectID& entry)
+bool CMatchSql::ShiftMatches(const CObjectID& entry, int shift)
 {
     const QList<CObjectID> entries = Entries();
-    return CanMoveLeftAt(entries, SlideLeftStart(entries, entry));
-}
-
-bool CMatchSql::CanMoveRightFromMatch(const CObjectID& entry)
-{
-    const QList<CObjectID> entries = Entries();
-    return CanMoveRightAt(entries, IndexOf(entries, entry));
-}
-
-bool CMatchSql::CanSlideMatchesRight(const CObjectID& entry)
-{
-    const QList<CObjectID> entries = Entries();
-    return CanMoveRightAt(entries, SlideRightStart(entries, entry));
-}
-
-bool CMatchSql::MoveLeftFromMatch(const CObjectID& entry)
-{
-    const QList<CObjectID> entries = Entries();
-    return MoveLeftAt(entries, CheckedIndexOf(entries, entry));
-}
-
-bool CMatchSql::SlideMatchesLeft(const CObjectID& entry)
-{
-    const QList<CObjectID> entries = Entries();
-    return MoveLeftAt(entries, SlideLeftStart(entries, entry));
-}
-
-bool CMatchSql::MoveRightFromMatch(const CObjectID& entry)
-{
-    const QList<CObjectID> entries = Entries();
-    return MoveRightAt(entries, IndexOf(entries, entry));
-}
-
-bool CMatchSql::SlideMatchesRight(const CObjectID& entry)
-{
-    const QList<CObjectID> entries = Entries();
-    return MoveRightAt(entries, SlideRightStart(entries, entry));
+    const int index = ShiftStart(entries, entry, shift);
+    const bool right = MatchShift::IsRight(shift);
+    if (!CanShiftAt(entries, index, right))
+        return false;
+    ShiftMatchesAt(entries, index, right, Match());
+    return true;
 }
 
 // Entries by image: an image is its own entry.

@@ -27,6 +27,31 @@ bool StoresObjectId(MatchType type)
 
 } // namespace
 
+void MatchEntry::SetMatch(const MatchValue& match)
+{
+    type = match.type;
+    objectId = match.objectId;
+    text = match.text;
+}
+
+CObjectID MatchEntry::GetObjectOf(MatchType kind) const
+{
+    if (type != kind)
+        THROW_HR(E_FAIL);
+    return objectId;
+}
+
+bool MatchEntry::SetFlag(DWORD flag, bool on)
+{
+    if (((flags & flag) != 0) == on)
+        return false;
+    if (on)
+        flags |= flag;
+    else
+        flags &= ~flag;
+    return true;
+}
+
 // Keys are equivalent as the id order makes them: numeric ids by value ("7" and "07" are one
 // key), all others by text.
 std::size_t CMatchTable::KeyHash::operator()(KeyRef ref) const

@@ -36,6 +36,24 @@ constexpr DWORD Locked = 0x0001;  // takes no part in moves and slides, and stop
 constexpr DWORD Primary = 0x8000; // its image is the primary image of the matched object
 } // namespace MatchFlag
 
+// The shifts of the store's CanShiftMatches and ShiftMatches, one place to the left or the
+// right: a move carries the matches from the entry on, a slide those of the run of matched,
+// unlocked entries the entry stands in. The store interface takes a shift as its int.
+namespace MatchShift {
+constexpr int MoveLeft = 0;
+constexpr int MoveRight = 1;
+constexpr int SlideLeft = 2;
+constexpr int SlideRight = 3;
+constexpr bool IsRight(int shift) { return (shift & MoveRight) != 0; }
+} // namespace MatchShift
+
+// What an entry is matched to: the part of an entry that moves and slides carry along.
+struct MatchValue {
+    MatchType type = MatchType::None;
+    CObjectID objectId; // the matched subject, family or folder
+    CStringW text;      // the miscellaneous text
+};
+
 struct MatchEntry {
     CObjectID key;
     CStringW imageId;     // empty in the job file, which refers to images by number
@@ -51,6 +69,13 @@ struct MatchEntry {
     bool IsBlank() const { return !HasImage() && !IsMatched(); }
     bool IsLocked() const { return (flags & MatchFlag::Locked) != 0; }
     bool IsPrimary() const { return (flags & MatchFlag::Primary) != 0; }
+
+    MatchValue GetMatch() const { return MatchValue{type, objectId, text}; }
+    void SetMatch(const MatchValue& match);
+    // The subject, family or folder of a match of that kind; E_FAIL for another kind.
+    CObjectID GetObjectOf(MatchType kind) const;
+    // Sets or clears the flag bits; whether that changed them.
+    bool SetFlag(DWORD flag, bool on);
 
     bool operator==(const MatchEntry& other) const;
     bool operator!=(const MatchEntry& other) const { return !(*this == other); }

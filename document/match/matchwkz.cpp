@@ -1,5 +1,6 @@
 #include "document/match/matchwkz.h"
 
+#include "document/match/matchbykind.h"
 #include "document/details/detailswkz.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
@@ -63,24 +64,12 @@ void CMatchWkz::Save()
 
 // Entries and their events
 
-CMatchWkz::Match CMatchWkz::MatchOf(const MatchEntry& entry)
-{
-    return Match{entry.type, entry.objectId, entry.text};
-}
-
-void CMatchWkz::SetMatch(MatchEntry& entry, const Match& match)
-{
-    entry.type = match.type;
-    entry.objectId = match.objectId;
-    entry.text = match.text;
-}
-
 MatchEntry CMatchWkz::NewEntry(LONG imageNumber, const Match& match)
 {
     MatchEntry entry;
     entry.key = NewGuidId();
     entry.imageNumber = imageNumber;
-    SetMatch(entry, match);
+    entry.SetMatch(match);
     return entry;
 }
 
@@ -105,8 +94,8 @@ void CMatchWkz::StoreEntry(Position p, const MatchEntry& entry)
 CMatchWkz::Match CMatchWkz::ReplaceMatch(Position p, const Match& match)
 {
     MatchEntry entry = *p;
-    const Match taken = MatchOf(entry);
-    SetMatch(entry, match);
+    const Match taken = entry.GetMatch();
+    entry.SetMatch(match);
     StoreEntry(p, entry);
     return taken;
 }
@@ -153,32 +142,9 @@ QList<CObjectID> CMatchWkz::GetMatchEntries()
     return keys;
 }
 
-// Matching an image number
+// Matching an image number. The operations by kind match through it and MatchWith.
 
-void CMatchWkz::ClearMatch(int imageNumber)
-{
-    MatchImageNumberTo(imageNumber, Match());
-}
-
-void CMatchWkz::MatchToFolder(int imageNumber, const CObjectID& folder)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchWkz::MatchToItem(int imageNumber, const CObjectID& item)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchWkz::MatchToFamily(int imageNumber, const CObjectID& family)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchWkz::MatchToMiscellaneous(int imageNumber, const CStringW& text)
-{
-    MatchImageNumberTo(imageNumber, {MatchType::Miscellaneous, CObjectID(), text});
-}
+MATCH_BY_KIND_OPERATIONS(CMatchWkz)
 
 // An image without an entry takes the first of the blank entries just before the place
 // where its number belongs, or gets a new entry there.
@@ -187,7 +153,7 @@ void CMatchWkz::MatchImageNumberTo(int imageNumber, const Match& match)
     Position p = m_table.LowerBoundByNumber(imageNumber);
     if (p != m_table.End() && p->imageNumber == imageNumber) {
         MatchEntry entry = *p;
-        SetMatch(entry, match);
+        entry.SetMatch(match);
         entry.flags &= ~MatchFlag::Locked;
         StoreEntry(p, entry);
         return;
@@ -216,26 +182,6 @@ bool CMatchWkz::IsMatched(const CObjectID& entry)
     return m_table.Contains(entry) && m_table.GetEntry(entry).IsMatched();
 }
 
-bool CMatchWkz::IsMatchedToFolder(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Folder;
-}
-
-bool CMatchWkz::IsMatchedToItem(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Item;
-}
-
-bool CMatchWkz::IsMatchedToFamily(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Family;
-}
-
-bool CMatchWkz::IsMatchedToMiscellaneous(const CObjectID& entry)
-{
-    return m_table.GetEntry(entry).type == MatchType::Miscellaneous;
-}
-
 bool CMatchWkz::IsMatchLocked(const CObjectID& entry)
 {
     return m_table.GetEntry(entry).IsLocked();
@@ -258,32 +204,6 @@ CObjectID CMatchWkz::GetMatchImage(const CObjectID& entry)
     return number < 0 ? CObjectID() : GetImageByNumber(number);
 }
 
-namespace {
-
-CObjectID ObjectOfType(const MatchEntry& entry, MatchType type)
-{
-    if (entry.type != type)
-        THROW_HR(E_FAIL);
-    return entry.objectId;
-}
-
-} // namespace
-
-CObjectID CMatchWkz::GetMatchFolder(const CObjectID& entry)
-{
-    return ObjectOfType(m_table.GetEntry(entry), MatchType::Folder);
-}
-
-CObjectID CMatchWkz::GetMatchItem(const CObjectID& entry)
-{
-    return ObjectOfType(m_table.GetEntry(entry), MatchType::Item);
-}
-
-CObjectID CMatchWkz::GetMatchFamily(const CObjectID& entry)
-{
-    return ObjectOfType(m_table.GetEntry(entry), MatchType::Family);
-}
-
 void CMatchWkz::SetMatchText(const CObjectID& entry, const CStringW& text)
 {
     m_table.GetEntry(entry).text = text;
@@ -297,26 +217,6 @@ CStringW CMatchWkz::GetMatchText(const CObjectID& entry)
 
 // Matching an entry
 
-void CMatchWkz::MatchWithFolder(const CObjectID& entry, const CObjectID& folder)
-{
-    MatchWith(entry, {MatchType::Folder, folder, CStringW()});
-}
-
-void CMatchWkz::MatchWithItem(const CObjectID& entry, const CObjectID& item)
-{
-    MatchWith(entry, {MatchType::Item, item, CStringW()});
-}
-
-void CMatchWkz::MatchWithFamily(const CObjectID& entry, const CObjectID& family)
-{
-    MatchWith(entry, {MatchType::Family, family, CStringW()});
-}
-
-void CMatchWkz::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text)
-{
-    MatchWith(entry, {MatchType::Miscellaneous, CObjectID(), text});
-}
-
 void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
 {
     if (key.IsEmpty()) {
@@ -325,10 +225,10 @@ void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
         m_context.FireEvent(MatchedWithEvent(entry.key));
     } else if (m_table.GetEntry(key).IsMatched() && GetOptions().MatchTableSlide) {
         // Only the moves are told: the entry keeps its place and now shows the new match.
-        ShiftMatchesRight(m_table.Find(key), match);
+        ShiftMatchesAt(m_table.Find(key), true, match);
     } else {
         MatchEntry entry = m_table.GetEntry(key);
-        SetMatch(entry, match);
+        entry.SetMatch(match);
         m_table.Assign(key, entry);
         MatchChanged(key);
         m_context.FireEvent(MatchedWithEvent(key));
@@ -351,7 +251,7 @@ void CMatchWkz::RemoveMatchObject(const CObjectID& key)
 {
     MatchEntry entry = m_table.GetEntry(key);
     m_context.FireEvent(UnmatchingWithEvent(key));
-    SetMatch(entry, Match());
+    entry.SetMatch(Match());
     entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
     entry.poses.clear();
     m_table.Assign(key, entry);
@@ -366,14 +266,8 @@ void CMatchWkz::RemoveAllMatchObjects()
 
 void CMatchWkz::SetMatchFlag(const CObjectID& key, DWORD flag, bool on)
 {
-    MatchEntry& entry = m_table.GetEntry(key);
-    if (((entry.flags & flag) != 0) == on)
-        return;
-    if (on)
-        entry.flags |= flag;
-    else
-        entry.flags &= ~flag;
-    MatchChanged(key);
+    if (m_table.GetEntry(key).SetFlag(flag, on))
+        MatchChanged(key);
 }
 
 void CMatchWkz::SetMatchLocked(const CObjectID& key, bool locked)
@@ -423,109 +317,67 @@ bool CMatchWkz::RemoveBlankMatch(const CObjectID& key)
 // Moves and slides. Only the match travels; images, flags and poses stay with their
 // entries. A locked entry neither moves nor lets a move pass it.
 
-void CMatchWkz::ShiftMatchesRight(Position p, Match carry)
+// The entry one place towards the end or the start; End stands for "past the first entry"
+// on a walk to the left.
+CMatchWkz::Position CMatchWkz::Step(Position p, bool right)
 {
-    m_context.FireEvent(MatchMovingEvent());
-    Position q = p;
-    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = m_table.Next(q))
-        carry = ReplaceMatch(q, carry);
-    if (q != m_table.End() && !q->IsMatched())
-        ReplaceMatch(q, carry);
-    else
-        AddEntryBefore(q, NewEntry(0, carry));
-    m_context.FireEvent(MatchMovedEvent());
-    m_context.SetDirty();
+    if (right)
+        return m_table.Next(p);
+    return IsFirst(p) ? m_table.End() : m_table.Prev(p);
 }
 
-void CMatchWkz::ShiftMatchesLeft(Position p, Match carry)
+// A shift to the right starts at the position itself, one to the left at the entry before
+// it; the walk goes on while the entries are movable, and the carried match lands in the
+// first unmatched entry met, else in a new entry put in at the end of the walk.
+void CMatchWkz::ShiftMatchesAt(Position p, bool right, Match carry)
 {
     m_context.FireEvent(MatchMovingEvent());
-    // End stands for "past the first entry" on this walk.
-    Position q = IsFirst(p) ? m_table.End() : m_table.Prev(p);
-    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = IsFirst(q) ? m_table.End() : m_table.Prev(q))
+    Position q = right ? p : Step(p, false);
+    for (; q != m_table.End() && q->IsMatched() && !q->IsLocked(); q = Step(q, right))
         carry = ReplaceMatch(q, carry);
     if (q != m_table.End() && !q->IsMatched())
         ReplaceMatch(q, carry);
+    else if (right) // at the end, or in front of the locked entry
+        AddEntryBefore(q, NewEntry(0, carry));
     else // in front of the first entry, or right after the locked one
         AddEntryBefore(q == m_table.End() ? m_table.Begin() : m_table.Next(q), NewEntry(0, carry));
     m_context.FireEvent(MatchMovedEvent());
     m_context.SetDirty();
 }
 
-bool CMatchWkz::MoveRightAt(Position p)
+bool CMatchWkz::CanShiftAt(Position p, bool right)
 {
-    if (p == m_table.End() || p->IsLocked())
-        return false;
-    ShiftMatchesRight(p, Match());
-    return true;
+    const Position first = right ? p : Step(p, false);
+    return first != m_table.End() && !first->IsLocked();
 }
 
-bool CMatchWkz::MoveLeftAt(Position p)
-{
-    if (IsFirst(p) || m_table.Prev(p)->IsLocked())
-        return false;
-    ShiftMatchesLeft(p, Match());
-    return true;
-}
-
-CMatchWkz::Position CMatchWkz::SlideRightStart(const CObjectID& entry)
+// A slide right starts at the first of the movable entries before the entry, a slide left
+// after the last of those from the entry on.
+CMatchWkz::Position CMatchWkz::ShiftStart(const CObjectID& entry, int shift)
 {
     Position s = m_table.Find(entry);
-    while (!IsFirst(s) && m_table.Prev(s)->IsMatched() && !m_table.Prev(s)->IsLocked())
-        s = m_table.Prev(s);
+    if (shift == MatchShift::SlideRight)
+        while (!IsFirst(s) && m_table.Prev(s)->IsMatched() && !m_table.Prev(s)->IsLocked())
+            s = m_table.Prev(s);
+    else if (shift == MatchShift::SlideLeft)
+        while (s != m_table.End() && s->IsMatched() && !s->IsLocked())
+            s = m_table.Next(s);
     return s;
 }
 
-CMatchWkz::Position CMatchWkz::SlideLeftStart(const CObjectID& entry)
+bool CMatchWkz::CanShiftMatches(const CObjectID& entry, int shift)
 {
-    Position s = m_table.Find(entry);
-    while (s != m_table.End() && s->IsMatched() && !s->IsLocked())
-        s = m_table.Next(s);
-    return s;
+    return CanShiftAt(ShiftStart(entry, shift), MatchShift::IsRight(shift));
 }
 
-bool CMatchWkz::CanMoveLeftFromMatch(const CObjectID& entry)
+bool CMatchWkz::ShiftMatches(const CObjectID& entry, int shift)
 {
-    const Position p = m_table.Find(entry);
-    return !IsFirst(p) && !m_table.Prev(p)->IsLocked();
-}
-
-bool CMatchWkz::CanSlideMatchesLeft(const CObjectID& entry)
-{
-    const Position s = SlideLeftStart(entry);
-    return !IsFirst(s) && !m_table.Prev(s)->IsLocked();
-}
-
-bool CMatchWkz::CanMoveRightFromMatch(const CObjectID& entry)
-{
-    const Position p = m_table.Find(entry);
-    return p != m_table.End() && !p->IsLocked();
-}
-
-bool CMatchWkz::CanSlideMatchesRight(const CObjectID& entry)
-{
-    const Position s = SlideRightStart(entry);
-    return s != m_table.End() && !s->IsLocked();
-}
-
-bool CMatchWkz::MoveLeftFromMatch(const CObjectID& entry)
-{
-    return MoveLeftAt(m_table.Find(entry));
-}
-
-bool CMatchWkz::SlideMatchesLeft(const CObjectID& entry)
-{
-    return MoveLeftAt(SlideLeftStart(entry));
-}
-
-bool CMatchWkz::MoveRightFromMatch(const CObjectID& entry)
-{
-    return MoveRightAt(m_table.Find(entry));
-}
-
-bool CMatchWkz::SlideMatchesRight(const CObjectID& entry)
-{
-    return MoveRightAt(SlideRightStart(entry));
+    const Position p = ShiftStart(entry, shift);
+    const bool right = MatchShift::IsRight(shift);
+    if (!CanShiftAt(p, right))
+        return false;
+    ShiftMatchesAt(p, right, Match());
+    return true;
 }
 
 // Entries by image and by object

@@ -33,7 +33,7 @@ public:
     // The operations of the store interface that the part answers, as their tables list
     // them. Of these:
     // A key the table does not hold raises E_INVALIDARG wherever the entry is read or changed
-    // (IsMatched answers false); the moves, slides and can-move operations take it for the end.
+    // (IsMatched answers false); the shifts and their questions take it for the end.
     // GetMatchFolder: E_FAIL when the entry is matched to another kind.
     // MatchWithFolder: the empty key adds a new entry at the end.
     // SetMatchPrimary: of the entries of one object at most one is primary: marking one clears the
@@ -69,29 +69,23 @@ public:
 
 private:
     using Position = CMatchTable::Position;
-    // What a match is: the part of an entry that moves and slides carry along.
-    struct Match {
-        MatchType type = MatchType::None;
-        CObjectID objectId;
-        CStringW text;
-    };
+    using Match = MatchValue;
 
-    static Match MatchOf(const MatchEntry& entry);
-    static void SetMatch(MatchEntry& entry, const Match& match);
     // A new entry under a fresh key holding the image number (0 for none) and the match.
     static MatchEntry NewEntry(LONG imageNumber, const Match& match);
     bool IsFirst(Position p) { return p == m_table.Begin(); }
     CPoseSet GetPosesOfType(MatchType type) const;
 
+    // The matching of a number and of an entry that the operations by kind go through
+    // (matchbykind.h).
     void MatchImageNumberTo(int imageNumber, const Match& match);
     void MatchWith(const CObjectID& entry, const Match& match);
-    void ShiftMatchesRight(Position p, Match carry);
-    bool MoveRightAt(Position p);
-    void ShiftMatchesLeft(Position p, Match carry);
-    bool MoveLeftAt(Position p);
-    // Where the slides start their move.
-    Position SlideRightStart(const CObjectID& entry);
-    Position SlideLeftStart(const CObjectID& entry);
+    Position Step(Position p, bool right);
+    // Carries the match one entry on from the position (see ShiftMatchesAt in matchwkz.cpp).
+    void ShiftMatchesAt(Position p, bool right, Match carry);
+    bool CanShiftAt(Position p, bool right);
+    // Where the shift starts its move (MatchShift).
+    Position ShiftStart(const CObjectID& entry, int shift);
     // Puts the image in at the position and moves the images of the entries from there on,
     // up to an entry without image or a locked one, one entry further.
     void InsertMatchImage(Position p, LONG imageNumber);

@@ -2,6 +2,7 @@
 
 #include "controls/keystate.h"
 #include "document/core/document.h"
+#include "document/match/matchtable.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
@@ -39,6 +40,17 @@ constexpr int kLargestAcross = 16;
 constexpr int kLargestDown = 16;
 constexpr CellLayoutCommands kCellLayoutCommands{MatchCommand::ArrangeOff, MatchCommand::ArrangeOn,
                                                  MatchCommand::CellSize, MatchCommand::LockCellSize};
+
+// The shift of the table a move or slide command asks for.
+int ShiftOfCommand(int id)
+{
+    switch (id) {
+    case MatchCommand::MoveLeft: return MatchShift::MoveLeft;
+    case MatchCommand::MoveRight: return MatchShift::MoveRight;
+    case MatchCommand::SlideLeft: return MatchShift::SlideLeft;
+    default: return MatchShift::SlideRight;
+    }
+}
 
 // The selection events the view raises: it follows (2) and asks to be followed (3).
 constexpr int kSelectImageMode = 2;
@@ -525,11 +537,7 @@ std::optional<bool> CMatchView::OnUpdateCommand(int id)
     case MatchCommand::SlideLeft: {
         if (!m_shown.IsShown() || !open || IsTableLocked())
             return false;
-        const CObjectID entry = GetCurrentEntry();
-        return id == MatchCommand::MoveRight  ? m_document.CanMoveRightFromMatch(entry)
-               : id == MatchCommand::MoveLeft ? m_document.CanMoveLeftFromMatch(entry)
-               : id == MatchCommand::SlideRight ? m_document.CanSlideMatchesRight(entry)
-                                                : m_document.CanSlideMatchesLeft(entry);
+        return m_document.CanShiftMatches(GetCurrentEntry(), ShiftOfCommand(id));
     }
     case MatchCommand::Lock: {
         if (!open)
@@ -616,13 +624,9 @@ bool CMatchView::OnCommand(int id)
     case MatchCommand::MoveRight:
     case MatchCommand::MoveLeft: {
         // The selection follows the current entry's match to the cell it went to.
-        const CObjectID entry = GetCurrentEntry();
-        const bool right = id == MatchCommand::SlideRight || id == MatchCommand::MoveRight;
-        const bool moved = id == MatchCommand::SlideRight  ? m_document.SlideMatchesRight(entry)
-                           : id == MatchCommand::SlideLeft ? m_document.SlideMatchesLeft(entry)
-                           : right                         ? m_document.MoveRightFromMatch(entry)
-                                                           : m_document.MoveLeftFromMatch(entry);
-        if (moved && right)
+        const int shift = ShiftOfCommand(id);
+        const bool moved = m_document.ShiftMatches(GetCurrentEntry(), shift);
+        if (moved && MatchShift::IsRight(shift))
             SelectNextCell();
         else if (moved)
             SelectCellBefore();

@@ -338,8 +338,8 @@ TYPED_TEST_P(MatchContract, MoveRightShiftsTheRunAfterTheEntryAndAddsAnEntryAtTh
 {
     CTheDocumentImpl& store = this->Store();
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3", "S4", "S5"});
-    EXPECT_TRUE(store.CanMoveRightFromMatch(e[1]));
-    EXPECT_TRUE(store.MoveRightFromMatch(e[1]));
+    EXPECT_TRUE(store.CanShiftMatches(e[1], MatchShift::MoveRight));
+    EXPECT_TRUE(store.ShiftMatches(e[1], MatchShift::MoveRight));
     EXPECT_EQ(this->log.Take(),
               this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E3)",
                                    "MatchChangedEvent(E4)", "MatchChangedEvent(E5)", "MatchAddedEvent(new,)",
@@ -358,7 +358,7 @@ TYPED_TEST_P(MatchContract, MoveRightPutsTheMatchInFrontOfALockedEntry)
     store.SetMatchLocked(e[2], true);
     EXPECT_EQ(this->log.Take(), QStringList({"MatchChangedEvent(E3)"}));
 
-    EXPECT_TRUE(store.MoveRightFromMatch(e[1]));
+    EXPECT_TRUE(store.ShiftMatches(e[1], MatchShift::MoveRight));
     EXPECT_EQ(this->log.Take(),
               this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)",
                                    "MatchMovedEvent"},
@@ -367,8 +367,8 @@ TYPED_TEST_P(MatchContract, MoveRightPutsTheMatchInFrontOfALockedEntry)
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 - S2 S3! S4 S5"));
 
     // A locked entry itself does not move.
-    EXPECT_FALSE(store.CanMoveRightFromMatch(e[2]));
-    EXPECT_FALSE(store.MoveRightFromMatch(e[2]));
+    EXPECT_FALSE(store.CanShiftMatches(e[2], MatchShift::MoveRight));
+    EXPECT_FALSE(store.ShiftMatches(e[2], MatchShift::MoveRight));
     EXPECT_TRUE(this->log.Take().isEmpty());
 }
 
@@ -379,15 +379,15 @@ TYPED_TEST_P(MatchContract, TheEmptyKeyCannotMoveRightButMovesTheLastRunLeft)
     store.RemoveMatchObject(e[1]);
     this->log.Take();
 
-    EXPECT_FALSE(store.CanMoveRightFromMatch(CObjectID()));
-    EXPECT_FALSE(store.MoveRightFromMatch(CObjectID()));
-    EXPECT_FALSE(store.CanMoveLeftFromMatch(e[0]));
-    EXPECT_FALSE(store.MoveLeftFromMatch(e[0]));
+    EXPECT_FALSE(store.CanShiftMatches(CObjectID(), MatchShift::MoveRight));
+    EXPECT_FALSE(store.ShiftMatches(CObjectID(), MatchShift::MoveRight));
+    EXPECT_FALSE(store.CanShiftMatches(e[0], MatchShift::MoveLeft));
+    EXPECT_FALSE(store.ShiftMatches(e[0], MatchShift::MoveLeft));
     EXPECT_TRUE(this->log.Take().isEmpty());
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 - S3 S4 S5"));
 
-    EXPECT_TRUE(store.CanMoveLeftFromMatch(CObjectID()));
-    EXPECT_TRUE(store.MoveLeftFromMatch(CObjectID()));
+    EXPECT_TRUE(store.CanShiftMatches(CObjectID(), MatchShift::MoveLeft));
+    EXPECT_TRUE(store.ShiftMatches(CObjectID(), MatchShift::MoveLeft));
     EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E5)", "MatchChangedEvent(E4)",
                                              "MatchChangedEvent(E3)", "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 S3 S4 S5 -"));
@@ -397,7 +397,7 @@ TYPED_TEST_P(MatchContract, MoveLeftPastTheFirstEntryAddsOneInFrontOfIt)
 {
     CTheDocumentImpl& store = this->Store();
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3"});
-    EXPECT_TRUE(store.MoveLeftFromMatch(e[2]));
+    EXPECT_TRUE(store.ShiftMatches(e[2], MatchShift::MoveLeft));
     EXPECT_EQ(this->log.Take(),
               this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E1)",
                                    "MatchAddedEvent(new,E1)", "MatchMovedEvent"},
@@ -414,8 +414,8 @@ TYPED_TEST_P(MatchContract, MoveLeftPutsTheMatchRightAfterALockedEntry)
     store.SetMatchLocked(e[0], true);
     this->log.Take();
 
-    EXPECT_FALSE(store.CanMoveLeftFromMatch(e[1]));
-    EXPECT_TRUE(store.MoveLeftFromMatch(e[3]));
+    EXPECT_FALSE(store.CanShiftMatches(e[1], MatchShift::MoveLeft));
+    EXPECT_TRUE(store.ShiftMatches(e[3], MatchShift::MoveLeft));
     EXPECT_EQ(this->log.Take(),
               this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E3)", "MatchChangedEvent(E2)",
                                    "MatchAddedEvent(new,E2)", "MatchMovedEvent"},
@@ -432,15 +432,15 @@ TYPED_TEST_P(MatchContract, SlidesMoveTheWholeRunAroundTheEntry)
     store.RemoveMatchObject(e[3]);
     this->log.Take();
 
-    EXPECT_TRUE(store.CanSlideMatchesRight(e[2]));
-    EXPECT_TRUE(store.SlideMatchesRight(e[2]));
+    EXPECT_TRUE(store.CanShiftMatches(e[2], MatchShift::SlideRight));
+    EXPECT_TRUE(store.ShiftMatches(e[2], MatchShift::SlideRight));
     EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E1)", "MatchChangedEvent(E2)",
                                              "MatchChangedEvent(E3)", "MatchChangedEvent(E4)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("- S1 S2 S3 S5"));
 
     // Back again: the run starting at B slides left into A.
-    EXPECT_TRUE(store.CanSlideMatchesLeft(e[1]));
-    EXPECT_TRUE(store.SlideMatchesLeft(e[1]));
+    EXPECT_TRUE(store.CanShiftMatches(e[1], MatchShift::SlideLeft));
+    EXPECT_TRUE(store.ShiftMatches(e[1], MatchShift::SlideLeft));
     EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E5)", "MatchChangedEvent(E4)",
                                              "MatchChangedEvent(E3)", "MatchChangedEvent(E2)", "MatchChangedEvent(E1)",
                                              "MatchMovedEvent"}));
@@ -456,8 +456,8 @@ TYPED_TEST_P(MatchContract, SlidesStopAtLockedEntries)
     this->log.Take();
 
     // The slide right starts at B, behind the locked A, and stops in front of the locked C.
-    EXPECT_TRUE(store.CanSlideMatchesRight(e[1]));
-    EXPECT_TRUE(store.SlideMatchesRight(e[1]));
+    EXPECT_TRUE(store.CanShiftMatches(e[1], MatchShift::SlideRight));
+    EXPECT_TRUE(store.ShiftMatches(e[1], MatchShift::SlideRight));
     EXPECT_EQ(this->log.Take(),
               this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)",
                                    "MatchMovedEvent"},
@@ -466,8 +466,8 @@ TYPED_TEST_P(MatchContract, SlidesStopAtLockedEntries)
     EXPECT_EQ(this->Layout(), QStringLiteral("S1! - S2 S3!"));
 
     // Nothing slides left into the locked A.
-    EXPECT_FALSE(store.CanSlideMatchesLeft(e[1]));
-    EXPECT_FALSE(store.SlideMatchesLeft(e[1]));
+    EXPECT_FALSE(store.CanShiftMatches(e[1], MatchShift::SlideLeft));
+    EXPECT_FALSE(store.ShiftMatches(e[1], MatchShift::SlideLeft));
     EXPECT_TRUE(this->log.Take().isEmpty());
     EXPECT_EQ(this->Layout(), QStringLiteral("S1! - S2 S3!"));
 }

@@ -5,6 +5,7 @@
 #include "../core/sqljobfixture.h"
 #include "document/images/imagecontract.h"
 #include "document/images/imagetypes.h"
+#include "document/match/matchtable.h"
 #include "document/store/matchevents.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
@@ -205,7 +206,7 @@ TEST_F(SqlMatchStore, ATextWithQuotesIsStoredUnchangedAloneAndInABatch)
     EXPECT_EQ(StoredText(images[0]), text);
 
     // Moved on by one: written by the batch.
-    ASSERT_TRUE(store.MoveRightFromMatch(images[0]));
+    ASSERT_TRUE(store.ShiftMatches(images[0], MatchShift::MoveRight));
     EXPECT_EQ(StoredText(images[1]), CStringW(u"(no row)")) << "pending until the flush";
     EXPECT_FALSE(Match().FlushMatchWrites());
     EXPECT_EQ(Row(images[0]), "");
@@ -245,13 +246,13 @@ TEST_F(SqlMatchStore, AKeyThatIsNoIndividualImageCannotMoveRightAndFailsToMoveLe
     Log().Take();
     for (const CObjectID& key : {group, CObjectID(u"999999")}) {
         SCOPED_TRACE(key.toQString().toStdString());
-        EXPECT_FALSE(store.CanMoveRightFromMatch(key));
-        EXPECT_FALSE(store.MoveRightFromMatch(key));
+        EXPECT_FALSE(store.CanShiftMatches(key, MatchShift::MoveRight));
+        EXPECT_FALSE(store.ShiftMatches(key, MatchShift::MoveRight));
         const std::pair<const char*, std::function<void()>> failing[] = {
-            {"MoveLeftFromMatch", [&] { store.MoveLeftFromMatch(key); }},
-            {"CanMoveLeftFromMatch", [&] { store.CanMoveLeftFromMatch(key); }},
-            {"SlideMatchesLeft", [&] { store.SlideMatchesLeft(key); }},
-            {"SlideMatchesRight", [&] { store.SlideMatchesRight(key); }},
+            {"ShiftMatches MoveLeft", [&] { store.ShiftMatches(key, MatchShift::MoveLeft); }},
+            {"CanShiftMatches MoveLeft", [&] { store.CanShiftMatches(key, MatchShift::MoveLeft); }},
+            {"ShiftMatches SlideLeft", [&] { store.ShiftMatches(key, MatchShift::SlideLeft); }},
+            {"ShiftMatches SlideRight", [&] { store.ShiftMatches(key, MatchShift::SlideRight); }},
         };
         for (const auto& call : failing)
             EXPECT_EQ(OutOfRange(call.second), "invalid vector<T> subscript") << call.first;
@@ -423,7 +424,7 @@ protected:
         m_images = AddImages(70);
         for (int number = 1; number <= 69; ++number)
             Impl().MatchToMiscellaneous(number, Text(number));
-        ASSERT_TRUE(Impl().MoveRightFromMatch(m_images.first()));
+        ASSERT_TRUE(Impl().ShiftMatches(m_images.first(), MatchShift::MoveRight));
         for (int number = 1; number <= 70; ++number)
             ASSERT_EQ(Impl().GetMatchText(m_images[number - 1]), number == 1 ? CStringW() : Text(number - 1));
     }
@@ -515,7 +516,7 @@ TEST_F(SqlMatchBatches, AFailingBatchStaysPendingAndRaises)
     CTheDocumentImpl& store = Impl();
     store.MatchToItem(1, m_s1);
     store.MatchToItem(2, m_s2);
-    ASSERT_TRUE(store.MoveRightFromMatch(images[0]));
+    ASSERT_TRUE(store.ShiftMatches(images[0], MatchShift::MoveRight));
 
     // Another workstation removed an image the batch writes: the batch fails.
     const CStringA second(images[1].toQString().toStdString());
@@ -538,7 +539,7 @@ TEST_F(SqlMatchBatches, AFailingBatchOfTheTimerIsReportedAndWrittenAtTheClose)
     CTheDocumentImpl& store = Impl();
     store.MatchToItem(1, m_s1);
     store.MatchToItem(2, m_s2);
-    ASSERT_TRUE(store.MoveRightFromMatch(images[0]));
+    ASSERT_TRUE(store.ShiftMatches(images[0], MatchShift::MoveRight));
     const CStringA second(images[1].toQString().toStdString());
     m_db->Exec("DELETE FROM Images WHERE ImageID=" + second);
 
@@ -583,7 +584,7 @@ TEST_F(SqlMatchStore, AnotherWorkstationSeesPosesAndMatchesAfterARefresh)
     EXPECT_EQ(other.GetMatchText(images[1]), CStringW(u"Staff"));
 
     // And back: the other's move reaches this one at its refresh.
-    ASSERT_TRUE(other.MoveRightFromMatch(images[0]));
+    ASSERT_TRUE(other.ShiftMatches(images[0], MatchShift::MoveRight));
     other.Refresh();
     store.Refresh();
     EXPECT_FALSE(store.IsMatched(images[0]));

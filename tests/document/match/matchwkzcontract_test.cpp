@@ -186,10 +186,10 @@ TEST_F(MatchJobFile, UnknownKeysAreRefusedWhereTheEntryIsReadOrChanged)
     EXPECT_FALSE(store.IsMatched(unknown));
 
     // The moves take an unknown key for the end.
-    EXPECT_FALSE(store.CanMoveRightFromMatch(unknown));
-    EXPECT_FALSE(store.MoveRightFromMatch(unknown));
-    EXPECT_TRUE(store.CanMoveLeftFromMatch(unknown));
-    EXPECT_TRUE(store.SlideMatchesLeft(unknown));
+    EXPECT_FALSE(store.CanShiftMatches(unknown, MatchShift::MoveRight));
+    EXPECT_FALSE(store.ShiftMatches(unknown, MatchShift::MoveRight));
+    EXPECT_TRUE(store.CanShiftMatches(unknown, MatchShift::MoveLeft));
+    EXPECT_TRUE(store.ShiftMatches(unknown, MatchShift::SlideLeft));
     EXPECT_EQ(Numbers(), QStringLiteral("-:S1 1"));
 }
 
@@ -200,7 +200,7 @@ TEST_F(MatchJobFile, ChangesOfTheTableMarkTheJobModified)
         {"SetMatchTableLocked", [&] { store.SetMatchTableLocked(!store.IsMatchTableLocked()); }},
         {"MatchToItem", [&] { store.MatchToItem(7, CObjectID(u"S7")); }},
         {"MatchWithItem", [&] { store.MatchWithItem(CObjectID(), CObjectID(u"S8")); }},
-        {"MoveLeftFromMatch", [&] { store.MoveLeftFromMatch(CObjectID()); }},
+        {"ShiftMatches MoveLeft", [&] { store.ShiftMatches(CObjectID(), MatchShift::MoveLeft); }},
         {"SetMatchLocked", [&] { store.SetMatchLocked(store.GetMatchEntries().first(), true); }},
         {"RemoveBlankMatches", [&] { store.RemoveBlankMatches(); }},
     };
