@@ -1,5 +1,6 @@
 #include "modes/designer/designersettings.h"
 
+#include "foundation/profilefields.h"
 #include "platform/profile.h"
 
 #include <initializer_list>
@@ -35,18 +36,14 @@ struct Choices {
 const Choices kAbstractUnits{{1, 2}, 1, 1};
 const Choices kAbsoluteUnits{{1, 2, 3}, 0, 1};
 
-struct Reader {
-    void operator()(const char* key, bool& value, bool fallback) const
-    {
-        value = GetProfileInt(kSection, QLatin1String(key), fallback ? 1 : 0) != 0;
-    }
-    void operator()(const char* key, int& value, int fallback) const
-    {
-        value = GetProfileInt(kSection, QLatin1String(key), fallback);
-    }
+// Flags and numbers as every settings unit keeps them; decimals and coded choices as the
+// designer keeps them.
+struct Reader : ProfileReader {
+    using ProfileReader::operator();
+
     void operator()(const char* key, double& value, const char* fallback) const
     {
-        value = ParseNumber(GetProfileString(kSection, QLatin1String(key), QLatin1String(fallback)));
+        value = ParseNumber(GetProfileString(section, QLatin1String(key), QLatin1String(fallback)));
     }
     void operator()(const char* key, float& value, const char* fallback) const
     {
@@ -56,7 +53,7 @@ struct Reader {
     }
     void operator()(const char* key, int& value, const Choices& choices) const
     {
-        const int code = GetProfileInt(kSection, QLatin1String(key), choices.storedFallback);
+        const int code = GetProfileInt(section, QLatin1String(key), choices.storedFallback);
         value = choices.unknown;
         int index = 0;
         for (const int known : choices.codes) {
@@ -67,21 +64,18 @@ struct Reader {
     }
 };
 
-struct Writer {
-    void operator()(const char* key, bool value, bool) const
-    {
-        WriteProfileInt(kSection, QLatin1String(key), value ? 1 : 0);
-    }
-    void operator()(const char* key, int value, int) const { WriteProfileInt(kSection, QLatin1String(key), value); }
+struct Writer : ProfileWriter {
+    using ProfileWriter::operator();
+
     // One decimal only: finer values do not survive a restart.
     void operator()(const char* key, double value, const char*) const
     {
-        WriteProfileString(kSection, QLatin1String(key), QString::asprintf("%.1f", value));
+        WriteProfileString(section, QLatin1String(key), QString::asprintf("%.1f", value));
     }
     void operator()(const char* key, int value, const Choices& choices) const
     {
         const bool known = value >= 0 && size_t(value) < choices.codes.size();
-        WriteProfileInt(kSection, QLatin1String(key), known ? choices.codes.begin()[value] : 0);
+        WriteProfileInt(section, QLatin1String(key), known ? choices.codes.begin()[value] : 0);
     }
 };
 
@@ -118,10 +112,10 @@ DesignerSettings& GetDesignerSettings()
 
 void LoadDesignerSettings()
 {
-    ForEachValue(GetDesignerSettings(), Reader{});
+    ForEachValue(GetDesignerSettings(), Reader{{kSection}});
 }
 
 void SaveDesignerSettings()
 {
-    ForEachValue(GetDesignerSettings(), Writer{});
+    ForEachValue(GetDesignerSettings(), Writer{{kSection}});
 }
