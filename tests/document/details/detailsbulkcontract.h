@@ -82,6 +82,21 @@ protected:
     }
 };
 
+// The file the details export writes for the subjects with the setup ("" when it fails).
+inline QByteArray ExportedSubjects(CTheDocument& document, const DetailsExportSetup& setup,
+                                   const QList<CObjectID>& subjects)
+{
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("subjects.txt"));
+    QFile file(path);
+    if (!document.ExportItems(path, subjects) || !file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "the export wrote no file";
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
 template <class Maker>
 class DetailsBulkContract : public ::testing::Test {
 protected:
@@ -335,13 +350,8 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCroppingOfThePrimaryImageInTheD
     // The setup as a new installation has it, with the column of the cropping.
     DetailsExportSetup setup;
     setup.Columns = {{QStringLiteral("{name}"), QString(), 0}, {QStringLiteral("{image:cropping}"), QString(), 0}};
-    SetDetailsExportSetup(DetailsKindSubjects, setup);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("cropping.txt"));
-    ASSERT_TRUE(document.ExportItems(path, {ann, bob}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Ann ,+12/-5/100\r\nBob ,//\r\n"));
+    const QByteArray bytes = ExportedSubjects(document, setup, {ann, bob});
+    EXPECT_EQ(bytes, QByteArray("Ann ,+12/-5/100\r\nBob ,//\r\n"));
 }
 
 // Each order column shows one part per pre-order set, the default set first, joined by "|".
@@ -356,13 +366,8 @@ TYPED_TEST_P(DetailsBulkContract, ExportOrderColumnsJoinTheSetsWithABar)
     setup.Columns = {{QStringLiteral("{name}"), QString(), 0},          {QStringLiteral("{order:comment}"), QString(), 0},
                      {QStringLiteral("{order:set}"), QString(), 0},     {QStringLiteral("{order:paid}"), QString(), 0},
                      {QStringLiteral("{order:cost}"), QString(), 0}};
-    SetDetailsExportSetup(DetailsKindSubjects, setup);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("orders.txt"));
-    ASSERT_TRUE(document.ExportItems(path, {ann}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Ann ,|,|Spring,|,|\r\n"));
+    const QByteArray bytes = ExportedSubjects(document, setup, {ann});
+    EXPECT_EQ(bytes, QByteArray("Ann ,|,|Spring,|,|\r\n"));
 }
 
 // The stamp columns show who made the object and when, in the short date form.
@@ -378,14 +383,9 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCreationStamp)
     DetailsExportSetup setup;
     setup.IncludeUnmatched = true;
     setup.Columns = {{QStringLiteral("{created-by}"), QString(), 0}, {QStringLiteral("{created-at}"), QString(), 0}};
-    SetDetailsExportSetup(DetailsKindSubjects, setup);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("stamps.txt"));
-    ASSERT_TRUE(document.ExportItems(path, {ann}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ExportedSubjects(document, setup, {ann});
     const QString date = FormatShortDate(COleDateTime(created.CreatedAt.toLocalTime()));
-    EXPECT_EQ(QString::fromLatin1(file.readAll()), created.CreatedBy + QLatin1Char(',') + date + QStringLiteral("\r\n"));
+    EXPECT_EQ(QString::fromLatin1(bytes), created.CreatedBy + QLatin1Char(',') + date + QStringLiteral("\r\n"));
 }
 
 REGISTER_TYPED_TEST_SUITE_P(DetailsBulkContract, PopulateNumbersAfterTheHighestValueTheListHolds,

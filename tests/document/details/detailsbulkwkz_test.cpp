@@ -92,16 +92,11 @@ TEST(DetailsBulkJobFile, ExportWritesThePreOrderTextsOfEverySet)
     setup.Columns = {{QStringLiteral("{order:set}"), QString(), 0},
                      {QStringLiteral("{order:code}"), QString(), 0},
                      {QStringLiteral("{order:decoded}"), QString(), 0}};
-    SetDetailsExportSetup(DetailsKindSubjects, setup);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("orders.txt"));
-    ASSERT_TRUE(document.ExportItems(path, {ann}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ExportedSubjects(document, setup, {ann});
     // One part per set, the default set first.
     const QString decoded = QString::fromStdU16String(document.GetOrdersDescription(object, u"")) + QLatin1Char('|') +
                             QString::fromStdU16String(document.GetOrdersDescription(object, fall.text()));
-    EXPECT_EQ(QString::fromLatin1(file.readAll()), QStringLiteral("|Fall,A|B.2/P7,") + decoded + QStringLiteral("\r\n"));
+    EXPECT_EQ(QString::fromLatin1(bytes), QStringLiteral("|Fall,A|B.2/P7,") + decoded + QStringLiteral("\r\n"));
 }
 
 } // namespace bulktest
