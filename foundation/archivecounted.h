@@ -15,3 +15,16 @@ void ReadCounted(Archive& ar, ReadOne&& readOne)
     for (Count i = 0; i < count; ++i)
         readOne();
 }
+
+// A counted list of key and value pairs, as the job file keeps many tables: each pair key
+// first, handed to `take` as it is read.
+template <class Count, class Key, class Value, class Take>
+void ReadCountedPairs(Archive& ar, Take&& take)
+{
+    ReadCounted<Count>(ar, [&] {
+        Key key{};
+        Value value{};
+        ar >> key >> value;
+        take(key, value);
+    });
+}

@@ -1,8 +1,8 @@
 #include "render/sheetdesigns.h"
 
-#include "document/store/archivepairs.h"
 #include "document/store/programwide.h"
 #include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 #include "foundation/options.h"
 #include "platform/profile.h"
 

@@ -1,8 +1,8 @@
 #include "document/details/detailsvalues.h"
 
 #include "document/details/internalerror.h"
-#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "document/groups/groupslist.h"
 
-#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 #include "foundation/myexception.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "document/images/imagerecordarchive.h"
 
-#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "document/orders/payments.h"
 
-#include "document/store/archivepairs.h"
 #include "foundation/archive.h"
+#include "foundation/archivecounted.h"
 
 namespace {
 constexpr WORD kPaymentsSchema = 0x0100;
