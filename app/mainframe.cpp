@@ -284,6 +284,17 @@ void BindShownKeys(const std::map<int, QAction*>& commands)
     }
 }
 
+// A key shown in an item's text that does not run that item (the mode gave it to another)
+// comes off the text, so a key shows only beside the item it runs.
+void DropKeysShownElsewhere(const std::map<int, QAction*>& commands)
+{
+    for (const auto& [id, action] : commands) {
+        const QKeySequence key = KeyShownInMenuText(action->text());
+        if (!key.isEmpty() && !action->shortcuts().contains(key))
+            action->setText(action->text().section(QLatin1Char('\t'), 0, 0));
+    }
+}
+
 QString EscapeAmpersands(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -690,6 +701,7 @@ void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
             action->setShortcut(QKeySequence(QString::fromLatin1(key.keys)));
     }
     BindShownKeys(m_commands);
+    DropKeysShownElsewhere(m_commands);
 
     // The recent files take the place of their placeholder, before what follows it.
     const QList<QAction*> fileItems = m_fileMenu->actions();

@@ -138,4 +138,7 @@ void CExportSchoolFieldsPpg::OnKillActive()
             exportObject.sources[field].text.clear();
     }
     exportObject.schoolName = m_schoolName->text();
+    // One school name: the other page shows what was typed here.
+    for (CExportSchoolFieldsPpg* page : Wizard().findChildren<CExportSchoolFieldsPpg*>())
+        page->m_schoolName->setText(exportObject.schoolName);
 }

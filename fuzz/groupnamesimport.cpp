@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1)) != qint64(size - 1))
             fuzz::FuzzJob::Fail("the names file does not write");
     }
-    if (!ImportGroupNames(document, path))
+    if (!ImportGroupNames(document, path).opened)
         fuzz::FuzzJob::Fail("an existing names file is not imported");
     job.Reopen();
     return 0;

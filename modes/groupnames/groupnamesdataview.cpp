@@ -136,9 +136,10 @@ CGroupNamesDataView::~CGroupNamesDataView() = default;
 
 namespace {
 
-// A list grid with one heading row of the texts; the sized column fits its heading.
+// A list grid with one heading row of the texts; the sized columns fit their headings and the
+// fill column takes the rest.
 void SetUpListGrid(CGridCtrl& grid, bool singleRowSelection, int fixedColumns, const QStringList& headings,
-                   int sizedColumn, int fillColumn)
+                   std::initializer_list<int> sizedColumns, int fillColumn)
 {
     grid.m_listMode = true;
     grid.m_singleRowSelection = singleRowSelection;
@@ -149,7 +150,8 @@ void SetUpListGrid(CGridCtrl& grid, bool singleRowSelection, int fixedColumns, c
     for (int column = 0; column < headings.size(); ++column)
         grid.SetItemText(0, column, headings[column]);
     const QFontMetrics metrics(grid.font());
-    grid.SetColumnWidth(sizedColumn, metrics.horizontalAdvance(headings[sizedColumn]) + 2 * grid.GetMargin() + 2);
+    for (const int column : sizedColumns)
+        grid.SetColumnWidth(column, metrics.horizontalAdvance(headings[column]) + 2 * grid.GetMargin() + 2);
     grid.SetFillColumn(fillColumn);
 }
 
@@ -158,16 +160,17 @@ void SetUpListGrid(CGridCtrl& grid, bool singleRowSelection, int fixedColumns, c
 void CGroupNamesDataView::SetUpGrids()
 {
     CGridCtrl& rows = *m_rowsGrid;
-    SetUpListGrid(rows, true, 0, {QStringLiteral("Row"), QStringLiteral("Count")}, 1, 0);
+    SetUpListGrid(rows, true, 0, {QStringLiteral("Row"), QStringLiteral("Count")}, {1}, 0);
     GridChoices titles;
     for (const QString& title : GetOptions().GroupRows)
         titles.append({QVariant(title), title});
     rows.SetColumnChoices(0, titles);
 
     CGridCtrl& names = *m_namesGrid;
+    // Prefixes and suffixes are short or empty: the names get the width.
     SetUpListGrid(names, false, 1,
                   {QStringLiteral("Position"), QStringLiteral("Name"), QStringLiteral("Prefix"), QStringLiteral("Suffix")},
-                  0, 1);
+                  {0, 2, 3}, 1);
     GridItem centred;
     centred.row = 0;
     centred.column = 0;
@@ -690,11 +693,22 @@ long CGroupNamesDataView::OnEvent(EventSource*, Event& event)
                 LoadGroupNames();
             }
         } else if (auto* changed = EventCast<GroupNamesChangedEvent>(event)) {
+            if (m_importing && m_importedPage.IsEmpty())
+                m_importedPage = changed->id;
             if (!m_page.IsEmpty() && changed->id == m_page && !m_saving)
                 LoadGroupNames();
         } else if (IsEvent<GroupNameMultipleBeginEvent>(event)) {
+            SaveGroupNames();
+            m_importing = true;
+            m_importedPage = CObjectID();
             m_page = CObjectID();
             LoadGroupNames();
+        } else if (IsEvent<GroupNameMultipleEndEvent>(event)) {
+            // The page the import filled first is shown, else the one shown before it.
+            m_importing = false;
+            const CObjectID folder = m_importedPage.IsEmpty() ? m_folder : m_document.GetGroupFolder(m_importedPage);
+            if (!folder.IsEmpty() && m_document.FolderHasGroup(folder))
+                ShowFolderGroup(folder);
         } else if (IsEvent<AddItemEvent>(event)) {
             ResetSubjectLists();
             ResetFindData();

@@ -199,6 +199,8 @@ private:
     CObjectID m_page;
     CObjectID m_folder;
     bool m_pageCreated = false;
+    bool m_importing = false;  // between the import's begin and end events
+    CObjectID m_importedPage;  // the first page the import changed
     std::vector<Row> m_rows;
     std::multimap<CObjectID, std::pair<int, int>> m_placed;
     bool m_modified = false;

@@ -106,11 +106,13 @@ GroupNamesImportChooser SetGroupNamesImportChooser(GroupNamesImportChooser choos
     return previous;
 }
 
-bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* mainWindow)
+GroupNamesImportResult ImportGroupNames(CTheDocument& document, const QString& path, QWidget* mainWindow)
 {
+    GroupNamesImportResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return result;
+    result.opened = true;
     QTextStream stream(&file);
     const CGroupNamesImportSettings settings = GetGroupNamesImportSettings();
 
@@ -175,11 +177,18 @@ bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* main
             line.chop(1);
         if (line.isEmpty())
             continue;
+        ++result.linesRead;
+        // Lines are counted from 1 for the user, as an editor shows them.
+        const QString where = QStringLiteral("line %1: %2").arg(lineNumber + 1).arg(line);
         const ParsedLine parsed = ParseLine(settings, line);
-        if (parsed.row < 1 || parsed.row > kLastRow || parsed.position < 1 || parsed.position > kLastPosition)
+        if (parsed.row < 1 || parsed.row > kLastRow || parsed.position < 1 || parsed.position > kLastPosition) {
+            result.outOfRange.append(where);
             continue;
+        }
         const auto found = parsed.subject.isEmpty() ? subjects.end() : subjects.find(parsed.subject);
-        if (found != subjects.end()) {
+        if (found == subjects.end()) {
+            result.unmatched.append(where);
+        } else {
             const CObjectID subject = found->second;
             CObjectID folder;
             if (!settings.HaveNamed || parsed.folder.isEmpty()) {
@@ -190,6 +199,7 @@ bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* main
                 if (folder.IsEmpty()) {
                     folder = document.AddFolder(CObjectID(), parsed.folder.toStdU16String(), CDetailsValues());
                     folders.insert(key, folder);
+                    ++result.foldersMade;
                 }
             }
             if (folder.IsEmpty())
@@ -203,8 +213,10 @@ bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* main
             CGroupNames& names = entry->second;
 
             // Rows count from the bottom: new rows go on top, titled with their own number.
-            while (names.GetRowCount() < parsed.row)
+            while (names.GetRowCount() < parsed.row) {
                 names.InsertRow(0, QStringLiteral("Row %1").arg(names.GetRowCount() + 1).toStdU16String(), 0);
+                ++result.rowsMade;
+            }
             const int row = names.GetRowCount() - parsed.row;
             const int index = parsed.position - 1;
             if (names.GetNameCount(row) < index + 1)
@@ -213,6 +225,7 @@ bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* main
             placed.type = CGroupNamePosition::Subject;
             placed.subjectId = subject;
             names.SetName(row, index, placed);
+            ++result.namesPlaced;
             if (settings.HaveRowNames && !parsed.rowName.isEmpty())
                 names.SetRowTitle(row, parsed.rowName.toStdU16String());
         }
@@ -220,7 +233,38 @@ bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* main
             document.SetGroupNames(each.first, each.second);
         QCoreApplication::processEvents();
     }
-    return true;
+    return result;
+}
+
+QString GroupNamesImportSummary(const GroupNamesImportResult& result)
+{
+    // A long file names only its first lines that placed nobody.
+    constexpr int kNamedLines = 10;
+    const auto listed = [](const QStringList& lines) {
+        QString text;
+        for (int i = 0; i < lines.size() && i < kNamedLines; ++i)
+            text += QStringLiteral("\n  ") + lines.at(i);
+        if (lines.size() > kNamedLines)
+            text += QStringLiteral("\n  ... and %1 more").arg(lines.size() - kNamedLines);
+        return text;
+    };
+    QString text = QStringLiteral("%1 lines read: %2 names placed, %3 rows made")
+                       .arg(result.linesRead)
+                       .arg(result.namesPlaced)
+                       .arg(result.rowsMade);
+    if (result.foldersMade > 0)
+        text += QStringLiteral(", %1 folders made").arg(result.foldersMade);
+    text += QLatin1Char('.');
+    if (!result.unmatched.isEmpty())
+        text += QStringLiteral("\n\n%1 lines matched no subject and placed nobody:").arg(result.unmatched.size()) +
+                listed(result.unmatched);
+    if (!result.outOfRange.isEmpty())
+        text += QStringLiteral("\n\n%1 lines have no row from 1 to %2 or no position from 1 to %3:")
+                    .arg(result.outOfRange.size())
+                    .arg(kLastRow)
+                    .arg(kLastPosition) +
+                listed(result.outOfRange);
+    return text;
 }
 
 void OnGroupNamesImport(CTheDocument& document, QWidget* parent)
@@ -230,18 +274,21 @@ void OnGroupNamesImport(CTheDocument& document, QWidget* parent)
     if (path.isEmpty())
         return;
     settings.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    bool opened = false;
+    GroupNamesImportResult result;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
         const std::unique_ptr<CProgress> busy = BeginBusy(QStringLiteral("Importing file ... please wait."));
-        opened = ImportGroupNames(document, path, parent ? parent->window() : nullptr);
+        result = ImportGroupNames(document, path, parent ? parent->window() : nullptr);
     }
     // A file that silently imports nothing reads as an import that found no subjects.
-    if (!opened)
+    if (!result.opened)
         AfxMessageBox(QStringLiteral("Unable to open file %1").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
+    else
+        AfxMessageBox(GroupNamesImportSummary(result),
+                      MB_OK | (result.unmatched.isEmpty() && result.outOfRange.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 void InstallGroupNamesImportCommand()

@@ -176,6 +176,8 @@ void CGroupNamesDataView::PlacePickedSubject()
     const int current = m_pickList->GetCurSel();
     if (current < 0 || current >= m_pickIds.size() || m_pickIds.at(current).IsEmpty()) {
         Beep();
+        // The next scan or typing replaces what found nothing.
+        m_find->selectAll();
         return;
     }
     PlaceSubject(m_pickIds.at(current));

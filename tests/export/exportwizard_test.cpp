@@ -293,10 +293,13 @@ TEST_P(ExportWizardTest, TheSchoolPagesRememberFieldsByNameAndFillTheValueSource
     EXPECT_EQ(RowOf(*second.List(2), QStringLiteral("[folder]")), -1) << "the title is the subject's own";
     EXPECT_NE(RowOf(*second.List(1), QStringLiteral("[folder]")), -1);
 
+    // One school name, shown and kept on both pages in the order a user visits them.
     first.SchoolName()->setText(QStringLiteral("typed on the first page"));
-    second.SchoolName()->setText(QStringLiteral("Hill School"));
     first.OnKillActive();
+    EXPECT_EQ(second.SchoolName()->text(), QStringLiteral("typed on the first page"));
+    second.SchoolName()->setText(QStringLiteral("Hill School"));
     second.OnKillActive();
+    EXPECT_EQ(first.SchoolName()->text(), QStringLiteral("Hill School")) << "going back shows the last one typed";
     EXPECT_EQ(m_export->sources[SchoolHomeRoom].kind, 2);
     EXPECT_EQ(m_export->sources[SchoolHomeRoom].text, Job().Field(QStringLiteral("Grade")).toQString());
     EXPECT_EQ(m_export->sources[SchoolPeriod].kind, 1);

@@ -161,6 +161,18 @@ TEST_P(GroupNamesEditor, RowsFilledByTypingAndSearchReorderedSavedAndFoundAfterR
 }
 
 // A typed count keeps every position up to the last one that is not blank.
+TEST_P(GroupNamesEditor, TheNameColumnTakesTheWidthTheShortPrefixAndSuffixLeave)
+{
+    ShowPage({QStringLiteral("Row")});
+    View().resize(1000, 520);
+    QApplication::processEvents();
+    const QFontMetrics metrics(Names().font());
+    for (const int column : {2, 3})
+        EXPECT_LT(Names().GetColumnWidth(column), metrics.horizontalAdvance(QStringLiteral("Suffix")) * 2) << column;
+    EXPECT_GT(Names().GetColumnWidth(1), Names().GetColumnWidth(2) + Names().GetColumnWidth(3));
+    EXPECT_GT(Names().GetColumnWidth(1), metrics.horizontalAdvance(QStringLiteral("Þórsson, Ødegård"))) << "a name is not cut";
+}
+
 TEST_P(GroupNamesEditor, ATypedCountRemovesOnlyTrailingBlankPositions)
 {
     struct Case {
@@ -207,6 +219,9 @@ TEST_P(GroupNamesEditor, TheSearchListsTheFolderFirstThenTheOthersAndPicksASingl
     const int beeps = View().GetBeeps();
     View().PlacePickedSubject();
     EXPECT_EQ(View().GetBeeps(), beeps + 1) << "nothing to place";
+    EXPECT_EQ(View().FindEdit().selectedText(), QStringLiteral("zz")) << "the next scan or typing replaces it";
+    QTest::keyClicks(&View().FindEdit(), QStringLiteral("ba"));
+    EXPECT_EQ(View().FindEdit().text(), QStringLiteral("ba"));
 
     Find(QStringLiteral("BAK"));
     EXPECT_EQ(PickTexts(), QStringList({Label(m_ben), Label(m_bea), QStringLiteral("--")}));

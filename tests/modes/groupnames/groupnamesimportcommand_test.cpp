@@ -100,7 +100,8 @@ TEST_P(GroupNamesImportCommand, IsTheDocumentsCommandAndReportsAFileThatCannotBe
     testsupport::AnsweringPrompt prompt;
 
     EXPECT_TRUE(Document().OnCommand(kImport, &window));
-    EXPECT_TRUE(prompt.texts.isEmpty());
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("1 lines read: 1 names placed, 1 rows made.")});
+    prompt.texts.clear();
     EXPECT_EQ(StoredRow(NamesOf(folder), 0), QStringList({QString(), QStringLiteral("#") + ann.toQString()}));
     EXPECT_EQ(GetGroupNamesImportSettings().Path, Job().Folder() + QLatin1Char('/'));
 
@@ -163,7 +164,7 @@ TEST_P(GroupNamesImportCommand, LinesFindTheirSubjectsAsTheSettingsSay)
         c.settings(s);
         GetGroupNamesImportSettings() = s;
         WriteFile(Path("case.txt"), c.file);
-        ASSERT_TRUE(ImportGroupNames(Document(), Path("case.txt")));
+        ASSERT_TRUE(ImportGroupNames(Document(), Path("case.txt")).opened);
         if (c.row == QStringList({QStringLiteral("-")})) {
             EXPECT_TRUE(!Document().FolderHasGroup(folder) || NamesOf(folder).GetRowCount() == 0);
             continue;

@@ -100,7 +100,7 @@ TEST_P(GroupNamesTransfer, ImportPlacesSubjectsCountingRowsFromTheBottom)
                                  "Cole,1,2,choir,Singers\n");
     QWidget window;
     window.setEnabled(true);
-    ASSERT_TRUE(ImportGroupNames(Document(), Path("names.csv"), &window));
+    ASSERT_TRUE(ImportGroupNames(Document(), Path("names.csv"), &window).opened);
     EXPECT_TRUE(window.isEnabled());
     Job().Reopen();
 
@@ -136,7 +136,7 @@ TEST_P(GroupNamesTransfer, ImportOfFixedColumnsWithRowAndPositionInOneField)
     s.UniqueField = QStringLiteral("Last");
     GetGroupNamesImportSettings() = s;
     WriteFile(Path("fixed.txt"), "Archer  R2 P5   \n");
-    ASSERT_TRUE(ImportGroupNames(Document(), Path("fixed.txt")));
+    ASSERT_TRUE(ImportGroupNames(Document(), Path("fixed.txt")).opened);
     const CGroupNames names = Document().GetGroupNames(Document().GetFolderGroup(folder));
     ASSERT_EQ(names.GetRowCount(), 2);
     EXPECT_EQ(StoredRow(names, 0), QStringList({"", "", "", "", QStringLiteral("#") + ann.toQString()}));
@@ -145,29 +145,41 @@ TEST_P(GroupNamesTransfer, ImportOfFixedColumnsWithRowAndPositionInOneField)
 TEST_P(GroupNamesTransfer, AFileThatCannotBeOpenedChangesNothing)
 {
     const CObjectID folder = Job().AddFolder(u"Team");
-    EXPECT_FALSE(ImportGroupNames(Document(), Path("missing.txt")));
+    EXPECT_FALSE(ImportGroupNames(Document(), Path("missing.txt")).opened);
     EXPECT_FALSE(Document().FolderHasGroup(folder));
 }
 
-TEST_P(GroupNamesTransfer, TheImportCommandKeepsTheFilesFolderAndTheEditorShowsTheResult)
+TEST_P(GroupNamesTransfer, TheImportCommandShowsTheImportedFolderAndSaysWhatItPlaced)
 {
-    const CObjectID folder = Job().AddFolder(u"Class 1");
-    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"), folder);
+    const CObjectID shown = Job().AddFolder(u"Class 1");
+    const CObjectID imported = Job().AddFolder(u"Class 2");
+    Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"), shown);
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"), imported);
     GetGroupNamesImportSettings() = CommaSettings();
-    WriteFile(Path("names.csv"), "Archer,1,1\n");
+    // The second line names nobody: it leaves a gap, and the summary names it.
+    WriteFile(Path("names.csv"), "Baker,1,1\nNobody,1,2\nBaker,1,3\nBaker,0,1\n");
     Job().ShowFrame();
-    Job().View().ShowFolderGroup(folder);
+    Job().View().ShowFolderGroup(shown);
     const GroupNamesImportChooser previous =
         SetGroupNamesImportChooser([this](CTheDocument&, const QString&) { return Path("names.csv"); });
     InstallGroupNamesImportCommand();
+    testsupport::AnsweringPrompt prompt;
     EXPECT_TRUE(Document().OnCommand(GroupNamesCommand::Import, &Job().Frame()));
     CTheDocument::SetCommandHandler(GroupNamesCommand::Import, nullptr);
     SetGroupNamesImportChooser(previous);
     EXPECT_EQ(GetGroupNamesImportSettings().Path, Job().Folder() + QLatin1Char('/'));
-    EXPECT_TRUE(Job().View().GetCurrentPage().IsEmpty()) << "the import lets the editor show no page";
-    Job().View().ShowFolderGroup(folder);
+
+    EXPECT_EQ(Job().View().GetCurrentFolder(), imported) << "the editor shows the folder the import filled";
+    EXPECT_EQ(Job().View().GetCurrentPage(), Document().GetFolderGroup(imported));
     ASSERT_EQ(Job().View().Rows().size(), 1u);
-    EXPECT_EQ(Job().View().PlacedCount(ann), 1);
+    EXPECT_EQ(Job().View().PlacedCount(ben), 2);
+
+    ASSERT_EQ(prompt.texts.size(), 1);
+    const QString summary = prompt.texts.first();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("4 lines read: 2 names placed, 1 rows made."))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("1 lines matched no subject and placed nobody:\n  line 2: Nobody,1,2")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("line 4: Baker,0,1"))) << summary.toStdString();
 }
 
 TEST_P(GroupNamesTransfer, ExportWritesEachTickedGroupAsUtf8LinesReadBack)
