@@ -46,6 +46,9 @@ CPosesToolsDlg::CPosesToolsDlg(CTheDocument& document, EventSource* appEvents, Q
     }
     m_sets = new QComboBox(this);
     m_sets->setGeometry(Du(13, 44, 79, 12));
+    // A framed list below the box: the style's own popup lies over the box and looks like it,
+    // so a click beside it closed the list without a choice.
+    m_sets->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_number = new QLineEdit(this);
     m_number->setGeometry(Du(74, 63, 18, 12));
 

@@ -8,6 +8,7 @@
 #include "support/screenshot.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,16 @@ TEST_F(PosesDialogs, TheToolsBarWritesEachControlIntoTheSettings)
     emit tools.SetList().activated(0);
     EXPECT_EQ(CPoses::Get().CurrentSet(), CObjectID(u"A"));
     testsupport::SaveScreenshot(tools, QStringLiteral("poses-tools"));
+
+    // The open list drops below the box, framed as a list, so it cannot pass for the box.
+    tools.show();
+    tools.SetList().showPopup();
+    QWidget* popup = tools.SetList().view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QRect box(tools.SetList().mapToGlobal(QPoint(0, 0)), tools.SetList().size());
+    EXPECT_GE(popup->geometry().top(), box.bottom()) << "the list does not cover the box";
+    testsupport::SaveScreenshot(*popup, QStringLiteral("poses-tools-sets-open"));
+    tools.SetList().hidePopup();
 }
 
 TEST_F(PosesDialogs, OkWithEveryRowRemovedEmptiesTheSetsAndTheCurrentSet)
