@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kClipboardPollMs = 1000;
+// What a paused import may hold of senders' pictures: a few hundred studio frames.
+constexpr qint64 kWaitingBytesLimit = qint64(4) << 30;
 
 // Only processes of the user who runs the program may hand pictures over.
 bool IsOwnersProcess(QLocalSocket* socket)
@@ -61,11 +63,14 @@ struct CHotSourceIntake::Result {
     int number = -1;
     ovuImage::ImagePtr image;
     QImage thumbnail;
+    CImageProcessing processing;
+    qint64 bytes = 0; // the picture as it was handed over
     std::exception_ptr failure;
 };
 
 CHotSourceIntake::CHotSourceIntake(CTheDocument& document, QObject* parent)
-    : QObject(parent), m_document(document), m_serverName(hotsource::DefaultServerName())
+    : QObject(parent), m_document(document), m_serverName(hotsource::DefaultServerName()),
+      m_waitingLimit(kWaitingBytesLimit)
 {
     m_clipboardTimer = new QTimer(this);
     m_clipboardTimer->setInterval(kClipboardPollMs);
@@ -100,6 +105,7 @@ bool CHotSourceIntake::SetDevicesOn(bool on)
         }
         return true;
     }
+    m_refused = 0;
     if (m_server)
         return true;
     auto* server = new QLocalServer(this);
@@ -182,7 +188,7 @@ bool CHotSourceIntake::CanTakePictures()
 
 int CHotSourceIntake::OnBitmapNumber(int number)
 {
-    if (!IsListening() || !ImportGo() || !CanTakePictures())
+    if (!IsListening() || !CanTakePictures())
         return 0;
     m_pendingNumber = number;
     return 1;
@@ -190,13 +196,17 @@ int CHotSourceIntake::OnBitmapNumber(int number)
 
 int CHotSourceIntake::OnBitmap(const QByteArray& bitmap)
 {
-    if (!IsListening() || !ImportGo() || !CanTakePictures())
+    if (!IsListening() || !CanTakePictures())
         return 0;
     if (m_document.HasIndexedImages(ImageTypeIndividual) && m_pendingNumber <= 0)
         return 0;
     hotsource::BitmapLayout layout;
     if (!hotsource::ReadBitmapLayout(reinterpret_cast<const uchar*>(bitmap.constData()), bitmap.size(), &layout))
         return 0;
+    if (!ImportGo() && WaitingBytes() + qint64(layout.size) > m_waitingLimit) {
+        emit PictureRefused(++m_refused);
+        return 0;
+    }
     // The bytes past the bitmap (a sender's larger block) are not kept.
     Queue(bitmap.left(int(layout.size)), m_pendingNumber);
     m_pendingNumber = -1;
@@ -241,21 +251,33 @@ CImageProcessing CHotSourceIntake::CurrentProcessing() const
     return processing;
 }
 
+qint64 CHotSourceIntake::WaitingBytes() const
+{
+    qint64 bytes = 0;
+    for (const Queued& entry : m_queue)
+        bytes += entry.bitmap.size();
+    for (const std::shared_ptr<Result>& result : m_ready)
+        bytes += result->bytes;
+    return bytes;
+}
+
 void CHotSourceIntake::StartNextWorker()
 {
-    if (m_workerRunning || m_queue.empty())
+    // A paused import keeps its pictures waiting; they are loaded when it goes on.
+    if (m_workerRunning || m_queue.empty() || !ImportGo())
         return;
     if (m_worker.joinable())
         m_worker.join();
     Queued entry = std::move(m_queue.front());
     m_queue.pop_front();
     m_workerRunning = true;
-    // The settings as they stand when the picture's turn comes.
-    m_workerProcessing = CurrentProcessing();
     const quint64 generation = m_generation;
-    m_worker = std::thread([this, entry = std::move(entry), generation] {
-        auto result = std::make_shared<Result>();
-        result->number = entry.number;
+    // The settings as they stand when the picture's turn comes.
+    auto result = std::make_shared<Result>();
+    result->number = entry.number;
+    result->processing = CurrentProcessing();
+    result->bytes = entry.bitmap.size();
+    m_worker = std::thread([this, entry = std::move(entry), generation, result] {
         try {
             const QImage pixels =
                 hotsource::DecodeBitmap(reinterpret_cast<const uchar*>(entry.bitmap.constData()), entry.bitmap.size());
@@ -278,15 +300,34 @@ void CHotSourceIntake::OnWorkerDone(quint64 generation, const std::shared_ptr<Re
     if (generation != m_generation)
         return;
     m_workerRunning = false;
+    if (!ImportGo() && result->image) {
+        m_ready.push_back(result);
+        return;
+    }
+    Deliver(result);
+    StartNextWorker();
+}
+
+void CHotSourceIntake::Deliver(const std::shared_ptr<Result>& result)
+{
     RunCommand([&] {
         if (result->failure)
             std::rethrow_exception(result->failure);
-        if (!result->image || !ImportGo() || !CanTakePictures())
+        if (!result->image || !CanTakePictures())
             return;
         emit LastImageChanged(result->thumbnail);
         // The store turns, mirrors and sharpens the picture by the settings it keeps with it.
-        m_document.ImportImage(result->number, result->image, CStringW(), 0, &m_workerProcessing);
+        m_document.ImportImage(result->number, result->image, CStringW(), 0, &result->processing);
     });
+}
+
+void CHotSourceIntake::Resume()
+{
+    while (!m_ready.empty() && ImportGo()) {
+        const std::shared_ptr<Result> result = m_ready.front();
+        m_ready.pop_front();
+        Deliver(result);
+    }
     StartNextWorker();
 }
 
@@ -296,12 +337,15 @@ void CHotSourceIntake::StopWorker()
     if (m_worker.joinable())
         m_worker.join();
     m_queue.clear();
+    m_ready.clear();
     m_workerRunning = false;
 }
 
 long CHotSourceIntake::OnEvent(EventSource*, Event& event)
 {
-    if (IsEvent<FileCloseEvent>(event) || (IsEvent<ImageImportGoEvent>(event) && !ImportGo()))
+    if (IsEvent<FileCloseEvent>(event))
         StopWorker();
+    else if (IsEvent<ImageImportGoEvent>(event) && ImportGo())
+        Resume();
     return 0;
 }

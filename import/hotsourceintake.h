@@ -6,8 +6,10 @@
 // each picture and makes its thumbnail; the job is changed on the GUI thread only.
 //
 // The socket listens only while the devices are switched on, and only processes of the
-// same user may connect. Nothing is taken while importing is paused, while no job or a
-// read-only job is open: the sender is answered 0 and the clipboard is left as it is.
+// same user may connect. Nothing is taken while no job or a read-only job is open: the sender
+// is answered 0 and the clipboard is left as it is. While importing is paused the senders'
+// pictures are taken and wait, in order, until importing goes on (the clipboard is left as it
+// is); past a bound of waiting bytes a picture is refused, and each refusal is counted and said.
 
 #include "document/images/imageprocessing.h"
 #include "foundation/event.h"
@@ -55,8 +57,12 @@ public:
 
     // The image number announced for the next picture; -1 for none.
     int PendingNumber() const { return m_pendingNumber; }
-    // Pictures waiting or being loaded.
-    int PicturesInHand() const { return int(m_queue.size()) + (m_workerRunning ? 1 : 0); }
+    // Pictures waiting, being loaded, or loaded and waiting for the pause to end.
+    int PicturesInHand() const { return int(m_queue.size() + m_ready.size()) + (m_workerRunning ? 1 : 0); }
+    // Pictures refused since the devices were switched on because too many were waiting.
+    int PicturesRefused() const { return m_refused; }
+    // The most bytes of senders' pictures that may wait while importing is paused.
+    void SetWaitingBytesLimit(qint64 bytes) { m_waitingLimit = bytes; }
     // Whether a job is open that takes pictures.
     bool CanTakePictures();
 
@@ -65,6 +71,8 @@ public:
 signals:
     // The thumbnail of the picture last given to the job, as it arrived.
     void LastImageChanged(const QImage& thumbnail);
+    // A sender's picture was refused; the count since the devices were switched on.
+    void PictureRefused(int refused);
 
 private:
     struct Queued {
@@ -76,6 +84,9 @@ private:
     void Queue(QByteArray bitmap, int number);
     void StartNextWorker();
     void OnWorkerDone(quint64 generation, const std::shared_ptr<Result>& result);
+    void Deliver(const std::shared_ptr<Result>& result);
+    void Resume();
+    qint64 WaitingBytes() const;
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
     CImageProcessing CurrentProcessing() const;
@@ -91,5 +102,8 @@ private:
     bool m_workerRunning = false;
     // Moves on with every stop, so that a result of a stopped worker is dropped.
     quint64 m_generation = 0;
-    CImageProcessing m_workerProcessing;
+    // Loaded while importing was paused, in arrival order.
+    std::deque<std::shared_ptr<Result>> m_ready;
+    int m_refused = 0;
+    qint64 m_waitingLimit;
 };

@@ -113,6 +113,17 @@ CImagesFromHotDlg::CImagesFromHotDlg(CTheDocument& document, QWidget* parent)
         RunCommand([&] { OnPause(); });
     });
     layout->addWidget(pause);
+    m_refusedNote = new QLabel(this);
+    m_refusedNote->setWordWrap(true);
+    m_refusedNote->hide();
+    layout->addWidget(m_refusedNote);
+    connect(m_intake, &CHotSourceIntake::PictureRefused, this, [this](int refused) {
+        m_refusedNote->setText(
+            QStringLiteral("%1 pictures were refused while importing was paused: too many were waiting. "
+                           "The capture program still has them; send them again.")
+                .arg(refused));
+        m_refusedNote->show();
+    });
 
     connect(m_intake, &CHotSourceIntake::LastImageChanged, this, [this](const QImage& thumbnail) {
         m_preview->SetThumbnail(thumbnail);

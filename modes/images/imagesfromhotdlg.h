@@ -29,6 +29,8 @@ public:
     CHotSourceIntake& Intake() const { return *m_intake; }
     QAbstractButton* Control(int id) const;
     QLabel* IndexedNote() const { return m_indexedNote; }
+    // Says how many senders' pictures were refused while importing was paused; hidden at none.
+    QLabel* RefusedNote() const { return m_refusedNote; }
     // The last thumbnail shown; null before the first picture.
     QImage LastThumbnail() const;
 
@@ -46,4 +48,5 @@ private:
     CHotSourceIntake* m_intake = nullptr;
     CImageCtl* m_preview = nullptr;
     QLabel* m_indexedNote = nullptr;
+    QLabel* m_refusedNote = nullptr;
 };

@@ -253,7 +253,6 @@ TEST_P(HotSourceIntake, RefusesWhenItCannotTakeThePicture)
     };
     const Case cases[] = {
         {"devices off", [this] { m_intake->SetDevicesOn(false); }},
-        {"paused", [] { ImportGo() = false; }},
         {"no job", [this] { ASSERT_TRUE(Document().CloseFile()); }},
     };
     for (const Case& c : cases) {
@@ -279,30 +278,61 @@ TEST_P(HotSourceIntake, TakesPicturesInTheOrderTheyArrive)
         CheckImage(Images()[i], kinds[i]);
 }
 
-TEST_P(HotSourceIntake, PausingOrClosingTheJobDropsThePicturesInHand)
+TEST_P(HotSourceIntake, PicturesTakenWhilePausedWaitAndArriveInOrderWhenImportingGoesOn)
+{
+    const BitmapKind kinds[] = {{8, false, false}, {24, true, false}, {1, false, false}, {24, false, false}};
+    ASSERT_EQ(m_intake->OnBitmap(MakeBitmap(kinds[0], kWidth, kHeight, kBlock)), 1);
+    ImportGo() = false;
+    {
+        ImageImportGoEvent event(false);
+        Document().FireEvent(event);
+    }
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(m_intake->OnBitmap(MakeBitmap(kinds[i], kWidth, kHeight, kBlock)), 1) << "taken while paused";
+    // Time for a loading picture to finish: it must wait all the same.
+    QTest::qWait(300);
+    EXPECT_TRUE(Images().isEmpty()) << "nothing reaches the job while paused";
+    EXPECT_EQ(m_intake->PicturesInHand(), 4) << "and nothing is dropped";
+
+    ImportGo() = true;
+    ImageImportGoEvent event(true);
+    Document().FireEvent(event);
+    ASSERT_TRUE(WaitForImages(4));
+    for (int i = 0; i < 4; ++i)
+        CheckImage(Images()[i], kinds[i]);
+    EXPECT_EQ(m_intake->PicturesRefused(), 0);
+}
+
+TEST_P(HotSourceIntake, APausedImportRefusesAndCountsWhatWouldPassItsBound)
+{
+    m_intake->SetWaitingBytesLimit(2 * Picture().size());
+    ImportGo() = false;
+    int signalled = 0;
+    QObject::connect(m_intake.get(), &CHotSourceIntake::PictureRefused, [&signalled](int refused) { signalled = refused; });
+    EXPECT_EQ(m_intake->OnBitmap(Picture()), 1);
+    EXPECT_EQ(m_intake->OnBitmap(Picture()), 1);
+    EXPECT_EQ(m_intake->OnBitmap(Picture()), 0);
+    EXPECT_EQ(m_intake->OnBitmap(Picture()), 0);
+    EXPECT_EQ(m_intake->PicturesRefused(), 2);
+    EXPECT_EQ(signalled, 2);
+    ImportGo() = true;
+    ImageImportGoEvent event(true);
+    Document().FireEvent(event);
+    EXPECT_TRUE(WaitForImages(2));
+}
+
+TEST_P(HotSourceIntake, ClosingTheJobDropsThePicturesInHand)
 {
     // Saved, so that it opens again as it was.
     m_job->Reopen();
-    for (const bool closing : {false, true}) {
-        SCOPED_TRACE(closing ? "closing" : "pausing");
-        for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(m_intake->OnBitmap(Picture()), 1);
-        if (closing) {
-            const CStringW path = Document().GetPathName();
-            ASSERT_TRUE(Document().CloseFile());
-            EXPECT_EQ(m_intake->PicturesInHand(), 0);
-            Settle();
-            ASSERT_TRUE(Document().OpenFile(path, 0));
-        } else {
-            ImportGo() = false;
-            ImageImportGoEvent event(false);
-            Document().FireEvent(event);
-            EXPECT_EQ(m_intake->PicturesInHand(), 0);
-            Settle();
-            ImportGo() = true;
-        }
-        EXPECT_TRUE(Images().isEmpty());
-    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(m_intake->OnBitmap(Picture()), 1);
+    const CStringW path = Document().GetPathName();
+    ASSERT_TRUE(Document().CloseFile());
+    EXPECT_EQ(m_intake->PicturesInHand(), 0);
+    Settle();
+    ASSERT_TRUE(Document().OpenFile(path, 0));
+    EXPECT_TRUE(Images().isEmpty());
 }
 
 TEST_P(HotSourceIntake, TheClipboardPictureBecomesAnImageAndTheNumberStaysAnnounced)

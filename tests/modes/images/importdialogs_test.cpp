@@ -9,6 +9,7 @@
 #include "support/scripteddialogs.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
+#include "import/hotsourcehandover.h"
 #include "import/hotsourceintake.h"
 #include "import/imagesimportoptions.h"
 #include "modes/images/imagesfromdiskmaskeddlg.h"
@@ -372,6 +373,14 @@ TEST(HotSourceWindow, ShowsTheIndexedNoteAndThePauseOfEveryImportWindow)
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdPause));
     EXPECT_FALSE(ImportGo());
     EXPECT_TRUE(dialog.Control(CImagesFromHotDlg::IdPause)->isChecked());
+    // A picture past what a paused import may hold is refused, and the window says so.
+    EXPECT_TRUE(dialog.RefusedNote()->isHidden());
+    dialog.Intake().SetWaitingBytesLimit(0);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    EXPECT_EQ(dialog.Intake().OnBitmap(hotsource::PackBitmap(picture)), 0);
+    EXPECT_FALSE(dialog.RefusedNote()->isHidden());
+    EXPECT_TRUE(dialog.RefusedNote()->text().startsWith(QStringLiteral("1 pictures were refused while importing was paused")));
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdPause));
     EXPECT_TRUE(ImportGo());
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
