@@ -8,6 +8,7 @@
 #include "document/orders/orderevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
+#include "foundation/optionsevents.h"
 #include "document/store/matchevents.h"
 #include "document/store/selectedimages.h"
 #include "foundation/myexception.h"
@@ -188,7 +189,8 @@ long CIndividualImagesView::OnEvent(EventSource* source, Event& event)
         const bool matchMode = mode >= ImageFilterSettings::Matched && mode <= ImageFilterSettings::Pose;
         if ((matchMode && (EventCast<MatchAddedEvent>(event) || EventCast<MatchChangedEvent>(event) ||
                            EventCast<MatchRemovedEvent>(event))) ||
-            (mode == ImageFilterSettings::Ordered && EventCast<QueuesSelectedEvent>(event)) ||
+            (mode == ImageFilterSettings::Ordered &&
+             (EventCast<QueuesSelectedEvent>(event) || EventCast<OptionsChange>(event))) ||
             (mode == ImageFilterSettings::Retouch && retouchChanged) || EventCast<ImageFolderEvent>(event))
             Refill();
     });

@@ -8,6 +8,7 @@
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "foundation/options.h"
+#include "foundation/optionsevents.h"
 #include "modes/images/imagefilterdlg.h"
 #include "modes/images/imagepanelevents.h"
 #include "support/screenshot.h"
@@ -248,8 +249,10 @@ TEST_P(ImageFilter, OrderedShowsTheImagesOfSubjectsThatOrdered)
     m_job->View().Refill();
     EXPECT_EQ(Shown(), (QList<int>{1, 2}));
 
+    // The options dialog says the options changed; the list follows without a refresh.
     GetOptions().HasOrderedOrder = false;
-    m_job->View().Refill();
+    OptionsChange optionsChanged;
+    m_job->View().OnEvent(nullptr, optionsChanged);
     EXPECT_EQ(Shown(), QList<int>()) << "pre-orders count only with the option";
 }
 
