@@ -184,17 +184,16 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
     m_problems.clear();
     m_tally = Tally();
     m_tally.rowsRead = model.rowCount();
+    // A field without a name would take the cells of every such column, each over the last.
+    const QString unnamed = unnamedNewFieldText(model);
+    if (!unnamed.isEmpty()) {
+        PromptMessageBox(unnamed, tr("Import File"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     if (!m_progress) {
         m_progress = std::make_shared<QProgressDialog>();
         m_progress->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
         m_progress->setWindowTitle(tr("Importing file"));
-    }
-    // A field without a name would take the cells of every such column, each over the last.
-    const QString unnamed = unnamedNewFieldText(model);
-    if (!unnamed.isEmpty()) {
-        m_progress.reset();
-        PromptMessageBox(unnamed, tr("Import File"), MB_OK | MB_ICONWARNING);
-        return false;
     }
     ImportPlan plan = buildImportPlan(model, m_fieldsByType, m_manager ? &m_manager->GetDocument() : nullptr);
     // A job file takes no pictures from this import: rather than lose the file's images and

@@ -371,6 +371,9 @@ TEST_F(ImportFileDialogTest, ANewFieldWithoutANameIsNotAccepted)
     emit ui().subjectAddFieldNameEdit->textEdited(QStringLiteral("  "));
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(problem->text(), QStringLiteral("Type a name for the new field of column 1 (name)."));
+    dialog->show();
+    QApplication::processEvents();
+    testsupport::SaveScreenshot(*dialog, QLatin1String("importfile-unnamed-field"));
     {
         ScriptedPrompts prompts;
         prompts.answer(IDOK);
