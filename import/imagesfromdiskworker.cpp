@@ -436,13 +436,19 @@ CImagesFromDiskWorker::Step CImagesFromDiskWorker::HandOver(int position, const 
     record->keepPath = m_run.keepPath;
     record->processing = m_run.processing;
     record->match.key = image.key.key;
+    record->match.source = image.key.source;
     record->match.codes = image.key.codes;
-    if (image.key.barcodeUnreadable)
-        ++m_unreadableBarcodes;
     const ImagesImportOptions& options = GetImagesImportOptions();
+    // With every picture said to carry a barcode, one without is a barcode not read too.
+    if (image.key.barcodeUnreadable ||
+        (options.UseBarcode && options.BarcodeMode == 1 && image.key.source != ImportKeySource::Barcode))
+        ++m_unreadableBarcodes;
     if (options.UseBarcode) {
         const BarcodeRuling ruling = m_barcodes.Apply(record->match.key, options.BarcodeMode, options.BarcodeLeadImport,
                                                       options.BarcodeLeadImportOff);
+        // A picture after a lead image goes by the lead's barcode.
+        if (record->match.key != image.key.key)
+            record->match.source = ImportKeySource::Barcode;
         record->import = ruling.import;
         record->match.doNotMatch = ruling.doNotMatch;
         record->match.hasBarcode = ruling.hasBarcode;

@@ -85,8 +85,9 @@ public:
     bool IsStopping() const { return m_stop; }
     // The images counted as imported so far.
     int ImportedCount() const { return m_imported; }
-    // The pictures handed over so far whose barcode the reader could not read; they came
-    // without a barcode.
+    // The pictures handed over so far whose barcode could not be read: the reader failed on
+    // them, or every picture was to carry one and they came without. They came in without a
+    // barcode.
     int UnreadableBarcodeCount() const { return m_unreadableBarcodes; }
 
 signals:

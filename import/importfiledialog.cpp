@@ -5,6 +5,7 @@
 #include "import/importedfields.h"
 #include "import/importfileform.h"
 #include "import/importplan.h"
+#include "platform/prompt.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QRadialGradient>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -289,7 +291,16 @@ ImportFileDialog::ImportFileDialog(const FieldsByType& fieldsByType, ImportFileM
     connect(ui->previewView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImportFileDialog::selectionChange);
 
+    // Says why OK is off: a new field without a name would take every such column's cells.
+    m_problemLabel = new QLabel(this);
+    m_problemLabel->setObjectName(QStringLiteral("mappingProblemLabel"));
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_problemLabel->hide();
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->buttonBox), m_problemLabel);
+
     setModel(model);
+    m_openedWith = MappingSnapshot();
 }
 
 ImportFileDialog::~ImportFileDialog() = default;
@@ -306,6 +317,36 @@ int ImportFileDialog::existingDetails() const
 bool ImportFileDialog::firstRowHoldsNames() const
 {
     return m_firstRowBox->isChecked();
+}
+
+QByteArray ImportFileDialog::MappingSnapshot() const
+{
+    if (!m_model)
+        return QByteArray();
+    return ModelConfigurations::configurationText(m_fieldsByType, *m_model) + (firstRowHoldsNames() ? "+" : "-");
+}
+
+void ImportFileDialog::accept()
+{
+    if (m_model) {
+        const QString problem = unnamedNewFieldText(*m_model);
+        if (!problem.isEmpty()) {
+            PromptMessageBox(problem, windowTitle(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+void ImportFileDialog::reject()
+{
+    // Escape or a slip of the hand must not throw away a mapping made column by column.
+    if (MappingSnapshot() != m_openedWith &&
+        PromptMessageBox(QCoreApplication::translate("ImportFile", "Close without importing and lose the mapping "
+                                                                   "of the columns you changed?"),
+                         windowTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    QDialog::reject();
 }
 
 ImportFileDialog::RuleControls ImportFileDialog::Rule(int which) const
@@ -430,6 +471,10 @@ void ImportFileDialog::resetState()
             w->setEnabled(on);
     }
     ui->columnGroupBox->setEnabled(column >= 0);
+    const QString problem = m_model ? unnamedNewFieldText(*m_model) : QString();
+    m_problemLabel->setText(problem);
+    m_problemLabel->setVisible(!problem.isEmpty());
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
     const int columns = m_preview->columnCount();
     ui->nextButton->setEnabled(column >= 0 ? column + 1 < columns : columns != 0);
     ui->previousButton->setEnabled(column >= 0 ? column > 0 : columns != 0);
@@ -509,8 +554,11 @@ void ImportFileDialog::ShowColumn(int column, bool force)
             list->setCurrentIndex(list->findData(target.fieldId.toQString()));
         }
         if (QLineEdit* edit = addFieldNameEdits.value(type)) {
+            // A name is always proposed: a blank one would make a field without a name.
             const QSignalBlocker blocker(edit);
-            edit->setText(target.newFieldName);
+            edit->setText(target.newFieldName.trimmed().isEmpty()
+                              ? m_model->headerData(column, Qt::Horizontal).toString()
+                              : target.newFieldName);
         }
         if (QComboBox* list = addFieldTypeLists.value(type)) {
             const QSignalBlocker blocker(list);

@@ -17,6 +17,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 struct ImportFileForm;
@@ -57,6 +58,10 @@ public:
     ProxyModel* previewModel() const { return m_preview; }
 
 public slots:
+    // Refused, with a word, while a column is mapped to a new field without a name.
+    void accept() override;
+    // Asks first when the mapping was changed since the dialog opened.
+    void reject() override;
     void setModel(ImportFileModel* model);
     void resetState();
     void selectionChange();
@@ -86,6 +91,8 @@ private:
         QHash<DateOrderCandidate, int> candidates;
     };
 
+    // The mapping and the header choice as they stand, to tell whether the user changed them.
+    QByteArray MappingSnapshot() const;
     int SelectedColumn() const;
     void SelectColumn(int column, bool scrollFirst);
     void ShowColumn(int column, bool force);
@@ -106,6 +113,8 @@ private:
     ProxyModel* m_preview;
     std::unique_ptr<ImportFileForm> ui;
     QCheckBox* m_firstRowBox;
+    QLabel* m_problemLabel = nullptr;
+    QByteArray m_openedWith;
     QHash<int, QCheckBox*> uniqueBoxes;
     QHash<int, QRadioButton*> toNameButtons;
     QHash<int, QComboBox*> fieldLists;

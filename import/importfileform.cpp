@@ -180,8 +180,13 @@ void ImportFileForm::setupUi(QDialog* dialog)
         {&ignoreButton, "ignoreButton"},
     };
     const char* const icons[] = {"subject", "family", "folder", "job", "image", "order", nullptr};
+    // A group of their own: radio buttons left to themselves exclude every radio button
+    // below their parent, the pages' too, and clicking the checked process unchecks it.
+    auto* processGroup = new QButtonGroup(dialog);
+    processGroup->setObjectName(QStringLiteral("processButtonGroup"));
     for (int i = 0; i < 7; ++i) {
         QRadioButton* button = Make<QRadioButton>(columnGroupBox, processes[i].second);
+        processGroup->addButton(button);
         button->setIconSize(QSize(16, 16));
         if (icons[i])
             button->setIcon(QIcon(QStringLiteral(":/icons/16/%1").arg(QLatin1String(icons[i]))));

@@ -5,7 +5,9 @@
 #include "import/csvmodel.h"
 #include "import/importedfields.h"
 
+#include <QCoreApplication>
 #include <QSettings>
+#include <QStringList>
 
 namespace {
 
@@ -314,7 +316,10 @@ bool ModelConfigurations::restore(const QString& key, const FieldsByType& fields
     const QVariantList processes = top.value(QStringLiteral("process")).toList();
     for (int column = 0; column < processes.size(); ++column) {
         const QVariantMap entry = processes[column].toMap();
-        ImportFileModel::Mapping mapping;
+        // The column's heading stays the name proposed for a new field, as on a fresh model:
+        // a column remembered as an existing field may be turned into a new one this time.
+        const QString heading = model.headerData(column, Qt::Horizontal).toString();
+        ImportFileModel::Mapping mapping(heading);
         mapping.setProcess(CodeOf(ProcessTexts, entry.value(QStringLiteral("as")).toString(), ImportFileModel::Ignore));
         const int process = mapping.process();
         const int type = ImportFileModel::processObjectType(process);
@@ -333,7 +338,7 @@ bool ModelConfigurations::restore(const QString& key, const FieldsByType& fields
                     if (typeName.compare(importFieldTypeName(t), Qt::CaseInsensitive) == 0)
                         code = t;
                 }
-                mapping.setAsNewField(name, code);
+                mapping.setAsNewField(name.trimmed().isEmpty() ? heading : name, code);
             }
         } else if (map == QLatin1String("name")) {
             mapping.setAsName();
@@ -370,7 +375,35 @@ bool ModelConfigurations::restore(const QString& key, const FieldsByType& fields
     return true;
 }
 
-void ModelConfigurations::remember(const QString& key, const FieldsByType& fieldsByType, const ImportFileModel& model)
+QList<int> ImportFileModel::unnamedNewFieldColumns() const
+{
+    QList<int> columns;
+    for (int column = 0; column < columnCount(); ++column) {
+        const Mapping mapping = this->mapping(column);
+        if (processObjectType(mapping.process()) != 0 && mapping.as() == AsNewField &&
+            mapping.newFieldName().trimmed().isEmpty())
+            columns << column;
+    }
+    return columns;
+}
+
+QString unnamedNewFieldText(const ImportFileModel& model)
+{
+    QStringList columns;
+    for (int column : model.unnamedNewFieldColumns()) {
+        const QString heading = model.headerData(column, Qt::Horizontal).toString();
+        columns << (heading.isEmpty() ? QString::number(column + 1)
+                                      : QStringLiteral("%1 (%2)").arg(column + 1).arg(heading));
+    }
+    if (columns.isEmpty())
+        return QString();
+    return (columns.size() == 1
+                ? QCoreApplication::translate("ImportFile", "Type a name for the new field of column %1.")
+                : QCoreApplication::translate("ImportFile", "Type a name for the new fields of columns %1."))
+        .arg(columns.join(QStringLiteral(", ")));
+}
+
+QByteArray ModelConfigurations::configurationText(const FieldsByType& fieldsByType, const ImportFileModel& model)
 {
     QVariantList processes;
     for (int column = 0; column < model.columnCount(); ++column) {
@@ -432,7 +465,12 @@ void ModelConfigurations::remember(const QString& key, const FieldsByType& field
     if (const char* order = TextOf(DateOrderTexts, model.dateOrder()))
         top[QStringLiteral("date-order")] = QLatin1String(order);
 
-    const QByteArray text = VariantJson::serialize(top);
+    return VariantJson::serialize(top);
+}
+
+void ModelConfigurations::remember(const QString& key, const FieldsByType& fieldsByType, const ImportFileModel& model)
+{
+    const QByteArray text = configurationText(fieldsByType, model);
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].first == key) {
             m_entries.removeAt(i);

@@ -151,6 +151,9 @@ public:
     void setRowRule(RuleKind kind, RowCondition condition, int column = -1, const QString& text = QString());
     void clearRowRule(RuleKind kind) { m_rowRules[kind].enabled = false; }
 
+    // The columns mapped to a new field whose name is blank: no field can be made of them.
+    QList<int> unnamedNewFieldColumns() const;
+
     // The object type whose fields a process fills (0 for Ignore, Order and others).
     static int processObjectType(int process);
 
@@ -167,6 +170,10 @@ private:
     DateOrder m_dateOrder = NoDateOrder;
 };
 
+// What the user is told while a column is mapped to a new field without a name (which
+// columns, by number and heading); empty when every new field has one.
+QString unnamedNewFieldText(const ImportFileModel& model);
+
 class ModelConfigurations {
 public:
     static constexpr int MostRemembered = 16;
@@ -179,6 +186,9 @@ public:
     // Adds the mapping remembered under the key to the model; false when there is none or
     // its text does not parse.
     bool restore(const QString& key, const FieldsByType& fieldsByType, ImportFileModel& model);
+    // The model's mapping as it is remembered (JSON text in UTF-8); two equal texts are one
+    // mapping.
+    static QByteArray configurationText(const FieldsByType& fieldsByType, const ImportFileModel& model);
     // The model's mapping at the front, under the key; the 16 most recent are kept.
     void remember(const QString& key, const FieldsByType& fieldsByType, const ImportFileModel& model);
 

@@ -166,6 +166,8 @@ ImportKey ReadImportKey(const QString& path, const QImage& pixels, const KeyRead
     bool unreadable = false;
     if (reading.useBarcode)
         result.key = ReadBarcode(pixels, &unreadable);
+    if (!result.key.isEmpty())
+        result.source = ImportKeySource::Barcode;
     if (result.key.isEmpty() && reading.useExif) {
         const ExifTexts texts = ReadExifTexts(path);
         if (texts.hasUserComment)
@@ -178,8 +180,13 @@ ImportKey ReadImportKey(const QString& path, const QImage& pixels, const KeyRead
             }
         }
     }
-    if (result.key.isEmpty() && reading.matchTessolux)
+    if (result.source == ImportKeySource::None && !result.key.isEmpty())
+        result.source = ImportKeySource::Metadata;
+    if (result.key.isEmpty() && reading.matchTessolux) {
         result.key = TessoluxKey(GetPathFileTitle(path));
+        if (!result.key.isEmpty())
+            result.source = ImportKeySource::FileName;
+    }
     result.barcodeUnreadable = unreadable;
     return result;
 }

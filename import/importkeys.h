@@ -9,8 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+// Where a picture's key came from.
+enum class ImportKeySource : int { None, Barcode, Metadata, FileName };
+
 struct ImportKey {
     QString key;
+    ImportKeySource source = ImportKeySource::None;
     QStringList codes; // extra codes, in the order read
     bool found = false; // the text held what was looked for
     bool barcodeUnreadable = false; // the barcode reader failed on the pixels

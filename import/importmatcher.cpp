@@ -133,38 +133,44 @@ void ImportMatcher::Start()
                [this](const CObjectID& folder) { return AsQString(m_document.GetFolderName(folder)); });
 }
 
-void ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInput& input,
-                                    const ImportMatchOptions& options)
+ImportMatcher::Outcome ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInput& input,
+                                                      const ImportMatchOptions& options)
 {
     if (!m_document.ImageExists(image))
-        return;
+        return NotMatched;
     QString key = input.key;
     const KeyKind kind = Classify(key);
     const int number = m_document.GetImageNumber(image);
 
     if (kind == KindFamily || (kind == KindKey && !m_document.FindFamilyByKey(AsCString(key)).IsEmpty())) {
         const CObjectID family = ResolveFamily(key, kind == KindFamily);
-        if (!family.IsEmpty() && !input.doNotMatch)
-            m_document.MatchToFamily(number, family);
-        return;
+        if (family.IsEmpty() || input.doNotMatch)
+            return NotMatched;
+        m_document.MatchToFamily(number, family);
+        return MatchedByKey;
     }
     if (kind == KindFolder || (kind == KindKey && !m_document.FindFolderByKey(AsCString(key)).IsEmpty())) {
         const CObjectID folder = ResolveFolder(key, kind == KindFolder);
-        if (!folder.IsEmpty() && !input.doNotMatch)
-            m_document.MatchToFolder(number, folder);
-        return;
+        if (folder.IsEmpty() || input.doNotMatch)
+            return NotMatched;
+        m_document.MatchToFolder(number, folder);
+        return MatchedByKey;
     }
 
     CObjectID subject;
+    Outcome outcome = MatchedByKey;
     if (!key.isEmpty())
         subject = ResolveSubject(key, kind, options.createSubject);
-    if (subject.IsEmpty() && options.createSubject && (options.barcodeMode != 2 || input.hasBarcode))
+    if (subject.IsEmpty() && options.createSubject && (options.barcodeMode != 2 || input.hasBarcode)) {
         subject = CreateSubjectFromImage(image);
+        outcome = MatchedToNewSubject;
+    }
     if (subject.IsEmpty())
-        return;
+        return NotMatched;
     if (!input.doNotMatch)
         m_document.MatchToItem(number, subject);
     ApplyCodes(subject, input.codes);
+    return input.doNotMatch ? NotMatched : outcome;
 }
 
 CObjectID ImportMatcher::ResolveFamily(const QString& key, bool byName)

@@ -8,6 +8,7 @@
 // the import to the next.
 
 #include "foundation/objectid.h"
+#include "import/importkeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ class CTheDocument;
 // What the worker read and decided for one image.
 struct ImportMatchInput {
     QString key;
+    ImportKeySource source = ImportKeySource::None;
     QStringList codes;
     bool doNotMatch = false;
     bool hasBarcode = false;
@@ -37,8 +39,11 @@ public:
     // A new run: the key caches emptied, the name indexes rebuilt from the job's families
     // and folders, and the detail fields of subjects made from images looked up anew.
     void Start();
+    enum Outcome { NotMatched, MatchedByKey, MatchedToNewSubject };
     // Nothing when the job no longer has the image. Failures of the document pass out.
-    void MatchAddedImage(const CObjectID& image, const ImportMatchInput& input, const ImportMatchOptions& options);
+    // Answers whether the image was matched, and whether by its key or to a subject made
+    // from the image itself.
+    Outcome MatchAddedImage(const CObjectID& image, const ImportMatchInput& input, const ImportMatchOptions& options);
 
 private:
     CObjectID ResolveFamily(const QString& key, bool byName);

@@ -12,6 +12,7 @@
 #include "import/importplan.h"
 #include "platform/variant.h"
 
+#include <QHash>
 #include <QProgressDialog>
 #include <QSet>
 
@@ -456,10 +457,16 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         waiting.clear();
         waitingIdentities.clear();
     };
+    // The first row of each subject, so a later row of it is reported as merged into it.
+    QHash<QString, int> firstRowOf;
     for (int row = 0; row < model.rowCount(); ++row) {
         Advance(progress, row + 1);
-        if (classifyImportRow(model, row, plan) != SubjectRow)
-            continue;
+        switch (classifyImportRow(model, row, plan)) {
+        case JobRow: ++m_tally.jobRows; continue;
+        case FolderRow: ++m_tally.folderRows; continue;
+        case FamilyRow: ++m_tally.familyRows; continue;
+        default: break;
+        }
         RowObjectData familyData = familyRowData(model, row, plan);
         RowObjectData folderData = folderRowData(model, row, plan);
         const CObjectID family = plan.familyIds.value(rowIdentity(familyData));
@@ -479,6 +486,7 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             newItems.append(item);
             waiting.push_back({row, identity, family, folderData.extraFolder ? folder : CObjectID()});
             waitingIdentities.insert(identity);
+            firstRowOf.insert(identity, row);
             ++m_tally.subjectsAdded;
             if (newItems.size() >= kWaitingAtMost)
                 addWaiting();
@@ -487,7 +495,15 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         addWaiting();
         CObjectID subject = plan.subjectIds.value(identity);
         bool touched = false;
+        if (!HasObject(data)) {
+            ++m_tally.subjectRowsEmpty;
+        } else if (!subject.IsEmpty()) {
+            // The row's subject came with an earlier row, which alone gave its values.
+            ++m_tally.subjectRowsMerged;
+            m_tally.merged.append({row, data.key, firstRowOf.value(identity, row)});
+        }
         if (subject.IsEmpty() && HasObject(data)) {
+            firstRowOf.insert(identity, row);
             subject = plan.subjectsByKeyValue.value(data.key.toCaseFolded()).value(0);
             if (policy != KeepExisting) {
                 MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,

@@ -183,6 +183,13 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
 {
     m_problems.clear();
     m_tally = Tally();
+    m_tally.rowsRead = model.rowCount();
+    // A field without a name would take the cells of every such column, each over the last.
+    const QString unnamed = unnamedNewFieldText(model);
+    if (!unnamed.isEmpty()) {
+        PromptMessageBox(unnamed, tr("Import File"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     if (!m_progress) {
         m_progress = std::make_shared<QProgressDialog>();
         m_progress->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -228,34 +235,71 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
     return true;
 }
 
+namespace {
+
+// A long list is cut: the first lines show what happened.
+QStringList FirstLines(const QStringList& lines)
+{
+    constexpr int Shown = 20;
+    if (lines.size() <= Shown)
+        return lines;
+    return lines.mid(0, Shown) << ImportFile::tr("... and %1 more").arg(lines.size() - Shown);
+}
+
+QString Count(int count, const char* one, const char* many)
+{
+    return count == 1 ? ImportFile::tr(one) : ImportFile::tr(many).arg(count);
+}
+
+} // namespace
+
 QString ImportFile::summaryText() const
 {
+    const Tally& t = m_tally;
     const auto line = [](const QString& what, int added, int updated, int kept) {
         return tr("%1: %2 added, %3 updated, %4 left as they were").arg(what).arg(added).arg(updated).arg(kept);
     };
+    const int subjectRows =
+        t.subjectsAdded + t.subjectsUpdated + t.subjectsKept + t.subjectRowsMerged + t.subjectRowsEmpty;
+    QStringList kinds{Count(subjectRows, "1 subject row", "%1 subject rows")};
+    if (t.familyRows > 0)
+        kinds << Count(t.familyRows, "1 family row", "%1 family rows");
+    if (t.folderRows > 0)
+        kinds << Count(t.folderRows, "1 folder row", "%1 folder rows");
+    if (t.jobRows > 0)
+        kinds << Count(t.jobRows, "1 job row", "%1 job rows");
+    QString subjects = line(tr("Subjects"), t.subjectsAdded, t.subjectsUpdated, t.subjectsKept);
+    if (t.subjectRowsMerged > 0)
+        subjects += tr(", %1 merged into an earlier row").arg(t.subjectRowsMerged);
+    if (t.subjectRowsEmpty > 0)
+        subjects += QStringLiteral(", ") + Count(t.subjectRowsEmpty, "1 row without subject data", "%1 rows without subject data");
     QString text = tr("The file was imported.") + QStringLiteral("\n\n") +
-                   line(tr("Subjects"), m_tally.subjectsAdded, m_tally.subjectsUpdated, m_tally.subjectsKept) +
-                   QLatin1Char('\n') +
-                   line(tr("Families"), m_tally.familiesAdded, m_tally.familiesUpdated, m_tally.familiesKept) +
-                   QLatin1Char('\n') +
-                   line(tr("Folders"), m_tally.foldersAdded, m_tally.foldersUpdated, m_tally.foldersKept);
+                   tr("Rows read: %1 (%2)").arg(t.rowsRead).arg(kinds.join(QStringLiteral(", "))) +
+                   QLatin1Char('\n') + subjects + QLatin1Char('\n') +
+                   line(tr("Families"), t.familiesAdded, t.familiesUpdated, t.familiesKept) + QLatin1Char('\n') +
+                   line(tr("Folders"), t.foldersAdded, t.foldersUpdated, t.foldersKept);
+    if (!t.merged.isEmpty()) {
+        QStringList lines;
+        for (const MergedRow& merged : t.merged) {
+            lines << (merged.key.isEmpty()
+                          ? tr("Row %1: the same as row %2").arg(merged.row + 1).arg(merged.intoRow + 1)
+                          : tr("Row %1 (id %2): merged into row %3").arg(merged.row + 1).arg(merged.key).arg(merged.intoRow + 1));
+        }
+        text += QStringLiteral("\n\n") +
+                tr("These rows name a subject an earlier row already brought in; their own cells were not imported:") +
+                QStringLiteral("\n\n") + FirstLines(lines).join(QLatin1Char('\n'));
+    }
     if (m_problems.isEmpty())
         return text;
-    // A long list is cut: the first cells show what went wrong.
-    constexpr int Shown = 20;
     QStringList lines;
-    for (int i = 0; i < m_problems.size() && i < Shown; ++i) {
-        const ImportCellProblem& problem = m_problems[i];
+    for (const ImportCellProblem& problem : m_problems)
         lines << tr("Row %1, column %2: \"%3\"").arg(problem.row + 1).arg(problem.column + 1).arg(problem.text);
-    }
-    if (m_problems.size() > Shown)
-        lines << tr("... and %1 more").arg(m_problems.size() - Shown);
     return text + QStringLiteral("\n\n") +
            tr("These cells could not be read as values of their fields and were not imported:") +
-           QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+           QStringLiteral("\n\n") + FirstLines(lines).join(QLatin1Char('\n'));
 }
 
 void ImportFile::showSummary(QWidget*) const
 {
-    PromptMessageBox(summaryText(), tr("Import File"), MB_OK | (m_problems.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+    PromptMessageBox(summaryText(), tr("Import File"), MB_OK | (m_problems.isEmpty() && m_tally.merged.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

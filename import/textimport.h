@@ -106,10 +106,22 @@ public:
     // What the last import did to the job's subjects, families and folders: objects it
     // made, objects it found and merged the row's values into, and objects it found and
     // left as they were (existing details kept).
+    // Every row read is one of: a job, folder or family row, or a subject row that added,
+    // updated or kept a subject, was merged into an earlier row of the same subject, or
+    // held no subject data.
+    struct MergedRow {
+        int row = 0;     // from 0, as the table counts
+        QString key;     // the row's id; empty when its values alone made it the same
+        int intoRow = 0; // the earlier row that stands for the subject
+    };
     struct Tally {
+        int rowsRead = 0;
+        int jobRows = 0, folderRows = 0, familyRows = 0;
         int subjectsAdded = 0, subjectsUpdated = 0, subjectsKept = 0;
+        int subjectRowsMerged = 0, subjectRowsEmpty = 0;
         int familiesAdded = 0, familiesUpdated = 0, familiesKept = 0;
         int foldersAdded = 0, foldersUpdated = 0, foldersKept = 0;
+        QList<MergedRow> merged;
     };
     const Tally& tally() const { return m_tally; }
     // The tally, then the cells that gave no value, as the user is told at the end.

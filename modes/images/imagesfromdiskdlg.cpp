@@ -49,6 +49,17 @@ const char* const kFinished = "Finished, %1 imported";
 const char* const kStopped = "Stopped, %1 imported";
 const char* const kUnreadableBarcodes =
     "The barcode of %1 picture(s) could not be read; they were taken as pictures without a barcode.";
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CImagesFromDiskDlg", text);
+}
+
+// "1 picture" or "%1 pictures" with the count.
+QString Pictures(int count)
+{
+    return count == 1 ? Tr("1 picture") : Tr("%1 pictures").arg(count);
+}
 const char* const kPathTitle = "Path to import images from";
 const char* const kSelectedTitle = "Images From Disk Selected";
 const char* const kSelectedFilter = "Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)";
@@ -448,6 +459,7 @@ void CImagesFromDiskDlg::Start()
     ClearRunTexts();
     m_currentFile->clear();
     m_matcher.Start();
+    m_tally = RunTally();
 
     const ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
     ImportRun run;
@@ -542,9 +554,36 @@ void CImagesFromDiskDlg::OnImageReady(const ImportedImagePtr& record)
         m_pending = record;
 }
 
+QString CImagesFromDiskDlg::RunSummaryText(const RunTally& tally)
+{
+    QStringList lines;
+    lines << Tr("%1 came in.").arg(Pictures(tally.imported));
+    QStringList ways;
+    const auto way = [&ways](int count, const char* text) {
+        if (count > 0)
+            ways << Tr(text).arg(count);
+    };
+    way(tally.byFileName, "%1 by file name");
+    way(tally.byBarcode, "%1 by barcode");
+    way(tally.byMetadata, "%1 by metadata (EXIF)");
+    way(tally.toNewSubject, "%1 to a new subject made for the picture");
+    lines << (ways.isEmpty() ? Tr("Matched: 0.")
+                             : Tr("Matched: %1 (%2).").arg(tally.Matched()).arg(ways.join(QStringLiteral(", "))));
+    lines << Tr("Not matched: %1.").arg(tally.unmatched);
+    if (tally.notAdded > 0)
+        lines << Tr("Lead pictures read for their barcode and not added: %1.").arg(tally.notAdded);
+    if (tally.barcodesNotRead > 0)
+        lines << Tr("Barcodes that could not be read: %1; those pictures came in without a barcode.")
+                     .arg(tally.barcodesNotRead);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
 {
+    if (!record->import)
+        ++m_tally.notAdded;
     if (record->import) {
+        m_matchOutcome = ImportMatcher::NotMatched;
         const bool keep = record->linked && record->keepPath;
         const QString path = keep ? record->path : GetPathFileName(record->path);
         m_current = record;
@@ -563,6 +602,17 @@ void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
                 std::rethrow_exception(std::exchange(m_matchFailure, nullptr));
         });
         m_current.reset();
+        ++m_tally.imported;
+        if (m_matchOutcome == ImportMatcher::MatchedToNewSubject)
+            ++m_tally.toNewSubject;
+        else if (m_matchOutcome == ImportMatcher::NotMatched)
+            ++m_tally.unmatched;
+        else if (record->match.source == ImportKeySource::Barcode)
+            ++m_tally.byBarcode;
+        else if (record->match.source == ImportKeySource::Metadata)
+            ++m_tally.byMetadata;
+        else
+            ++m_tally.byFileName;
     }
     if (m_worker)
         m_worker->Reply(IDOK);
@@ -594,6 +644,7 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
     if (!m_worker)
         return;
     const int unreadable = m_worker->UnreadableBarcodeCount();
+    m_tally.barcodesNotRead = unreadable;
     ReleaseWorker();
     m_pending.reset();
     m_fileProgress->setValue(0);
@@ -603,10 +654,13 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
     UpdateStates();
     ImageImportStopEvent stopped(finished);
     m_document.FireEvent(stopped);
-    if (finished)
+    if (finished) {
+        // The window goes: the run's outcome is said where the user sees it.
         hide();
-    if (unreadable > 0)
+        AfxMessageBox(RunSummaryText(m_tally), unreadable > 0 || m_tally.unmatched > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
+    } else if (unreadable > 0) {
         AfxMessageBox(QString::fromLatin1(kUnreadableBarcodes).arg(unreadable), MB_ICONINFORMATION);
+    }
 }
 
 void CImagesFromDiskDlg::Stop()
@@ -628,7 +682,8 @@ long CImagesFromDiskDlg::OnEvent(EventSource*, Event& event)
         if (m_current) {
             try {
                 const ImagesImportOptions& options = GetImagesImportOptions();
-                m_matcher.MatchAddedImage(added->image, m_current->match, {options.CreateSubject, options.BarcodeMode});
+                m_matchOutcome = m_matcher.MatchAddedImage(added->image, m_current->match,
+                                                           {options.CreateSubject, options.BarcodeMode});
             } catch (...) {
                 m_matchFailure = std::current_exception();
             }

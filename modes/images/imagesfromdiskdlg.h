@@ -89,6 +89,21 @@ public:
     QString GetStatusText() const;
     QString GetPreviousResultText() const;
 
+    // What the last run brought in: pictures added, how many were matched and by what,
+    // how many were not, lead pictures read for their barcode and not added, and barcodes
+    // that could not be read.
+    struct RunTally {
+        int imported = 0;
+        int notAdded = 0;
+        int byFileName = 0, byBarcode = 0, byMetadata = 0, toNewSubject = 0;
+        int unmatched = 0;
+        int barcodesNotRead = 0;
+        int Matched() const { return byFileName + byBarcode + byMetadata + toNewSubject; }
+    };
+    const RunTally& GetRunTally() const { return m_tally; }
+    // The words a finished run ends with.
+    static QString RunSummaryText(const RunTally& tally);
+
     long OnEvent(EventSource* source, Event& event) override;
 
 protected:
@@ -139,4 +154,6 @@ private:
     ImportedImagePtr m_pending;
     ImportedImagePtr m_current;
     std::exception_ptr m_matchFailure;
+    ImportMatcher::Outcome m_matchOutcome = ImportMatcher::NotMatched;
+    RunTally m_tally;
 };

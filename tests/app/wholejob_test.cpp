@@ -666,9 +666,15 @@ protected:
         }
         ASSERT_EQ(dialog->GetRowCount(), kSubjects);
         testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("2-import-from-disk")));
+        // The import ends by saying what came in and what was matched.
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
         control(CImagesFromDiskDlg::IdStart)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsRunning(); }, kWorkerTimeout));
         EXPECT_EQ(dialog->GetPreviousResultText(), QStringLiteral("Finished, 30 imported"));
+        ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "no summary of the import from disk";
+        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("30 pictures came in.")))
+            << m_prompts.asked().back().text.toStdString();
         if (dialog->isVisible())
             dialog->hide();
     }

@@ -111,11 +111,18 @@ protected:
 
     QString File(const QString& name) const { return m_files.filePath(name); }
 
-    void Run()
+    // Runs the import, answering the boxes it shows in their order (a finished run ends with
+    // its summary); the boxes shown are kept.
+    void Run(std::initializer_list<int> answers = {IDOK})
     {
+        ScriptedPrompts prompts;
+        prompts.answer(answers);
         m_dialog->Start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsRunning(); }, kRunTimeout));
+        m_asked = prompts.asked();
     }
+    // The last box of the run: the summary of a finished run.
+    QString Summary() const { return m_asked.empty() ? QString() : m_asked.back().text; }
 
     std::vector<CObjectID> Images() const
     {
@@ -133,6 +140,7 @@ protected:
     }
 
     ScriptedPrompts m_noPrompts; // a box nobody expects fails the test
+    std::vector<ScriptedPrompts::Asked> m_asked;
     QTemporaryDir m_files;
     std::unique_ptr<ImportJob> m_job;
     std::unique_ptr<CImagesFromDiskDlg> m_dialog;
@@ -161,14 +169,18 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     notes.write("not a picture");
     notes.close();
 
-    ScriptedPrompts prompts; // no box may come up
     m_dialog->AddFolder(m_files.path());
     ASSERT_EQ(m_dialog->GetRowCount(), 5);
     Run();
 
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 4 imported"));
     EXPECT_FALSE(m_dialog->isVisible());
-    EXPECT_TRUE(prompts.asked().empty());
+    // The window goes; the one box left says what came in, how it was matched and what not.
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(Summary(), QStringLiteral("4 pictures came in.\n"
+                                        "Matched: 3 (1 by barcode, 2 by metadata (EXIF)).\n"
+                                        "Not matched: 1.\n"
+                                        "Barcodes that could not be read: 3; those pictures came in without a barcode."));
     ASSERT_EQ(Images().size(), 4u);
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0001.jpg"))), QStringLiteral("subject A100"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
@@ -211,6 +223,10 @@ TEST_P(ImagesFromDiskTest, TheTessoluxNameMatchesWhenNoOtherKeyIsThere)
         WriteJpeg(File(run + QStringLiteral("ghi(999).jpg")), Photo(3, QString()));
         m_dialog->AddFolder(m_files.path());
         Run();
+        if (create)
+            EXPECT_TRUE(Summary().contains(QStringLiteral("\nNot matched: 0."))) << Summary().toStdString();
+        else
+            EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\nMatched: 1 (1 by file name).\nNot matched: 2."));
         const QString made = create ? QStringLiteral("subject 999") : QStringLiteral("none");
         EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
         EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("def(999).jpg"))), made);
@@ -236,6 +252,10 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     m_dialog->AddFolder(m_files.path());
     Run();
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
+    EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
+                                        "Matched: 3 (3 by barcode).\n"
+                                        "Not matched: 0.\n"
+                                        "Lead pictures read for their barcode and not added: 2."));
     EXPECT_TRUE(ImageOfFile(QStringLiteral("p1.jpg")).IsEmpty());
     EXPECT_TRUE(ImageOfFile(QStringLiteral("p4.jpg")).IsEmpty());
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.jpg"))), QStringLiteral("subject S1"));
@@ -255,16 +275,16 @@ TEST_P(ImagesFromDiskTest, APictureWhoseBarcodeCannotBeReadComesInWithoutOne)
     ASSERT_TRUE(importtest::NoisyStrip().save(File(QStringLiteral("p2.png"))));
     WriteJpeg(File(QStringLiteral("p3.jpg")), Photo(3, QStringLiteral("S1")));
     m_dialog->AddFolder(m_files.path());
-    ScriptedPrompts prompts;
-    prompts.answer(IDOK);
     Run();
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p1.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.png"))), QStringLiteral("none"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
-    ASSERT_EQ(prompts.asked().size(), 1u);
-    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("The barcode of 1 picture(s) could not be read")))
-        << prompts.asked()[0].text.toStdString();
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
+                                        "Matched: 2 (2 by barcode).\n"
+                                        "Not matched: 1.\n"
+                                        "Barcodes that could not be read: 1; those pictures came in without a barcode."));
 }
 
 // A mask as shot beside a picture: black on the left half, white on the right.
@@ -431,14 +451,11 @@ TEST_P(ImagesFromDiskRunTest, AMissingFileAsksAbortRetryOrIgnore)
     WriteJpeg(File(QStringLiteral("2.jpg")), Photo(2, QString()));
     m_dialog->AddFiles({{m_files.path() + QLatin1Char('/'), QStringLiteral("1.jpg"), 1},
                         {m_files.path() + QLatin1Char('/'), QStringLiteral("2.jpg"), 2}});
-    {
-        ScriptedPrompts prompts;
-        prompts.answer(IDIGNORE);
-        Run();
-        ASSERT_EQ(prompts.asked().size(), 1u);
-        EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Unable to read file ") + File(QStringLiteral("1.jpg")));
-        EXPECT_EQ(prompts.asked()[0].style & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
-    }
+    Run({IDIGNORE, IDOK});
+    ASSERT_EQ(m_asked.size(), 2u);
+    EXPECT_EQ(m_asked[0].text, QStringLiteral("Unable to read file ") + File(QStringLiteral("1.jpg")));
+    EXPECT_EQ(m_asked[0].style & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
+    EXPECT_TRUE(Summary().startsWith(QStringLiteral("1 picture came in.\n"))) << Summary().toStdString();
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
     ASSERT_EQ(m_dialog->GetRowCount(), 1);
     EXPECT_TRUE(m_dialog->IsRowFailed(0));
@@ -451,10 +468,9 @@ TEST_P(ImagesFromDiskRunTest, AMissingFileAsksAbortRetryOrIgnore)
                         {m_files.path() + QLatin1Char('/'), QStringLiteral("3.jpg"), 3}});
     ASSERT_EQ(m_dialog->GetRowCount(), 2);
     EXPECT_TRUE(m_dialog->IsRowChecked(0));
-    ScriptedPrompts prompts;
-    prompts.answer({IDRETRY, IDABORT});
-    Run();
-    EXPECT_EQ(prompts.asked().size(), 2u);
+    // A stopped run stays in its window, which says so; no summary box.
+    Run({IDRETRY, IDABORT});
+    EXPECT_EQ(m_asked.size(), 2u);
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Stopped, 0 imported"));
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 1);
@@ -488,6 +504,8 @@ TEST_P(ImagesFromDiskRunTest, ReleasingThePauseAddsTheHeldImage)
     WriteJpeg(File(QStringLiteral("1.jpg")), Photo(1, QString()));
     m_dialog->AddFolder(m_files.path());
     m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdPause))->click();
+    ScriptedPrompts summary;
+    summary.answer(IDOK);
     m_dialog->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->GetRowCount() == 0; }, kRunTimeout));
     EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 0);

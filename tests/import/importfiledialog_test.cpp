@@ -4,6 +4,7 @@
 #include "import/importedfields.h"
 #include "import/importfiledialog.h"
 #include "import/importfileform.h"
+#include "platform/prompt.h"
 #include "resources/qtresources.h"
 #include "support/screenshot.h"
 
@@ -12,6 +13,8 @@
 #include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -20,7 +23,9 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +318,108 @@ TEST_F(ImportFileDialogTest, ScreenshotOfEveryPage)
     EXPECT_EQ(ui().asStack->currentWidget(), ui().ignorePage);
 }
 
+
+// Clicking the process a column already has, as a user does from habit, changes nothing;
+// choosing a target on the page leaves the process chosen.
+TEST_F(ImportFileDialogTest, ClickingTheChosenProcessAgainKeepsTheColumnsMapping)
+{
+    Open(Pupils);
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(ui().subjectFieldList->findText(QStringLiteral("Grade")));
+    EXPECT_TRUE(ui().subjectDataButton->isChecked());
+    ui().nextButton->click();
+    ui().previousButton->click();
+    ui().subjectDataButton->click();
+    EXPECT_TRUE(ui().subjectDataButton->isChecked());
+    EXPECT_EQ(model->mapping(0).process(), M::SubjectData);
+    EXPECT_EQ(model->mapping(0).fieldId(), GradeId);
+    ui().subjectAddFieldButton->click();
+    EXPECT_TRUE(ui().subjectDataButton->isChecked());
+    EXPECT_EQ(model->mapping(0).as(), M::AsNewField);
+}
+
+// A column remembered as an existing field, turned into a new field: the name box proposes
+// the column's heading, never a blank name.
+TEST_F(ImportFileDialogTest, ARememberedFieldTurnedIntoANewFieldIsNamedAfterTheHeading)
+{
+    auto remembered = ModelOf(Pupils);
+    M::Mapping grade;
+    grade.setProcess(M::SubjectData);
+    grade.setAsField(GradeId);
+    remembered->setMapping(0, grade);
+    model = std::move(remembered);
+    dialog = std::make_unique<ImportFileDialog>(fieldsByType, model.get(), 0);
+    EXPECT_TRUE(ui().subjectToFieldButton->isChecked());
+    EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("name"));
+    ui().subjectAddFieldButton->click();
+    EXPECT_EQ(model->mapping(0).as(), M::AsNewField);
+    EXPECT_EQ(model->mapping(0).newFieldName(), QStringLiteral("name"));
+}
+
+// A new field whose name the user blanked keeps OK off, says why, and OK by key is refused.
+TEST_F(ImportFileDialogTest, ANewFieldWithoutANameIsNotAccepted)
+{
+    Open(Pupils);
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    QPushButton* ok = ui().buttonBox->button(QDialogButtonBox::Ok);
+    const auto* problem = dialog->findChild<QLabel*>(QStringLiteral("mappingProblemLabel"));
+    ASSERT_TRUE(problem);
+    ui().subjectDataButton->click();
+    ui().subjectAddFieldButton->click();
+    EXPECT_TRUE(ok->isEnabled());
+    ui().subjectAddFieldNameEdit->setText(QStringLiteral("  "));
+    emit ui().subjectAddFieldNameEdit->textEdited(QStringLiteral("  "));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(problem->text(), QStringLiteral("Type a name for the new field of column 1 (name)."));
+    dialog->show();
+    QApplication::processEvents();
+    testsupport::SaveScreenshot(*dialog, QLatin1String("importfile-unnamed-field"));
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(IDOK);
+        dialog->accept();
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].text, problem->text());
+    }
+    EXPECT_EQ(accepted.count(), 0);
+    ui().subjectAddFieldNameEdit->setText(QStringLiteral("Name"));
+    emit ui().subjectAddFieldNameEdit->textEdited(QStringLiteral("Name"));
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(problem->text().isEmpty());
+    dialog->accept();
+    EXPECT_EQ(accepted.count(), 1);
+}
+
+// Escape closes an untouched wizard at once; once a column was mapped, it asks first, and
+// No keeps the wizard and its mapping.
+TEST_F(ImportFileDialogTest, EscapeAsksBeforeThrowingAMappingAway)
+{
+    Open(Pupils);
+    dialog->show();
+    {
+        ScriptedPrompts none;
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        EXPECT_TRUE(none.asked().empty());
+    }
+    EXPECT_FALSE(dialog->isVisible());
+
+    dialog.reset();
+    Open(Pupils);
+    dialog->show();
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(ui().subjectFieldList->findText(QStringLiteral("Grade")));
+    ScriptedPrompts prompts;
+    prompts.answer({IDNO, IDYES});
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].style & MB_TYPEMASK, MB_YESNO);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(model->mapping(0).fieldId(), GradeId);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompts.asked().size(), 2u);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
 
 // The wizard as it opens: the file's rows are readable in the preview, under headers that
 // show their whole texts.

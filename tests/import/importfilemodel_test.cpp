@@ -228,6 +228,7 @@ struct StoredCase {
     const char* json;
     int as;
     int newFieldType;
+    const char* newFieldName; // proposed for the column's new field
     int dateOrder;
     bool restored;
 };
@@ -258,23 +259,28 @@ TEST_P(StoredTextTest, ReadsWhatItKnowsAndIgnoresTheRest)
     EXPECT_EQ(configurations.restore(QStringLiteral("K"), m_fields, *model), c.restored);
     EXPECT_EQ(model->mapping(0).as(), c.as);
     EXPECT_EQ(model->mapping(0).newFieldType(), c.newFieldType);
+    EXPECT_EQ(model->mapping(0).newFieldName(), QString::fromUtf8(c.newFieldName));
     EXPECT_EQ(model->dateOrder(), c.dateOrder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredTextTest,
     ::testing::Values(
-        StoredCase{"LowerCaseDateOrderIsUnknown", R"({ "process" : [ ], "date-order" : "ymd" })", M::AsNone, 0,
+        StoredCase{"LowerCaseDateOrderIsUnknown", R"({ "process" : [ ], "date-order" : "ymd" })", M::AsNone, 0, "",
                    NoDateOrder, true},
         StoredCase{"TypeNamesIgnoreCase",
                    R"({ "process" : [ { "as" : "subject-data", "map" : "field", "field" : { "name" : "Age", "type" : "integer" } } ] })",
-                   M::AsNewField, 1, NoDateOrder, true},
+                   M::AsNewField, 1, "Age", NoDateOrder, true},
         StoredCase{"GraphicBecomesText",
                    R"({ "process" : [ { "as" : "subject-data", "map" : "field", "field" : { "name" : "Pic", "type" : "Graphic" } } ] })",
-                   M::AsNewField, 0, NoDateOrder, true},
+                   M::AsNewField, 0, "Pic", NoDateOrder, true},
+        // Turned into a new field in the wizard, it is named after the column's heading.
         StoredCase{"AnExistingFieldInOtherCase",
                    R"({ "process" : [ { "as" : "subject-data", "map" : "field", "field" : { "name" : "GRADE", "type" : "Text" } } ] })",
-                   M::AsField, 0, NoDateOrder, true},
-        StoredCase{"NotJson", "{ \"process\" : [ { \"as\" ", M::AsNone, 0, NoDateOrder, false}));
+                   M::AsField, 0, "a", NoDateOrder, true},
+        StoredCase{"ABlankSavedNameTakesTheHeading",
+                   R"({ "process" : [ { "as" : "subject-data", "map" : "field", "field" : { "name" : " ", "type" : "Text" } } ] })",
+                   M::AsNewField, 0, "a", NoDateOrder, true},
+        StoredCase{"NotJson", "{ \"process\" : [ { \"as\" ", M::AsNone, 0, "", NoDateOrder, false}));
 
 } // namespace

@@ -32,11 +32,12 @@ protected:
         ImportMatchInput input;
         input.key = key;
         input.codes = codes;
-        matcher.MatchAddedImage(image, input, options);
+        m_outcome = matcher.MatchAddedImage(image, input, options);
         return image;
     }
 
     std::unique_ptr<ImportJob> m_job;
+    ImportMatcher::Outcome m_outcome = ImportMatcher::NotMatched;
 };
 
 TEST_P(ImportMatcherTest, KeysResolveToSubjectsFamiliesAndFoldersAsTheirPrefixSays)
@@ -145,7 +146,7 @@ TEST_P(ImportMatcherTest, CodesApplyEvenWhenTheImageIsNotMatched)
     input.codes = QStringList{QStringLiteral("/%DTeacher%Jones")};
     input.doNotMatch = true;
     const CObjectID image = document.ImportImage(0, imagestest::NumberedPicture(1), u"lead.jpg", 0, nullptr);
-    matcher.MatchAddedImage(image, input, {});
+    EXPECT_EQ(matcher.MatchAddedImage(image, input, {}), ImportMatcher::NotMatched);
     EXPECT_EQ(m_job->MatchOf(image), QStringLiteral("none"));
     EXPECT_EQ(m_job->Value(ann, "Teacher"), QStringLiteral("Jones"));
 }
@@ -165,6 +166,7 @@ TEST_P(ImportMatcherTest, UnmatchedImagesMakeSubjectsWhenAsked)
     matcher.Start();
 
     const CObjectID image = Import(matcher, QString(), {}, {true, 0});
+    EXPECT_EQ(m_outcome, ImportMatcher::MatchedToNewSubject);
     ASSERT_EQ(document.GetItems().size(), 1);
     const CObjectID made = document.GetItems().first();
     EXPECT_EQ(m_job->Value(made, "Number"), QStringLiteral("10"));
@@ -174,12 +176,13 @@ TEST_P(ImportMatcherTest, UnmatchedImagesMakeSubjectsWhenAsked)
     // Only images with a barcode make subjects in barcode mode 2; a barcode nobody has
     // makes a subject with it as the ID.
     Import(matcher, QString(), {}, {true, 2});
+    EXPECT_EQ(m_outcome, ImportMatcher::NotMatched);
     EXPECT_EQ(document.GetItems().size(), 1);
     ImportMatchInput input;
     input.key = QStringLiteral("888");
     input.hasBarcode = true;
     const CObjectID coded = document.ImportImage(0, imagestest::NumberedPicture(12), u"c.jpg", 0, nullptr);
-    matcher.MatchAddedImage(coded, input, {true, 2});
+    EXPECT_EQ(matcher.MatchAddedImage(coded, input, {true, 2}), ImportMatcher::MatchedByKey);
     EXPECT_EQ(m_job->MatchOf(coded), QStringLiteral("subject 888"));
 }
 

@@ -109,6 +109,7 @@ protected:
         ImportFile import(m_settings, manager);
         import.runImport(QString(), model, policy);
         m_problems = import.cellProblems();
+        m_summary = import.summaryText();
     }
 
     CObjectID SubjectWithId(const QString& id)
@@ -146,6 +147,7 @@ protected:
     ImportSettingsHolder m_settings;
     std::unique_ptr<storetest::JobOfStore> m_job;
     QList<ImportCellProblem> m_problems;
+    QString m_summary;
 };
 
 TEST_P(ImportSteps, StoresTheSampleAndASecondImportAddsNothing)
@@ -380,6 +382,67 @@ TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
 
 // A job file takes no pictures from a text file: a file with an image or background column
 // stops with a message before anything is stored, where an SQL job imports its rows.
+// Rows naming a subject an earlier row brought in are merged into that row as before, and
+// the summary names each of them; the rows it counts add up to the rows read.
+TEST_P(ImportSteps, EveryRowReadIsAccountedForAndMergedRowsAreNamed)
+{
+    CTheDocument& document = Document();
+    CDetailsValues values;
+    values.SetValue(SubjectField("ID"), VariantFromQString(QStringLiteral("S9")));
+    const CObjectID old = document.AddItemWithValues(CObjectID(), u"", values);
+    auto model = ModelOf(QString::fromUtf8("First,Last,ID\n"
+                                           "Zoë,Ångström,S1\n"
+                                           "Σοφία,Παπαδοπούλου,S9\n"
+                                           "Юрий,Иванов,S1\n"
+                                           ",,\n"
+                                           "美咲,山田,S9\n"
+                                           "Åsa,Öberg,S2\n"));
+    for (int column = 0; column < 3; ++column)
+        model->setMapping(column, Field(M::SubjectData, SubjectField(column == 0 ? "First" : column == 1 ? "Last" : "ID")));
+    model->setUniqueColumn(3, 2);
+    Import(*model, UpdateNonBlank);
+
+    EXPECT_EQ(m_summary, QString::fromUtf8("The file was imported.\n\n"
+                                           "Rows read: 6 (6 subject rows)\n"
+                                           "Subjects: 2 added, 1 updated, 0 left as they were, 2 merged into an earlier row, "
+                                           "1 row without subject data\n"
+                                           "Families: 0 added, 0 updated, 0 left as they were\n"
+                                           "Folders: 0 added, 0 updated, 0 left as they were\n\n"
+                                           "These rows name a subject an earlier row already brought in; their own cells "
+                                           "were not imported:\n\n"
+                                           "Row 3 (id S1): merged into row 1\n"
+                                           "Row 5 (id S9): merged into row 2"));
+    // The merge itself is unchanged: the first row of a subject gives its values.
+    ASSERT_EQ(document.GetItems().size(), 3);
+    const CObjectID zoe = SubjectWithId(QStringLiteral("S1"));
+    EXPECT_EQ(VariantToQString(document.GetItemDetailValue(zoe, SubjectField("First"))), QString::fromUtf8("Zoë"));
+    EXPECT_EQ(VariantToQString(document.GetItemDetailValue(old, SubjectField("Last"))),
+              QString::fromUtf8("Παπαδοπούλου"));
+    EXPECT_EQ(VariantToQString(document.GetItemDetailValue(SubjectWithId(QStringLiteral("S2")), SubjectField("Last"))),
+              QString::fromUtf8("Öberg"));
+}
+
+// A column mapped to a new field without a name stops the import before anything is
+// stored: such a field would take the cells of every column so mapped.
+TEST_P(ImportSteps, ANewFieldWithoutANameStopsTheImport)
+{
+    auto model = ModelOf(QStringLiteral("ID,Name\nS1,Ann\n"));
+    static_cast<CsvModel*>(model->fileModel())->setHasHeader(true);
+    for (int column = 0; column < 2; ++column) {
+        M::Mapping blank;
+        blank.setProcess(M::SubjectData);
+        blank.setAsNewField(QString(), DetailTypeText);
+        model->setMapping(column, blank);
+    }
+    const int fields = Document().GetItemDetailFields().GetCount();
+    testsupport::AnsweringPrompt prompt;
+    Import(*model, KeepExisting);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(prompt.texts[0].toStdString(), "Type a name for the new fields of columns 1 (ID), 2 (Name).");
+    EXPECT_EQ(Document().GetItemDetailFields().GetCount(), fields);
+    EXPECT_TRUE(Document().GetItems().isEmpty());
+}
+
 TEST_P(ImportSteps, ImageColumnsOnAJobFileStopWithAMessage)
 {
     for (const bool background : {false, true}) {

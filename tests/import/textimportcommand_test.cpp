@@ -1,10 +1,13 @@
+#include "controls/iconbutton.h"
 #include "controls/importsettingsholder.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "import/csvmodel.h"
 #include "import/importfiledialog.h"
+#include "import/importfileform.h"
 #include "import/importobjects.h"
 #include "import/textimportcommand.h"
+#include "platform/variant.h"
 #include "platform/widetext.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
@@ -12,12 +15,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -104,8 +113,8 @@ protected:
     }
 
     // The command as the user runs it: the file chosen in the file dialog, the wizard
-    // confirmed as it opens.
-    bool RunCommand()
+    // confirmed as it opens, or worked on by `work`, which ends it.
+    bool RunCommand(const std::function<void(ImportFileDialog&)>& work = {})
     {
         QTimer answer;
         bool wizardShown = false;
@@ -116,8 +125,13 @@ protected:
                 files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_path);
                 static_cast<QDialog*>(files)->accept();
             } else if (auto* wizard = qobject_cast<ImportFileDialog*>(modal)) {
+                if (wizardShown)
+                    return;
                 wizardShown = true;
-                wizard->accept();
+                if (work)
+                    work(*wizard);
+                else
+                    wizard->accept();
             }
         });
         answer.start(10);
@@ -164,6 +178,7 @@ TEST_P(TextImportCommand, ImportsTheFileAndASecondImportAddsNothing)
     // The end of the import says what it did.
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], QStringLiteral("The file was imported.\n\n"
+                                              "Rows read: 3 (3 subject rows)\n"
                                               "Subjects: 3 added, 0 updated, 0 left as they were\n"
                                               "Families: 2 added, 0 updated, 0 left as they were\n"
                                               "Folders: 2 added, 0 updated, 0 left as they were"));
@@ -179,6 +194,7 @@ TEST_P(TextImportCommand, ImportsTheFileAndASecondImportAddsNothing)
     ASSERT_EQ(prompt.texts.size(), 2);
     // Found again, with the existing details kept.
     EXPECT_EQ(prompt.texts[1], QStringLiteral("The file was imported.\n\n"
+                                              "Rows read: 3 (3 subject rows)\n"
                                               "Subjects: 0 added, 0 updated, 3 left as they were\n"
                                               "Families: 0 added, 0 updated, 2 left as they were\n"
                                               "Folders: 0 added, 0 updated, 2 left as they were"));
@@ -226,6 +242,101 @@ TEST_P(TextImportCommand, ImportsPicturesIntoAnSqlJobOnly)
     EXPECT_TRUE(Count() == first);
     EXPECT_EQ(Document().GetImagesOfType(ImageTypeIndividual).size(), 3);
     EXPECT_EQ(Document().GetBackgrounds().size(), 1);
+}
+
+// Pupils with names in several scripts, empty cells and dates written two ways.
+const char* const kPupils = "ID,First name,Last name,Date of birth,Class,Family\n"
+                            "P001,Zoë,Ångström,2014-03-05,4a,Ångström\n"
+                            "P002,Σοφία,Παπαδοπούλου,05.03.2014,4a,Παπαδοπούλου\n"
+                            "P003,Юрий,Иванов,,4b,Иванов\n"
+                            "P004,美咲,山田,2013-12-31,4b,山田\n"
+                            "P005,,Öberg,31.12.2013,4b,\n";
+
+// The clicks of a user mapping the pupils: each subject column added as a subject field
+// under the name the wizard proposes, the class as folder name, the family as family name.
+void MapPupilsAsAUser(ImportFileDialog& wizard, QStringList& proposed)
+{
+    const ImportFileForm& ui = wizard.form();
+    for (int column = 0; column < 6; ++column) {
+        if (column > 0)
+            ui.nextButton->click();
+        if (column < 4) {
+            ui.subjectDataButton->click();
+            proposed << ui.subjectAddFieldNameEdit->text();
+            ui.subjectAddFieldButton->click();
+        } else if (column == 4) {
+            ui.folderDataButton->click();
+            ui.folderToNameButton->click();
+        } else {
+            ui.familyDataButton->click();
+            ui.familyToNameButton->click();
+        }
+    }
+    ui.buttonBox->button(QDialogButtonBox::Ok)->click();
+}
+
+// A second import of the same file on the same profile, after File > New, driven by the
+// same clicks: the remembered mapping proposes every heading again, and every pupil comes
+// in whole with its id and names.
+TEST_P(TextImportCommand, ASecondImportAfterFileNewKeepsEveryIdAndName)
+{
+    QFile out(m_path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(kPupils);
+    out.close();
+    const QStringList headings{"ID", "First name", "Last name", "Date of birth"};
+    const auto checkPupils = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const CDetailsFields fields = Document().GetItemDetailFields();
+        for (int i = 0; i < fields.GetCount(); ++i)
+            EXPECT_FALSE(fields.GetAt(i).Name.trimmed().isEmpty()) << "a field without a name";
+        const QList<QStringList> rows = {
+            {"P001", "Zoë", "Ångström", "2014-03-05", "4a", "Ångström"},
+            {"P002", "Σοφία", "Παπαδοπούλου", "05.03.2014", "4a", "Παπαδοπούλου"},
+            {"P003", "Юрий", "Иванов", "", "4b", "Иванов"},
+            {"P004", "美咲", "山田", "2013-12-31", "4b", "山田"},
+            {"P005", "", "Öberg", "31.12.2013", "4b", ""}};
+        ASSERT_EQ(Document().GetItems().size(), rows.size());
+        for (const QStringList& row : rows) {
+            CObjectID pupil;
+            for (const CObjectID& subject : Document().GetItems()) {
+                if (VariantToQString(Document().GetItemDetailValue(subject, fields.GetByName(headings[0]).Id)) == row[0])
+                    pupil = subject;
+            }
+            ASSERT_FALSE(pupil.IsEmpty()) << row[0].toStdString();
+            for (int column = 1; column < 4; ++column) {
+                ASSERT_TRUE(fields.HasName(headings[column])) << headings[column].toStdString();
+                EXPECT_EQ(VariantToQString(Document().GetItemDetailValue(pupil, fields.GetByName(headings[column]).Id)),
+                          row[column])
+                    << row[0].toStdString() << " " << headings[column].toStdString();
+            }
+            EXPECT_EQ(AsQString(Document().GetFolderName(Document().GetItemFolder(pupil))), row[4]);
+            const CObjectID family = Document().GetItemFamily(pupil);
+            EXPECT_EQ(family.IsEmpty() ? QString() : AsQString(Document().GetFamilyName(family)), row[5]);
+        }
+    };
+
+    testsupport::AnsweringPrompt prompt;
+    QStringList firstProposed;
+    ASSERT_TRUE(RunCommand([&](ImportFileDialog& wizard) { MapPupilsAsAUser(wizard, firstProposed); }));
+    ASSERT_TRUE(WaitForTheWorker());
+    EXPECT_EQ(firstProposed, headings) << firstProposed.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].contains(QStringLiteral("Subjects: 5 added, 0 updated, 0 left as they were\n")))
+        << prompt.texts[0].toStdString();
+    checkPupils("first import");
+
+    CStringW next = m_job->IsSql() ? CStringW(u"SQL:Job2")
+                                   : QDir(m_dir.path()).filePath(QStringLiteral("second.wkz")).toStdU16String();
+    ASSERT_TRUE(Document().NewFile(&next, 0, nullptr, false));
+    QStringList secondProposed;
+    ASSERT_TRUE(RunCommand([&](ImportFileDialog& wizard) { MapPupilsAsAUser(wizard, secondProposed); }));
+    ASSERT_TRUE(WaitForTheWorker());
+    EXPECT_EQ(secondProposed, headings) << secondProposed.join(QLatin1Char('|')).toStdString();
+    checkPupils("second import");
+    ASSERT_EQ(prompt.texts.size(), 2);
+    EXPECT_TRUE(prompt.texts[1].contains(QStringLiteral("Subjects: 5 added, 0 updated, 0 left as they were\n")))
+        << prompt.texts[1].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TextImportCommand, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
