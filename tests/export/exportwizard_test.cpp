@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QTabBar>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -203,6 +205,19 @@ TEST_P(ExportWizardTest, TheTypePageOffersWhatTheTypeAllowsAndStoresTheChoices)
         EXPECT_FALSE(what->isComplete()) << "without definitions only Cancel ends the wizard";
     }
     CExportSettings& settings = GetExportSettings();
+    {
+        // A first export: the first category's types are offered, none is chosen yet.
+        settings.TypeCategory = -1;
+        settings.TypeIndex = -1;
+        CExportCommandWizard first(Job().Document(), *m_export, m_categories);
+        first.restart();
+        auto* what = qobject_cast<CExportWhatPpg*>(first.currentPage());
+        ASSERT_TRUE(what);
+        EXPECT_EQ(what->CategoryBox()->currentIndex(), 0);
+        EXPECT_GT(what->TypeList()->count(), 0);
+        EXPECT_TRUE(what->TypeList()->selectedItems().isEmpty());
+        EXPECT_FALSE(what->isComplete());
+    }
     settings.Greyscale = false;
     settings.ImageView = QStringLiteral("gone");
     ChooseType(1, 1); // greyscale only, with a larger size
@@ -268,6 +283,21 @@ TEST_P(ExportWizardTest, TheSubjectsPageTicksFoldersAndTakesSubjectsInAndOutByHa
 
     all->child(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(page.StateOf(ann), CExportItemsSetPpg::Removed) << "a hand-made choice stays";
+
+    // Shown as small as the wizard lets it be, each tab still shows its whole title.
+    QTabWidget& tabs = *page.Tabs();
+    tabs.setParent(nullptr); // alone, at the least size its layout may give it
+    tabs.resize(tabs.minimumSizeHint());
+    tabs.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(page.Tabs()->tabBar()->font());
+    for (int tab = 0; tab < 2; ++tab) {
+        const QRect shown = page.Tabs()->tabBar()->tabRect(tab);
+        EXPECT_GT(shown.width(), metrics.horizontalAdvance(page.Tabs()->tabText(tab)))
+            << page.Tabs()->tabText(tab).toStdString();
+        EXPECT_LE(shown.right(), page.Tabs()->tabBar()->width()) << "not cut by the bar's edge";
+    }
+    tabs.setParent(&page);
 }
 
 TEST_P(ExportWizardTest, TheSchoolPagesRememberFieldsByNameAndFillTheValueSources)
