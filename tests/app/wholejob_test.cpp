@@ -1095,8 +1095,14 @@ protected:
                 wizard->reject();
         });
         Press(Qt::Key_F4);
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
         Click(kExport);
         ASSERT_TRUE(finished) << "the export wizard was not finished";
+        ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "the export ends without a word";
+        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(
+            QStringLiteral("The export finished: 30 of 30 subjects exported, 30 pictures written.")))
+            << m_prompts.asked().back().text.toStdString();
         ExpectLabExport(out + QStringLiteral("/Run/Lab"), croppedId);
     }
 

@@ -12,10 +12,13 @@
 #include "labjob.h"
 #include "support/screenshot.h"
 
+#include "support/answeringprompt.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -384,7 +387,10 @@ TEST_P(ExportWizardTest, TheCommandRunsTheWizardThenTheChosenExportInItsWindow)
     Job().AddImage(Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("2")));
     const QString out = Job().Out();
     QTimer::singleShot(0, [out] { AnswerTheWizard(out); });
+    testsupport::AnsweringPrompt prompt;
     OnFileExport(Job().Document(), nullptr, m_categories);
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written.\n") +
+                                        QDir::toNativeSeparators(out + QStringLiteral("/Run"))});
     EXPECT_EQ(GetExportSettings().Path, out);
     EXPECT_EQ(Job().Written().filter(QStringLiteral(".jpg")),
               (QStringList{"Run/Vol1/01Class_/0001.jpg", "Run/Vol1/01Class_/0002.jpg"}));
@@ -427,11 +433,13 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     EXPECT_EQ(dialog.SubjectBar()->value(), 100);
     EXPECT_TRUE(dialog.FileText()->text().isEmpty());
     EXPECT_FALSE(dialog.Preview()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(dialog.Summary(), QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written."));
 
     FailingWriter failing(*m_export);
     CExportDlg failed(Job().Document(), failing, ExportRunView());
     EXPECT_EQ(failed.exec(), QDialog::Rejected) << "a failed export is not reported done";
     EXPECT_FALSE(failed.Completed());
+    EXPECT_EQ(failed.Summary(), QStringLiteral("The export did not finish: 2 of 2 subjects exported, 0 pictures written."));
 }
 
 TEST_P(ExportWizardTest, TheRunWindowsPreviewShowsThePictureThroughTheJobsColourSpace)
