@@ -469,8 +469,17 @@ void CTheDocument::OnFileExportToJobFile()
         if (!ChooseJobFile(kSaveJob, MakeExportToJobFileDialog(), path))
             return;
         const COptions& options = GetOptions();
-        SaveCopyToJobFile(path, options.ExportToWKZIncludeImages, options.ExportToWKZIncludeOrders,
-                          options.ExportToWKZIncludeOffer);
+        if (!SaveCopyToJobFile(path, options.ExportToWKZIncludeImages, options.ExportToWKZIncludeOrders,
+                               options.ExportToWKZIncludeOffer))
+            return;
+        const QString pictures = options.ExportToWKZIncludeImages
+                                     ? QStringLiteral("%1 pictures").arg(Impl().GetImageCount(ImageTypeIndividual))
+                                     : QStringLiteral("no pictures");
+        AfxMessageBox(QStringLiteral("The job was exported to %1: %2 subjects, %3.")
+                          .arg(QDir::toNativeSeparators(AsQString(path)))
+                          .arg(GetItems().size())
+                          .arg(pictures),
+                      MB_OK | MB_ICONINFORMATION);
     });
 }
 

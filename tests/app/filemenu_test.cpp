@@ -424,7 +424,11 @@ TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBacku
 
     // The export leaves the SQL job open as it was; the file reads as a job of its own.
     ChooseFile(path(QStringLiteral("autumn.wkz")));
+    m_prompts.answer(IDOK);
     Click(kExportToJobFile);
+    ASSERT_FALSE(m_prompts.asked().empty());
+    EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("The job was exported to ")))
+        << m_prompts.asked().back().text.toStdString();
     EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Save job"));
     EXPECT_EQ(Q(Document().GetPathName()), jobPath);
     EXPECT_FALSE(Frame().IsFrameBusy()) << "the window is given back after the export";
@@ -440,8 +444,8 @@ TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBacku
     m_prompts.answer(IDYES);
     ChooseFile(path(QStringLiteral("backup.wkz")));
     Click(kDelete);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, kDeleteQuestion);
+    ASSERT_EQ(m_prompts.asked().size(), 2u);
+    EXPECT_EQ(m_prompts.asked()[1].text, kDeleteQuestion);
     EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("WKZ backup file"));
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_EQ(JobCount(), 0);

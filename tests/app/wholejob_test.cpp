@@ -959,8 +959,14 @@ protected:
     {
         const QString file = path(QStringLiteral("handed over.wkz"));
         m_files.push_back(file);
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
         Click(kExportToJobFile);
         EXPECT_TRUE(m_files.empty()) << "no file dialog for the export";
+        ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "the export ends without a word";
+        EXPECT_EQ(m_prompts.asked().back().text, QStringLiteral("The job was exported to %1: %2 subjects, %2 pictures.")
+                                                     .arg(QDir::toNativeSeparators(file))
+                                                     .arg(kSubjects));
         EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql) << "the SQL job stays open";
         ASSERT_TRUE(QFile::exists(file));
 
