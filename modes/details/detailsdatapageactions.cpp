@@ -222,12 +222,10 @@ CommandHandlers CDetailsDataPage::PageCommands()
 {
     const auto selected = [this] { return !GetSelectedIds().isEmpty(); };
     const auto orderable = [this] { return m_scope != ScopeNone && !GetSelectedIds().isEmpty(); };
+    // The rows follow the payment events.
     const auto markPaid = [this](bool paid) {
-        const QList<CObjectID> selection = GetSelectedIds();
-        for (const CObjectID& object : selection)
+        for (const CObjectID& object : GetSelectedIds())
             m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
-        for (const CObjectID& object : selection)
-            RefillOrderCells(object);
     };
     return CommandHandlers({
         {DetailsCommand::Columns,
