@@ -11,6 +11,7 @@
 #include "platform/httpclient.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
+#include "portal/portalfailure.h"
 #include "portal/portalxml.h"
 #include "portal/xmlwriter.h"
 
@@ -486,7 +487,29 @@ void StoreCustomer(CTheDocument& document, const OnlineCustomer& online)
 
 void ShowPortalError(const QString& message, const CPortalResponse& response, UINT icon)
 {
-    AfxMessageBox(message + QStringLiteral("\n\n") + response.GetErrorText(), MB_OK | icon);
+    ShowPortalStatusError(message, response, icon);
+}
+
+// The items of the job's orders that the identification window lists and that are neither
+// identified nor voided.
+int ItemsLeftToIdentify(CTheDocument& document)
+{
+    constexpr LONG kIdentified = 1;
+    constexpr LONG kVoided = 3;
+    int left = 0;
+    for (const CStringW& key : document.GetOrders()) {
+        for (const COrderItem& item : document.GetOrder(key).Items) {
+            if ((item.Identification || item.HasContact()) && item.IdentifyStatus != kIdentified &&
+                item.IdentifyStatus != kVoided)
+                ++left;
+        }
+    }
+    return left;
+}
+
+QString Counted(int count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
 // Saves when needed; false when the job still has unsaved changes (save failed or
@@ -534,8 +557,17 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
             ShowPortalError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
             return;
         }
+        std::unique_ptr<OnlineOrdersReader> parsed;
         try {
-            const OnlineOrdersReader reader(response.body);
+            parsed = std::make_unique<OnlineOrdersReader>(response.body);
+        } catch (const PortalXmlError& error) {
+            scope.End();
+            endEvent();
+            ShowUnreadableAnswer(QStringLiteral("Unable to read orders from the server."), response, error);
+            return;
+        }
+        try {
+            const OnlineOrdersReader& reader = *parsed;
             for (const OnlineCustomer& customer : reader.Customers())
                 StoreCustomer(document, customer);
             CObjectIDsByText jobBackgrounds;
@@ -583,7 +615,10 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
     }
     if (!SaveForAcknowledgement(document))
         return;
-    AfxMessageBox(QStringLiteral("Download completed"), MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(QStringLiteral("Download completed: %1 came in; %2 left to identify.")
+                      .arg(Counted(stored.size(), "order", "orders"),
+                           Counted(ItemsLeftToIdentify(document), "item is", "items are")),
+                  MB_OK | MB_ICONINFORMATION);
     if (!stored.isEmpty()) {
         const CPortalResponse answer =
             client.Post(orderPath + acknowledgement, {"text/xml", WriteOrdersAcknowledgement(stored)});
@@ -610,9 +645,17 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
             ShowPortalError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
             return;
         }
+        QList<QPair<QString, QString>> poses;
+        try {
+            poses = ReadPosesDocument(response.body);
+        } catch (const PortalXmlError& error) {
+            scope.End();
+            ShowUnreadableAnswer(QStringLiteral("Unable to read poses from the server."), response, error);
+            return;
+        }
         // Every pose is acknowledged, also one of an image the job lacks: the portal would
         // otherwise send it again on every download.
-        for (const auto& pose : ReadPosesDocument(response.body)) {
+        for (const auto& pose : poses) {
             const CObjectID image = document.FindImageByKey(AsCString(pose.first));
             if (!image.IsEmpty())
                 document.SetImagePose(image, AsCString(pose.second));

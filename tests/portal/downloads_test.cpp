@@ -120,7 +120,7 @@ TEST_P(DownloadTest, StoresSavesAndAcknowledgesTheOrders)
     testsupport::AnsweringPrompt prompt(IDOK);
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
 
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed")});
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed: 2 orders came in; 0 items are left to identify.")});
     CTheDocument& d = Document();
     EXPECT_FALSE(d.IsModified());
     // The background once, though two orders use it.
@@ -156,6 +156,24 @@ TEST_P(DownloadTest, StoresSavesAndAcknowledgesTheOrders)
     EXPECT_EQ(d.GetOrder(u"o2").OrderDate, QDate(2024, 3, 5));
 }
 
+TEST_P(DownloadTest, CompletedSaysHowManyOrdersCameInAndHowManyItemsAreLeftToIdentify)
+{
+    // One item names its subject; two carry only what the customer typed.
+    m_portal.SetAnswer("GET", Query(),
+                       {200, "OK", "text/xml",
+                        "<ixdorders><orders><order key=\"A\">"
+                        "<item key=\"a1\" shoot-subject=\"" + m_subjectKey + "\" package-code=\"P\"/>"
+                        "<item key=\"a2\" package-code=\"P\"><identify><subject><lastname>Baker</lastname>"
+                        "</subject></identify></item></order>"
+                        "<order key=\"B\"><item key=\"b1\" package-code=\"P\"><identify><folder><name>Class 9"
+                        "</name></folder></identify></item></order></orders></ixdorders>"});
+    m_portal.SetAnswer("POST", Acknowledgement(), {200, "OK", "text/plain", ""});
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlineOrders(Document(), m_client, Kind());
+    EXPECT_EQ(prompt.texts,
+              QStringList{QStringLiteral("Download completed: 2 orders came in; 2 items are left to identify.")});
+}
+
 TEST_P(DownloadTest, AMissingBackgroundEntryStopsWithoutAcknowledging)
 {
     m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", Orders("nope")});
@@ -176,7 +194,7 @@ TEST_P(DownloadTest, AnswersOtherThanSuccessStoreNothing)
     testsupport::AnsweringPrompt prompt(IDOK);
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
     EXPECT_EQ(prompt.texts,
-              QStringList{QStringLiteral("Unable to read orders from the server.\n\nHTTP 503 - Busy\n\nlater")});
+              QStringList{QStringLiteral("Unable to read orders from the server.\n\nHTTP 503 - Busy\n\nlater\n\nThe portal failed on its side: try again later, or tell the portal's operator.")});
     EXPECT_TRUE(Document().GetOrders().isEmpty());
 
     // A document of another root: completed, nothing stored, nothing acknowledged.
@@ -184,7 +202,7 @@ TEST_P(DownloadTest, AnswersOtherThanSuccessStoreNothing)
     m_portal.ClearRequests();
     m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", "<other/>"});
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed")});
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed: 0 orders came in; 0 items are left to identify.")});
     EXPECT_EQ(m_portal.RequestLines().size(), 1);
 }
 

@@ -277,7 +277,7 @@ TEST_F(UploadTest, APictureThePortalRefusesEndsTheStepAndNoLaterPictureGoes)
     CancellingProgress never(1000);
     EXPECT_FALSE(upload.SendImages(&never));
     EXPECT_FALSE(upload.IsCancelled());
-    EXPECT_EQ(upload.ErrorText(), QStringLiteral("HTTP 507 - Insufficient Storage\n\nfull"));
+    EXPECT_EQ(upload.ErrorText(), QStringLiteral("HTTP 507 - Insufficient Storage\n\nfull\n\nThe portal failed on its side: try again later, or tell the portal's operator."));
     EXPECT_EQ(m_portal.RequestLines(),
               (QList<QByteArray>{"GET /orvalline/jobs/" + Key() + "/images", "PUT /orvalline/jobs/" + Key() + "/images/k0",
                                  "PUT /orvalline/jobs/" + Key() + "/images/k1",
@@ -297,7 +297,7 @@ TEST_F(UploadTest, AFailedStepStopsTheSequenceAndShowsThePortalsText)
     portal::UploadJob(Document(), nullptr);
     portal::SetUploadDialogHook({});
     EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Sorry, there was a problem uploading this file to the "
-                                                       "server.\n\nHTTP 500 - Server Error\n\ndisk full")});
+                                                       "server.\n\nHTTP 500 - Server Error\n\ndisk full\n\nThe portal failed on its side: try again later, or tell the portal's operator.")});
     EXPECT_EQ(m_portal.RequestLines().last(), QByteArray("POST /orvalline/jobs"));
 }
 
