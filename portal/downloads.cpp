@@ -485,9 +485,20 @@ void StoreCustomer(CTheDocument& document, const OnlineCustomer& online)
     document.SetCustomer(id, record);
 }
 
-void ShowPortalError(const QString& message, const CPortalResponse& response, UINT icon)
+// Tells the portal what was taken. What it took stays stored whatever happens here, so a
+// failure is a warning, also when no answer came.
+void Acknowledge(CPortalClient& client, const QString& path, const QByteArray& document)
 {
-    ShowPortalStatusError(message, response, icon);
+    const QString failed = QStringLiteral("Set processed failed.");
+    try {
+        const CPortalResponse answer = client.Post(path, {"text/xml", document});
+        if (!answer.IsSuccess())
+            ShowPortalStatusError(failed, answer, MB_ICONWARNING);
+    } catch (const CInternetException& error) {
+        AfxMessageBox(failed + QStringLiteral("\n\n") +
+                          DescribeTransportFailure(QStringLiteral("Telling the portal what was downloaded"), error),
+                      MB_OK | MB_ICONWARNING);
+    }
 }
 
 // The items of the job's orders that the identification window lists and that are neither
@@ -554,7 +565,7 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
         if (!response.IsSuccess()) {
             scope.End();
             endEvent();
-            ShowPortalError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
+            ShowPortalStatusError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
             return;
         }
         std::unique_ptr<OnlineOrdersReader> parsed;
@@ -619,12 +630,8 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
                       .arg(Counted(stored.size(), "order", "orders"),
                            Counted(ItemsLeftToIdentify(document), "item is", "items are")),
                   MB_OK | MB_ICONINFORMATION);
-    if (!stored.isEmpty()) {
-        const CPortalResponse answer =
-            client.Post(orderPath + acknowledgement, {"text/xml", WriteOrdersAcknowledgement(stored)});
-        if (!answer.IsSuccess())
-            ShowPortalError(QStringLiteral("Set processed failed."), answer, MB_ICONWARNING);
-    }
+    if (!stored.isEmpty())
+        Acknowledge(client, orderPath + acknowledgement, WriteOrdersAcknowledgement(stored));
     document.ProcessPendingPreOrders(false);
 }
 
@@ -642,7 +649,7 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
         const CPortalResponse response = client.Get(path + QStringLiteral("?processed=0"));
         if (!response.IsSuccess()) {
             scope.End();
-            ShowPortalError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
+            ShowPortalStatusError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
             return;
         }
         QList<QPair<QString, QString>> poses;
@@ -667,10 +674,7 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
     AfxMessageBox(QStringLiteral("Download completed"), MB_OK | MB_ICONINFORMATION);
     if (applied.isEmpty())
         return;
-    const CPortalResponse answer = client.Post(acknowledgementPath + QStringLiteral("?setProcessed"),
-                                               {"text/xml", WritePosesAcknowledgement(applied)});
-    if (!answer.IsSuccess())
-        ShowPortalError(QStringLiteral("Set processed failed."), answer, MB_ICONWARNING);
+    Acknowledge(client, acknowledgementPath + QStringLiteral("?setProcessed"), WritePosesAcknowledgement(applied));
 }
 
 bool CanExportDownloadedOrders(CTheDocument& document)

@@ -103,6 +103,17 @@ protected:
                "</order></orders></IXDORDERS>";
     }
 
+    // Two orders: one item names its subject; two carry only what the customer typed.
+    QByteArray TwoOrders() const
+    {
+        return "<ixdorders><orders><order key=\"A\">"
+               "<item key=\"a1\" shoot-subject=\"" + m_subjectKey + "\" package-code=\"P\"/>"
+               "<item key=\"a2\" package-code=\"P\"><identify><subject><lastname>Baker</lastname>"
+               "</subject></identify></item></order>"
+               "<order key=\"B\"><item key=\"b1\" package-code=\"P\"><identify><folder><name>Class 9"
+               "</name></folder></identify></item></order></orders></ixdorders>";
+    }
+
     TestPortal m_portal;
     JobOfStore m_job;
     PortalJob m_content;
@@ -158,20 +169,30 @@ TEST_P(DownloadTest, StoresSavesAndAcknowledgesTheOrders)
 
 TEST_P(DownloadTest, CompletedSaysHowManyOrdersCameInAndHowManyItemsAreLeftToIdentify)
 {
-    // One item names its subject; two carry only what the customer typed.
-    m_portal.SetAnswer("GET", Query(),
-                       {200, "OK", "text/xml",
-                        "<ixdorders><orders><order key=\"A\">"
-                        "<item key=\"a1\" shoot-subject=\"" + m_subjectKey + "\" package-code=\"P\"/>"
-                        "<item key=\"a2\" package-code=\"P\"><identify><subject><lastname>Baker</lastname>"
-                        "</subject></identify></item></order>"
-                        "<order key=\"B\"><item key=\"b1\" package-code=\"P\"><identify><folder><name>Class 9"
-                        "</name></folder></identify></item></order></orders></ixdorders>"});
+    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", TwoOrders()});
     m_portal.SetAnswer("POST", Acknowledgement(), {200, "OK", "text/plain", ""});
     testsupport::AnsweringPrompt prompt(IDOK);
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
     EXPECT_EQ(prompt.texts,
               QStringList{QStringLiteral("Download completed: 2 orders came in; 2 items are left to identify.")});
+}
+
+TEST_P(DownloadTest, AnAcknowledgementThatGetsNoAnswerWarnsAndKeepsTheOrders)
+{
+    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", TwoOrders()});
+    m_portal.SetAnswer("POST", Acknowledgement(), PortalAnswer::Silent());
+    m_client.SetStallSeconds(1);
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlineOrders(Document(), m_client, Kind());
+    ASSERT_EQ(prompt.texts.size(), 2);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Download completed: 2 orders")));
+    const QString warning = PromptMainText(prompt.texts[1]);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Set processed failed.\n\nTelling the portal what was downloaded "
+                                                  "failed: the portal at %1 stopped answering.")
+                                       .arg(m_portal.BaseUrl())))
+        << warning.toStdString();
+    EXPECT_EQ(Document().GetOrders().size(), 2);
+    EXPECT_FALSE(Document().IsModified());
 }
 
 TEST_P(DownloadTest, AMissingBackgroundEntryStopsWithoutAcknowledging)
