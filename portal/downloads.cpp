@@ -548,6 +548,9 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
     DownloadOrdersBeginEvent begin;
     document.FireEvent(begin);
     QList<CStringW> stored;
+    // Backgrounds the orders use that could not be fetched; a lost connection says nothing
+    // of its own there.
+    std::set<CStringW> missingBackgrounds;
     {
         DownloadScope scope(kDownloading);
         const auto endEvent = [&document] {
@@ -608,6 +611,8 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
                                 if (DownloadOrderBackground(client, item.OfferKey, key, bytes))
                                     jobBackgrounds[key] = document.AddBackgroundImage(key, listed->second.code,
                                                                                       listed->second.source, bytes);
+                                else
+                                    missingBackgrounds.insert(key);
                             }
                             handled.insert(key);
                         }
@@ -626,10 +631,13 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
     }
     if (!SaveForAcknowledgement(document))
         return;
-    AfxMessageBox(QStringLiteral("Download completed: %1 came in; %2 left to identify.")
-                      .arg(Counted(stored.size(), "order", "orders"),
-                           Counted(ItemsLeftToIdentify(document), "item is", "items are")),
-                  MB_OK | MB_ICONINFORMATION);
+    QString completed = QStringLiteral("Download completed: %1 came in; %2 left to identify.")
+                            .arg(Counted(stored.size(), "order", "orders"),
+                                 Counted(ItemsLeftToIdentify(document), "item is", "items are"));
+    if (!missingBackgrounds.empty())
+        completed += QStringLiteral("\n\n%1 could not be downloaded; the orders keep their keys.")
+                         .arg(Counted(int(missingBackgrounds.size()), "background", "backgrounds"));
+    AfxMessageBox(completed, MB_OK | MB_ICONINFORMATION);
     if (!stored.isEmpty())
         Acknowledge(client, orderPath + acknowledgement, WriteOrdersAcknowledgement(stored));
     document.ProcessPendingPreOrders(false);

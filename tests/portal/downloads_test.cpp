@@ -195,6 +195,24 @@ TEST_P(DownloadTest, AnAcknowledgementThatGetsNoAnswerWarnsAndKeepsTheOrders)
     EXPECT_FALSE(Document().IsModified());
 }
 
+TEST_P(DownloadTest, ABackgroundThatNeverComesIsCountedWhenTheDownloadCompletes)
+{
+    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", Orders("bg1")});
+    m_portal.SetAnswer("GET", "/ixd/offers/OF/backgrounds/bg1", PortalAnswer::Silent());
+    m_portal.SetAnswer("POST", Acknowledgement(), {200, "OK", "text/plain", ""});
+    m_client.SetStallSeconds(1);
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlineOrders(Document(), m_client, Kind());
+    // The second order names no offer: its request for the same background gets a 404.
+    ASSERT_EQ(prompt.texts.size(), 2);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Unable to read background from the server.")));
+    EXPECT_EQ(prompt.texts[1], QStringLiteral("Download completed: 2 orders came in; 0 items are left to identify."
+                                              "\n\n1 background could not be downloaded; the orders keep their "
+                                              "keys."));
+    EXPECT_EQ(Document().GetOrders().size(), 2);
+    EXPECT_EQ(Document().GetBackgroundKeys().count(u"bg1"), 0u);
+}
+
 TEST_P(DownloadTest, AMissingBackgroundEntryStopsWithoutAcknowledging)
 {
     m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", Orders("nope")});
