@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <iterator>
+
 namespace portal {
 
 namespace {
@@ -33,41 +35,36 @@ QString StatusLine(const CPortalResponse& answer)
 
 QString DescribeTransportFailure(const QString& action, const CInternetException& error)
 {
-    const QString address = PortalAddress(error.url());
-    QString text;
-    switch (error.kind()) {
-    case CInternetException::NotReached:
-        text = QStringLiteral("%1 failed: nothing answers at %2, the portal address in %3.\n\n"
-                              "Check that address and that this computer is online, then try again.")
-                   .arg(action, address, kOptions);
-        break;
-    case CInternetException::Untrusted:
-        text = QStringLiteral("%1 failed: the server at %2 presented a certificate that is not trusted, so "
-                              "nothing was exchanged with it.\n\n"
-                              "Check that the address in %3 names your portal; if it does, ask the portal's "
-                              "operator about its certificate.")
-                   .arg(action, address, kOptions);
-        break;
-    case CInternetException::Stalled:
-        text = QStringLiteral("%1 failed: the portal at %2 stopped answering.\n\n"
-                              "Try again later; if it keeps happening, check the connection to the portal and "
-                              "the address in %3.")
-                   .arg(action, address, kOptions);
-        break;
-    case CInternetException::Dropped:
-        text = QStringLiteral("%1 failed: the portal at %2 broke off the connection before its answer was "
-                              "complete.\n\nTry again; if it keeps happening, ask the portal's operator.")
-                   .arg(action, address);
-        break;
-    case CInternetException::Cancelled:
-        text = QStringLiteral("%1 was cancelled while waiting for the portal at %2.").arg(action, address);
-        break;
-    default:
-        text = QStringLiteral("%1 failed: the portal at %2 could not be reached.\n\n"
-                              "Check the address in %3 and the connection, then try again.")
-                   .arg(action, address, kOptions);
-        break;
+    // %1 the action, %2 the portal's address, %3 where the user sets it.
+    static const struct {
+        CInternetException::Kind kind;
+        const char* text;
+    } kWords[] = {
+        {CInternetException::NotReached,
+         "%1 failed: nothing answers at %2, the portal address in %3.\n\n"
+         "Check that address and that this computer is online, then try again."},
+        {CInternetException::Untrusted,
+         "%1 failed: the server at %2 presented a certificate that is not trusted, so nothing was exchanged "
+         "with it.\n\nCheck that the address in %3 names your portal; if it does, ask the portal's operator "
+         "about its certificate."},
+        {CInternetException::Stalled,
+         "%1 failed: the portal at %2 stopped answering.\n\n"
+         "Try again later; if it keeps happening, check the connection to the portal and the address in %3."},
+        {CInternetException::Dropped,
+         "%1 failed: the portal at %2 broke off the connection before its answer was complete.\n\n"
+         "Try again; if it keeps happening, check the address in %3 or ask the portal's operator."},
+        {CInternetException::Cancelled, "%1 was cancelled while waiting for the portal at %2.%3"},
+        {CInternetException::Other,
+         "%1 failed: the portal at %2 could not be reached.\n\n"
+         "Check the address in %3 and the connection, then try again."},
+    };
+    const char* words = kWords[std::size(kWords) - 1].text;
+    for (const auto& entry : kWords) {
+        if (entry.kind == error.kind())
+            words = entry.text;
     }
+    const QString options = error.kind() == CInternetException::Cancelled ? QString() : kOptions;
+    const QString text = QString::fromLatin1(words).arg(action, PortalAddress(error.url()), options);
     QString details = QString::fromStdString(error.what());
     if (!error.url().isEmpty())
         details += QStringLiteral("\n") + QUrl(error.url()).toString(QUrl::RemoveUserInfo);
