@@ -40,7 +40,8 @@ int showBox(const QString& text, const QString& caption, UINT style)
     const std::vector<int> ids = PromptButtons(style);
     QMessageBox box;
     box.setWindowTitle(caption);
-    box.setText(PromptDisplayText(text));
+    box.setText(PromptDisplayText(PromptMainText(text)));
+    box.setDetailedText(PromptDetails(text));
     box.setIcon(iconOf(style));
     box.setWindowModality(Qt::ApplicationModal);
     if (style & MB_TOPMOST)

@@ -88,6 +88,29 @@ void SetApplicationTitle(const QString& title)
     titleOverride = title;
 }
 
+namespace {
+
+const QString kDetailsMark = QStringLiteral("\n\nDetails:\n");
+
+} // namespace
+
+QString WithPromptDetails(const QString& text, const QString& details)
+{
+    return details.isEmpty() ? text : text + kDetailsMark + details;
+}
+
+QString PromptMainText(const QString& text)
+{
+    const int mark = text.indexOf(kDetailsMark);
+    return mark < 0 ? text : text.left(mark);
+}
+
+QString PromptDetails(const QString& text)
+{
+    const int mark = text.indexOf(kDetailsMark);
+    return mark < 0 ? QString() : text.mid(mark + kDetailsMark.size());
+}
+
 int LogPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
 {
     const int answer = PromptDefaultAnswer(style);

@@ -92,6 +92,13 @@ int PromptDefaultAnswer(UINT style);
 // empty line.
 QString PromptDisplayText(QString text);
 
+// A text whose details (the raw text of a failure) the box keeps behind a button. A service
+// that cannot show details shows them below the text.
+QString WithPromptDetails(const QString& text, const QString& details);
+// The text and its details; the details are empty for a text without any.
+QString PromptMainText(const QString& text);
+QString PromptDetails(const QString& text);
+
 // The service in force while none is installed (a tool without a window, for instance):
 // it writes the text to the log and answers the default button.
 class LogPrompts : public PromptService {

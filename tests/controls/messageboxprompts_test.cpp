@@ -162,3 +162,24 @@ TEST(QMessageBoxPrompts, AWorkerThreadsBoxIsShownOnTheGuiThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QMessageBoxPromptsDetails, KeepsTheRawTextOfAFailureBehindTheDetailsButton)
+{
+    QString text;
+    QString details;
+    whenBoxShows([&](QMessageBox* box) {
+        text = box->text();
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QMessageBoxPrompts prompts;
+    prompts.MessageBox(WithPromptDetails(QStringLiteral("Nothing answers at the portal address."),
+                                         QStringLiteral("Failed to connect to 127.0.0.1 port 9")),
+                       QStringLiteral("caption"), MB_OK);
+    EXPECT_EQ(text, QStringLiteral("Nothing answers at the portal address."));
+    EXPECT_EQ(details, QStringLiteral("Failed to connect to 127.0.0.1 port 9"));
+}
+
+} // namespace
