@@ -63,6 +63,9 @@ public:
 private:
     void RunIdle(int count);
     void ProcessSwitches(const QStringList& arguments);
+    // The program's connection to the job database, asked for when it is not open or its
+    // server has gone; false when the user gave up.
+    bool ConnectForJob();
 
     std::unique_ptr<CMyRecentFileList> m_recentFiles;
     std::unique_ptr<CTheDocument> m_document;

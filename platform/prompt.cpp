@@ -22,6 +22,11 @@ std::function<void(const ScriptedPrompts::Asked&)>& failureHook()
 
 PromptService::~PromptService() = default;
 
+int PromptService::MessageBoxWithDetails(const QString& text, const QString&, const QString& caption, UINT style)
+{
+    return MessageBox(text, caption, style);
+}
+
 std::vector<int> PromptButtons(UINT style)
 {
     switch (style & MB_TYPEMASK) {
@@ -72,6 +77,16 @@ int AfxMessageBox(const QString& text, UINT style)
     return PromptMessageBox(text, ApplicationTitle(), style);
 }
 
+int PromptMessageBoxWithDetails(const QString& text, const QString& details, const QString& caption, UINT style)
+{
+    if (details.isEmpty())
+        return PromptMessageBox(text, caption, style);
+    // The technical text is kept where support can find it, whatever the user does with the box.
+    qWarning("%s: %s [%s]", qUtf8Printable(caption), qUtf8Printable(PromptDisplayText(text)),
+             qUtf8Printable(details));
+    return GetPromptService().MessageBoxWithDetails(text, details, caption, style);
+}
+
 QString ApplicationTitle()
 {
     {
@@ -94,6 +109,12 @@ int LogPrompts::MessageBox(const QString& text, const QString& caption, UINT sty
     qWarning("%s: %s (answered %d without a display)", qUtf8Printable(caption),
              qUtf8Printable(PromptDisplayText(text)), answer);
     return answer;
+}
+
+int LogPrompts::MessageBoxWithDetails(const QString& text, const QString&, const QString& caption, UINT style)
+{
+    // PromptMessageBoxWithDetails has logged the details already.
+    return MessageBox(text, caption, style);
 }
 
 ScriptedPrompts::UnansweredPrompt::UnansweredPrompt(const QString& text)
@@ -133,7 +154,17 @@ int ScriptedPrompts::pendingAnswers() const
 
 int ScriptedPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
 {
-    const Asked asked{text, caption, style};
+    return Take(Asked{text, caption, style, QString()});
+}
+
+int ScriptedPrompts::MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                           UINT style)
+{
+    return Take(Asked{text, caption, style, details});
+}
+
+int ScriptedPrompts::Take(const Asked& asked)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_asked.push_back(asked);
@@ -146,7 +177,7 @@ int ScriptedPrompts::MessageBox(const QString& text, const QString& caption, UIN
     }
     if (failureHook())
         failureHook()(asked);
-    throw UnansweredPrompt(text);
+    throw UnansweredPrompt(asked.text);
 }
 
 void ScriptedPrompts::setFailureHook(std::function<void(const Asked&)> hook)

@@ -68,6 +68,10 @@ public:
     virtual ~PromptService();
     // Shows the box and answers the ID* value of the button chosen.
     virtual int MessageBox(const QString& text, const QString& caption, UINT style) = 0;
+    // The same with a "Details" part the user opens on demand (the technical text of a
+    // failure); a service without one shows the box alone.
+    virtual int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                      UINT style);
 };
 
 // Installs the process-wide service and answers the one it replaces; null restores the
@@ -79,6 +83,8 @@ PromptService& GetPromptService();
 int PromptMessageBox(const QString& text, const QString& caption, UINT style);
 // A box captioned with the application's title.
 int AfxMessageBox(const QString& text, UINT style = MB_OK);
+// A box with a "Details" part, captioned as given; the details also go to the log.
+int PromptMessageBoxWithDetails(const QString& text, const QString& details, const QString& caption, UINT style);
 
 // The application's title: as set, else QCoreApplication::applicationName().
 QString ApplicationTitle();
@@ -97,6 +103,8 @@ QString PromptDisplayText(QString text);
 class LogPrompts : public PromptService {
 public:
     int MessageBox(const QString& text, const QString& caption, UINT style) override;
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              UINT style) override;
 };
 
 // The test service. While it lives it is the installed service (the previous one comes
@@ -110,6 +118,7 @@ public:
         QString text;
         QString caption;
         UINT style = 0;
+        QString details; // the box's "Details" part; empty for a box without one
     };
 
     class UnansweredPrompt : public std::logic_error {
@@ -129,12 +138,16 @@ public:
     int pendingAnswers() const;
 
     int MessageBox(const QString& text, const QString& caption, UINT style) override;
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              UINT style) override;
 
     // Called for every unanswered box of any ScriptedPrompts, before it is raised; a test
     // main can turn it into a test failure, since the raise may be swallowed on the way.
     static void setFailureHook(std::function<void(const Asked&)> hook);
 
 private:
+    int Take(const Asked& asked);
+
     PromptService* m_previous = nullptr;
     mutable std::mutex m_mutex;
     std::deque<int> m_answers;
