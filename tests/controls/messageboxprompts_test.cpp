@@ -135,6 +135,25 @@ TEST(QMessageBoxPrompts, ShowsTextCaptionIconAndStaysOnTop)
     EXPECT_TRUE(onTop);
 }
 
+// The technical text of a failure sits behind the box's details button, not in its text;
+// a box without details has none.
+TEST(QMessageBoxPrompts, DetailsGoBehindTheDetailsButton)
+{
+    for (const QString& details : {QStringLiteral("MySQL Error (2006): gone; Cause: Statement \"SELECT 1\" "),
+                                   QString()}) {
+        QString text, shownDetails;
+        whenBoxShows([&](QMessageBox* box) {
+            text = box->text();
+            shownDetails = box->detailedText();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QMessageBoxPrompts prompts;
+        EXPECT_EQ(prompts.MessageBoxWithDetails("The connection was lost.", details, "Quillmar", 0x00052010), IDOK);
+        EXPECT_EQ(text, "The connection was lost.");
+        EXPECT_EQ(shownDetails, details);
+    }
+}
+
 TEST(QMessageBoxPrompts, AWorkerThreadsBoxIsShownOnTheGuiThread)
 {
     QThread* boxThread = nullptr;
