@@ -381,6 +381,7 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
     CTheDocument& document = *m_document;
     bool opened = false;
     bool reported = false;
+    m_openLackedServer = false;
     TRY_COMMAND
     {
         if (!GetOptions().FileOnNew && document.HasStore() && !document.SaveModified())
@@ -391,8 +392,10 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
             AddToRecentFileList(QString::fromStdU16String(document.GetPathName()));
             return &document;
         }
-        if (IsSqlReference(full) && !ConnectForJob())
+        if (IsSqlReference(full) && !ConnectForJob()) {
+            m_openLackedServer = true;
             return nullptr;
+        }
         if (document.IsOpen())
             document.CloseFile();
         if (!document.OpenFile(full.toStdU16String(), kOpenFlags))

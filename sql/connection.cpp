@@ -71,8 +71,6 @@ void TellConnectionLost(MySql& server, const QString& failure)
     if (!jobs.isEmpty())
         text += QStringLiteral(" The job %1 was closed on this workstation; its last change was not saved.")
                     .arg(jobs.join(QStringLiteral(", ")));
-    else
-        text += QStringLiteral(" The last change was not saved.");
     text += QStringLiteral("\n\nConnect to this server again, or to another one.");
     PromptMessageBoxWithDetails(text, failure, ApplicationTitle(), MB_OK | MB_ICONWARNING);
 }

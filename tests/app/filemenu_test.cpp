@@ -958,3 +958,26 @@ TEST_F(LostServerTest, StartingWithAnSqlJobWhoseServerTheUserGivesUpSaysSoAndSta
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_TRUE(Frame().isVisible());
 }
+
+// The recent entry of an SQL job whose server the user could not reach stays in the list.
+TEST_F(LostServerTest, ARecentSqlJobWhoseServerIsGoneStaysInTheList)
+{
+    Start(kMainlyJobFiles);
+    m_connect.hosts = {m_doomed->HostText()};
+    m_jobs.sqlJobs.push_back(CStringW(u"SQL:Spring"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    const QString spring = Q(Document().GetPathName());
+    Click(kClose);
+    ASSERT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + spring);
+
+    m_doomed->Stop();
+    m_prompts.answer(IDOK);
+    Click(kFirstRecentFile);
+    EXPECT_FALSE(Document().IsOpen());
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_TRUE(m_prompts.asked()[0].text.startsWith(QStringLiteral("The connection to the database server \"%1\" was lost")
+                                                         .arg(m_doomed->HostText())));
+    EXPECT_EQ(m_connect.shown.size(), 2u) << "the connect dialog was offered, and cancelled";
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + spring);
+}

@@ -425,7 +425,12 @@ TEST_F(ConnectLoopTest, CancellingAfterTheServerWentLeavesNoConnection)
     ScriptedPrompts prompts;
     prompts.answer(IDOK);
     EXPECT_FALSE(sql::ConnectSqlServer(nullptr));
-    EXPECT_EQ(prompts.asked().size(), 1u);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    // No job was open on it: nothing is said of changes.
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("The connection to the database server \"%1\" was lost, and "
+                                                      "the server does not answer.\n\nConnect to this server again, "
+                                                      "or to another one.")
+                                           .arg(doomed.HostText()));
     EXPECT_EQ(m_shown.size(), 2u);
     EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
     try {
