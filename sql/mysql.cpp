@@ -158,7 +158,7 @@ struct MySql::Session {
             && (status & SERVER_STATUS_IN_TRANS) == 0) {
             inTransaction = false;
             throw MakeError(Error::kDeadlock, "Deadlock found when trying to get lock; the server rolled the "
-                                          "transaction back for a conflicting commit");
+                                              "transaction back for a conflicting commit");
         }
     }
 
@@ -193,13 +193,14 @@ QString MySql::Error::UserText() const
     const QString server = m_server.isEmpty() ? QStringLiteral("the database server")
                                               : QStringLiteral("the database server \"%1\"").arg(m_server);
     if (IsConnectionLost()) {
-        const QString lost = m_job.isEmpty()
-            ? QStringLiteral("The connection to %1 was lost, so the last change was not saved.").arg(server)
-            : QStringLiteral("The connection to %1 was lost while the job \"%2\" was open, so its last change "
-                             "was not saved.")
-                  .arg(server, m_job);
-        return lost + QStringLiteral("\n\nTo go on, open the job again (File, Open SQL job), on this server or "
-                                     "on another one.");
+        if (m_job.isEmpty())
+            return QStringLiteral("The connection to %1 was lost, so the last change was not saved.\n\nFile, Open "
+                                  "SQL job connects again, to this server or to another one.")
+                .arg(server);
+        return QStringLiteral("The connection to %1 was lost while the job \"%2\" was open, so its last change was "
+                              "not saved.\n\nTo go on, open the job again (File, Open SQL job), on this server or "
+                              "on another one.")
+            .arg(server, m_job);
     }
     if (m_number == kDeadlock || m_number == 1205 /* lock wait timeout */)
         return QStringLiteral("Another workstation was changing the same data at the same moment, so the last "
@@ -741,8 +742,8 @@ MYSQL* MySql::UsableHandle()
     Session& s = *m_session;
     if (s.lost) {
         if (s.lostInTransaction)
-            throw s.MakeError(CR_SERVER_LOST, "The connection to the database server was lost during a transaction; "
-                                        "the transaction was not completed");
+            throw s.MakeError(CR_SERVER_LOST, "The connection to the database server was lost during a "
+                                              "transaction; the transaction was not completed");
         // Outside a transaction the statement that met the loss has already failed, so a
         // new session drops nothing a caller still counts on.
         QString message;

@@ -976,8 +976,8 @@ TEST_F(LostServerTest, ARecentSqlJobWhoseServerIsGoneStaysInTheList)
     Click(kFirstRecentFile);
     EXPECT_FALSE(Document().IsOpen());
     ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_TRUE(m_prompts.asked()[0].text.startsWith(QStringLiteral("The connection to the database server \"%1\" was lost")
-                                                         .arg(m_doomed->HostText())));
+    EXPECT_TRUE(m_prompts.asked()[0].text.startsWith(
+        QStringLiteral("The connection to the database server \"%1\" was lost").arg(m_doomed->HostText())));
     EXPECT_EQ(m_connect.shown.size(), 2u) << "the connect dialog was offered, and cancelled";
     EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + spring);
 }
