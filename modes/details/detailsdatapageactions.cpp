@@ -47,7 +47,12 @@ void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
     RunCommand([&] {
         switch (notify.code) {
         case GVN_ENDLABELEDIT:
-            OnEndEdit(notify.row, notify.column);
+            try {
+                OnEndEdit(notify.row, notify.column);
+            } catch (...) {
+                ShowStoredValue(notify.row, notify.column);
+                throw;
+            }
             break;
         case GVN_ROWSCHANGED: {
             const QList<CObjectID> ids = GetSelectedIds();
@@ -70,6 +75,19 @@ void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
             break;
         }
     });
+}
+
+void CDetailsDataPage::ShowStoredValue(int row, int column)
+{
+    try {
+        ClearModified(row, column);
+        if (IsFieldColumn(column))
+            FillFieldCells(row);
+        else
+            FillCell(row, KeyOf(column));
+    } catch (...) {
+        // The store cannot answer either; the failure being reported says what was not saved.
+    }
 }
 
 void CDetailsDataPage::EditGraphic(int row, int column)

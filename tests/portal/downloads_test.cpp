@@ -186,7 +186,7 @@ TEST_P(DownloadTest, AnAcknowledgementThatGetsNoAnswerWarnsAndKeepsTheOrders)
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
     ASSERT_EQ(prompt.texts.size(), 2);
     EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Download completed: 2 orders")));
-    const QString warning = PromptMainText(prompt.texts[1]);
+    const QString warning = prompt.texts[1];
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Set processed failed.\n\nTelling the portal what was downloaded "
                                                   "failed: the portal at %1 stopped answering.")
                                        .arg(m_portal.BaseUrl())))

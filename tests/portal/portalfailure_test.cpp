@@ -99,13 +99,12 @@ TEST_P(PortalFailureTest, SaysWhatFailedWhatCameBackAndWhatToCheck)
     EXPECT_LT(clock.elapsed(), 15000) << "a portal that does not answer ends within the stall bound";
 
     ASSERT_EQ(prompt.texts.size(), 1) << prompt.texts.join(QStringLiteral("\n---\n")).toStdString();
-    const QString text = PromptMainText(prompt.texts[0]);
+    const QString text = prompt.texts[0];
     for (const QString& words : GetParam().says)
         EXPECT_TRUE(text.contains(words)) << text.toStdString() << "\n  lacks: " << words.toStdString();
     if (!GetParam().raw.isEmpty()) {
         EXPECT_FALSE(text.contains(GetParam().raw, Qt::CaseInsensitive)) << text.toStdString();
-        EXPECT_TRUE(PromptDetails(prompt.texts[0]).contains(GetParam().raw, Qt::CaseInsensitive))
-            << prompt.texts[0].toStdString();
+        EXPECT_TRUE(prompt.details[0].contains(GetParam().raw, Qt::CaseInsensitive)) << prompt.details[0].toStdString();
     }
     EXPECT_TRUE(m_job.Document().GetOrders().isEmpty());
 }
@@ -211,7 +210,7 @@ TEST(PortalWaitTest, TheWindowRunsWhileThePortalIsSilentAndCancelEndsTheWait)
     EXPECT_TRUE(busyTexts.contains(QStringLiteral("Waiting for the portal at 127.0.0.1:%1 ...").arg(portal->Port())))
         << busyTexts.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(prompt.texts.size(), 1);
-    EXPECT_EQ(PromptMainText(prompt.texts[0]),
+    EXPECT_EQ(prompt.texts[0],
               kAction + QStringLiteral(" was cancelled while waiting for the portal at %1.").arg(portal->BaseUrl()));
     EXPECT_TRUE(job.Document().GetOrders().isEmpty());
 }

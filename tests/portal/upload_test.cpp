@@ -348,7 +348,7 @@ TEST_F(UploadTest, WhileThePortalTakesNoPictureTheWindowRunsAndCancelEndsTheUplo
     EXPECT_GE(ticks, 20) << "the event loop ran while the picture waited";
     EXPECT_LT(waited, 10000);
     ASSERT_EQ(prompt.texts.size(), 1);
-    EXPECT_EQ(PromptMainText(prompt.texts[0]),
+    EXPECT_EQ(prompt.texts[0],
               QStringLiteral("Uploading the job was cancelled while waiting for the portal at %1.")
                   .arg(m_portal.BaseUrl()));
     EXPECT_EQ(m_portal.RequestLines().last(), "PUT /orvalline/jobs/" + Key() + "/images/k0");
