@@ -6,7 +6,9 @@
 #include "../document/core/sqljobmaker.h"
 #include "../document/core/wkzjobmaker.h"
 
+#include "app/busyapp.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/store/busyindicator.h"
 #include "document/images/imagetypes.h"
 #include "document/match/matchobjects.h"
 #include "faces/detailsfromimages.h"
@@ -16,11 +18,17 @@
 #include "faces/matchfaces.h"
 #include "imaging/ovuimage.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTransform>
+#include "lighting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,20 +115,6 @@ TEST_F(FacesInAJob, SubjectsFromImagesGroupThePicturesOfOnePerson)
         ASSERT_EQ(faces.size(), 1);
         EXPECT_EQ(faces[0].TemplateType, FacesEngine::kTemplateType);
     }
-}
-
-// The brightness of every pixel times the factor.
-QImage Lit(const QImage& image, double factor)
-{
-    QImage lit = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < lit.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(lit.scanLine(y));
-        for (int x = 0; x < lit.width(); ++x) {
-            const auto part = [factor](int value) { return std::min(255, int(value * factor + 0.5)); };
-            line[x] = qRgb(part(qRed(line[x])), part(qGreen(line[x])), part(qBlue(line[x])));
-        }
-    }
-    return lit;
 }
 
 // Three pictures of each of three people as a lab takes them: the mirror image (the head
@@ -316,7 +310,13 @@ TYPED_TEST_P(FacesOnThreads, SeveralThreadsStoreTheFacesOneThreadStores)
 }
 
 // A face service whose analysis takes a while: a face whose template is the picture's width.
+// It finds no one again.
 class SlowFaces : public Faces {
+    class NoIndex : public TemplateIndex {
+    public:
+        void add(const QString&, const QByteArray&) override {}
+    };
+
 public:
     static constexpr int kMilliseconds = 300;
 
@@ -335,7 +335,7 @@ public:
         return {face};
     }
     double verify(const QByteArray&, const QByteArray&) override { return 0; }
-    QSharedPointer<TemplateIndex> createTemplateIndex() override { return {}; }
+    QSharedPointer<TemplateIndex> createTemplateIndex() override { return QSharedPointer<NoIndex>::create(); }
     SearchResult search(TemplateIndex*, const QByteArray&, unsigned) override { return {}; }
 };
 
@@ -418,6 +418,66 @@ TYPED_TEST_P(SlowFacesInAJob, CancelStopsTheAnalysisWithinAMomentKeepingTheFaces
     EXPECT_GE(analysed, 2);
     EXPECT_LT(analysed, images.size());
     EXPECT_FALSE(ImageFaces::NeedsDetecting(store, this->faces, images[0])) << "found faces are kept, in order";
+}
+
+// Subjects from unmatched images over pictures that take a while: the program's progress
+// window comes up over the greyed main window, and its Cancel stops the analysis.
+TEST(FacesProgress, SubjectsFromImagesShowTheProgressWindowWhoseCancelStops)
+{
+    WkzJobMaker maker;
+    QTemporaryDir files;
+    QList<CObjectID> images;
+    const int count = 12;
+    for (int i = 0; i < count; ++i) {
+        QImage picture(100 + i, 80, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        images << AddPicture(maker.Document(), files.path(), QStringLiteral("p%1").arg(i), picture);
+    }
+    const FacesServiceMaker previousMaker = SetFacesServiceMaker([] { return FacesPtr(new SlowFaces); });
+    const BusyIndicatorFactory previousBusy = SetBusyIndicatorFactory({});
+    InstallBusyIndicator();
+    QMainWindow main;
+    main.show();
+    SetBusyFrame(&main, {});
+    DetailsFromImagesSettings settings;
+    settings.MatchFaces = true;
+    SetDetailsFromImagesSettings(DetailsKindSubjects, settings);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shown = -1;
+    bool mainGreyed = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(window);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (shown < 0)
+                shown = clock.elapsed();
+            mainGreyed = !main.isEnabled();
+            if (clock.elapsed() > 1300)
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("Cancel"))
+                        button->click();
+        }
+    });
+    look.start(50);
+    DetailsFromImagesManager(maker.Document().Impl()).CreateItemsFromImages(CObjectID(), images);
+    look.stop();
+    const qint64 took = clock.elapsed();
+
+    SetBusyFrame(nullptr, {});
+    SetBusyIndicatorFactory(previousBusy);
+    SetFacesServiceMaker(previousMaker);
+    SetDetailsFromImagesSettings(DetailsKindSubjects, DetailsFromImagesSettings());
+    // The window comes up a second after the start, while the pictures are analysed.
+    EXPECT_GE(shown, 0) << "no progress window";
+    EXPECT_LT(shown, count * SlowFaces::kMilliseconds / 2) << "no progress window while the pictures were analysed";
+    EXPECT_TRUE(mainGreyed);
+    EXPECT_LT(took, count * SlowFaces::kMilliseconds * 2 / 3) << "Cancel did not stop the analysis";
+    EXPECT_TRUE(maker.Document().GetItems().isEmpty()) << "a cancelled run makes no subjects";
+    EXPECT_TRUE(main.isEnabled());
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SlowFacesInAJob, TheWindowDrawsAndTheProgressIsAskedWhileThePicturesAreAnalysed,

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
+#include "lighting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,20 +172,6 @@ TEST(FacesEngine, DifferentPeopleScoreBelowTheSamePersonScore)
                     EXPECT_LT(score, 0.9) << "sample" << a << " face " << i << " and sample" << b << " face " << j;
                 }
     EXPECT_EQ(pairs, 19 * 18 / 2 - 1);
-}
-
-// The brightness of every pixel times the factor.
-QImage Lit(const QImage& image, double factor)
-{
-    QImage lit = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < lit.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(lit.scanLine(y));
-        for (int x = 0; x < lit.width(); ++x) {
-            const auto part = [factor](int value) { return std::min(255, int(value * factor + 0.5)); };
-            line[x] = qRgb(part(qRed(line[x])), part(qGreen(line[x])), part(qBlue(line[x])));
-        }
-    }
-    return lit;
 }
 
 // The middle of the picture, the share of its width and height.
