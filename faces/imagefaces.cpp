@@ -2,6 +2,7 @@
 
 #include "document/images/imagecropscale.h"
 #include "document/store/documentimpl.h"
+#include "document/store/framehooks.h"
 #include "faces/faceanalysispool.h"
 #include "faces/facetemplates.h"
 #include "faces/faces.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +25,14 @@ constexpr int kDrawingTick = 50;
 // Pictures are searched for faces of at least this many pixels.
 const Faces::MinFaceSize kDetectionSize{0, 50.0};
 
-// The analysis of a picture takes seconds: the windows go on drawing meanwhile.
+// The analysis of a picture takes seconds: the windows go on drawing meanwhile. The user's
+// input waits unless a busy window greys the main window, whose Cancel must be heard: the
+// document is in the middle of the work and must not be changed under it.
 void KeepDrawing()
 {
-    QCoreApplication::processEvents();
+    const QWidget* main = FindMainWindow();
+    QCoreApplication::processEvents(main && main->isEnabled() ? QEventLoop::ExcludeUserInputEvents
+                                                              : QEventLoop::AllEvents);
 }
 
 // A limit on a face's turn away from the camera, in turns; 0 or less takes no face out.
