@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTransform>
 #include "lighting.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -453,8 +454,10 @@ TEST(FacesProgress, SubjectsFromImagesShowTheProgressWindowWhoseCancelStops)
             auto* dialog = qobject_cast<QProgressDialog*>(window);
             if (!dialog || !dialog->isVisible())
                 continue;
-            if (shown < 0)
+            if (shown < 0) {
                 shown = clock.elapsed();
+                testsupport::SaveScreenshot(*dialog, QStringLiteral("facesprogress"));
+            }
             mainGreyed = !main.isEnabled();
             if (clock.elapsed() > 1300)
                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
