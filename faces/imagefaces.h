@@ -35,8 +35,9 @@ QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CO
 // service's analysis threads while this one reads the next pictures; the faces are stored
 // from this thread in the order of the images. While it waits for the analysers the program's
 // windows draw, and the step is told, a few times a second and before each picture, how many
-// pictures are begun, and all at the end; when it answers false the detection stores what is
-// found, drops the pictures not begun and answers false.
+// pictures are begun, and all at the end; when it answers false the detection stores the
+// faces found by then, lets the pictures under way finish without storing them, drops the
+// rest and answers false.
 bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
                          const std::function<bool(int)>& step);
 // The faces of the picture, analysed on an analysis thread while the windows draw.
