@@ -4,6 +4,7 @@
 #include "document/orders/preorderssql.h"
 
 #include "document/details/details.h"
+#include "document/details/sqlwritecheck.h"
 #include "document/orders/customer.h"
 #include "document/orders/designkeymaps.h"
 #include "document/orders/offer.h"
@@ -70,6 +71,21 @@ COrderCode AsCode(const std::vector<COrderCodeLine>& lines)
     for (const COrderCodeLine& line : lines)
         code.Add(line);
     return code;
+}
+
+// The code as the message shows it: each line's package, its copies after a "." when more
+// than one, and its attributes.
+QString CodeWords(const COrderCode& code)
+{
+    QStringList lines;
+    for (const COrderCodeLine& line : code.lines) {
+        QString text = QString::fromStdU16String(line.packageCode);
+        if (line.copies != 1)
+            text += QStringLiteral(".%1").arg(line.copies);
+        text += QString::fromStdU16String(line.GetAttributesText());
+        lines << text;
+    }
+    return ValueWords(lines.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -474,12 +490,31 @@ void CPreOrdersSql::SetPreOrderItem(const CObjectID& itemKey, const COrderCode& 
         if (!exists)
             return;
     }
-    sql::InTransaction(m_context.Connection(), [&] { RewritePreOrderLines(itemKey, lines); });
+    // The lines are written only over those the workstation showed; when another workstation
+    // changed them since, the stored ones are shown and the user is told.
+    const COrderCode yours = AsCode(lines);
+    const COrderCode shown = known ? m_bySet[place.set][place.customer][place.object].value(itemKey) : COrderCode();
+    COrderCode stored;
+    sql::InTransaction(m_context.Connection(), [&] {
+        stored = COrderCode();
+        {
+            const std::unique_ptr<sql::Result> rows =
+                sql::Run(m_context.Statements(), kSelectLinesLocked, {sql::IdValue(itemKey)});
+            while (rows && rows->Next())
+                stored.Add(COrderCodeLine(CStringW(), sql::ReadText(*rows, 0), sql::ReadText(*rows, 1),
+                                          sql::ReadInt(*rows, 2)));
+        }
+        if (!known || stored == shown)
+            RewritePreOrderLines(itemKey, lines);
+    });
     if (!known)
         return;
-    CachePreOrder(place, itemKey, AsCode(lines), false);
+    const bool refused = stored != shown && stored != yours;
+    CachePreOrder(place, itemKey, stored == shown ? yours : stored, false);
     RefreshPrice(place.object, place.set);
     m_context.FireEvent(ObjectOrderChangeEvent(place.object.kind, place.object.key, place.set));
+    if (refused)
+        TellChangedElsewhere({{QStringLiteral("Order codes"), CodeWords(shown), CodeWords(stored), CodeWords(yours)}});
 }
 
 // The orders made from the pre-orders go with them, in one transaction with their
