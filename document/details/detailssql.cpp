@@ -463,15 +463,11 @@ void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& val
     if (!fields.HasId(fieldId))
         return;
     const CDetailsField& field = fields.GetById(fieldId);
-    VARIANT checked;
     std::vector<ChangedElsewhere> refused;
-    sql::InTransaction(m_context.Connection(), [&] {
-        refused.clear();
-        const VARIANT stored = ReadJobValues(m_context, fields, true).GetValue(fieldId);
-        checked = CheckDetailValue(field, shown, stored, value, refused);
-        if (!SameStoredDetailValue(field, checked, stored))
-            WriteJobDetailValue(field, checked);
-    });
+    const VARIANT checked = WriteCheckedDetailValue(
+        m_context.Connection(), field, shown, value, refused,
+        [&] { return ReadJobValues(m_context, fields, true).GetValue(fieldId); },
+        [&](const VARIANT& write) { WriteJobDetailValue(field, write); });
 
     CDetailsValues& cached = Cached().jobDetails.values;
     if (IsEmptyDetailValue(checked))

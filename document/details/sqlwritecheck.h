@@ -9,6 +9,7 @@
 
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
+#include "sql/transaction.h"
 
 #include <QString>
 
@@ -33,6 +34,26 @@ bool SameStoredDetailValue(const CDetailsField& field, const VARIANT& a, const V
 // refusal is added when the user's own value differs from it.
 VARIANT CheckDetailValue(const CDetailsField& field, const VARIANT& shown, const VARIANT& stored,
                          const VARIANT& yours, std::vector<ChangedElsewhere>& refused);
+
+// Writes one value of the field over the value shown, in a transaction of its own: the
+// stored value read (readStored, with its rows locked), checked as above, and written
+// (write) unless it is stored already. Answers the value to show; refused holds the
+// refusal of the last run.
+template <class ReadStored, class Write>
+VARIANT WriteCheckedDetailValue(sql::Server& connection, const CDetailsField& field, const VARIANT& shown,
+                                const VARIANT& yours, std::vector<ChangedElsewhere>& refused, ReadStored readStored,
+                                Write write)
+{
+    VARIANT checked;
+    sql::InTransaction(connection, [&] {
+        refused.clear();
+        const VARIANT stored = readStored();
+        checked = CheckDetailValue(field, shown, stored, yours, refused);
+        if (!SameStoredDetailValue(field, checked, stored))
+            write(checked);
+    });
+    return checked;
+}
 
 // The values to write and show when the user's values replace those shown: each field of
 // the list checked as above. Values of fields the user left as shown take what is stored,

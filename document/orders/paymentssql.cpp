@@ -104,7 +104,9 @@ void CPaymentsSql::SetObjectHasPaid(const COrderObject& object, bool paid, const
         cache->second.values[object] = refused ? stored.mark : (marked ? Mark(paid) : Mark());
     m_context.FireEvent(ObjectPaymentChangeEvent(object.kind, object.key));
     if (refused) {
-        const auto words = [](bool value) { return ValueWords(value ? QStringLiteral("paid") : QStringLiteral("not paid")); };
+        const auto words = [](bool value) {
+            return ValueWords(value ? QStringLiteral("paid") : QStringLiteral("not paid"));
+        };
         TellChangedElsewhere({{QStringLiteral("Paid mark"), words(shown), words(effective(stored)), words(paid)}});
     }
 }

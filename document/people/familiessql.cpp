@@ -173,7 +173,8 @@ KindView<CFamilyRecord> CPeopleSql::FamilyView()
 
 CFamilyRecord CPeopleSql::ReadStoredFamilyRecord(const CObjectID& family)
 {
-    return ReadKindRecord(m_context, kFamilyText, kSelectRecord, Families().recordStatement, FieldSets().FamilyFields, family, ReadFamilyRow, true);
+    return ReadKindRecord(m_context, kFamilyText, kSelectRecord, Families().recordStatement, FieldSets().FamilyFields,
+                          family, ReadFamilyRow, true);
 }
 
 // Identifying texts follow the values.
@@ -216,8 +217,8 @@ CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
 
 void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
 {
-    WriteCheckedText(m_context, kSelectNameLocked, kRename, GetCachedFamilyRecord(family), &CFamilyRecord::Name, family, name,
-                     QStringLiteral("Name"), RenameFamilyEvent(family), FamilyEvent());
+    WriteCheckedText(m_context, kSelectNameLocked, kRename, GetCachedFamilyRecord(family), &CFamilyRecord::Name, family,
+                     name, QStringLiteral("Name"), RenameFamilyEvent(family), FamilyEvent());
 }
 
 void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)

@@ -176,7 +176,8 @@ KindView<CFolderRecord> CPeopleSql::FolderView()
 
 CFolderRecord CPeopleSql::ReadStoredFolderRecord(const CObjectID& folder)
 {
-    return ReadKindRecord(m_context, kFolderText, kSelectRecord, Folders().recordStatement, FieldSets().FolderFields, folder, ReadFolderRow, true);
+    return ReadKindRecord(m_context, kFolderText, kSelectRecord, Folders().recordStatement, FieldSets().FolderFields,
+                          folder, ReadFolderRow, true);
 }
 
 void CPeopleSql::FolderValuesChanged(const CObjectID& folder)
@@ -196,8 +197,8 @@ CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
 
 void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
-    WriteCheckedText(m_context, kSelectNameLocked, kRename, GetCachedFolderRecord(folder), &CFolderRecord::Name, folder, name,
-                     QStringLiteral("Name"), RenameFolderEvent(folder), FolderEvent());
+    WriteCheckedText(m_context, kSelectNameLocked, kRename, GetCachedFolderRecord(folder), &CFolderRecord::Name, folder,
+                     name, QStringLiteral("Name"), RenameFolderEvent(folder), FolderEvent());
 }
 
 std::set<CStringW> CPeopleSql::GetFolderTags(const CObjectID& folder)

@@ -175,15 +175,13 @@ void CPeopleSql::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID&
         if (DetailValuesEqual(shown, value))
             return;
         const CDetailsField& definition = fields.GetById(field);
-        VARIANT checked;
         std::vector<ChangedElsewhere> refused;
-        sql::InTransaction(m_context.Connection(), [&] {
-            refused.clear();
-            const VARIANT stored = (this->*view.stored)(id).Values.GetValue(field);
-            checked = CheckDetailValue(definition, shown, stored, value, refused);
-            if (!SameStoredDetailValue(definition, checked, stored))
-                WriteDetailValue(m_context, view.text, view.cache.fieldStatements, definition, id, checked);
-        });
+        const VARIANT checked = WriteCheckedDetailValue(
+            m_context.Connection(), definition, shown, value, refused,
+            [&] { return (this->*view.stored)(id).Values.GetValue(field); },
+            [&](const VARIANT& write) {
+                WriteDetailValue(m_context, view.text, view.cache.fieldStatements, definition, id, write);
+            });
         NoteDetailValue((this->*view.record)(id).Values, field, checked);
         (this->*view.valuesChanged)(id);
         TellChangedElsewhere(refused);

@@ -150,7 +150,8 @@ void WriteCheckedText(CSqlStoreContext& context, const sql::Statement& selectLoc
     (context.FireEvent(events), ...);
     if (stored != shown && stored != value)
         TellChangedElsewhere({{what, ValueWords(QString::fromStdU16String(shown)),
-                               ValueWords(QString::fromStdU16String(stored)), ValueWords(QString::fromStdU16String(value))}});
+                               ValueWords(QString::fromStdU16String(stored)),
+                               ValueWords(QString::fromStdU16String(value))}});
 }
 // Stores the key; a cached record takes it.
 template <class Record>
@@ -295,7 +296,8 @@ Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldS
 
     std::unique_ptr<sql::Result> extras;
     if (locked) {
-        const std::shared_ptr<sql::PreparedStmt> lockingExtras = statements.Prepare(Locking(kind.selectExtras.Text()), 1);
+        const std::shared_ptr<sql::PreparedStmt> lockingExtras =
+            statements.Prepare(Locking(kind.selectExtras.Text()), 1);
         lockingExtras->Bind(0, sql::IdValue(id));
         extras = lockingExtras->Execute();
     } else {

@@ -331,7 +331,8 @@ KindView<CSubjectRecord> CPeopleSql::SubjectView()
 
 CSubjectRecord CPeopleSql::ReadStoredItemRecord(const CObjectID& item)
 {
-    return ReadKindRecord(m_context, kSubjectText, kSelectRecord, Subjects().recordStatement, FieldSets().ItemFields, item, ReadSubjectRow, true);
+    return ReadKindRecord(m_context, kSubjectText, kSelectRecord, Subjects().recordStatement, FieldSets().ItemFields,
+                          item, ReadSubjectRow, true);
 }
 
 // Sort names and identifying texts follow the values.

@@ -13,7 +13,6 @@
 #include <functional>
 #include <string>
 
-using sqljobtest::FieldedSqlStore;
 using sqljobtest::SqlJobTest;
 using sqljobtest::SqlWorkstationsTest;
 
@@ -83,12 +82,7 @@ protected:
         SqlJobTest::SetUp();
         if (!m_db)
             return;
-        CTheDocument::SetStoreFactory(CTheDocument::StoreSql,
-                                      {[this](CTheDocument* owner) {
-                                           return QSharedPointer<CTheDocumentImpl>(
-                                               new FieldedSqlStore(m_nextConnection, owner, m_setup));
-                                       },
-                                       &CTheDocumentSQL::staticMetaObject, [] { return true; }});
+        UseFieldSetup(m_setup);
         for (int kind = 0; kind < 4; ++kind) {
             const KindFields& k = kKinds[kind];
             m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (" + std::to_string(k.fieldSet) +
@@ -124,36 +118,36 @@ protected:
     std::vector<Value> Values()
     {
         std::vector<Value> values;
+        // Each kind's detail value of one field: its write, its read and the event of its view.
+        using SetDetail = std::function<void(CTheDocumentImpl&, const CObjectID&, const VARIANT&)>;
+        using GetDetail = std::function<VARIANT(CTheDocumentImpl&, const CObjectID&)>;
+        const CObjectID folder = m_folder;
+        const CObjectID subject = m_subject;
+        const CObjectID family = m_family;
+        const struct {
+            SetDetail set;
+            GetDetail get;
+            const char* event;
+        } kinds[] = {
+            {[](CTheDocumentImpl& s, const CObjectID& f, const VARIANT& v) { s.SetJobDetailValue(f, v); },
+             [](CTheDocumentImpl& s, const CObjectID& f) { return s.GetJobDetailValues().GetValue(f); },
+             "ChangeFileEvent"},
+            {[=](CTheDocumentImpl& s, const CObjectID& f, const VARIANT& v) { s.SetFolderDetailValue(folder, f, v); },
+             [=](CTheDocumentImpl& s, const CObjectID& f) { return s.GetFolderDetailValue(folder, f); },
+             "FolderChangedEvent"},
+            {[=](CTheDocumentImpl& s, const CObjectID& f, const VARIANT& v) { s.SetItemDetailValue(subject, f, v); },
+             [=](CTheDocumentImpl& s, const CObjectID& f) { return s.GetItemDetailValue(subject, f); },
+             "ChangeItemEvent"},
+            {[=](CTheDocumentImpl& s, const CObjectID& f, const VARIANT& v) { s.SetFamilyDetailValue(family, f, v); },
+             [=](CTheDocumentImpl& s, const CObjectID& f) { return s.GetFamilyDetailValue(family, f); },
+             "ChangeFamilyEvent"},
+        };
         const auto detail = [&](const char* what, int kind, FieldOffset offset) {
             const CObjectID field = FieldId(kind, offset);
-            const CObjectID folder = m_folder;
-            const CObjectID subject = m_subject;
-            const CObjectID family = m_family;
-            switch (kind) {
-            case 0:
-                values.push_back({what,
-                                  [field](CTheDocumentImpl& s, const QString& v) { s.SetJobDetailValue(field, ValueOf(v)); },
-                                  [=](CTheDocumentImpl& s) { return TextOf(s.GetJobDetailValues().GetValue(field), offset); },
-                                  "ChangeFileEvent"});
-                break;
-            case 1:
-                values.push_back({what,
-                                  [=](CTheDocumentImpl& s, const QString& v) { s.SetFolderDetailValue(folder, field, ValueOf(v)); },
-                                  [=](CTheDocumentImpl& s) { return TextOf(s.GetFolderDetailValue(folder, field), offset); },
-                                  "FolderChangedEvent"});
-                break;
-            case 2:
-                values.push_back({what,
-                                  [=](CTheDocumentImpl& s, const QString& v) { s.SetItemDetailValue(subject, field, ValueOf(v)); },
-                                  [=](CTheDocumentImpl& s) { return TextOf(s.GetItemDetailValue(subject, field), offset); },
-                                  "ChangeItemEvent"});
-                break;
-            default:
-                values.push_back({what,
-                                  [=](CTheDocumentImpl& s, const QString& v) { s.SetFamilyDetailValue(family, field, ValueOf(v)); },
-                                  [=](CTheDocumentImpl& s) { return TextOf(s.GetFamilyDetailValue(family, field), offset); },
-                                  "ChangeFamilyEvent"});
-            }
+            const SetDetail set = kinds[kind].set;
+            const GetDetail get = kinds[kind].get;
+            values.push_back({what, [=](CTheDocumentImpl& s, const QString& v) { set(s, field, ValueOf(v)); },
+                              [=](CTheDocumentImpl& s) { return TextOf(get(s, field), offset); }, kinds[kind].event});
         };
         detail("job Nick", 0, Nick);
         detail("job Day", 0, Day);
@@ -164,8 +158,6 @@ protected:
         detail("subject Day", 2, Day);
         detail("family Count", 3, Count);
         detail("family Weight", 3, Weight);
-        const CObjectID folder = m_folder;
-        const CObjectID family = m_family;
         values.push_back({"folder name",
                           [=](CTheDocumentImpl& s, const QString& v) { s.RenameFolder(folder, v.toStdU16String()); },
                           [=](CTheDocumentImpl& s) { return QString::fromStdU16String(s.GetFolderName(folder)); },
@@ -174,23 +166,23 @@ protected:
                           [=](CTheDocumentImpl& s, const QString& v) { s.RenameFamily(family, v.toStdU16String()); },
                           [=](CTheDocumentImpl& s) { return QString::fromStdU16String(s.GetFamilyName(family)); },
                           "RenameFamilyEvent"});
-        const COrderObject subject = Subject();
+        const COrderObject object = Subject();
         values.push_back({"paid mark",
                           [=](CTheDocumentImpl& s, const QString& v) {
-                              s.SetObjectHasPaid(subject, v == QStringLiteral("paid"), CStringW());
+                              s.SetObjectHasPaid(object, v == QStringLiteral("paid"), CStringW());
                           },
                           [=](CTheDocumentImpl& s) {
-                              return s.GetObjectHasPaid(subject, CStringW()) ? QStringLiteral("paid")
+                              return s.GetObjectHasPaid(object, CStringW()) ? QStringLiteral("paid")
                                                                              : QStringLiteral("not paid");
                           },
                           "ObjectPaymentChangeEvent"});
         values.push_back({"comment",
                           [=](CTheDocumentImpl& s, const QString& v) {
                               const CStringW text = v.toStdU16String();
-                              s.SetObjectPaymentComment(subject, &text, CStringW());
+                              s.SetObjectPaymentComment(object, &text, CStringW());
                           },
                           [=](CTheDocumentImpl& s) {
-                              return QString::fromStdU16String(s.GetObjectPaymentComment(subject, CStringW()));
+                              return QString::fromStdU16String(s.GetObjectPaymentComment(object, CStringW()));
                           },
                           "ObjectPaymentChangeEvent"});
         const CObjectID preOrder = m_preOrder;
@@ -199,7 +191,7 @@ protected:
                               s.SetPreOrderItem(preOrder, Code(v.toUtf8().constData()));
                           },
                           [=](CTheDocumentImpl& s) {
-                              return CodeText(s.GetPreOrder(subject, CStringW(), CObjectID()).value(preOrder));
+                              return CodeText(s.GetPreOrder(object, CStringW(), CObjectID()).value(preOrder));
                           },
                           "ObjectOrderChangeEvent"});
         return values;
