@@ -604,9 +604,8 @@ TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
 }
 
 // A value is written only over the value the workstation showed, also when the two
-// workstations are on two nodes: the writer whose commit the cluster refuses runs its write
-// again, now reads the other's value and is refused and told; the stored value is the
-// other's and its view shows it.
+// workstations are on two nodes: the second writer is refused and told, the stored value is
+// the first one's and the second's view shows it.
 TEST_F(ClusterJob, AValueChangedOnAnotherNodeIsNotWrittenOverAndTheUserIsTold)
 {
     CTheDocumentSQL& second = Workstation(2);
@@ -621,8 +620,9 @@ TEST_F(ClusterJob, AValueChangedOnAnotherNodeIsNotWrittenOverAndTheUserIsTold)
     ScriptedPrompts prompts;
     prompts.answer({IDOK, IDOK});
     const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
-    // Each write on node 3 follows the commit on node 2 at once, often before node 3 has
-    // applied it: then the cluster refuses its commit and it runs again.
+    // Each write on node 3 follows the commit on node 2 at once: node 3 has applied it and
+    // the locked read sees it, or it has not and the cluster refuses the commit, which runs
+    // again and sees it then (the next test meets that every few rounds).
     second.RenameFolder(folder, u"Class 1A");
     third.RenameFolder(folder, u"Class 1B");
     const CStringW cash = u"Paid cash";
@@ -653,8 +653,9 @@ TEST_F(ClusterJob, AValueChangedOnAnotherNodeIsNotWrittenOverAndTheUserIsTold)
 }
 
 // Both workstations rename one folder at the same moment from the name both show, round
-// after round: one of them wins each round, the other is told, and the stored name is the
-// winner's; never are both told that theirs was saved.
+// after round: a writer whose commit the cluster refuses runs its write again, now reads
+// the other's name and is refused. One of them wins each round, the other is told, and the
+// stored name is the winner's; never are both told that theirs was saved.
 TEST_F(ClusterJob, TwoNodesRenamingOneFolderAtOnceLeaveOneWinnerAndTellTheOther)
 {
     CTheDocumentSQL& second = Workstation(2);
