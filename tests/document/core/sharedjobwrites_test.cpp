@@ -4,6 +4,7 @@
 // yours) and the workstation's view follows the stored value.
 
 #include "document/details/details.h"
+#include "document/store/documentdialogs.h"
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "platform/prompt.h"
@@ -158,6 +159,18 @@ protected:
         detail("subject Day", 2, Day);
         detail("family Count", 3, Count);
         detail("family Weight", 3, Weight);
+        values.push_back({"job name",
+                          [](CTheDocumentImpl& s, const QString& v) {
+                              CTheDocumentSQL& job = dynamic_cast<CTheDocumentSQL&>(s);
+                              CSqlJobChoice choice;
+                              choice.name = v.toStdU16String();
+                              choice.season = choice.workspace = choice.account = choice.subSample = choice.offer = -1;
+                              job.ApplyProperties(choice, nullptr);
+                          },
+                          [](CTheDocumentImpl& s) {
+                              return QString::fromStdU16String(dynamic_cast<CTheDocumentSQL&>(s).GetJobName());
+                          },
+                          "PropertiesChangeEvent"});
         values.push_back({"folder name",
                           [=](CTheDocumentImpl& s, const QString& v) { s.RenameFolder(folder, v.toStdU16String()); },
                           [=](CTheDocumentImpl& s) { return QString::fromStdU16String(s.GetFolderName(folder)); },
