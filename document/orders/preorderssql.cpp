@@ -73,19 +73,25 @@ COrderCode AsCode(const std::vector<COrderCodeLine>& lines)
     return code;
 }
 
-// The code as the message shows it: each line's package, its copies after a "." when more
-// than one, and its attributes.
-QString CodeWords(const COrderCode& code)
+// The codes as the message shows them: each line's package, its copies after a "." when
+// more than one, and its attributes.
+QString CodeWords(const QList<COrderCode>& codes)
 {
     QStringList lines;
-    for (const COrderCodeLine& line : code.lines) {
-        QString text = QString::fromStdU16String(line.packageCode);
-        if (line.copies != 1)
-            text += QStringLiteral(".%1").arg(line.copies);
-        text += QString::fromStdU16String(line.GetAttributesText());
-        lines << text;
-    }
+    for (const COrderCode& code : codes)
+        for (const COrderCodeLine& line : code.lines) {
+            QString text = QString::fromStdU16String(line.packageCode);
+            if (line.copies != 1)
+                text += QStringLiteral(".%1").arg(line.copies);
+            text += QString::fromStdU16String(line.GetAttributesText());
+            lines << text;
+        }
     return ValueWords(lines.join(QLatin1Char(' ')));
+}
+
+QString CodeWords(const COrderCode& code)
+{
+    return CodeWords(QList<COrderCode>{code});
 }
 
 } // namespace
@@ -449,17 +455,54 @@ CObjectID CPreOrdersSql::AddPreOrderItem(const COrderObject& object, const COrde
     return preOrder;
 }
 
+CPreOrder CPreOrdersSql::ShownPreOrders(const COrderObject& object, const CObjectID& set)
+{
+    CPreOrder shown;
+    const SetPreOrders& bySet = GetPreOrdersBySet();
+    const auto inSet = bySet.find(set);
+    if (inSet == bySet.end())
+        return shown;
+    for (const auto& customer : inSet->second) {
+        const auto ofObject = customer.second.find(object);
+        if (ofObject != customer.second.end())
+            shown.insert(ofObject->second);
+    }
+    return shown;
+}
+
+CPreOrder CPreOrdersSql::ReadLockedPreOrders(const COrderObject& object, const CObjectID& set)
+{
+    sql::Params where;
+    AddObject(where, object);
+    AddSet(where, set.text());
+    CPreOrder stored;
+    const std::unique_ptr<sql::Result> rows =
+        RunText(m_context.Statements(), ForSet(kSelectObjectLinesLocked, set.text()), where);
+    while (rows && rows->Next())
+        stored[sql::ReadId(*rows, 0)].Add(
+            COrderCodeLine(CStringW(), sql::ReadText(*rows, 1), sql::ReadText(*rows, 2), sql::ReadInt(*rows, 3)));
+    return stored;
+}
+
 // The removal and the new pre-order are one transaction: the orders that the removal takes
-// away come back when the new pre-order cannot be written.
+// away come back when the new pre-order cannot be written. The object's pre-orders are
+// replaced only when they are those the workstation showed; when another workstation changed
+// them since, they are kept and shown, the user is told, and no pre-order is answered.
 CObjectID CPreOrdersSql::SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey,
                                      const CObjectID& set)
 {
     RequirePreOrderObject(object);
     const std::vector<COrderCodeLine> lines = StoredLines(code);
     const CObjectID customer(customerKey);
+    const CPreOrder shown = ShownPreOrders(object, set);
+    CPreOrder stored;
     CObjectID preOrder;
     try {
         sql::InTransaction(m_context.Connection(), [&] {
+            preOrder = CObjectID();
+            stored = ReadLockedPreOrders(object, set);
+            if (stored != shown)
+                return;
             RemovePreOrders(object, set);
             preOrder = InsertPreOrder(object, lines, customer, set);
         });
@@ -468,6 +511,16 @@ CObjectID CPreOrdersSql::SetPreOrder(const COrderObject& object, const COrderCod
         m_orders.MarkStale();
         ResetPreOrderCaches();
         throw;
+    }
+    if (stored != shown) {
+        ResetPreOrderCaches();
+        m_context.FireEvent(ObjectOrderChangeEvent(object.kind, object.key, set));
+        const COrderCode yours = AsCode(lines);
+        if (stored.size() == 1 && stored.first() == yours)
+            return stored.firstKey();
+        TellChangedElsewhere({{QStringLiteral("Order codes"), CodeWords(shown.values()), CodeWords(stored.values()),
+                               CodeWords(yours)}});
+        return CObjectID();
     }
     CachePreOrder({object, set, customer}, preOrder, AsCode(lines), true);
     RefreshPrice(object, set);

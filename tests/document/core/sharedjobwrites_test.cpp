@@ -207,6 +207,17 @@ protected:
                               return CodeText(s.GetPreOrder(object, CStringW(), CObjectID()).value(preOrder));
                           },
                           "ObjectOrderChangeEvent"});
+        values.push_back({"order codes replaced",
+                          [=](CTheDocumentImpl& s, const QString& v) {
+                              s.SetPreOrder(object, Code(v.toUtf8().constData()), CStringW(), CObjectID());
+                          },
+                          [=](CTheDocumentImpl& s) {
+                              QStringList codes;
+                              for (const COrderCode& code : s.GetPreOrder(object, CStringW(), CObjectID()))
+                                  codes << CodeText(code);
+                              return codes.join(QLatin1Char(' '));
+                          },
+                          "ObjectOrderChangeEvent"});
         return values;
     }
 
@@ -232,7 +243,7 @@ protected:
         const std::string what = value.what;
         if (what == "paid mark")
             return {QStringLiteral("not paid"), QStringLiteral("paid"), QStringLiteral("not paid")};
-        if (what == "order codes")
+        if (what.rfind("order codes", 0) == 0)
             return {QStringLiteral("B"), QStringLiteral("C.2"), QStringLiteral("D")};
         if (what.find("Count") != std::string::npos)
             return {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
