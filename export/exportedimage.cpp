@@ -289,8 +289,15 @@ QSize ExportDecodeBox(const QSize& shown, const CCropScale& crop, const QSize& o
                                    output.height() / (used.height() * crop.Scale));
     // Up to the pixel, less what the shape's own rounding may add (a twentieth of a pixel),
     // so that a decoder's exact half or quarter still covers it.
-    const auto side = [factor](int length) { return std::max(1, int(std::ceil(length * factor - 0.05))); };
-    return QSize(side(shape.width()), side(shape.height()));
+    const auto side = [factor](double length) { return std::max(1, int(std::ceil(length * factor - 0.05))); };
+    // The side along which the output spans the picture decides; the other is given room,
+    // so that a draft whose shape is a pixel off the picture's never makes the decode too
+    // small (the box is fitted to the picture's own shape).
+    const double across = double(shape.width()) / used.width();
+    const double down = double(shape.height()) / used.height();
+    const double roomAcross = across > down * 1.01 ? 1.25 : 1.0;
+    const double roomDown = down > across * 1.01 ? 1.25 : 1.0;
+    return QSize(side(shape.width() * roomAcross), side(shape.height() * roomDown));
 }
 
 ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& mask, const ImagePtr& background,
