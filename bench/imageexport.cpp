@@ -236,7 +236,11 @@ int FilesIn(const QString& folder)
     return count;
 }
 
-void BM_LabExport(benchmark::State& state)
+// Each run: the settings made for an empty output folder outside the timing, then the job
+// file opened as the program opens it and the export run on it; false from the run, or a
+// folder without every file, fails the case.
+template <class Prepare, class Export>
+void TimeExportFromJob(benchmark::State& state, const char* kind, Prepare&& prepare, Export&& run)
 {
     const int count = int(state.range(0));
     const QString job = JobFile(count);
@@ -247,58 +251,56 @@ void BM_LabExport(benchmark::State& state)
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString out = OutFolder("lab");
-        GetExportSettings() = CExportSettings();
-        GetExportSettings().Path = out;
+        const QString out = OutFolder(kind);
+        prepare(out);
         state.ResumeTiming();
         CTheDocument document(CTheDocument::StoreJobFile);
         document.OpenFile(job.toStdU16String(), 0);
-        CExport exportObject(&document);
-        const std::unique_ptr<CExportTo> writer = CreateExportWriter(LabType(), exportObject);
-        CExportDlg window(document, *writer, ExportRunView());
-        window.exec();
-        ok = ok && window.Completed();
+        ok = run(document, out, count) && ok;
         document.CloseFile();
-        state.PauseTiming();
-        ok = ok && FilesIn(out) == count + 1;
-        state.ResumeTiming();
     }
     if (!ok)
         state.SkipWithError("the export did not write every picture");
     state.counters["pictures"] = count;
 }
 
+void BM_LabExport(benchmark::State& state)
+{
+    TimeExportFromJob(
+        state, "lab",
+        [](const QString& out) {
+            GetExportSettings() = CExportSettings();
+            GetExportSettings().Path = out;
+        },
+        [](CTheDocument& document, const QString& out, int count) {
+            CExport exportObject(&document);
+            const std::unique_ptr<CExportTo> writer = CreateExportWriter(LabType(), exportObject);
+            CExportDlg window(document, *writer, ExportRunView());
+            window.exec();
+            // The pictures and the data file.
+            return window.Completed() && FilesIn(out) == count + 1;
+        });
+}
+
 void BM_ImagesExport(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    const QString job = JobFile(count);
-    if (job.isEmpty() || !JobPictures().ok) {
-        state.SkipWithError("no job");
-        return;
-    }
-    bool ok = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString out = OutFolder("images");
-        CImageExportSettings& settings = GetImageExportSettings();
-        settings.Reset();
-        settings.SameSize = false;
-        settings.SizeX = kJobOut.width();
-        settings.SizeY = kJobOut.height();
-        settings.DPI = 300;
-        settings.Type = ExportTypeJpeg;
-        state.ResumeTiming();
-        CTheDocument document(CTheDocument::StoreJobFile);
-        document.OpenFile(job.toStdU16String(), 0);
-        CImagesExportDlg dialog(document, ImagesExportViewState());
-        dialog.PathEdit()->setText(out);
-        dialog.OnStart();
-        ok = ok && dialog.ResultText() == QStringLiteral("Finished, %1 exported").arg(count);
-        document.CloseFile();
-    }
-    if (!ok)
-        state.SkipWithError("the export did not write every picture");
-    state.counters["pictures"] = count;
+    TimeExportFromJob(
+        state, "images",
+        [](const QString&) {
+            CImageExportSettings& settings = GetImageExportSettings();
+            settings.Reset();
+            settings.SameSize = false;
+            settings.SizeX = kJobOut.width();
+            settings.SizeY = kJobOut.height();
+            settings.DPI = 300;
+            settings.Type = ExportTypeJpeg;
+        },
+        [](CTheDocument& document, const QString& out, int count) {
+            CImagesExportDlg dialog(document, ImagesExportViewState());
+            dialog.PathEdit()->setText(out);
+            dialog.OnStart();
+            return dialog.ResultText() == QStringLiteral("Finished, %1 exported").arg(count);
+        });
 }
 
 struct JpegFailure {
@@ -337,9 +339,7 @@ bool BareJpeg(const QString& in, const QString& out)
         jpeg_stdio_src(&decode, source);
         jpeg_read_header(&decode, TRUE);
         // The centred part of the output's shape, and the smallest scale that covers it.
-        const QSize part = QSize(int(decode.image_width), int(decode.image_height)).scaled(kJobOut, Qt::KeepAspectRatio);
         const QSize whole = kJobOut.scaled(QSize(int(decode.image_width), int(decode.image_height)), Qt::KeepAspectRatio);
-        (void)part;
         unsigned denominator = 8;
         while (denominator > 1 && int(whole.height() / denominator) < kJobOut.height())
             denominator /= 2;

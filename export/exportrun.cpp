@@ -134,7 +134,9 @@ AheadPicture StartAhead(CTheDocument& document, const CExportTo& writer, const E
         QThreadPool::globalInstance()->start([task] { (*task)(); });
     } catch (...) {
         // Met again, and reported, when the picture is loaded in its turn.
-        return AheadPicture{};
+        AheadPicture none;
+        none.index = index;
+        return none;
     }
     return ahead;
 }
