@@ -5,9 +5,10 @@
 // Cold: the first load in a new process, of a 6- and a 24-megapixel file, beside `djpeg` as a
 // process on the same file at the scale the load decodes at (1/4 for 6 megapixels, whose
 // eighth is smaller than the picture wanted; 1/8 for 24): this program starts itself again in a child
-// mode that makes one load and ends. The child's whole run is timed from the spawn; call_ms
-// is the time of the load call alone as the child measures it (for djpeg, whose run is the
-// call, its whole run). A running program has started already: the call is its cost.
+// mode that makes one load and ends at once. Both are spawned in one loop and each is timed
+// from its spawn to its end: the time a user waits for the first picture. x_djpeg is the
+// program's time over djpeg's, djpeg_ms djpeg's; call_ms is the time of the load call alone
+// as the child measures it. A running program has started already: the call is its cost.
 //
 // Counters: x_reference is the time over the reference's time in this run; peak_MiB is how
 // far a load (eight at once on 8 threads) raises the process's peak resident memory, reset
@@ -394,28 +395,23 @@ const QString& ColdFile(const benchmark::State& state)
     return path;
 }
 
-void BM_Cold_Djpeg_Scaled(benchmark::State& state)
+// The time from the spawn until the process has ended, and its usage.
+double TimedSpawn(const std::vector<std::string>& args, double& cpu, bool& ok)
 {
-    const QString& file = ColdFile(state);
-    if (file.isEmpty()) {
-        state.SkipWithError("no files");
-        return;
-    }
-    std::vector<std::string> args = {"djpeg", "-scale", state.range(0) == 24 ? "1/8" : "1/4"};
-    args.push_back(file.toStdString());
-    Spawn(args); // untimed: the file and the program are in the page cache as for the other
-    double cpu = 0;
     const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        if (!Run(args, QString(), cpu)) {
-            state.SkipWithError("djpeg failed");
-            return;
-        }
-    }
-    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
-    state.counters["call_ms"] = 1000 * Seconds(Clock::now() - start) / double(state.iterations());
+    const benchchild::Outcome outcome = Spawn(args);
+    const double seconds = Seconds(Clock::now() - start);
+    cpu += CpuSeconds(outcome.usage);
+    ok = ok && outcome.ok;
+    return seconds;
 }
 
+// What a user waits for: from the start of a new process until its first picture is
+// decoded. The program's child and `djpeg` at the same scale are spawned in the same loop,
+// one after the other (their order turning each time, so neither always finds the caches
+// warmed by the other), and each is timed from its spawn until it has ended; the child
+// ends the moment its picture is decoded, as djpeg does, so no tear-down that nobody waits
+// for is counted. The time reported is the program's; x_djpeg is its total over djpeg's.
 void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
 {
     const QString& file = ColdFile(state);
@@ -423,34 +419,63 @@ void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
         state.SkipWithError("no files");
         return;
     }
-    const std::string report = QDir(TheFiles().dir.path()).filePath(QStringLiteral("first")).toStdString();
-    const std::vector<std::string> args = {"/proc/self/exe", kFirstLoadMode, file.toStdString(), report};
-    Spawn(args);
-    double cpu = 0, firstCall = 0;
+    // The child's report goes to memory where it can: a file system's truncate and write-back
+    // are the bench's cost, not the program's.
+    const QString reportFolder = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : TheFiles().dir.path();
+    const std::string report =
+        QDir(reportFolder).filePath(QStringLiteral("quillmar-first-%1").arg(getpid())).toStdString();
+    const std::vector<std::string> program = {"/proc/self/exe", kFirstLoadMode, file.toStdString(), report};
+    std::vector<std::string> djpeg = {"djpeg", "-scale", state.range(0) == 24 ? "1/8" : "1/4"};
+    djpeg.push_back(file.toStdString());
+    // Untimed: the files and both programs are in the page cache for the first timed round.
+    Spawn(program);
+    Spawn(djpeg);
+    double programCpu = 0, djpegCpu = 0, programTime = 0, djpegTime = 0, firstCall = 0;
+    bool ok = true;
+    bool programFirst = true;
     for (auto _ : state) {
-        const benchchild::Outcome child = Spawn(args);
+        double mine = 0;
+        if (programFirst) {
+            mine = TimedSpawn(program, programCpu, ok);
+            djpegTime += TimedSpawn(djpeg, djpegCpu, ok);
+        } else {
+            djpegTime += TimedSpawn(djpeg, djpegCpu, ok);
+            mine = TimedSpawn(program, programCpu, ok);
+        }
+        programFirst = !programFirst;
+        programTime += mine;
+        state.SetIterationTime(mine);
         std::ifstream in(report);
         double ms = -1;
         in >> ms;
-        if (!child.ok || ms < 0) {
-            state.SkipWithError("the child did not load the picture");
+        if (!ok || ms < 0) {
+            state.SkipWithError("a child did not load the picture");
             return;
         }
-        cpu += CpuSeconds(child.usage);
         firstCall += ms;
     }
-    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
-    state.counters["call_ms"] = firstCall / double(state.iterations());
+    std::remove(report.c_str());
+    const double runs = double(state.iterations());
+    state.counters["cpu_ms"] = 1000 * programCpu / runs;
+    state.counters["call_ms"] = firstCall / runs;
+    state.counters["djpeg_ms"] = 1000 * djpegTime / runs;
+    state.counters["djpeg_cpu_ms"] = 1000 * djpegCpu / runs;
+    state.counters["x_djpeg"] = djpegTime > 0 ? programTime / djpegTime : 0;
 }
 
 // The child: one load through the document's budget path, its time written to the report.
+// It ends at once after, as a user's wait ends when the picture shows: the tear-down of
+// the libraries it loaded is nobody's wait.
 int FirstLoadChild(const char* path, const char* report)
 {
     const Clock::time_point start = Clock::now();
     const QSize size = SizeOf(FromFile(QString::fromLocal8Bit(path)));
     const double ms = 1000 * Seconds(Clock::now() - start);
-    std::ofstream(report) << ms << '\n';
-    return size.isEmpty() ? 1 : 0;
+    {
+        std::ofstream out(report);
+        out << ms << '\n';
+    }
+    _exit(size.isEmpty() ? 1 : 0);
 }
 
 } // namespace
@@ -465,12 +490,12 @@ BENCHMARK(BM_LoadImageFromFile_Whole)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_Reference_Xargs_P8_Djpeg_Scale8_200Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadImageFromFile_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadImageFromStream_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Cold_Djpeg_Scaled)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_Cold_FirstLoadInNewProcess)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Cold_FirstLoadInNewProcess)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4);
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kFirstLoadMode) == 0)
         return FirstLoadChild(argv[2], argv[3]);
-    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Cold_FirstLoadInNewProcess", "BM_Cold_Djpeg_Scaled"}});
+    // The cold case's reference runs in its own loop: its ratio is its x_djpeg counter.
+    return benchratio::RunAgainstReferences(argc, argv, {});
 }

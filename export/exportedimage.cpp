@@ -269,6 +269,37 @@ QRect CentredAspectRect(const QSize& size, int width, int height)
     return ScaleToFit(QRect(QPoint(0, 0), size), width, height);
 }
 
+QSize ExportDecodeBox(const QSize& shown, const CCropScale& crop, const QSize& output)
+{
+    if (shown.isEmpty() || output.isEmpty() || !(crop.Scale > 0))
+        return QSize();
+    // Framed as CropScaleWithFill frames it, on a large copy of the shape so that rounding
+    // a small draft's frame does not shrink the box.
+    const QSize shape = shown.scaled(QSize(1 << 16, 1 << 16), Qt::KeepAspectRatio);
+    QRect frame(QPoint(0, 0), shape);
+    if (crop.HasTrim && crop.TrimX > 0 && crop.TrimY > 0) {
+        const QSize aspect = OrientedAspect(crop, shape.width() > shape.height());
+        frame = ScaleToFit(frame, aspect.width(), aspect.height());
+    }
+    const QRect used = CentredAspectRect(frame.size(), output.width(), output.height());
+    if (used.isEmpty())
+        return QSize();
+    // A frame pixel shows crop.Scale of the picture's pixels.
+    const double factor = std::max(output.width() / (used.width() * crop.Scale),
+                                   output.height() / (used.height() * crop.Scale));
+    // Up to the pixel, less what the shape's own rounding may add (a twentieth of a pixel),
+    // so that a decoder's exact half or quarter still covers it.
+    const auto side = [factor](double length) { return std::max(1, int(std::ceil(length * factor - 0.05))); };
+    // The side along which the output spans the picture decides; the other is given room,
+    // so that a draft whose shape is a pixel off the picture's never makes the decode too
+    // small (the box is fitted to the picture's own shape).
+    const double across = double(shape.width()) / used.width();
+    const double down = double(shape.height()) / used.height();
+    const double roomAcross = across > down * 1.01 ? 1.25 : 1.0;
+    const double roomDown = down > across * 1.01 ? 1.25 : 1.0;
+    return QSize(side(shape.width() * roomAcross), side(shape.height() * roomDown));
+}
+
 ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& mask, const ImagePtr& background,
                                        const CCropScale& crop, const ExportComposeOptions& options)
 {
@@ -326,11 +357,8 @@ ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& m
     return result;
 }
 
-bool SaveExportImage(const QString& path, const ComposedExportImage& image, int type, int bits,
-                     const std::function<void(int)>& progress)
+bool EncodeExportImage(QIODevice& device, const ComposedExportImage& image, int type, int bits)
 {
-    if (progress)
-        progress(0);
     if (image.IsNull())
         return false;
     const bool grey = bits == 8;
@@ -344,10 +372,6 @@ bool SaveExportImage(const QString& path, const ComposedExportImage& image, int 
     pixels.setDotsPerMeterX(dotsPerMeter);
     pixels.setDotsPerMeterY(dotsPerMeter);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool written = false;
     switch (type) {
     case ExportTypeJpeg:
     case ExportTypePng:
@@ -355,35 +379,41 @@ bool SaveExportImage(const QString& path, const ComposedExportImage& image, int 
     case ExportTypeBmp: {
         const char* format = type == ExportTypeJpeg ? "jpeg" : type == ExportTypePng ? "png"
                              : type == ExportTypeTiff ? "tiff" : "bmp";
-        QImageWriter writer(&file, format);
+        QImageWriter writer(&device, format);
         if (type == ExportTypeJpeg)
             writer.setQuality(90);
         if (type == ExportTypeTiff)
             writer.setCompression(1); // LZW
-        written = writer.write(pixels);
-        break;
+        return writer.write(pixels);
     }
     case ExportTypeTga: {
-        const QImage rgb = pixels.convertToFormat(QImage::Format_RGB32);
-        const QByteArray bytes = TargaBytes(rgb, grey);
-        written = file.write(bytes) == bytes.size();
-        break;
+        const QByteArray bytes = TargaBytes(pixels.convertToFormat(QImage::Format_RGB32), grey);
+        return device.write(bytes) == bytes.size();
     }
     case ExportTypePcx: {
-        const QImage rgb = pixels.convertToFormat(QImage::Format_RGB32);
-        const QByteArray bytes = PcxBytes(rgb, grey, image.dpi);
-        written = file.write(bytes) == bytes.size();
-        break;
+        const QByteArray bytes = PcxBytes(pixels.convertToFormat(QImage::Format_RGB32), grey, image.dpi);
+        return device.write(bytes) == bytes.size();
     }
     case ExportTypePict: {
         const QByteArray bytes = MacPictBytes(pixels, image.dpi);
-        written = file.write(bytes) == bytes.size();
-        break;
+        return device.write(bytes) == bytes.size();
     }
     default:
-        break;
+        return false;
     }
-    if (!written) {
+}
+
+bool SaveExportImage(const QString& path, const ComposedExportImage& image, int type, int bits,
+                     const std::function<void(int)>& progress)
+{
+    if (progress)
+        progress(0);
+    if (image.IsNull())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!EncodeExportImage(file, image, type, bits)) {
         file.cancelWriting();
         return false;
     }

@@ -10,6 +10,7 @@
 #include "imaging/lut.h"
 #include "imaging/ovuimage.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -54,6 +55,11 @@ ComposedExportImage ComposeExportImage(const ovuImage::ImagePtr& source, const o
 // percent of the difference. Kernel 3, 5 or 7; others and strength 0 change nothing.
 void SharpenExportPixels(QImage& pixels, int kernel, int strength);
 
+// The box to decode a picture into so that its crop, fitted to an output of the size, is
+// never enlarged: shown is any size of the picture's shape as it is shown (its draft). An
+// invalid size asks for the whole picture: no output size, no shape, or a crop of no area.
+QSize ExportDecodeBox(const QSize& shown, const CCropScale& crop, const QSize& output);
+
 // The largest rectangle of width : height centred in a picture of the size.
 QRect CentredAspectRect(const QSize& size, int width, int height);
 
@@ -67,3 +73,6 @@ QRgb ColorRefToRgb(DWORD color);
 // is told 0 and 100.
 bool SaveExportImage(const QString& path, const ComposedExportImage& image, int type, int bits,
                      const std::function<void(int)>& progress = {});
+// The same file's bytes written to the device (a picture made ahead on a worker is kept in
+// memory until its turn to be written); false when they are not all written.
+bool EncodeExportImage(QIODevice& device, const ComposedExportImage& image, int type, int bits);

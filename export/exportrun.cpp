@@ -1,16 +1,27 @@
 #include "export/exportrun.h"
 
 #include "document/core/document.h"
+#include "document/images/imageoperations.h"
+#include "document/images/imageprocessing.h"
 #include "document/people/objectssort.h"
 #include "document/store/onerror.h"
 #include "document/store/peopletypes.h"
+#include "export/exportedimage.h"
 #include "export/exportsettings.h"
 #include "export/exportto.h"
 #include "foundation/myexception.h"
+#include "imaging/imagetools.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
+
+#include <deque>
+#include <future>
+#include <memory>
+#include <vector>
 
 ovuImage::ImagePtr LoadFinalBitmapAsking(CTheDocument& document, const CObjectID& image, bool& stop)
 {
@@ -42,6 +53,94 @@ ovuImage::ImagePtr LoadBitmap(CTheDocument& document, const CObjectID& image, bo
     return LoadFinalBitmapAsking(document, image, stop);
 }
 
+// Notes a failure without asking: a picture made ahead that meets one is made again in its
+// turn, where the user is asked.
+class NoteFailure final : public OnError {
+public:
+    bool HandleError(const QString&) override
+    {
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+};
+
+// A picture of the run made ahead on a worker: the decoded picture and its file's bytes.
+struct AheadPicture {
+    struct Made {
+        ovuImage::ImagePtr bitmap; // null: not read; the picture is loaded again in its turn
+        QByteArray bytes;
+    };
+    int index = -1; // in the run's list of pictures
+    ovuImage::ImagePtr mask;
+    ovuImage::ImagePtr background;
+    CCropScale crop;
+    ChromaKey key;
+    std::shared_future<Made> made; // invalid: nothing made ahead
+};
+
+// Gathers on this thread what the picture needs and hands decoding, composing and encoding
+// to a worker. Nothing is asked here: a picture that cannot be gathered silently is left
+// to be loaded in its turn, as it always was.
+AheadPicture StartAhead(CTheDocument& document, const CExportTo& writer, const ExportPictureRecipe& recipe,
+                        const CObjectID& image, int index)
+{
+    AheadPicture ahead;
+    ahead.index = index;
+    try {
+        const bool drafts = GetExportSettings().UseDrafts;
+        // Sharpening depends on the scale it runs at: such pictures are read whole, in turn.
+        if (!drafts && document.GetImageAdjustments(image).Sharpen.On)
+            return ahead;
+        ahead.mask = document.GetImageMaskBitmap(image, true);
+        NoteFailure noted;
+        ahead.background = document.GetImageCachedBackgroundBitmap(image, noted);
+        if (noted.failed)
+            return ahead;
+        ahead.crop = document.GetImageCropScale(image, CObjectID(writer.GetImageViewCode()));
+        ahead.key = document.GetImageChromaKey(image);
+        const QRgb fill = ExportFillColour(ahead.key);
+        ovuImage::ImagePtr draft;
+        CFinalPictureReader reader;
+        QSize box;
+        if (drafts) {
+            // A copy: the cache's own picture is never read off this thread.
+            const ovuImage::ImagePtr cached = document.GetDraftBitmap(image, 2);
+            if (!cached || FAILED(ovuImage::CreateImage(&draft)) || FAILED(draft->CopyFrom(cached.get())))
+                return ahead;
+        } else {
+            reader = document.GetFinalPictureReader(image);
+            if (!reader)
+                return ahead;
+            box = ExportDecodeBox(images::PictureSize(document.GetDraftBitmap(image, 4)), ahead.crop, recipe.size);
+        }
+        auto task = std::make_shared<std::packaged_task<AheadPicture::Made()>>(
+            [draft, reader, box, mask = ahead.mask, background = ahead.background, crop = ahead.crop, fill, recipe] {
+                AheadPicture::Made made;
+                try {
+                    made.bitmap = draft;
+                    if (!made.bitmap) {
+                        const QImage pixels = reader(box);
+                        if (pixels.isNull() || FAILED(ovuImage::CreateImageFromPixels(pixels, &made.bitmap)))
+                            return AheadPicture::Made();
+                    }
+                    made.bytes = MakeExportPictureBytes(made.bitmap, mask, background, crop, fill, recipe);
+                } catch (...) {
+                    return AheadPicture::Made();
+                }
+                return made;
+            });
+        ahead.made = task->get_future().share();
+        QThreadPool::globalInstance()->start([task] { (*task)(); });
+    } catch (...) {
+        // Met again, and reported, when the picture is loaded in its turn.
+        AheadPicture none;
+        none.index = index;
+        return none;
+    }
+    return ahead;
+}
+
 } // namespace
 
 bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunView& view, bool& stop,
@@ -53,6 +152,9 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
     // A subject or image the writer could not take, or a failure, leaves the export
     // incomplete: it is never reported as done.
     bool failed = false;
+    // The pictures being made ahead, oldest first; the writer still takes every subject and
+    // picture on this thread, in order.
+    std::deque<AheadPicture> ahead;
     try {
         const CItemsSet set = writer.GetItemsSet();
         const UnphotographedItems found =
@@ -81,13 +183,16 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
             }
         }
 
+        // Every subject's images, and all the run's pictures in order, so that pictures are
+        // made ahead across subjects.
         const int count = int(subjects.size());
-        for (int n = 0; n < count && !stop; ++n) {
+        std::vector<QList<CObjectID>> imagesOf(static_cast<size_t>(count));
+        std::vector<int> firstPicture(static_cast<size_t>(count), 0);
+        QList<CObjectID> pictures;
+        for (int n = 0; n < count; ++n) {
             const CObjectID& subject = subjects[n];
-            if (hooks.subject)
-                hooks.subject(n + 1, count, subject, AsQString(document.GetItemDisplayName(subject)));
             const QList<CObjectID> matched = document.GetItemMatchedImages(subject);
-            QList<CObjectID> images;
+            QList<CObjectID>& images = imagesOf[size_t(n)];
             if (!matched.isEmpty()) {
                 if (!writer.ExportsSeveralImages() || what == 0) {
                     images << document.GetItemPrimaryImage(subject);
@@ -99,24 +204,70 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
                     }
                 }
             }
+            firstPicture[size_t(n)] = int(pictures.size());
+            pictures << images;
+        }
+
+        ExportPictureRecipe recipe;
+        const bool madeAhead = writer.GetPictureRecipe(recipe) && recipe.CanBeMadeAhead();
+        const int window = madeAhead ? std::max(2, QThread::idealThreadCount()) : 0;
+        int nextAhead = 0;
+        // The picture at the index: the one made ahead, or none when it was not (or when
+        // the walk skipped to it past pictures never taken).
+        const auto aheadFor = [&](int index) -> AheadPicture {
+            while (nextAhead < int(pictures.size()) && nextAhead < index + window) {
+                ahead.push_back(StartAhead(document, writer, recipe, pictures[nextAhead], nextAhead));
+                ++nextAhead;
+            }
+            while (!ahead.empty() && ahead.front().index < index)
+                ahead.pop_front();
+            if (ahead.empty() || ahead.front().index != index)
+                return AheadPicture{};
+            AheadPicture taken = std::move(ahead.front());
+            ahead.pop_front();
+            return taken;
+        };
+
+        for (int n = 0; n < count && !stop; ++n) {
+            const CObjectID& subject = subjects[n];
+            if (hooks.subject)
+                hooks.subject(n + 1, count, subject, AsQString(document.GetItemDisplayName(subject)));
+            const QList<CObjectID>& images = imagesOf[size_t(n)];
             if (images.isEmpty() && !writer.ExportItem(subject, nullptr, nullptr, nullptr, CCropScale(), ChromaKey())) {
                 failed = true;
                 break;
             }
             for (int done = 0; done < images.size(); ++done) {
                 const CObjectID& image = images[done];
-                const ovuImage::ImagePtr bitmap = LoadBitmap(document, image, stop);
-                const ovuImage::ImagePtr mask = document.GetImageMaskBitmap(image, true);
-                OnErrorAbortRetryIgnore policy(&stop);
-                const ovuImage::ImagePtr background = document.GetImageCachedBackgroundBitmap(image, policy);
-                if (stop)
-                    break;
-                const CCropScale crop =
-                    document.GetImageCropScale(image, CObjectID(writer.GetImageViewCode()));
-                const ChromaKey key = document.GetImageChromaKey(image);
-                if (stop)
-                    break;
+                const AheadPicture made = aheadFor(firstPicture[size_t(n)] + done);
+                ovuImage::ImagePtr bitmap, mask, background;
+                CCropScale crop;
+                ChromaKey key;
+                if (made.made.valid()) {
+                    const AheadPicture::Made& result = made.made.get();
+                    if (result.bitmap) {
+                        bitmap = result.bitmap;
+                        mask = made.mask;
+                        background = made.background;
+                        crop = made.crop;
+                        key = made.key;
+                        writer.SetPreparedPicture(bitmap, result.bytes);
+                    }
+                }
+                if (!bitmap) {
+                    bitmap = LoadBitmap(document, image, stop);
+                    mask = document.GetImageMaskBitmap(image, true);
+                    OnErrorAbortRetryIgnore policy(&stop);
+                    background = document.GetImageCachedBackgroundBitmap(image, policy);
+                    if (stop)
+                        break;
+                    crop = document.GetImageCropScale(image, CObjectID(writer.GetImageViewCode()));
+                    key = document.GetImageChromaKey(image);
+                    if (stop)
+                        break;
+                }
                 const bool taken = writer.ExportItem(subject, bitmap, mask, background, crop, key);
+                writer.SetPreparedPicture(nullptr, QByteArray());
                 if (hooks.picture)
                     hooks.picture(done + 1, int(images.size()), taken && bitmap);
                 if (!taken) {
@@ -133,6 +284,8 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
         ReportCurrentException();
         failed = true;
     }
+    // Pictures made ahead and never taken are let go; no file of theirs was written.
+    ahead.clear();
     const bool completed = !stop && !failed;
     writer.End(completed);
     return completed;

@@ -13,6 +13,7 @@
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -119,6 +120,32 @@ void CExportTo::GetSort(CItemsSort& sort) const
 CItemsSet CExportTo::GetItemsSet() const
 {
     return m_export.itemsSet;
+}
+
+void CExportTo::SetPreparedPicture(const ovuImage::ImagePtr& image, const QByteArray& bytes)
+{
+    m_preparedImage = image;
+    m_preparedBytes = image ? bytes : QByteArray();
+}
+
+bool CExportTo::WriteExportPicture(const QString& path, const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                                   const ovuImage::ImagePtr& background, const CCropScale& crop, const ChromaKey& key,
+                                   const ExportPictureRecipe& recipe)
+{
+    if (image && image == m_preparedImage) {
+        const QByteArray bytes = m_preparedBytes;
+        SetPreparedPicture(nullptr, QByteArray());
+        if (bytes.isEmpty())
+            return false;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
+    const QImage picture = MakeExportRecipeImage(image, mask, background, crop, ExportFillColour(key), recipe);
+    return !picture.isNull() && SaveExportFormatImage(path, picture, recipe.format, recipe.bits, recipe.dpi);
 }
 
 bool ExportTextFile::Open(const QString& path, bool utf8)
@@ -322,6 +349,33 @@ QImage MakeExportImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr
     options.fill = fill;
     const ComposedExportImage composed = ComposeExportImage(image, mask, background, crop, options);
     return composed.pixels;
+}
+
+QImage MakeExportRecipeImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                             const ovuImage::ImagePtr& background, const CCropScale& crop, QRgb fill,
+                             const ExportPictureRecipe& recipe)
+{
+    QImage picture = MakeExportImage(image, mask, background, crop, recipe.size, fill);
+    if (recipe.grey && !picture.isNull())
+        picture = picture.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    return picture;
+}
+
+QByteArray MakeExportPictureBytes(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                                  const ovuImage::ImagePtr& background, const CCropScale& crop, QRgb fill,
+                                  const ExportPictureRecipe& recipe)
+{
+    if (!recipe.CanBeMadeAhead())
+        return QByteArray();
+    ComposedExportImage composed;
+    composed.pixels = MakeExportRecipeImage(image, mask, background, crop, fill, recipe);
+    composed.dpi = recipe.dpi;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (composed.IsNull() || !EncodeExportImage(buffer, composed, recipe.format, recipe.bits))
+        return QByteArray();
+    return bytes;
 }
 
 bool SaveExportFormatImage(const QString& path, const QImage& image, int format, int bits, int dpi)

@@ -21,6 +21,19 @@
 class CExport;
 class CItemsSort;
 
+// How a writer makes the file of an image: the same for every image of a run, so that the
+// run can make the files ahead on workers and hand each to the writer in its turn.
+struct ExportPictureRecipe {
+    QSize size;
+    int format = 10;
+    int bits = 24;
+    int dpi = 300;
+    bool grey = false;
+
+    // CMYK TIFF is written by its library straight to the file, never kept in memory.
+    bool CanBeMadeAhead() const { return format != 85 && !size.isEmpty(); }
+};
+
 class CExportTo {
 public:
     explicit CExportTo(CExport& exportObject) : m_export(exportObject) {}
@@ -36,13 +49,28 @@ public:
     // One subject with one of its images, or none; false: skip the subject's further images.
     virtual bool ExportItem(const CObjectID& subject, const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
                             const ovuImage::ImagePtr& background, const CCropScale& crop, const ChromaKey& key) = 0;
+    // How this writer makes every image's file; false when it makes them its own way.
+    virtual bool GetPictureRecipe(ExportPictureRecipe& /*recipe*/) const { return false; }
+    // The file made ahead by the recipe for the image the next ExportItem is handed (empty
+    // bytes: it could not be made); a null image forgets it.
+    void SetPreparedPicture(const ovuImage::ImagePtr& image, const QByteArray& bytes);
 
 protected:
+    // Writes the image's file by the recipe: the bytes made ahead when they are this image's,
+    // else composed and encoded here. False when it is not written.
+    bool WriteExportPicture(const QString& path, const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                            const ovuImage::ImagePtr& background, const CCropScale& crop, const ChromaKey& key,
+                            const ExportPictureRecipe& recipe);
+
     CExport& m_export;
     CObjectID m_lastSubject;
     int m_subjectCounter = 0;
     int m_imageCounter = 0;
     std::map<QString, int> m_usedNames;
+
+private:
+    ovuImage::ImagePtr m_preparedImage;
+    QByteArray m_preparedBytes;
 };
 
 // A data file: CR LF line ends; UTF-8 with a byte-order mark, or the ANSI code page.
@@ -88,6 +116,16 @@ QRgb ExportFillColour(const ChromaKey& key);
 // exactly that size. Null when the engine fails.
 QImage MakeExportImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
                        const ovuImage::ImagePtr& background, const CCropScale& crop, const QSize& size, QRgb fill);
+// The picture as the recipe makes it (composed, fitted to its size, grey when it says so);
+// null when the engine fails.
+QImage MakeExportRecipeImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                             const ovuImage::ImagePtr& background, const CCropScale& crop, QRgb fill,
+                             const ExportPictureRecipe& recipe);
+// That picture's file as the recipe encodes it, in memory; empty when it cannot be made.
+// Touches neither the document nor the GUI, so it runs on a worker.
+QByteArray MakeExportPictureBytes(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                                  const ovuImage::ImagePtr& background, const CCropScale& crop, QRgb fill,
+                                  const ExportPictureRecipe& recipe);
 // Saves with the format code (10 JPEG, 3 TIFF, 85 CMYK TIFF, 6 BMP, 75 PNG) at the dpi;
 // false when it is not written.
 bool SaveExportFormatImage(const QString& path, const QImage& image, int format, int bits, int dpi);

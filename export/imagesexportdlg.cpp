@@ -2,6 +2,8 @@
 
 #include "controls/browsefolder.h"
 #include "document/core/document.h"
+#include "document/images/imageoperations.h"
+#include "document/images/imageprocessing.h"
 #include "document/images/imagetypes.h"
 #include "document/store/onerror.h"
 #include "export/exportedimage.h"
@@ -14,10 +16,12 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/imagetools.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -31,13 +35,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -79,12 +87,33 @@ bool CopyFileOver(const QString& source, const QString& target)
 struct CImagesExportDlg::Pending {
     struct State {
         std::atomic<bool> done{false};
+        std::mutex lock;
+        std::condition_variable finished;
+        void MarkDone()
+        {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                done = true;
+            }
+            finished.notify_all();
+        }
+        // The worker could not read the final picture: it is loaded here in its turn, where
+        // the user is asked about a missing file.
+        bool unread = false;
         bool written = false;
         ComposedExportImage composed;
+        // The file's bytes made on the worker, written here in order: a picture is never on
+        // disk before the ones ahead of it are settled.
+        QByteArray bytes;
     };
     QString path;
     int type = 10;
     int bits = 24;
+    CObjectID image;
+    ovuImage::ImagePtr mask;
+    ovuImage::ImagePtr background;
+    CCropScale crop;
+    ExportComposeOptions options;
     std::shared_ptr<State> state;
 };
 
@@ -314,6 +343,7 @@ void CImagesExportDlg::RunExport()
     m_result->clear();
     m_runBar->setValue(0);
     m_stopFlag = false;
+    m_abortedUnread = false;
 
     QList<CObjectID> images;
     if (m_listMode) {
@@ -385,8 +415,10 @@ bool CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>
     } catch (...) {
         // The pictures still being composed are written all the same: wait for them and count
         // what reached its file before the failure is reported.
-        for (const Pending& pending : inFlight) {
+        for (Pending& pending : inFlight) {
             WaitForImage(pending);
+            if (!m_abortedUnread)
+                WriteMadeFile(pending);
             exported += pending.state->written ? 1 : 0;
         }
         throw;
@@ -418,11 +450,25 @@ void CImagesExportDlg::ExportEntries(const ImageExportPlan& plan, const QString&
     }
 }
 
+void CImagesExportDlg::WriteMadeFile(Pending& pending)
+{
+    const QByteArray& bytes = pending.state->bytes;
+    if (pending.state->written || bytes.isEmpty())
+        return;
+    QSaveFile file(pending.path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        pending.state->written = file.commit();
+    else
+        file.cancelWriting();
+}
+
 void CImagesExportDlg::WaitForImage(const Pending& pending)
 {
+    // The window is kept alive while waiting, and the wait ends the moment the worker is done.
     while (!pending.state->done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
+        std::unique_lock<std::mutex> guard(pending.state->lock);
+        pending.state->finished.wait_for(guard, std::chrono::milliseconds(10), [&] { return pending.state->done.load(); });
     }
 }
 
@@ -472,24 +518,55 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
         return true;
     }
 
-    const ovuImage::ImagePtr picture = LoadFinalBitmapAsking(m_document, image, m_stopFlag);
-    if (!picture)
-        return false;
     if (settings.LUT.size())
         if (const CLUTEntry entry = settings.LUTs.Find(CObjectID(settings.LUT)); !entry.ID.IsEmpty())
             options.lut = entry;
     options.sharpen = settings.Sharpen;
+    pending.image = image;
+    pending.mask = mask;
+    pending.background = background;
+    pending.crop = crop;
+    pending.options = options;
 
+    // The final picture is decoded on the worker, reduced to what the file's size needs.
+    // Sharpening depends on the scale it runs at, so a sharpened picture is read whole.
+    CFinalPictureReader reader;
+    try {
+        if (!m_document.GetImageAdjustments(image).Sharpen.On)
+            reader = m_document.GetFinalPictureReader(image);
+    } catch (...) {
+        reader = nullptr; // met again, and asked about, when the picture is loaded in its turn
+    }
+    const QSize box = options.sameSize || options.sharpen.On
+                          ? QSize()
+                          : ExportDecodeBox(images::PictureSize(m_document.GetDraftBitmap(image, 4)), crop,
+                                            QSize(options.width, options.height));
     std::shared_ptr<Pending::State> state = pending.state;
-    QThreadPool::globalInstance()->start([state, picture, mask, background, crop, options, path, type = pending.type,
-                                          bits = pending.bits] {
+    if (!reader) {
+        state->unread = true;
+        state->done = true;
+        return true;
+    }
+    QThreadPool::globalInstance()->start([state, reader, box, mask, background, crop, options,
+                                          type = pending.type, bits = pending.bits] {
         try {
-            state->composed = ComposeExportImage(picture, mask, background, crop, options);
-            state->written = !state->composed.IsNull() && SaveExportImage(path, state->composed, type, bits);
+            ovuImage::ImagePtr picture;
+            const QImage pixels = reader(box);
+            if (pixels.isNull() || FAILED(ovuImage::CreateImageFromPixels(pixels, &picture))) {
+                state->unread = true;
+            } else {
+                state->composed = ComposeExportImage(picture, mask, background, crop, options);
+                if (!state->composed.IsNull()) {
+                    QBuffer buffer(&state->bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    if (!EncodeExportImage(buffer, state->composed, type, bits))
+                        state->bytes.clear();
+                }
+            }
         } catch (...) {
             state->written = false; // an engine failure leaves the image unwritten; the run goes on
         }
-        state->done = true;
+        state->MarkDone();
     });
     return true;
 }
@@ -497,6 +574,22 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
 bool CImagesExportDlg::FinishImage(Pending& pending)
 {
     WaitForImage(pending);
+    // After Abort for a picture that could not be read, the later ones are not written.
+    if (m_abortedUnread)
+        return false;
+    if (pending.state->unread) {
+        const ovuImage::ImagePtr picture = LoadFinalBitmapAsking(m_document, pending.image, m_stopFlag);
+        if (!picture) {
+            m_abortedUnread = m_stopFlag;
+            return false;
+        }
+        pending.state->composed =
+            ComposeExportImage(picture, pending.mask, pending.background, pending.crop, pending.options);
+        pending.state->written = !pending.state->composed.IsNull() &&
+                                 SaveExportImage(pending.path, pending.state->composed, pending.type, pending.bits);
+    } else {
+        WriteMadeFile(pending);
+    }
     m_fileBar->setValue(100);
     if (pending.state->written)
         return true;

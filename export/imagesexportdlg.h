@@ -84,6 +84,8 @@ private:
     // when the image is not to be written.
     bool StartImage(const CObjectID& image, const QString& path, Pending& pending);
     bool FinishImage(Pending& pending);
+    // Writes the file the worker made, once; its outcome is the pending's `written`.
+    void WriteMadeFile(Pending& pending);
     void WaitForImage(const Pending& pending);
     void ShowPreview(const QImage& image);
     void PumpMessages();
@@ -95,6 +97,7 @@ private:
     ImagesExportViewState m_state;
     bool m_listComplete = false;
     bool m_stopFlag = false;
+    bool m_abortedUnread = false;
     bool m_running = false;
     std::function<void(int)> m_afterImage;
 

@@ -85,6 +85,16 @@ QString StandardExportTo::ImageBaseName(const CObjectID& subject)
     return name;
 }
 
+bool StandardExportTo::GetPictureRecipe(ExportPictureRecipe& recipe) const
+{
+    recipe.size = m_type.Size();
+    recipe.format = m_type.Format();
+    recipe.bits = m_type.Bits();
+    recipe.dpi = m_type.Dpi();
+    recipe.grey = false;
+    return true;
+}
+
 bool StandardExportTo::ExportItem(const CObjectID& subject, const ovuImage::ImagePtr& image,
                                   const ovuImage::ImagePtr& mask, const ovuImage::ImagePtr& background,
                                   const CCropScale& crop, const ChromaKey& key)
@@ -96,10 +106,9 @@ bool StandardExportTo::ExportItem(const CObjectID& subject, const ovuImage::Imag
     QString fileName;
     if (image) {
         fileName = ImageBaseName(subject) + QLatin1Char('.') + GetImageExtension(m_type.Format());
-        const QImage picture = MakeExportImage(image, mask, background, crop, m_type.Size(), ExportFillColour(key));
-        if (picture.isNull())
-            return false;
-        if (!SaveExportFormatImage(m_imagesFolder + fileName, picture, m_type.Format(), m_type.Bits(), m_type.Dpi()))
+        ExportPictureRecipe recipe;
+        GetPictureRecipe(recipe);
+        if (!WriteExportPicture(m_imagesFolder + fileName, image, mask, background, crop, key, recipe))
             return false;
     }
     ExportRowTexts texts;

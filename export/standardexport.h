@@ -17,6 +17,7 @@ public:
     bool IncludesItemsWithoutImage() const override;
     bool ExportItem(const CObjectID& subject, const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
                     const ovuImage::ImagePtr& background, const CCropScale& crop, const ChromaKey& key) override;
+    bool GetPictureRecipe(ExportPictureRecipe& recipe) const override;
 
     QString ImagesFolder() const { return m_imagesFolder; }
     QString DataFilePath() const { return m_dataFile; }

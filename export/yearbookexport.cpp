@@ -234,6 +234,17 @@ bool YearbookExportTo::EnterGroup(const CObjectID& subject)
     return true;
 }
 
+bool YearbookExportTo::GetPictureRecipe(ExportPictureRecipe& recipe) const
+{
+    const CExportSettings& settings = GetExportSettings();
+    recipe.grey = m_type.IsGreyscale() || settings.Greyscale;
+    recipe.size = settings.Larger ? m_type.LargeSize() : m_type.Size();
+    recipe.dpi = settings.Larger ? m_type.LargeDpi() : m_type.Dpi();
+    recipe.format = m_type.Format();
+    recipe.bits = recipe.grey ? 8 : m_type.Format() == 85 ? 32 : 24;
+    return true;
+}
+
 bool YearbookExportTo::ExportItem(const CObjectID& subject, const ovuImage::ImagePtr& image,
                                   const ovuImage::ImagePtr& mask, const ovuImage::ImagePtr& background,
                                   const CCropScale& crop, const ChromaKey& key)
@@ -247,17 +258,10 @@ bool YearbookExportTo::ExportItem(const CObjectID& subject, const ovuImage::Imag
     const CExportSettings& settings = GetExportSettings();
     QString fileName;
     if (image) {
-        const bool grey = m_type.IsGreyscale() || settings.Greyscale;
-        const QSize size = settings.Larger ? m_type.LargeSize() : m_type.Size();
-        const int dpi = settings.Larger ? m_type.LargeDpi() : m_type.Dpi();
+        ExportPictureRecipe recipe;
+        GetPictureRecipe(recipe);
         fileName = QStringLiteral("%1.").arg(++m_imageCounter, 4, 10, QLatin1Char('0')) + GetImageExtension(m_type.Format());
-        QImage picture = MakeExportImage(image, mask, background, crop, size, ExportFillColour(key));
-        if (picture.isNull())
-            return false;
-        if (grey)
-            picture = picture.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-        const int bits = grey ? 8 : m_type.Format() == 85 ? 32 : 24;
-        if (!SaveExportFormatImage(m_groupPath + fileName, picture, m_type.Format(), bits, dpi))
+        if (!WriteExportPicture(m_groupPath + fileName, image, mask, background, crop, key, recipe))
             return false;
     }
     ExportRowTexts texts;

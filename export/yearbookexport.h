@@ -22,6 +22,7 @@ public:
     bool IncludesItemsWithoutImage() const override { return false; }
     bool ExportItem(const CObjectID& subject, const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
                     const ovuImage::ImagePtr& background, const CCropScale& crop, const ChromaKey& key) override;
+    bool GetPictureRecipe(ExportPictureRecipe& recipe) const override;
 
     // The date "README.TXT" gives as the CD's; today unless set.
     void SetToday(const QDate& date) { m_today = date; }

@@ -2,6 +2,7 @@
 // folders, progress and Stop, failures, list mode, and its setup dialog.
 
 #include "document/details/details.h"
+#include "export/exportedimage.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportdlg.h"
 #include "controls/flattab.h"
@@ -333,6 +334,53 @@ TEST_P(ImagesExport, AMissingPictureFileIsAskedAboutAndNotCounted)
     EXPECT_EQ(prompt.texts.filter(QStringLiteral("bitmap image file")).size(), 1) << prompt.texts.join('\n').toStdString();
     EXPECT_EQ(Job().Written(), QStringList{"Brown, Ann.jpg"});
     EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+}
+
+TEST_P(ImagesExport, AbortForAMissingPictureFileWritesNoneOfThePicturesAfterIt)
+{
+    // The pictures after the missing one are read ahead on the workers; none of them may
+    // reach its file once the user aborts.
+    CObjectID missing;
+    for (int n = 0; n < 6; ++n) {
+        const CObjectID image = Job().AddImage(Job().AddSubject(QStringLiteral("Kid%1").arg(n), QStringLiteral("Row")));
+        if (n == 1)
+            missing = image;
+    }
+    ASSERT_TRUE(QFile::remove(AsQString(Document().GetLinkedImageFile(missing))));
+    testsupport::AnsweringPrompt prompt(IDABORT);
+    const auto dialog = Run();
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("bitmap image file")).size(), 1) << prompt.texts.join('\n').toStdString();
+    EXPECT_EQ(Job().Written(), QStringList{"Row, Kid0.jpg"});
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Stopped, 1 exported"));
+}
+
+TEST(ExportDecodeBox, ThePictureIsDecodedJustLargeEnoughForTheCropAndTheFile)
+{
+    CCropScale trimmed;
+    trimmed.HasTrim = true;
+    trimmed.TrimX = 1;
+    trimmed.TrimY = 1;
+    CCropScale noArea;
+    noArea.Scale = 0; // as a damaged record may hold it
+    const struct {
+        const char* name;
+        QSize shown;
+        CCropScale crop;
+        QSize output;
+        QSize box; // invalid: the whole picture
+    } cases[] = {
+        // 3 : 2 to 4 : 5: the rows decide (1000 of them), the width gets room.
+        {"portrait of a landscape", QSize(150, 100), CCropScale(), QSize(800, 1000), QSize(1875, 1000)},
+        {"same shape", QSize(300, 200), CCropScale(), QSize(600, 400), QSize(600, 400)},
+        {"zoomed in twice", QSize(300, 200), CCropScale(0, 0, 0.5), QSize(600, 400), QSize(1200, 800)},
+        // A square trim of 2 : 3 is 100 x 100 of 100 x 150; the file fills it.
+        {"square trim", QSize(100, 150), trimmed, QSize(400, 400), QSize(400, 750)},
+        {"no output size", QSize(300, 200), CCropScale(), QSize(), QSize()},
+        {"no draft", QSize(), CCropScale(), QSize(600, 400), QSize()},
+        {"crop of no area", QSize(300, 200), noArea, QSize(600, 400), QSize()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportDecodeBox(c.shown, c.crop, c.output), c.box) << c.name;
 }
 
 TEST_P(ImagesExport, SelectedAndFilteredExportOnlyThoseImagesAndSkipImagesSwitchedOff)

@@ -323,6 +323,122 @@ TEST_P(LabExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
     }
 }
 
+// A picture linked to a JPEG file of its own, of the size and colour, as the import links it.
+CObjectID AddLinkedJpeg(LabJob& job, const CObjectID& subject, const QString& file, const QSize& size,
+                        QRgb colour = qRgb(30, 120, 200))
+{
+    QImage pixels(size, QImage::Format_RGB32);
+    pixels.fill(colour);
+    EXPECT_TRUE(pixels.save(file, "jpeg", 95));
+    CNewImageInfo info;
+    ovuImage::CreateImageFromPixels(pixels.scaled(size / 8), &info.Bitmap);
+    info.Path = file.toStdU16String();
+    const CObjectID image = job.Document().AddImage(ImageTypeIndividual, -1, info, 1, nullptr);
+    job.Document().MatchWithItem(job.Document().GetImageMatchEntry(image), subject);
+    return image;
+}
+
+// The standard writer, noting the size of every picture it is handed.
+class NotingWriter : public StandardExportTo {
+public:
+    using StandardExportTo::StandardExportTo;
+    bool ExportItem(const CObjectID& subject, const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
+                    const ovuImage::ImagePtr& background, const CCropScale& crop, const ChromaKey& key) override
+    {
+        LONG width = 0, height = 0;
+        if (image) {
+            image->GetWidth(&width);
+            image->GetHeight(&height);
+        }
+        sizes << QSize(int(width), int(height));
+        return StandardExportTo::ExportItem(subject, image, mask, background, crop, key);
+    }
+    QList<QSize> sizes;
+};
+
+TEST_P(LabExport, APictureIsDecodedOnlyAsLargeAsItsFileNeeds)
+{
+    // 2400 x 1800 to 320 x 400: the centred 4 : 5 part is 1440 x 1800, so a picture of 400
+    // rows covers the file, and the decoder's quarter (600 x 450) is the smallest that does.
+    QTemporaryDir pictures;
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1"));
+    AddLinkedJpeg(Job(), ann, pictures.filePath(QStringLiteral("ann.jpg")), QSize(2400, 1800));
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    exportObject.idField = Job().Field(QStringLiteral("ID"));
+    const std::shared_ptr<CExportType> type = Job().SampleType(0);
+    NotingWriter writer(*type, exportObject);
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(Job().Document(), writer, ExportRunView(), stop));
+    ASSERT_EQ(writer.sizes.size(), 1);
+    EXPECT_GE(writer.sizes[0].height(), 400);
+    EXPECT_LE(writer.sizes[0].height(), 450) << writer.sizes[0].width() << " x " << writer.sizes[0].height();
+    const QImage written(Job().Out() + QStringLiteral("/Lab/Images/1.jpg"));
+    ASSERT_EQ(written.size(), QSize(320, 400));
+    EXPECT_TRUE(NearColour(written.pixel(160, 200), qRgb(30, 120, 200)));
+}
+
+TEST_P(LabExport, AMissingPictureFileIsAskedAboutInItsTurnAndAbortWritesNothingAfterIt)
+{
+    // Six subjects, the third one's file gone: the pictures around it are made ahead, yet
+    // the files and rows are those of the walk one subject after another.
+    const struct {
+        const char* name;
+        int answer;
+        bool completed;
+        QStringList images;
+        QByteArray rows;
+    } cases[] = {
+        {"ignore", IDIGNORE, true, {"1.jpg", "2.jpg", "4.jpg", "5.jpg", "6.jpg"},
+         "1,1.jpg\r\n2,2.jpg\r\n3,\r\n4,4.jpg\r\n5,5.jpg\r\n6,6.jpg\r\n"},
+        {"abort", IDABORT, false, {"1.jpg", "2.jpg"}, "1,1.jpg\r\n2,2.jpg\r\n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir pictures;
+        QList<CObjectID> subjects;
+        for (int n = 1; n <= 6; ++n) {
+            const CObjectID subject =
+                Job().AddSubject(QStringLiteral("Kid%1").arg(n), QStringLiteral("Row"), QString::number(n));
+            subjects << subject;
+            const QString file = pictures.filePath(QStringLiteral("%1.jpg").arg(n));
+            AddLinkedJpeg(Job(), subject, file, QSize(640, 800), qRgb(20 * n, 100, 100));
+            if (n == 3)
+                ASSERT_TRUE(QFile::remove(file));
+        }
+        const QString definition = QDir(pictures.path()).filePath(QStringLiteral("d.xml"));
+        QFile xml(definition);
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<OrvallineExport><Export category='C' product='P' folder='Lab'>"
+                  "<Images size='320x400' reference='id' folder='Images'/>"
+                  "<TextFile filename='d.txt'><Add field='id'/><Add field='image-filename'/></TextFile>"
+                  "</Export></OrvallineExport>");
+        xml.close();
+        std::vector<ExportDefinition> definitions;
+        ASSERT_TRUE(ParseExportDefinitions(definition, definitions));
+        const CExportType type(definitions.at(0));
+        CExport exportObject(&Job().Document());
+        exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+        exportObject.idField = Job().Field(QStringLiteral("ID"));
+        exportObject.subfolder = QString::fromUtf8(c.name);
+        std::unique_ptr<CExportTo> writer = CreateExportWriter(type, exportObject);
+        testsupport::AnsweringPrompt prompt(c.answer);
+        bool stop = false;
+        EXPECT_EQ(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop), c.completed) << c.name;
+        EXPECT_EQ(prompt.texts.size(), 1) << c.name << ": " << prompt.texts.join('\n').toStdString();
+        EXPECT_TRUE(prompt.texts.value(0).startsWith(QStringLiteral("Cannot find bitmap image file"))) << c.name;
+        const QString lab = Job().Out() + QLatin1Char('/') + exportObject.subfolder + QStringLiteral("/Lab/");
+        EXPECT_EQ(QDir(lab + QStringLiteral("Images")).entryList(QDir::Files, QDir::Name), c.images) << c.name;
+        EXPECT_EQ(ReadAll(lab + QStringLiteral("d.txt")), c.rows) << c.name;
+        for (int n = 1; n <= 6; ++n) {
+            const QImage written(lab + QStringLiteral("Images/%1.jpg").arg(n));
+            if (!written.isNull())
+                EXPECT_TRUE(NearColour(written.pixel(160, 200), qRgb(20 * n, 100, 100))) << c.name << " " << n;
+        }
+        for (const CObjectID& subject : subjects)
+            Job().Document().RemoveItem(subject);
+    }
+}
+
 class RefusingWriter : public CExportTo {
 public:
     using CExportTo::CExportTo;
