@@ -5,6 +5,7 @@
 #include "platform/prompt.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <cstring>
 #include <new>
@@ -34,6 +35,15 @@ const char* baseName(const char* path)
 QString fromAnsi(const char* text)
 {
     return text ? ansi::toUnicode(text, int(std::strlen(text))) : QString();
+}
+
+// The text shown; a source file and line it held go to the log.
+QString shownText(const QString& text)
+{
+    const QString shown = UserErrorText(text);
+    if (shown != text)
+        qWarning("%s", qUtf8Printable(text));
+    return shown;
 }
 
 } // namespace
@@ -105,6 +115,19 @@ std::string ComposeExceptionText(HRESULT code, const char* name, const char* sou
     return text;
 }
 
+QString UserErrorText(const QString& text)
+{
+    // A source file's base name and a line in parentheses, with the blank before it and a
+    // colon after it, as raise sites and assertion texts write them.
+    static const QRegularExpression site(
+        QStringLiteral("[ \\t]*[\\w.+-]+\\.(?:cpp|cxx|cc|c|hpp|h)\\(\\d+\\):?"));
+    if (!text.contains(site))
+        return text;
+    QString shown = text;
+    shown.remove(site);
+    return shown.trimmed();
+}
+
 QString GetUnexpectedErrorText()
 {
     const QString text = HResultMessage(STG_E_UNKNOWN).left(512);
@@ -113,7 +136,7 @@ QString GetUnexpectedErrorText()
 
 void ShowExceptionError(const std::exception& error)
 {
-    QString text = fromAnsi(error.what());
+    QString text = shownText(fromAnsi(error.what()));
     if (text.isEmpty())
         text = GetUnexpectedErrorText();
     PromptMessageBox(text, ApplicationTitle(), ERROR_BOX_STYLE);
@@ -122,6 +145,9 @@ void ShowExceptionError(const std::exception& error)
 void ShowComError(const _com_error& error)
 {
     auto texts = GetComErrorTexts(error);
+    texts.second = shownText(texts.second);
+    if (texts.second.isEmpty())
+        texts.second = GetUnexpectedErrorText();
     if (texts.first.isEmpty())
         texts.first = ApplicationTitle();
     PromptMessageBox(texts.second, texts.first, ERROR_BOX_STYLE);
@@ -183,6 +209,8 @@ CCaughtException::CCaughtException()
     } catch (...) {
         m_kind = Kind::Other;
     }
+    // The message reaches the user, also through a caller's error information.
+    m_message = shownText(m_message);
     if (m_message.isEmpty())
         m_message = GetUnexpectedErrorText();
 }
