@@ -280,7 +280,9 @@ TEST_P(ImagesExport, ValuesMadeOfFileNamesGiveCleanFileNames)
     }
     GetImageExportSettings().Reset();
     GetImageExportSettings().OfKind(ImageKindSubject).Field = QStringLiteral("Born");
+    testsupport::AnsweringPrompt prompt(IDIGNORE); // a file that cannot be written is asked about
     const auto dialog = Run();
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 3 exported"));
     const QStringList written = Job().Written();
     ASSERT_EQ(written.size(), 3);
