@@ -167,12 +167,13 @@ void CUpDownEdit::keyPressEvent(QKeyEvent* event)
         case '/':
             Step(-1);
             break;
+        // An edit without a range takes any number, negative ones too.
         case '+':
-            if (m_maximum > 0)
+            if (!m_ranged || m_maximum > 0)
                 StartEntry(QStringLiteral("+"));
             break;
         case '-':
-            if (m_minimum < 0)
+            if (!m_ranged || m_minimum < 0)
                 StartEntry(QStringLiteral("-"));
             break;
         case '.':

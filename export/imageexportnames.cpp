@@ -117,9 +117,22 @@ QString RelativePath(CTheDocument& document, const CObjectID& folder)
     return levels.join(QLatin1Char('/'));
 }
 
+// Room kept in a file name for the numbers that tell equal names apart.
+constexpr int kNumbersRoom = 16;
+
 QString NumberedName(const QString& name, int number)
 {
     return name + QStringLiteral("(%1)").arg(number);
+}
+
+// A value that is itself a file name of the export's type ("sample5.jpg") does not get the
+// extension twice.
+QString WithoutExtension(const QString& name, const QString& after, int reserve)
+{
+    if (!after.startsWith(QLatin1Char('.')) || name.size() <= after.size() ||
+        !name.endsWith(after, Qt::CaseInsensitive))
+        return name;
+    return MakeFileNameSafe(name.left(name.size() - after.size()), reserve);
 }
 
 QString Applied(const Named& named, const QString& name)
@@ -128,19 +141,6 @@ QString Applied(const Named& named, const QString& name)
 }
 
 } // namespace
-
-QString MakeFileNameSafe(const QString& name)
-{
-    static const QString bad = QStringLiteral("\"\\/:|><?*");
-    QString safe = name;
-    for (QChar& c : safe) {
-        if (bad.contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    }
-    if (!safe.isEmpty() && safe.count(QLatin1Char('.')) == safe.size())
-        safe.fill(QLatin1Char('_'));
-    return safe;
-}
 
 ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettings& settings,
                                 const QList<CObjectID>& images)
@@ -192,7 +192,9 @@ ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettin
                 if (naming.OriginalFilename != NamingOriginal && kept.size() > 1)
                     name = NumberedName(name, j + 1);
                 const CObjectID key = settings.Folder == HomeFolderTree ? home : CObjectID();
-                groups[key].push_back({MakeFileNameSafe(name), naming.FilenamePre, after, image});
+                const int reserve = int((naming.FilenamePre + after).toUtf8().size()) + kNumbersRoom;
+                groups[key].push_back({WithoutExtension(MakeFileNameSafe(name, reserve), after, reserve),
+                                       naming.FilenamePre, after, image});
             }
         }
     }

@@ -13,10 +13,6 @@
 class CTheDocument;
 class CImageExportSettings;
 
-// The name with each of " \ / : | > < ? * and every control character replaced by "_";
-// a name that is only dots becomes as many "_", so no name climbs out of its folder.
-QString MakeFileNameSafe(const QString& name);
-
 struct ImageExportEntry {
     QString directory; // relative to the export folder, "/" between levels; empty: the folder itself
     QString fileName;

@@ -3,7 +3,6 @@
 #include "document/core/document.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
-#include "export/imageexportnames.h"
 #include "foundation/pathhelpers.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"

@@ -6,7 +6,6 @@
 #include "document/people/objectssort.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
-#include "export/imageexportnames.h"
 #include "foundation/pathhelpers.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"

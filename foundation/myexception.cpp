@@ -6,6 +6,7 @@
 #include "platform/prompt.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <cstring>
 #include <new>
@@ -42,6 +43,15 @@ QString WordsOf(const std::exception& error)
 {
     const auto* explained = dynamic_cast<const ExplainedError*>(&error);
     return explained ? explained->UserText() : QString();
+}
+
+// The text shown; a source file and line it held go to the log.
+QString shownText(const QString& text)
+{
+    const QString shown = UserErrorText(text);
+    if (shown != text)
+        qWarning("%s", qUtf8Printable(text));
+    return shown;
 }
 
 } // namespace
@@ -115,6 +125,19 @@ std::string ComposeExceptionText(HRESULT code, const char* name, const char* sou
     return text;
 }
 
+QString UserErrorText(const QString& text)
+{
+    // A source file's base name and a line in parentheses, with the blank before it and a
+    // colon after it, as raise sites and assertion texts write them.
+    static const QRegularExpression site(
+        QStringLiteral("[ \\t]*[\\w.+-]+\\.(?:cpp|cxx|cc|c|hpp|h)\\(\\d+\\):?"));
+    if (!text.contains(site))
+        return text;
+    QString shown = text;
+    shown.remove(site);
+    return shown.trimmed();
+}
+
 QString GetUnexpectedErrorText()
 {
     const QString text = HResultMessage(STG_E_UNKNOWN).left(512);
@@ -129,7 +152,7 @@ void ShowExceptionError(const std::exception& error)
         PromptMessageBoxWithDetails(words, QString::fromUtf8(error.what()), ApplicationTitle(), ERROR_BOX_STYLE);
         return;
     }
-    QString text = fromAnsi(error.what());
+    QString text = shownText(fromAnsi(error.what()));
     if (text.isEmpty())
         text = GetUnexpectedErrorText();
     PromptMessageBox(text, ApplicationTitle(), ERROR_BOX_STYLE);
@@ -138,6 +161,9 @@ void ShowExceptionError(const std::exception& error)
 void ShowComError(const _com_error& error)
 {
     auto texts = GetComErrorTexts(error);
+    texts.second = shownText(texts.second);
+    if (texts.second.isEmpty())
+        texts.second = GetUnexpectedErrorText();
     if (texts.first.isEmpty())
         texts.first = ApplicationTitle();
     PromptMessageBox(texts.second, texts.first, ERROR_BOX_STYLE);
@@ -199,6 +225,8 @@ CCaughtException::CCaughtException()
     } catch (...) {
         m_kind = Kind::Other;
     }
+    // The message reaches the user, also through a caller's error information.
+    m_message = shownText(m_message);
     if (m_message.isEmpty())
         m_message = GetUnexpectedErrorText();
 }

@@ -56,6 +56,11 @@ std::string ComposeExceptionText(HRESULT code, const char* name, const char* sou
     throw CMyException(HResultFromErrno(errno), "HRESULT_FROM_WIN32(GetLastError())",        \
                        __FILE__, __LINE__)
 
+// The text of a failure as the user sees it: without the source files and lines that raise
+// sites add ("saving failed. documentwkz.cpp(525)" shows "saving failed."); empty when
+// nothing else is left.
+QString UserErrorText(const QString& text);
+
 // The error boxes: no owner, the application's title as caption, MB_ICONERROR |
 // MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST, through the prompt service.
 constexpr UINT ERROR_BOX_STYLE = 0x00052010;
@@ -70,7 +75,8 @@ QString WideToQString(const WCHAR* units, int count);
 
 // The standard handler chain; call it inside a catch (...) clause. CMyException and other
 // standard exceptions go to ShowExceptionError, `_com_error` to ShowComError, anything
-// else to ShowUnexpectedError.
+// else to ShowUnexpectedError. The boxes show the UserErrorText; a source file and line go
+// to the log only.
 void ReportCurrentException();
 
 // Runs a user-level operation under the standard handler chain; false when it failed and

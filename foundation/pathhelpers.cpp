@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -160,6 +161,40 @@ QString MakeValidFileName(const QString& text)
         }
     }
     return out;
+}
+
+QString MakeFileNameSafe(const QString& name, int reserve)
+{
+    if (name.isEmpty())
+        return name;
+    static const QString reserved = QStringLiteral("\"\\/:|><?*");
+    static const QString loose = QStringLiteral(" .,;");
+    QString safe = name;
+    for (QChar& c : safe) {
+        if (reserved.contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    // "." and ".." would name the folder itself or its parent.
+    if (safe.count(QLatin1Char('.')) == safe.size())
+        return safe.fill(QLatin1Char('_'));
+    const auto trim = [&] {
+        int first = 0;
+        int end = safe.size();
+        while (first < end && (loose.contains(safe[first]) || safe[first].isSpace()))
+            ++first;
+        while (end > first && (loose.contains(safe[end - 1]) || safe[end - 1].isSpace()))
+            --end;
+        safe = safe.mid(first, end - first);
+    };
+    trim();
+    const int budget = std::max(1, kMaxFileNameBytes - reserve);
+    if (safe.toUtf8().size() > budget) {
+        // Cut whole characters: a surrogate pair stays together.
+        while (!safe.isEmpty() && safe.toUtf8().size() > budget)
+            safe.chop(safe.size() >= 2 && safe.at(safe.size() - 1).isLowSurrogate() ? 2 : 1);
+        trim();
+    }
+    return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
 QString FilePathKey(const QString& path)

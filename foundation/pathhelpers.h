@@ -36,6 +36,14 @@ bool MakeFullPath(QString& path);
 QString GetModuleFolder();
 // Each of " \ / : | > < ? * replaced by "_".
 QString MakeValidFileName(const QString& text);
+// A clean file name made from a value (a name, a field's value, a list of file names): each
+// of " \ / : | > < ? * and every control character replaced by "_"; a name of dots only
+// made as many "_", so that it never names a folder; otherwise blanks, dots, commas and
+// semicolons at either end dropped, so that no name hides or ends in what a list or a cut
+// left over; cut to kMaxFileNameBytes less `reserve` bytes of UTF-8, for the affixes still
+// to come. A text of which nothing is left gives "_", an empty text stays empty.
+constexpr int kMaxFileNameBytes = 255;
+QString MakeFileNameSafe(const QString& name, int reserve = 0);
 
 // Two separators, a drive letter with ":" and a separator, or a leading "/".
 bool IsAbsolutePath(const QString& path);

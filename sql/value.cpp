@@ -478,19 +478,21 @@ void Value::ToVariant(VARIANT* target) const
         target->bstrVal = text;
         break;
     }
+    // Dates stay dates: as a plain number a date read back would show and be saved as its
+    // day number.
     case DateTime: {
         double date = 0;
         if (m_dateTime.isValid() && AutomationDate(m_dateTime.date(), m_dateTime.time(), &date)) {
-            target->vt = VT_R8;
-            target->dblVal = date;
+            target->vt = VT_DATE;
+            target->date = date;
         }
         break;
     }
     case Date: {
         double date = 0;
         if (AutomationDate(m_date, QTime(0, 0), &date)) {
-            target->vt = VT_R8;
-            target->dblVal = date;
+            target->vt = VT_DATE;
+            target->date = date;
         }
         break;
     }

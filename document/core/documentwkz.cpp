@@ -515,7 +515,14 @@ bool CTheDocumentWKZ::SaveModified()
 bool CTheDocumentWKZ::CompactFile()
 {
     const QString path = AsQString(m_path);
-    if (!m_open || !CloseFile())
+    if (!m_open)
+        return false;
+    // An untitled job has no file to rewrite: it stays open, and the user is told how to go on.
+    if (path.isEmpty()) {
+        AfxMessageBox(QString::fromLatin1(JobFileText::CompactUntitled), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (!CloseFile())
         return false;
 
     FileSystem& fileSystem = InstalledFileSystem();

@@ -65,6 +65,9 @@ constexpr const char* NewJob = "New job";                                       
 constexpr const char* Error = "Error";                                             // 1346
 constexpr const char* Saving = "Saving file ... please wait.";                     // 900
 constexpr const char* Compacting = "Compacting file ... please wait.";             // 899
+constexpr const char* CompactUntitled =
+    "This job has not been saved to a file yet, so there is nothing to compact. Save the job "
+    "first (File > Save As), then choose Close & Compact.";
 } // namespace JobFileText
 
 // The stream names of the root storage.

@@ -10,7 +10,6 @@
 #include "platform/oledatetime.h"
 #include "platform/profile.h"
 
-#include <QCollator>
 
 #include <cmath>
 #include <vector>
@@ -497,10 +496,7 @@ int CompareDetailValues(const VARIANT& a, const VARIANT& b, LONG fieldType)
     const bool aEmpty = a.vt == VT_EMPTY;
     const bool bEmpty = b.vt == VT_EMPTY;
     if (fieldType == DetailTypeText && !aEmpty && !bEmpty) {
-        QCollator collator(UserLocale());
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        const int order = collator.compare(VariantToDisplayText(a), VariantToDisplayText(b));
-        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+        return CollateNoCase(VariantToDisplayText(a), VariantToDisplayText(b));
     }
     if (aEmpty || bEmpty)
         return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);

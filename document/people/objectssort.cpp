@@ -5,10 +5,7 @@
 #include "foundation/archive.h"
 #include "foundation/localehelpers.h"
 
-#include <QCollator>
 #include <QString>
-
-#include <optional>
 
 namespace {
 
@@ -22,20 +19,6 @@ const char16_t* const kPseudoNames[] = {ReservedName::Label,  ReservedName::Imag
 bool IsAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// Building a collator is costly; one is kept per thread for the current user locale.
-QCollator& UserCollator()
-{
-    thread_local std::optional<QLocale> locale;
-    thread_local QCollator collator;
-    const QLocale current = UserLocale();
-    if (!locale || *locale != current) {
-        locale = current;
-        collator = QCollator(current);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-    return collator;
 }
 
 } // namespace
@@ -154,6 +137,5 @@ CStringW MakeSortKey(const CStringW& a, const CStringW& b, const CStringW& c)
 
 int CollateNoCase(const CStringW& a, const CStringW& b)
 {
-    const int order = UserCollator().compare(QString::fromStdU16String(a), QString::fromStdU16String(b));
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return CollateNoCase(QString::fromStdU16String(a), QString::fromStdU16String(b));
 }

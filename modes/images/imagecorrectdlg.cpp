@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -48,13 +49,37 @@ const ValueRange kValues[CImageCorrectDlg::ValueCount] = {
     {"B", -40, 40, false, Qt::Key_B},
 };
 
-class PercentSlider : public wcSliderButton {
+// What the refusal of a typed value calls each value.
+const char* const kValueNames[CImageCorrectDlg::ValueCount] = {
+    "Size", "X offset", "Y offset", "Rotation", "Intensity", "Contrast", "Saturation", "Red", "Green", "Blue"};
+
+// A value control of the panel; a typed value outside its range is handed to the panel,
+// which says so.
+class PanelSlider : public wcSliderButton {
 public:
-    using wcSliderButton::wcSliderButton;
+    PanelSlider(bool percent, std::function<void()> refused, QWidget* parent)
+        : wcSliderButton(parent), m_percent(percent), m_refused(std::move(refused))
+    {
+    }
+    QString Shown(int value) const { return FormatValue(value); }
 
 protected:
-    QString FormatValue(int value) const override { return wcSliderButton::FormatValue(value) + QLatin1Char('%'); }
+    QString FormatValue(int value) const override
+    {
+        return m_percent ? wcSliderButton::FormatValue(value) + QLatin1Char('%') : wcSliderButton::FormatValue(value);
+    }
+    void OnInvalidValue() override { m_refused(); }
+
+private:
+    bool m_percent;
+    std::function<void()> m_refused;
 };
+
+// Whether the edit holds a number yet: an emptied field or a lone sign is an entry begun.
+bool HoldsNumber(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 // Stored hundredths shown as whole percent: truncated toward zero, but a value stored as
 // 0.29 must not show as 28 because of its binary form.
@@ -109,14 +134,16 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
         for (int v = first; v <= last; ++v) {
             const ValueRange& value = kValues[v];
             grid->addWidget(new QLabel(QString::fromLatin1(value.label), box), v - first, 0);
-            wcSliderButton* control = value.percent ? new PercentSlider(box) : new wcSliderButton(box);
+            wcSliderButton* control = new PanelSlider(value.percent, [this, v] { RefuseTyped(Value(v)); }, box);
             control->SetRange(value.minimum, value.maximum, false);
             control->setMinimumWidth(70);
             grid->addWidget(control, v - first, 1);
             m_controls[v] = control;
-            connect(control, &wcSliderButton::sliderValueChanged, this, [this, v](int number) {
-                if (!m_showing)
-                    RunCommand([&] { SetValue(Value(v), number); });
+            // A typed value is taken as it stands: showing it formatted would put the caret
+            // behind the unit and turn the next digit into noise.
+            connect(control, &wcSliderButton::sliderValueChanged, this, [this, v, control](int number) {
+                if (!m_showing && HoldsNumber(control->text()))
+                    RunCommand([&] { TakeValue(Value(v), number); });
             });
         }
         auto* buttons = new QHBoxLayout;
@@ -143,6 +170,10 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
           {{CorrectionCommand::RotateNext, "Apply to &next"}, {CorrectionCommand::RotateRest, "Apply to &rest"}, {CorrectionCommand::RotateAll, "Apply to &all"}});
     group("Color", Intensity, Blue, ResetColor,
           {{CorrectionCommand::ColorNext, "Apply to &next"}, {CorrectionCommand::ColorRest, "Apply to &rest"}, {CorrectionCommand::ColorAll, "Apply to &all"}, {CorrectionCommand::ColorNew, "Apply to ne&w"}});
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
+    m_note->hide();
+    layout->addWidget(m_note);
     layout->addStretch(1);
     // The images view sees the panel's keys before the control with the focus does.
     for (QWidget* child : findChildren<QWidget*>())
@@ -231,6 +262,7 @@ void CImageCorrectDlg::EnterMode(int mode, const CObjectID& image, const QList<C
         }
     }
     ShowValues();
+    m_note->hide();
     EnableControls(mode != Nothing);
 }
 
@@ -257,10 +289,29 @@ bool CImageCorrectDlg::PanelValues(Part part, CCropScale& crop, CColorCorrect& c
 
 void CImageCorrectDlg::SetValue(Value value, int number)
 {
-    m_values[value] = number;
     m_showing = true;
     m_controls[value]->ShowValue(number);
     m_showing = false;
+    TakeValue(value, number);
+}
+
+void CImageCorrectDlg::RefuseTyped(Value value)
+{
+    // Values shown by the panel itself, and an entry just begun, are nothing typed to refuse.
+    const auto* control = static_cast<const PanelSlider*>(m_controls[value]);
+    if (m_showing || !m_note || !HoldsNumber(control->text()))
+        return;
+    const ValueRange& range = kValues[value];
+    m_note->setText(QStringLiteral("%1 takes %2 to %3: \"%4\" was not applied.")
+                        .arg(QString::fromLatin1(kValueNames[value]), control->Shown(range.minimum),
+                             control->Shown(range.maximum), control->text().trimmed()));
+    m_note->show();
+}
+
+void CImageCorrectDlg::TakeValue(Value value, int number)
+{
+    m_values[value] = number;
+    m_note->hide();
     switch (value) {
     case Size:
     case XOffset:

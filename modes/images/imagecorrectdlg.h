@@ -21,6 +21,7 @@
 
 class CMenuList;
 class CTheDocument;
+class QLabel;
 class QToolButton;
 class wcSliderButton;
 
@@ -42,6 +43,8 @@ public:
     // Sets a value as the user does with its slider, applying it.
     void SetValue(Value value, int number);
     int GetValue(Value value) const { return m_values[value]; }
+    // The panel's note on a typed value it refused; hidden while there is none.
+    QLabel* Note() const { return m_note; }
     wcSliderButton* ValueControl(Value value) const { return m_controls[value]; }
     CMenuList* ViewList() const { return m_viewList; }
     QToolButton* ViewMenuButton() const { return m_viewButton; }
@@ -92,6 +95,10 @@ private:
     void RemoveView();
     void RenameView();
     void FocusValue(Value value);
+    // A value the panel takes: kept and applied (the control shows it already).
+    void TakeValue(Value value, int number);
+    // A typed value outside the control's range: nothing is applied and the note says why.
+    void RefuseTyped(Value value);
     bool IsWritable() const;
 
     CTheDocument& m_document;
@@ -109,6 +116,7 @@ private:
     wcSliderButton* m_controls[ValueCount] = {};
     CMenuList* m_viewList = nullptr;
     QToolButton* m_viewButton = nullptr;
+    QLabel* m_note = nullptr;
     QList<QWidget*> m_partButtons;
     TextInput m_askText;
 };

@@ -133,23 +133,6 @@ TEST_F(ImageExportSettingsTest, EveryValueComesBackAfterSaveAndLoad)
     EXPECT_TRUE(ProfileEntryExists(m_section, QStringLiteral("FilenameTextFolder")));
 }
 
-TEST(MakeFileNameSafe, ReplacesWhatCannotStandInAFileNameAndNeverClimbsOut)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"12/05/2010", "12_05_2010"},
-        {"a\\b:c|d>e<f?g*h\"i", "a_b_c_d_e_f_g_h_i"},
-        {"Smith, John", "Smith, John"},
-        {".", "_"},
-        {"..", "__"},
-        {"...", "___"},
-        {"..x", "..x"},
-        {"50%", "50%"},
-        {"tab\there", "tab_here"},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(MakeFileNameSafe(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
-}
-
 ovuImage::ImagePtr Picture(const QImage& pixels)
 {
     ovuImage::ImagePtr picture;

@@ -255,6 +255,48 @@ TEST_P(ImagesExport, TheSetupNamesTheFilesAndPlacesThemInHomeFolders)
     }
 }
 
+// A field whose value was built from several file names (faces grouped from pictures) names
+// its file cleanly: no list left-overs, no doubled extension, never longer than a file name
+// may be.
+TEST_P(ImagesExport, ValuesMadeOfFileNamesGiveCleanFileNames)
+{
+    QStringList faces;
+    for (int i = 1; i <= 40; ++i)
+        faces << QStringLiteral("FACE_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString longList = faces.join(QLatin1Char(',')).left(255);
+    const struct {
+        const char* value;
+        QString written;
+    } subjects[] = {
+        {"sample5.jpg, ", QStringLiteral("sample5.jpg")},
+        {" FACE_041.jpg,FACE_042.jpg,", QStringLiteral("FACE_041.jpg,FACE_042.jpg")},
+        {nullptr, QString()}, // the long list, whose file name is checked below
+    };
+    const CObjectID born = Job().Field(QStringLiteral("Born"));
+    for (const auto& subject : subjects) {
+        const CObjectID id = Job().AddSubject(QStringLiteral("A"), QStringLiteral("B"));
+        const QString value = subject.value ? QString::fromUtf8(subject.value) : longList;
+        Document().SetItemDetailValue(id, born, VariantFromQString(value));
+        Job().AddImage(id);
+    }
+    GetImageExportSettings().Reset();
+    GetImageExportSettings().OfKind(ImageKindSubject).Field = QStringLiteral("Born");
+    testsupport::AnsweringPrompt prompt(IDIGNORE); // a file that cannot be written is asked about
+    const auto dialog = Run();
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 3 exported"));
+    const QStringList written = Job().Written();
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_TRUE(written.contains(subjects[0].written)) << written.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(written.contains(subjects[1].written)) << written.join(QLatin1Char('|')).toStdString();
+    for (const QString& name : written) {
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        if (name.startsWith(QLatin1String("FACE_001")))
+            EXPECT_TRUE(name.endsWith(QLatin1String(".jpg")) && !name.endsWith(QLatin1String(",.jpg")))
+                << name.toStdString();
+    }
+}
+
 TEST_P(ImagesExport, AnImageKeptInsideTheJobIsNamedByItsNumberInOriginalNaming)
 {
     const CObjectID eve = Job().AddSubject(QStringLiteral("Eve"), QStringLiteral("Free"));

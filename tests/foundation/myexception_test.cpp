@@ -1,5 +1,6 @@
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "foundation/systemhelpers.h"
 #include "platform/prompt.h"
 
 #include <QCoreApplication>
@@ -200,13 +201,24 @@ GUID sampleIid()
     return g;
 }
 
-const int ownLine = __LINE__ + 1;
 void throwOwn() { THROW_MY(E_FILE_INVALID, "E_FILE_INVALID"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StandardHandlerChain,
     ::testing::Values(
-        ReportCase{"own", throwOwn, QStringLiteral("E_FILE_INVALID myexception_test.cpp(%1)").arg(ownLine), {}},
+        // A source file and line are for the log, never for the box.
+        ReportCase{"own", throwOwn, QStringLiteral("E_FILE_INVALID"), {}},
+        ReportCase{"namedStorage",
+                   [] { CHECK_HR_NAMED(STG_E_FILENOTFOUND, QStringLiteral("/jobs/a.wkz")); },
+                   QStringLiteral("/jobs/a.wkz could not be found."), {}},
+        ReportCase{"siteInAStandardText", [] { throw std::runtime_error("count[3] >= size[3] detailsvalues.cpp(88)"); },
+                   QStringLiteral("count[3] >= size[3]"), {}},
+        ReportCase{"onlyASite", [] { throw std::runtime_error("x.cpp(1):"); }, unexpectedText, {}},
+        ReportCase{"comDescriptionWithASite",
+                   [] { throw _com_error(E_FAIL, infoWith("Unregistered.Source", "Locked. image.cpp(12)")); },
+                   QStringLiteral("Locked."), QStringLiteral("Unregistered.Source")},
+        ReportCase{"aNameLikeAFile", [] { throw std::runtime_error("Cannot read notes.txt(2)"); },
+                   QStringLiteral("Cannot read notes.txt(2)"), {}},
         ReportCase{"ansiText", [] { throw CMyException(E_FAIL, QByteArray("Datei \xFC" "berschrieben")); },
                    QStringLiteral("Datei \u00FCberschrieben"), {}},
         ReportCase{"standard", [] { throw std::runtime_error("MySQL Error (2006): gone away"); },

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -101,6 +102,54 @@ TEST(PathTextTest, TrailingSeparators)
     EXPECT_EQ(RemoveTrailingBackslash(QStringLiteral("/jobs//")), QStringLiteral("/jobs/"));
     EXPECT_EQ(RemoveTrailingBackslash(QStringLiteral("C:\\jobs\\")), QStringLiteral("C:\\jobs"));
     EXPECT_EQ(RemoveTrailingBackslash(QStringLiteral("jobs")), QStringLiteral("jobs"));
+}
+
+// File names made from values: nothing that cannot stand in a file name, no name that climbs
+// out of its folder or hides, nothing a list or a cut left at either end, never too long.
+TEST(PathTextTest, MakeFileNameSafeGivesACleanFileNameOfAnyValue)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"12/05/2010", "12_05_2010"},
+        {"a\\b:c|d>e<f?g*h\"i", "a_b_c_d_e_f_g_h_i"},
+        {"Smith, John", "Smith, John"},
+        {"\u00d8deg\u00e5rd, \u00c7elik", "\u00d8deg\u00e5rd, \u00c7elik"},
+        {"", ""},
+        {".", "_"},
+        {"..", "__"},
+        {"...", "___"},
+        {"..x", "x"},
+        {".hidden", "hidden"},
+        {"50%", "50%"},
+        {"tab\there", "tab_here"},
+        {"line\nbreak", "line_break"},
+        {"  Smith  ", "Smith"},
+        {"sample5.jpg, ", "sample5.jpg"},
+        {"FACE_001.jpg,FACE_002.jpg,", "FACE_001.jpg,FACE_002.jpg"},
+        {"FACE_001.jpg;FACE_", "FACE_001.jpg;FACE_"},
+        {"Dr.", "Dr"},
+        {" , ; ", "_"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(MakeFileNameSafe(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(PathTextTest, MakeFileNameSafeCutsALongValueToWholeCharactersWithRoomForAffixes)
+{
+    QStringList names;
+    for (int i = 1; i <= 40; ++i)
+        names << QStringLiteral("FACE_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString list = names.join(QLatin1Char(','));
+    const QString cut = MakeFileNameSafe(list, 20);
+    EXPECT_LE(cut.toUtf8().size(), kMaxFileNameBytes - 20);
+    EXPECT_TRUE(list.startsWith(cut));
+    EXPECT_FALSE(cut.endsWith(QLatin1Char(','))) << cut.toStdString();
+    // A letter of two bytes at the cut is left out whole.
+    const QString letters = QString(300, QChar(0x00F8));
+    const QString cutLetters = MakeFileNameSafe(letters);
+    EXPECT_EQ(cutLetters, QString(127, QChar(0x00F8)));
+    // A character outside the basic plane keeps both of its halves.
+    const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(70);
+    EXPECT_EQ(MakeFileNameSafe(faces), QString::fromUtf8("\xF0\x9F\x98\x80").repeated(63));
 }
 
 TEST(PathTextTest, MakeValidFileNameReplacesTheReservedCharacters)

@@ -250,14 +250,14 @@ TEST(SqlValue, DateVariantBecomesUtcDateTime)
     EXPECT_EQ(dt.time(), QTime(10, 20, 30));
     EXPECT_EQ(value.ToAnsiText(), "2024-03-04T10:20:30Z");
 
-    // Dates leave as automation day numbers in a VT_R8.
+    // Dates leave as dates, never as bare day numbers.
     VARIANT out;
     value.ToVariant(&out);
-    EXPECT_EQ(out.vt, VT_R8);
-    EXPECT_DOUBLE_EQ(out.dblVal, when.m_dt);
+    EXPECT_EQ(out.vt, VT_DATE);
+    EXPECT_DOUBLE_EQ(out.date, when.m_dt);
     Value(QDate(2024, 3, 4)).ToVariant(&out);
-    EXPECT_EQ(out.vt, VT_R8);
-    EXPECT_DOUBLE_EQ(out.dblVal, COleDateTime(2024, 3, 4, 0, 0, 0).m_dt);
+    EXPECT_EQ(out.vt, VT_DATE);
+    EXPECT_DOUBLE_EQ(out.date, COleDateTime(2024, 3, 4, 0, 0, 0).m_dt);
     Value(QTime(6, 0)).ToVariant(&out);
     EXPECT_EQ(out.vt, VT_R8);
     EXPECT_DOUBLE_EQ(out.dblVal, 0.25);

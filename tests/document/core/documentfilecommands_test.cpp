@@ -453,7 +453,7 @@ TEST_F(FileCommandsTest, AFailedOpenIsReportedAndTheCaptionShowsNoJob)
     EXPECT_TRUE(frame.recent.isEmpty());
 }
 
-// The error boxes name the file that the system's text speaks of.
+// The error boxes name the file that the system's text speaks of, and never a source file.
 TEST_F(FileCommandsTest, ErrorBoxesNameTheFileTheyAreAbout)
 {
     QFile garbage(path("garbage.wkz"));
@@ -491,7 +491,16 @@ TEST_F(FileCommandsTest, ErrorBoxesNameTheFileTheyAreAbout)
              ASSERT_TRUE(QFile::remove(path("gone.wkz")));
              EXPECT_TRUE(document.OnFileCommand(32821));
          },
-         QStringLiteral("%1 could not be found. documentwkz.cpp").arg(path("gone.wkz"))},
+         QStringLiteral("%1 could not be found.").arg(path("gone.wkz"))},
+        {"compact an untitled job",
+         [&](CTheDocument& document) {
+             ASSERT_TRUE(document.OnFileCommand(57600));
+             ASSERT_TRUE(document.IsUntitled());
+             EXPECT_TRUE(document.OnFileCommand(32821));
+             EXPECT_TRUE(document.IsOpen()) << "the job stays open to be saved";
+         },
+         QStringLiteral("This job has not been saved to a file yet, so there is nothing to compact. Save the job "
+                        "first (File > Save As), then choose Close & Compact.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,8 +510,8 @@ TEST_F(FileCommandsTest, ErrorBoxesNameTheFileTheyAreAbout)
         c.run(*document);
         ASSERT_EQ(prompts.asked().size(), asked + 1);
         const QString shown = prompts.asked().back().text;
-        EXPECT_TRUE(shown.startsWith(c.message)) << shown.toStdString();
-        EXPECT_FALSE(shown.contains(QStringLiteral("%1"))) << shown.toStdString();
+        EXPECT_EQ(shown, c.message);
+        EXPECT_FALSE(shown.contains(QStringLiteral(".cpp("))) << "no source file nor line";
     }
 }
 

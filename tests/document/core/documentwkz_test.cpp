@@ -10,6 +10,7 @@
 #include "foundation/options.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "support/answeringprompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,9 +210,12 @@ TEST_F(JobFileLifecycle, SavingAndCompactingRunUnderTheBusyIndicator)
 
 TEST_F(JobFileLifecycle, AFailedCompactEndsItsBusyIndicator)
 {
-    BusyRecorder busy;
     CTheDocument document(CTheDocument::StoreJobFile);
-    ASSERT_TRUE(document.NewFile(nullptr, 0, nullptr, false));
+    const CStringW file = W(path("gone.wkz"));
+    ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
+    ASSERT_TRUE(document.SaveFile());
+    ASSERT_TRUE(QFile::remove(path("gone.wkz")));
+    BusyRecorder busy;
     FailureOf([&] { document.CompactFile(); });
     EXPECT_EQ(busy.log, QStringList({"begin Compacting file ... please wait. 1",
                                      "end Compacting file ... please wait."}));
@@ -591,14 +595,19 @@ TEST_F(JobFileLifecycle, CompactKeepsTheOriginalWhenTheCopyCannotReplaceIt)
     EXPECT_FALSE(QFile::exists(path("stays.wkz.cmp")));
 }
 
-TEST_F(JobFileLifecycle, CompactOfAnUntitledJobFailsAfterTheClose)
+// An untitled job has no file to compact: it stays open, unclosed, and the user is told to
+// save it first.
+TEST_F(JobFileLifecycle, CompactOfAnUntitledJobKeepsItOpenAndSaysToSaveFirst)
 {
     CTheDocument document(CTheDocument::StoreJobFile);
     ASSERT_TRUE(document.NewFile(nullptr, 0, nullptr, false));
-    const auto [code, text] = FailureOf([&] { document.CompactFile(); });
-    EXPECT_TRUE(FAILED(code));
-    EXPECT_FALSE(document.IsOpen());
-    EXPECT_TRUE(TemporaryFiles(m_dir.path()).isEmpty());
+    document.SetJobNotes(u"unsaved notes");
+    testsupport::AnsweringPrompt prompt;
+    EXPECT_FALSE(document.CompactFile());
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].contains(QStringLiteral("Save the job first"))) << prompt.texts[0].toStdString();
+    EXPECT_TRUE(document.IsOpen());
+    EXPECT_EQ(document.GetJobNotes(), u"unsaved notes");
 }
 
 TEST_F(JobFileLifecycle, CopyHoldsTheUnsavedStateOfTheStorage)

@@ -1,5 +1,6 @@
 // An SQL job written to a job file and opened again: its orders, its pre-orders and its
-// retouch requests are all there, a request of a subject without any pre-order too.
+// retouch requests are all there, a request of a subject without any pre-order too. A date
+// read back from the database stays a date, on another workstation and in the job file.
 
 #include "documentwkz_testing.h"
 
@@ -8,7 +9,11 @@
 #include "document/core/sqljobmaker.h"
 #include "document/merge/documentmerge.h"
 #include "document/orders/packages.h"
+#include "document/details/details.h"
 #include "document/store/orderobject.h"
+#include "foundation/localehelpers.h"
+#include "platform/oledatetime.h"
+#include "platform/variant.h"
 #include "support/answeringprompt.h"
 
 
@@ -84,6 +89,41 @@ TEST_F(SqlJobExport, TheJobFileCarriesOrdersPreOrdersAndRetouchRequests)
     EXPECT_TRUE(copy.IsObjectRetouchPending(inCopy(cy)));
     EXPECT_FALSE(copy.IsObjectRetouchPending(inCopy(ben)));
     EXPECT_EQ(copy.GetRetouchList(0).size(), 2);
+}
+
+TEST_F(SqlJobExport, ADateReadBackStaysADateOnAnotherWorkstationAndInTheJobFile)
+{
+    const std::string missing = SqlJobMaker::Missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    const ScopedUserLocale locale(QLocale(QLocale::German, QLocale::Germany));
+    SqlJobMaker maker;
+    CDetailsFields wanted;
+    wanted.Add(CDetailsField(CObjectID(), QStringLiteral("Shot day"), DetailTypeDate));
+    const CObjectID shotDay = maker.SetItemFields(wanted).GetAt(0).Id;
+    CTheDocument& source = maker.Document();
+    const CObjectID folder = source.AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID ann = source.AddItemWithValues(folder, u"Ann", CDetailsValues());
+    source.SetItemDetailValue(ann, shotDay, VariantFromDate(COleDateTime(2019, 6, 4, 0, 0, 0).m_dt));
+    const CStringW key = source.GetItemKey(ann);
+
+    const auto expectTheDay = [](const VARIANT& value, const char* where) {
+        EXPECT_EQ(value.vt, VT_DATE) << where;
+        EXPECT_EQ(VariantToDisplayText(value), QStringLiteral("04.06.19")) << where;
+    };
+    const std::unique_ptr<CTheDocument> other = maker.OpenElsewhere();
+    expectTheDay(other->GetItemDetailValue(other->FindItemByKey(key), shotDay), "on a second connection");
+
+    testsupport::AnsweringPrompt prompt;
+    const QString file = path(QStringLiteral("dates.wkz"));
+    ASSERT_TRUE(other->SaveCopyToJobFile(W(file), false, false, false))
+        << prompt.texts.join(QLatin1Char('\n')).toStdString();
+    CTheDocument copy(CTheDocument::StoreJobFile);
+    ASSERT_TRUE(copy.OpenFile(W(file), 7));
+    const CDetailsFields fields = copy.GetItemDetailFields();
+    ASSERT_TRUE(fields.HasName(QStringLiteral("Shot day")));
+    expectTheDay(copy.GetItemDetailValue(copy.FindItemByKey(key), fields.GetByName(QStringLiteral("Shot day")).Id),
+                 "in the exported job file");
 }
 
 } // namespace

@@ -85,6 +85,21 @@ public:
             throw std::runtime_error("the SQL job does not open again");
     }
 
+    // The job as another workstation opens it: a document of its own on a connection of its
+    // own, which has read nothing of the job before.
+    std::unique_ptr<CTheDocument> OpenElsewhere()
+    {
+        const CStringW path = Store().GetJobPath(Store().GetJobId());
+        const std::shared_ptr<sql::MySql> own = m_connection;
+        m_connection = m_db->Connect();
+        auto other = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
+        const bool opened = other->OpenFile(path, 0);
+        m_connection = own;
+        if (!opened)
+            throw std::runtime_error("the SQL job does not open on a second connection");
+        return other;
+    }
+
     CObjectID FieldId(const char* name) { return m_fields.at(name); }
     CDetailsFields SetItemFields(const CDetailsFields& fields)
     {

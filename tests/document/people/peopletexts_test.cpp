@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -568,6 +569,45 @@ TEST_F(SubjectTexts, ValueTextsSetAFieldThePositionOrTheHeight)
     fields.Add(CDetailsField(u"h", QStringLiteral("Height")));
     SetFields(&CDetailsSetup::ItemFields, fields);
     EXPECT_EQ(document->ParseItemValueText(u"height%1").first, CObjectID(u"h"));
+}
+
+// Names with letters beyond English sort where a reader of the user's language looks for
+// them, without regard to case, also when the system names no language ("C").
+TEST_F(SubjectTexts, NamesSortByTheUsersCollationNotByCharacterCode)
+{
+    const char* const lastNames[] = {"Zieli\u0144ski", "\u00c7elik", "\u00d8deg\u00e5rd", "brown",
+                                     "Davis", "Olsen", "\u00c1LVAREZ"};
+    std::map<QString, QString> nameOf;
+    CObjectIDSet all;
+    for (const char* last : lastNames) {
+        const CObjectID id = Subject(last, "Ann");
+        all.Insert(id);
+        nameOf[id.toQString()] = QString::fromUtf8(last);
+    }
+    const QStringList neutral = {"\u00c1LVAREZ", "brown", "\u00c7elik", "Davis", "\u00d8deg\u00e5rd", "Olsen",
+                                 "Zieli\u0144ski"};
+    const struct {
+        const char* name;
+        QLocale locale;
+        QStringList expected;
+    } cases[] = {
+        {"C", QLocale::c(), neutral},
+        {"English", QLocale(QLocale::English, QLocale::UnitedKingdom), neutral},
+        {"German", QLocale(QLocale::German, QLocale::Germany), neutral},
+        // Swedish has \u00d8 as a letter of its own after Z.
+        {"Swedish", QLocale(QLocale::Swedish, QLocale::Sweden),
+         {"\u00c1LVAREZ", "brown", "\u00c7elik", "Davis", "Olsen", "Zieli\u0144ski", "\u00d8deg\u00e5rd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedUserLocale locale(c.locale);
+        QStringList sorted;
+        for (const CObjectID& id : document->SortItems(all, CItemsSort(), nullptr))
+            sorted << nameOf[id.toQString()];
+        EXPECT_EQ(sorted, c.expected);
+        EXPECT_EQ(CollateNoCase(u"\u00e7ELIK", u"\u00c7elik"), 0);
+        EXPECT_LT(CollateNoCase(u"\u00c7elik", u"Zieli\u0144ski"), 0);
+    }
 }
 
 TEST_F(SubjectTexts, SortByKeysThenBySortTextsAndNames)

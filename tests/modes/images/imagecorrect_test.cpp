@@ -13,6 +13,7 @@
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <array>
@@ -111,6 +112,49 @@ TEST_P(ImageCorrect, SeveralImagesChangeRelativelyAndClamp)
     EXPECT_DOUBLE_EQ(Scale(2), 5.0); // 6.0 clamped
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(0)).Intensity, 30);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Intensity, 40); // 50 clamped
+}
+
+// What the user types into a value control is what the image gets, digit by digit; a value
+// the control cannot take is refused in words and writes nothing.
+TEST_P(ImageCorrect, ATypedValueIsTakenAsTypedOrRefusedInWords)
+{
+    const struct {
+        const char* name;
+        CImageCorrectDlg::Value value;
+        const char* typed;
+        int taken;
+        const char* note; // empty: none shown
+    } cases[] = {
+        {"two digits of X", CImageCorrectDlg::XOffset, "10", 10, ""},
+        {"a size passing below its range on the way", CImageCorrectDlg::Size, "250", 250, ""},
+        {"a negative Y", CImageCorrectDlg::YOffset, "-35", -35, ""},
+        {"an X beyond its range", CImageCorrectDlg::XOffset, "-200", -20,
+         "X offset takes -150% to 150%: \"-200\" was not applied."},
+        {"a size below its range", CImageCorrectDlg::Size, "9", 100, "Size takes 15% to 500%: \"9\" was not applied."},
+        {"a rotation", CImageCorrectDlg::Rotation, "12", 12, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({0});
+        Select({1});
+        wcSliderButton* control = Panel().ValueControl(c.value);
+        control->setFocus();
+        control->selectAll();
+        QTest::keyClicks(control, QString::fromLatin1(c.typed));
+        EXPECT_EQ(control->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(Panel().GetValue(c.value), c.taken);
+        EXPECT_EQ(!Panel().Note()->isHidden(), *c.note != '\0');
+        if (*c.note)
+            EXPECT_EQ(Panel().Note()->text(), QString::fromUtf8(c.note));
+        const CCropScale crop = Document().GetImageViewCropScale(m_ids.at(1), CObjectID());
+        if (c.value == CImageCorrectDlg::XOffset)
+            EXPECT_DOUBLE_EQ(crop.CropX, c.taken / 100.0);
+        if (c.value == CImageCorrectDlg::Size)
+            EXPECT_DOUBLE_EQ(crop.Scale, c.taken / 100.0);
+        // The next case starts from neutral values.
+        Panel().OnCommand(CImageCorrectDlg::ResetCrop);
+        Panel().OnCommand(CImageCorrectDlg::ResetRotation);
+    }
 }
 
 TEST_P(ImageCorrect, AColourValueOutOfItsRangeWritesNothing)
