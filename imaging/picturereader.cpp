@@ -1,6 +1,7 @@
 #include "imaging/picturereader.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -20,12 +21,6 @@ constexpr quint32 kMaxChunkLength = 0x7FFFFFFF;
 // What deflate adds to stored data at most, besides the stream's head: a compressed text
 // longer than its bound and this inflates beyond the bound.
 constexpr qint64 kDeflateSlack = 1024;
-
-quint32 BigEndian32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
-}
 
 bool IsTextChunk(const char* type)
 {
@@ -85,7 +80,7 @@ QByteArray WithoutTextChunks(const QByteArray& png)
     qint64 at = kSignatureBytes;
     while (at + kChunkHeadBytes <= png.size()) {
         const char* head = png.constData() + at;
-        const qint64 end = at + kChunkFrameBytes + BigEndian32(head);
+        const qint64 end = at + kChunkFrameBytes + qFromBigEndian<quint32>(head);
         if (end > png.size()) {
             out += png.mid(int(at));
             break;
@@ -108,7 +103,7 @@ QByteArray PngWithoutOversizedText(QIODevice& device)
     bool over = false;
     char head[kChunkHeadBytes];
     while (!over && device.seek(at) && device.read(head, kChunkHeadBytes) == kChunkHeadBytes) {
-        const quint32 length = BigEndian32(head);
+        const quint32 length = qFromBigEndian<quint32>(head);
         if (length > kMaxChunkLength || std::memcmp(head + 4, "IEND", 4) == 0)
             break;
         if (IsTextChunk(head + 4)) {
