@@ -1,6 +1,7 @@
 #include "imaging/picturereader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -125,8 +126,10 @@ QByteArray PngWithoutOversizedText(QIODevice& device)
 
 BoundedImageReader::BoundedImageReader(const QString& path)
 {
+    // Pipes and devices are left to Qt's reader alone: opening one here would wait for its
+    // writer, and what a look here read would be gone.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && !file.isSequential()) {
         const QByteArray bounded = PngWithoutOversizedText(file);
         if (!bounded.isNull()) {
             m_leftOut = true;
