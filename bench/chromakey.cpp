@@ -2,6 +2,10 @@
 // removal, on all cores) beside a plain per-pixel pass over the same picture on as many
 // threads in the same run: the floor that any keyer touching every pixel pays.
 //
+// Two pairs: the keying of a picture in memory (Key) against that pass (Floor), and the
+// user's path from the file on disk (KeyFromFile: the picture file read, keyed and its matte
+// handed out) against the pass plus reading the file's bytes once (FloorFromFile).
+//
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
 
@@ -14,6 +18,7 @@
 #include "childprocess.h"
 #include "ratioreporter.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -45,14 +50,25 @@ QByteArray Profile(QSize size)
     return ovuImage::FormatKeyProfile(ovuImage::ComputeKeyProfile(Screen(size), 0, 0));
 }
 
+// The screen as a lossless file on disk, written once.
+QString ScreenFile(QSize size)
+{
+    static std::map<int, QString> files;
+    QString& file = files[size.width()];
+    if (file.isEmpty()) {
+        file = QStringLiteral("/tmp/quillmar-bench-greenscreen-%1.bmp").arg(size.width());
+        Screen(size).save(file);
+    }
+    return file;
+}
+
 // The engine's picture of the screen; the pixels reach it once, through a lossless file.
 ovuImage::ImagePtr Original(QSize size)
 {
     static std::map<int, ovuImage::ImagePtr> originals;
     ovuImage::ImagePtr& original = originals[size.width()];
     if (!original) {
-        const QString file = QStringLiteral("/tmp/quillmar-bench-greenscreen-%1.bmp").arg(size.width());
-        Screen(size).save(file);
+        const QString file = ScreenFile(size);
         ovuImage::CreateImage(&original);
         if (FAILED(original->LoadFile(file, 0)))
             original.reset();
@@ -114,13 +130,11 @@ FloorRow(const QRgb* __restrict in, QRgb* __restrict line, uchar* __restrict gre
 
 // A new picture and a grey plane made from every pixel of the picture, in bands of rows on
 // all cores: what any keyer that hands out a new keyed picture and its matte pays at least.
-void Floor(benchmark::State& state)
+void FloorPass(const QImage& source)
 {
-    const QImage& source = Screen(SizeOf(state));
-    const double cpuBefore = benchchild::ProcessCpuSeconds();
     const int height = source.height(), width = source.width();
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (auto _ : state) {
+    {
         // Made as the engine makes its new pictures.
         QImage pixels = ovuImage::NewPixels(source.size(), source.format());
         QImage grey = ovuImage::NewPixels(source.size(), QImage::Format_Grayscale8);
@@ -150,16 +164,72 @@ void Floor(benchmark::State& state)
         benchmark::DoNotOptimize(grey.constBits());
         benchmark::ClobberMemory();
     }
+}
+
+void Floor(benchmark::State& state)
+{
+    const QImage& source = Screen(SizeOf(state));
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
+    for (auto _ : state)
+        FloorPass(source);
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
+}
+
+// The floor of the path from the file: its bytes read once into new memory, then the pass.
+void FloorFromFile(benchmark::State& state)
+{
+    const QImage& source = Screen(SizeOf(state));
+    const QString file = ScreenFile(SizeOf(state));
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
+    for (auto _ : state) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the picture file does not open");
+            return;
+        }
+        const QByteArray bytes = in.readAll();
+        benchmark::DoNotOptimize(bytes.constData());
+        FloorPass(source);
+    }
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
+}
+
+// What the user's keying of a picture costs from its file: read, keyed by the profile, and
+// its matte handed out.
+void KeyFromFile(benchmark::State& state)
+{
+    const QByteArray profile = Profile(SizeOf(state));
+    const QString file = ScreenFile(SizeOf(state));
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
+    for (auto _ : state) {
+        ovuImage::ImagePtr picture;
+        std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
+        std::shared_ptr<ovuImage::IImageRawBitmap> raw;
+        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(file, 0)) ||
+            FAILED(ovuImage::QueryInterface(picture, &keyer)) || FAILED(ovuImage::QueryInterface(picture, &raw))) {
+            state.SkipWithError("the picture file does not load");
+            return;
+        }
+        ovuImage::ImagePtr matte;
+        if (FAILED(keyer->SetProfile(profile)) || FAILED(raw->GetMatte(&matte))) {
+            state.SkipWithError("the profile was refused");
+            return;
+        }
+        benchmark::DoNotOptimize(matte.get());
+    }
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
 BENCHMARK(Key)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Floor)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(KeyFromFile)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(FloorFromFile)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    return benchratio::RunAgainstReferences(argc, argv, {{"Key", "Floor"}});
+    // "Key" pairs KeyFromFile with FloorFromFile by its name; the second pair, with the pass alone.
+    return benchratio::RunAgainstReferences(argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}});
 }

@@ -7,6 +7,7 @@
 
 #include "fuzzjob.h"
 #include "import/importfilethread.h"
+#include "imaging/picturereader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::FuzzJob::Fail("the entries left are miscounted");
         if (images[0].hash.size() != 22 || images[0].hash != backgrounds[0].hash)
             fuzz::FuzzJob::Fail("the content keys differ");
-        const QSize whole = QImageReader(path).read().size();
+        const QSize whole = ovuImage::BoundedImageReader(path)->read().size();
         for (const Sent& sent : {images[0], backgrounds[0]})
             if (sent.image.isNull() || !WithinBudget(sent.image, whole))
                 fuzz::FuzzJob::Fail("a picture is sent over its budget");

@@ -1,6 +1,7 @@
 #include "imaging/maskpairing.h"
 
 #include "foundation/comerror.h"
+#include "imaging/picturereader.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -72,7 +73,8 @@ MaskPairingReading ReadMaskPairingValues(const QString& path)
 {
     MaskPairingReading reading;
     try {
-        QImageReader reader(path);
+        ovuImage::BoundedImageReader bounded(path);
+        QImageReader& reader = bounded.reader();
         const QSize full = reader.size();
         if (full.isValid())
             reader.setScaledSize(QSize(int(std::floor(full.width() * 0.25 + 0.5)), int(std::floor(full.height() * 0.25 + 0.5))));

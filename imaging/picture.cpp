@@ -4,6 +4,7 @@
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
+#include "imaging/picturereader.h"
 #include "foundation/comerror.h"
 #include "platform/safearray.h"
 #include "platform/storage/storageapi.h"
@@ -202,9 +203,8 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 {
     if (bytes.isEmpty())
         return E_BAD_DATA;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    BoundedImageReader bounded(bytes);
+    QImageReader& reader = bounded.reader();
     SeekLargestPage(reader);
     QImageReader::ImageReaderError error = QImageReader::UnknownError;
     *pixels = Decode(reader, &error);
@@ -235,7 +235,8 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                 return JpegFailure(outcome);
         }
     }
-    QImageReader reader(path);
+    BoundedImageReader bounded(path);
+    QImageReader& reader = bounded.reader();
     reader.setDecideFormatFromContent(true);
     SeekLargestPage(reader);
     const QSize size = reader.size();

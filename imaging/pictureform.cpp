@@ -1,4 +1,5 @@
 #include "imaging/picture.h"
+#include "imaging/picturereader.h"
 
 #include "platform/storage/storageapi.h"
 
@@ -73,10 +74,8 @@ HRESULT ReadU32(IStream* stream, quint32* value)
 // allocate more.
 QImage DecodePng(const QByteArray& bytes, const QSize& expected)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
+    BoundedImageReader bounded(bytes, "png");
+    QImageReader& reader = bounded.reader();
     if (reader.size() != expected)
         return QImage();
     return CanonicalPixels(reader.read());

@@ -624,8 +624,11 @@ void CDetailsItemsImport::ApplyImageSettings(const Line& line, const COrderObjec
             keyApplies = true;
             if (!rest.isEmpty()) {
                 const auto [opaque, garbage] = CutAt(rest, QLatin1Char('%'));
-                key.Opaque = ParseChromaKeySamples(DecodeHexPairs(opaque).toStdString());
-                key.Garbage = ParseChromaKeySamples(DecodeHexPairs(garbage).toStdString());
+                bool opaqueCut = false, garbageCut = false;
+                key.Opaque = ParseChromaKeySamples(DecodeHexPairs(opaque).toStdString(), &opaqueCut);
+                key.Garbage = ParseChromaKeySamples(DecodeHexPairs(garbage).toStdString(), &garbageCut);
+                if (opaqueCut || garbageCut)
+                    ReportChromaKeyCut(CStringW(), image);
             }
         }
     }

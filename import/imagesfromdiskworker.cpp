@@ -8,6 +8,7 @@
 #include "imaging/imagepages.h"
 #include "imaging/maskpairing.h"
 #include "imaging/picture.h"
+#include "imaging/picturereader.h"
 #include "platform/prompt.h"
 #include "platform/storage/bytestreams.h"
 
@@ -127,7 +128,8 @@ private:
 // it decodes.
 ovuImage::ImagePtr LoadPage(const QString& path, int page, DWORD budget)
 {
-    QImageReader reader(path);
+    ovuImage::BoundedImageReader bounded(path);
+    QImageReader& reader = bounded.reader();
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.jumpToImage(page))
@@ -163,7 +165,8 @@ ovuImage::ImagePtr LoadPage(const QString& path, int page, DWORD budget)
 ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const ImportProgress& progress)
 {
     {
-        QImageReader pages(path);
+        ovuImage::BoundedImageReader bounded(path);
+        QImageReader& pages = bounded.reader();
         pages.setDecideFormatFromContent(true);
         if (pages.imageCount() >= 2)
             return LoadPage(path, SeekLargestPage(pages), budget);

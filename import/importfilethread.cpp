@@ -3,6 +3,7 @@
 #include "controls/imagereduction.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/picture.h"
+#include "imaging/picturereader.h"
 
 #include <QImageReader>
 #include <QMessageBox>
@@ -136,7 +137,8 @@ bool ImportFileThread::processEntry(const ImageWorkItem& item, int remaining)
 
     QImage picture;
     for (;;) {
-        QImageReader reader(path);
+        ovuImage::BoundedImageReader bounded(path);
+        QImageReader& reader = bounded.reader();
         // The header's size is checked before decoding: a damaged or hostile file could ask
         // for more memory than the machine has. The bound is the one pictures have in the
         // job, so nothing refused here could have been stored.

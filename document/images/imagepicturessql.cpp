@@ -15,6 +15,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/imagepages.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picturereader.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -95,10 +96,8 @@ double BudgetFactor(DWORD budget, const QSize& size)
 // decodes at its DCT scale, since the pixels themselves are not wanted.
 bool StoredPictureReads(QByteArray bytes)
 {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return !ReadPictureAtSize(reader, [](const QSize& full) { return full / 8; }).isNull();
+    ovuImage::BoundedImageReader reader(bytes);
+    return !ReadPictureAtSize(reader.reader(), [](const QSize& full) { return full / 8; }).isNull();
 }
 
 } // namespace
@@ -122,9 +121,9 @@ QImage ReadPictureFileForBudget(const QString& path, DWORD budget)
 {
     if (path.isEmpty())
         return QImage();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return ReadPictureAtSize(reader, [budget](const QSize& full) {
+    ovuImage::BoundedImageReader reader(path);
+    reader->setDecideFormatFromContent(true);
+    return ReadPictureAtSize(reader.reader(), [budget](const QSize& full) {
         if (budget == 0)
             return full;
         const double factor = BudgetFactor(budget, full);
@@ -252,7 +251,7 @@ QImage CImagePicturesSql::GetThumbnailImage(const CObjectID& image, bool withPro
     const int type = TypeOf(record);
 
     // The stored draft carries the processing already.
-    const QImage draft = QImage::fromData(SelectPictureBytes(image, false));
+    const QImage draft = ovuImage::ReadPictureBytes(SelectPictureBytes(image, false));
     if (!draft.isNull())
         return withProcessing ? draft : ApplyOrientationToQImage(draft, processing, -1);
     if (linked) {
@@ -262,7 +261,7 @@ QImage CImagePicturesSql::GetThumbnailImage(const CObjectID& image, bool withPro
             return QImage();
         return withProcessing ? ApplyOrientationToQImage(read, processing, 1) : read;
     }
-    const QImage original = QImage::fromData(SelectPictureBytes(image, true));
+    const QImage original = ovuImage::ReadPictureBytes(SelectPictureBytes(image, true));
     if (original.isNull())
         return QImage();
     return withProcessing ? ApplyOrientationToQImage(original, processing, 1) : original;
@@ -279,7 +278,7 @@ QImage CImagePicturesSql::GetLargestCachedImage(const CObjectID& image, bool wit
             sql::Value cell;
             QByteArray bytes;
             if (rows->Next() && rows->GetColumn(0, cell) && BlobOf(cell, bytes)) {
-                const QImage preview = QImage::fromData(bytes);
+                const QImage preview = ovuImage::ReadPictureBytes(bytes);
                 if (!preview.isNull()) {
                     if (!withProcessing)
                         return preview;
@@ -306,17 +305,15 @@ QImage CImagePicturesSql::GetOriginalImageScaled(const CObjectID& image, double 
         const QString file = ResolveLinkedImageFiles(image).first;
         if (file.isEmpty())
             return QImage();
-        QImageReader reader(file);
-        reader.setDecideFormatFromContent(true);
-        read = ReadPictureAtSize(reader, scaled);
+        ovuImage::BoundedImageReader reader(file);
+        reader->setDecideFormatFromContent(true);
+        read = ReadPictureAtSize(reader.reader(), scaled);
     } else {
         QByteArray bytes = SelectPictureBytes(image, true);
         if (bytes.isEmpty())
             return QImage();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        read = ReadPictureAtSize(reader, scaled);
+        ovuImage::BoundedImageReader reader(bytes);
+        read = ReadPictureAtSize(reader.reader(), scaled);
     }
     if (read.isNull())
         return QImage();
@@ -358,9 +355,9 @@ HRESULT CImagePicturesSql::IsImageReadable(const CObjectID& image)
         const QString file = ResolveLinkedImageFiles(image).first;
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return E_CANNOT_FIND_IMAGE_FILE;
-        QImageReader reader(file);
-        reader.setDecideFormatFromContent(true);
-        return reader.canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
+        ovuImage::BoundedImageReader reader(file);
+        reader->setDecideFormatFromContent(true);
+        return reader->canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
     }
     const QByteArray stored = SelectPictureBytes(image, true);
     return !stored.isEmpty() && StoredPictureReads(stored) ? S_OK : E_CANNOT_FIND_IMAGE_FILE;
@@ -453,10 +450,10 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageDraft(const CObjectID& imag
     const QString file = ResolveLinkedImageFiles(image).first;
     if (file.isEmpty())
         Raise(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", __LINE__);
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
+    ovuImage::BoundedImageReader reader(file);
+    reader->setDecideFormatFromContent(true);
     // Small pictures are enlarged to the budget too.
-    const QImage read = ReadPictureAtSize(reader, [budget](const QSize& full) {
+    const QImage read = ReadPictureAtSize(reader.reader(), [budget](const QSize& full) {
         if (budget == 0)
             return full;
         const double factor = BudgetFactor(budget, full);

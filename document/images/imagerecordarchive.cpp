@@ -156,8 +156,11 @@ void ReadFreshImageRecord(Archive& ar, CImageRecord& record, bool group)
         record.ProcessingMirrorHorizontal = horizontal != 0;
         ar >> record.ProcessingLut >> record.ProcessingSharpen;
     }
-    if (schema >= kRecordSchemaChromaKey)
+    if (schema >= kRecordSchemaChromaKey) {
         ar >> record.Chroma;
+        if (record.Chroma.RegionsCut)
+            ReportChromaKeyCut(record.File, record.Id);
+    }
     if (schema >= kRecordSchemaRotation)
         ar >> record.Rotation;
     if (schema >= kRecordSchemaKey)

@@ -237,6 +237,8 @@ ReadIds ReadImageRow(sql::Result& row, const CFieldStorageSplit& split, CImageRe
                                            ColourValue(cells.Double(ColSaturation)));
     record.Chroma = ChromaKeyFromImageColumns(cells.Get(ColChromaOn), cells.Get(ColChromaProfile),
                                               cells.Get(ColChromaOpaque), cells.Get(ColChromaGarbage));
+    if (record.Chroma.RegionsCut)
+        ReportChromaKeyCut(record.File, record.Id);
     record.Rotation = cells.Int(ColRotate);
 
     DWORD flags = record.Flags;

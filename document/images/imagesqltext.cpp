@@ -101,10 +101,12 @@ ChromaKey ChromaKeyFromImageColumns(const sql::Value& isOn, const sql::Value& pr
     key.IsOn = !isOn.IsNull() && isOn.ToInt() != 0;
     if (!profile.IsNull())
         key.Profile = UnpackText(profile.ToAnsiText());
+    bool opaqueCut = false, garbageCut = false;
     if (!opaque.IsNull())
-        key.Opaque = ParseChromaKeySamples(UnpackText(opaque.ToAnsiText()));
+        key.Opaque = ParseChromaKeySamples(UnpackText(opaque.ToAnsiText()), &opaqueCut);
     if (!garbage.IsNull())
-        key.Garbage = ParseChromaKeySamples(UnpackText(garbage.ToAnsiText()));
+        key.Garbage = ParseChromaKeySamples(UnpackText(garbage.ToAnsiText()), &garbageCut);
+    key.RegionsCut = opaqueCut || garbageCut;
     return key;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "imaging/picturereader.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/imagepages.h"
 #include "platform/storage/bytestreams.h"
@@ -90,7 +91,8 @@ QImage ReadFileScaled(const QString& path, double factor)
 {
     if (path.isEmpty())
         return QImage();
-    QImageReader reader(path);
+    ovuImage::BoundedImageReader bounded(path);
+    QImageReader& reader = bounded.reader();
     reader.setAutoTransform(false);
     SeekLargestPage(reader);
     const QSize full = reader.size();
@@ -406,7 +408,7 @@ HRESULT CImagesWkz::IsImageReadable(const CObjectID& image)
         const QString file = AsQString(GetLinkedImagePaths(image).first);
         if (!FileExists(file))
             return E_CANNOT_FIND_IMAGE_FILE;
-        return QImageReader(file).canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
+        return ovuImage::BoundedImageReader(file)->canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
     }
     return LoadImageBitmap(image, true) ? S_OK : E_CANNOT_FIND_IMAGE_FILE;
 }
@@ -427,9 +429,9 @@ QImage CImagesWkz::GetThumbnailImage(const CObjectID& image, bool withProcessing
     const DWORD budget = m_job.draftBudget ? m_job.draftBudget(type) : 0;
     if (record.Flags & ImageFlagLinked) {
         const QString file = AsQString(GetLinkedImagePaths(image).first);
-        QImageReader probe(file);
-        SeekLargestPage(probe);
-        const QImage read = ReadFileScaled(file, ReductionFactor(budget, probe.size()));
+        ovuImage::BoundedImageReader probe(file);
+        SeekLargestPage(probe.reader());
+        const QImage read = ReadFileScaled(file, ReductionFactor(budget, probe->size()));
         if (read.isNull())
             return QImage();
         return withProcessing ? ApplyOrientationToQImage(read, processing, 1) : read;

@@ -1,6 +1,8 @@
 #include "document/store/chromakey.h"
 
 #include "foundation/archive.h"
+#include "imaging/keying.h"
+#include "platform/prompt.h"
 
 #include <algorithm>
 #include <limits>
@@ -89,9 +91,11 @@ Archive& operator>>(Archive& ar, ChromaKey& key)
         if (major == kSchemaSamples >> 8) {
             CStringA text;
             ar >> text;
-            key.Opaque = ParseChromaKeySamples(text);
+            bool opaqueCut = false, garbageCut = false;
+            key.Opaque = ParseChromaKeySamples(text, &opaqueCut);
             ar >> text;
-            key.Garbage = ParseChromaKeySamples(text);
+            key.Garbage = ParseChromaKeySamples(text, &garbageCut);
+            key.RegionsCut = opaqueCut || garbageCut;
         }
     } else if (major == kSchemaParameters >> 8) {
         key.Kind = kKindParameters;
@@ -116,34 +120,55 @@ CStringA FormatChromaKeySamples(const QList<ChromaKeySample>& samples)
 }
 
 // Groups of five numbers, each opening with 0 or 1; the first group that is not ends the
-// list. A last group short of only its fifth number is completed with 0.
-QList<ChromaKeySample> ParseChromaKeySamples(const CStringA& text)
+// list. A last group short of only its fifth number is completed with 0. Tokens are taken
+// one at a time, so a damaged text costs no more than the regions kept.
+QList<ChromaKeySample> ParseChromaKeySamples(const CStringA& text, bool* cut)
 {
-    std::vector<std::string> tokens;
-    std::size_t at = 0;
+    if (cut)
+        *cut = false;
     const char* const separators = "\r\n\t ";
-    while (at < text.size()) {
+    std::size_t at = 0;
+    const auto nextToken = [&](std::string* token) {
         const std::size_t start = text.find_first_not_of(separators, at);
-        if (start == CStringA::npos)
-            break;
+        if (start == CStringA::npos) {
+            at = text.size();
+            return false;
+        }
         std::size_t end = text.find_first_of(separators, start);
         if (end == CStringA::npos)
             end = text.size();
-        tokens.push_back(text.substr(start, end - start));
+        *token = text.substr(start, end - start);
         at = end;
-    }
+        return true;
+    };
 
     QList<ChromaKeySample> samples;
-    for (std::size_t next = 0; tokens.size() - next >= 4; next += 5) {
+    for (;;) {
         ChromaKeySample sample{};
-        const std::size_t taken = std::min<std::size_t>(5, tokens.size() - next);
-        for (std::size_t i = 0; i < taken; ++i)
-            sample[i] = TokenValue(tokens[next + i]);
-        if (sample[0] != 0 && sample[0] != 1)
+        std::size_t taken = 0;
+        std::string token;
+        while (taken < 5 && nextToken(&token))
+            sample[taken++] = TokenValue(token);
+        if (taken < 4 || (sample[0] != 0 && sample[0] != 1))
             break;
+        if (samples.size() == ovuImage::kMaxKeyRegions) {
+            if (cut)
+                *cut = true;
+            break;
+        }
         samples.append(sample);
         if (taken < 5)
             break;
     }
     return samples;
+}
+
+void ReportChromaKeyCut(const CStringW& file, const CObjectID& image)
+{
+    const QString name = file.empty() ? image.toQString() : QString::fromStdU16String(file);
+    AfxMessageBox(QStringLiteral("The chroma key of the image \"%1\" has more than %2 drawn regions of one kind. "
+                                 "Only the first %2 of each kind are kept.")
+                      .arg(name)
+                      .arg(ovuImage::kMaxKeyRegions),
+                  MB_OK | MB_ICONWARNING);
 }

@@ -27,6 +27,9 @@ struct ChromaKey {
     CStringA Profile;
     QList<ChromaKeySample> Opaque;
     QList<ChromaKeySample> Garbage;
+    // Set by the readers when the stored key held more regions of a kind than the engine
+    // takes (ovuImage::kMaxKeyRegions): only the first ones were read. Not stored, not compared.
+    bool RegionsCut = false;
 };
 
 class Archive;
@@ -41,9 +44,13 @@ bool IsDefaultChromaKey(const ChromaKey& key);
 // Schema 0x100 a colour-parameter key, 0x200 a profile key, 0x300 a key with samples.
 Archive& operator>>(Archive& ar, ChromaKey& key);
 Archive& operator<<(Archive& ar, const ChromaKey& key);
-// The samples as text, " %i %i %i %i %i" each, and back.
+// The samples as text, " %i %i %i %i %i" each, and back. The parse keeps at most the regions
+// of a kind the engine takes and stops reading there; `cut` tells whether more followed.
 CStringA FormatChromaKeySamples(const QList<ChromaKeySample>& samples);
-QList<ChromaKeySample> ParseChromaKeySamples(const CStringA& text);
+QList<ChromaKeySample> ParseChromaKeySamples(const CStringA& text, bool* cut = nullptr);
+// Tells the user that the chroma key of an image (named by its file, else its id) was cut
+// when it was read.
+void ReportChromaKeyCut(const CStringW& file, const CObjectID& image);
 
 // Answers the chroma key to show on a draft whose own chroma key is off.
 class CDraftChromaKeyProvider {

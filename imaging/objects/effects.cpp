@@ -3,6 +3,7 @@
 #include "imaging/answer.h"
 #include "imaging/objects/effects.h"
 #include "imaging/objects/objectstream.h"
+#include "foundation/comerror.h"
 
 #include <QDataStream>
 #include <QPainter>
@@ -183,6 +184,18 @@ double Reach(const EffectDrawing& drawing, LONG units, float length)
     return std::isfinite(px) ? std::clamp(px, 0.0, std::max(0.0, drawing.reach)) : 0.0;
 }
 
+// Lengths are drawn as whole pixels: a length of 2^31 or more in its units is no size an
+// effect can be drawn at.
+constexpr float kBeyondInt = 2147483648.0f;
+
+bool Lengthy(const EffectValues& v)
+{
+    for (float length : {v.distance, v.size, v.spread, v.choke, v.depth, v.soften})
+        if (length >= kBeyondInt)
+            return true;
+    return false;
+}
+
 // Values an effect can be given in the effects pages: opacities 0 to 1, angles within a
 // turn, a known unit code, lengths from 0, and in relative units (abstract ones are shown
 // as relative) no longer than the object's larger side.
@@ -276,6 +289,13 @@ bool ReadImageEffect(QDataStream& stream, ImageEffectPtr* effect)
     if (stream.status() != QDataStream::Ok)
         return false;
     ImageEffectPtr made;
+    if (Plausible(v) && Lengthy(v)) {
+        SetErrorInfoDescription(HRESULT_FROM_WIN32(ERROR_INVALID_DATA),
+                                QStringLiteral("An effect of the design is too large to be drawn: its lengths must "
+                                               "stay below 2147483648."));
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
     if (!Plausible(v) || FAILED(CreateImageEffect(kind, &made))) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return false;

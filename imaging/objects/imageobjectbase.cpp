@@ -41,6 +41,8 @@ bool IsPhysical(LONG units)
 constexpr double kMaxLayerPixels = double(1 << 24);
 // Effects work several planes over the layer, so theirs is kept smaller to draw quickly.
 constexpr double kMaxEffectLayerPixels = double(1 << 22);
+// How far from the origin a layer may reach, in device pixels: its size stays an int.
+constexpr double kMaxLayerCoordinate = double(1 << 28);
 
 } // namespace
 
@@ -422,11 +424,15 @@ HRESULT ImageObjectBase::DrawUnbracketed(QPainter* painter, const TOvuMapping& m
         double l, t, r, b;
         device.GetBounds(&l, &t, &r, &b);
         const double margin = effects ? EffectMargin(m_effects, drawing) : 1.0;
-        QRect box = QRectF(QPointF(l - margin, t - margin), QPointF(r + margin, b + margin)).toAlignedRect();
-        if (mapping.right > mapping.left && mapping.bottom > mapping.top) {
-            const QRect page(QPoint(mapping.left, mapping.top), QPoint(mapping.right - 1, mapping.bottom - 1));
-            box = box.intersected(page.adjusted(-int(margin), -int(margin), int(margin), int(margin)));
-        }
+        QRectF reach(QPointF(l - margin, t - margin), QPointF(r + margin, b + margin));
+        if (mapping.right > mapping.left && mapping.bottom > mapping.top)
+            reach = reach.intersected(QRectF(QPointF(mapping.left, mapping.top), QPointF(mapping.right, mapping.bottom))
+                                        .adjusted(-margin, -margin, margin, margin));
+        // The layer's corners are whole pixels: an object or an effect reaching beyond them
+        // is drawn as far as they go.
+        reach = reach.intersected(QRectF(QPointF(-kMaxLayerCoordinate, -kMaxLayerCoordinate),
+                                         QPointF(kMaxLayerCoordinate, kMaxLayerCoordinate)));
+        const QRect box = reach.isEmpty() ? QRect() : reach.toAlignedRect();
         if (box.isEmpty())
             return S_OK;
         // A layer larger than the bound is drawn at a lower resolution and scaled up, so

@@ -2,6 +2,7 @@
 #include "imaging/answer.h"
 #include "imaging/objects/objectstream.h"
 #include "imaging/objects/objectsupport.h"
+#include "imaging/picturereader.h"
 #include "platform/storage/bytestreams.h"
 
 #include <QDataStream>
@@ -81,7 +82,7 @@ HRESULT BitmapFrame::SetImageFile(const QString& path)
     m_file = path;
     m_fileFailed = false;
     // The size is known from the file's header, so holders fit the frame before it is read.
-    const QSize size = QImageReader(path).size();
+    const QSize size = BoundedImageReader(path)->size();
     if (size.isValid() && !size.isEmpty())
         AssignSize(TOvuSize{UNITS_DEVICE, double(size.width()), double(size.height()), 0.0});
     Changed();

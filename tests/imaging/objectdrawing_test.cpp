@@ -483,6 +483,25 @@ TEST_P(ObjectDrawing, EffectsDrawAtTheirOffsets)
     EXPECT_COLOR(At(Render(root, dpi(), DRAW_NO_EFFECTS), dpi(), 1.55, 1), kWhite);
 }
 
+TEST_P(ObjectDrawing, ObjectsReachingBeyondWholePixelsDrawAsFarAsThePageGoes)
+{
+    // Billions of pixels wide at these resolutions, with an outline half its size again.
+    const ImageObjectPtr root = Page(2, 2);
+    const ImageObjectPtr fill = FillOf(kRedRef);
+    ImageEffectPtr effect;
+    ASSERT_EQ(CreateImageEffect(EFFECT_OUTLINE, &effect), S_OK);
+    auto outline = std::dynamic_pointer_cast<IOutlineEffect>(effect);
+    outline->SetOpacity(1);
+    outline->SetColor(kBlueRef);
+    outline->SetUnits(UNITS_RELATIVE);
+    outline->SetSize(0.5f);
+    As<IObjectEffects>(fill)->AddEffect(effect);
+    Place(root, fill, Inches(1, 1, 1e8, 1e8));
+    const QImage image = Render(root, dpi());
+    EXPECT_COLOR(At(image, dpi(), 1, 1), kRed);
+    EXPECT_COLOR(At(image, dpi(), 0.1, 1.9), kRed);
+}
+
 TEST_P(ObjectDrawing, MaskHidesWhereItIsBlack)
 {
     const ImageObjectPtr root = Page(2, 1);

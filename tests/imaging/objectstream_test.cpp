@@ -1,6 +1,7 @@
 // The stream form of design objects: every kind written and read back equal (same parse,
 // same drawing), and damaged streams refused without harm.
 
+#include "foundation/comerror.h"
 #include "imaging/objects/effects.h"
 #include "imaging/objects/kinds.h"
 #include "objecthelpers.h"
@@ -360,6 +361,43 @@ TEST(ObjectStream, EffectValuesBeyondTheirRangesAreRefused)
               })),
                    &read),
               S_OK);
+}
+
+TEST(ObjectStream, EffectLengthsBeyondIntAreRefusedWithAClearError)
+{
+    const struct {
+        const char* name;
+        LONG units;
+        std::function<void(IDropShadowEffect*, float)> set;
+        float length;
+        bool reads;
+    } cases[] = {
+        {"device size of three billion", UNITS_DEVICE, [](IDropShadowEffect* e, float l) { e->SetSize(l); }, 3e9f, false},
+        {"inch distance of two to the 31st", UNITS_INCH, [](IDropShadowEffect* e, float l) { e->SetDistance(l); },
+         2147483648.0f, false},
+        {"twips spread of ten billion", UNITS_TWIPS, [](IDropShadowEffect* e, float l) { e->SetSpread(l); }, 1e10f,
+         false},
+        {"the largest device size below", UNITS_DEVICE, [](IDropShadowEffect* e, float l) { e->SetSize(l); },
+         2147483520.0f, true},
+    };
+    for (const auto& c : cases) {
+        GetErrorInfo();
+        ImageObjectPtr read;
+        const HRESULT hr = Read(Write(FillWithShadow([&](IDropShadowEffect* e) {
+                                    e->SetUnits(c.units);
+                                    c.set(e, c.length);
+                                })),
+                                &read);
+        const ComErrorInfoPtr info = GetErrorInfo();
+        if (c.reads) {
+            EXPECT_EQ(hr, S_OK) << c.name;
+            continue;
+        }
+        EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) << c.name;
+        EXPECT_FALSE(read) << c.name;
+        ASSERT_TRUE(info) << c.name;
+        EXPECT_TRUE(info->description.contains("too large to be drawn")) << c.name;
+    }
 }
 
 // Replaces the one little-endian double `from` in a written stream by `to`.

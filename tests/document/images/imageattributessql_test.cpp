@@ -10,6 +10,7 @@
 #include "document/resources/aspectratios.h"
 #include "document/images/imagesqltext.h"
 #include "foundation/systemhelpers.h"
+#include "imaging/keying.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "sql/mysql.h"
@@ -242,6 +243,33 @@ TEST_F(ImageAttributesSql, AChromaKeyIsKeptWhileItHasAProfileOrSamplesAndOtherwi
         FlushAll();
         EXPECT_EQ(Cell("SELECT IsOn FROM ImageChromaKeys WHERE ImageID=" + Id(image)), c.isOn ? c.isOn : "");
     }
+}
+
+TEST_F(ImageAttributesSql, AKeyWithMoreRegionsThanTheEngineTakesIsCutWhenReadAndTheUserIsTold)
+{
+    const CObjectID image = AddImage();
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = "bg=00FF00";
+    key.Opaque = {{1, 1, 2, 3, 4}};
+    Store().SetImageChromaKey(image, key);
+    FlushAll();
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += " 0 1 2 3 4";
+    Db().Exec("UPDATE ImageChromaKeys SET Garbage='" + many + "' WHERE ImageID=" + Id(image));
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    CTheDocument other(CTheDocument::StoreSql);
+    ASSERT_TRUE(other.OpenFile(u"SQL::" + Store().GetJobKey(), CTheDocumentSQL::OpenNoAuxiliary));
+    const ChromaKey read = other.Impl().GetImageChromaKey(image);
+    EXPECT_EQ(read.Garbage.size(), ovuImage::kMaxKeyRegions);
+    EXPECT_EQ(read.Opaque, key.Opaque);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.contains(QString::number(ovuImage::kMaxKeyRegions)))
+        << prompts.asked()[0].text.toStdString();
 }
 
 TEST_F(ImageAttributesSql, NothingAcceptedIsLostWhenTheJobIsClosedRefreshedOrLeft)

@@ -2,6 +2,8 @@
 
 #include "document/images/imageprocessing.h"
 #include "foundation/archive.h"
+#include "imaging/keying.h"
+#include "platform/prompt.h"
 #include "platform/variant.h"
 
 #include "document/people/archivetest.h"
@@ -580,6 +582,29 @@ TEST(ImageRecord, ProfileKeyWithoutProfileReadsBackAsTheDefaultKeyUnlessItHasReg
     record.Chroma.Opaque = {ChromaKeySample{1, 2, 3, 4, 5}};
     read = readRecord(recordBytes(record)).Chroma;
     EXPECT_EQ(read, record.Chroma);
+}
+
+TEST(ImageRecord, AKeyWithMoreRegionsThanTheEngineTakesIsCutAndTheUserIsTold)
+{
+    CImageRecord record = baseRecord();
+    record.Chroma.Kind = 1;
+    record.Chroma.Profile = "bg=00FF00";
+    for (int i = 0; i < 10000; ++i)
+        record.Chroma.Opaque.append(ChromaKeySample{1, i, 2, 3, 4});
+    record.Chroma.Garbage = {ChromaKeySample{0, 1, 2, 3, 4}};
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    const CImageRecord first = readRecord(recordBytes(record));
+    const ChromaKey& read = first.Chroma;
+    EXPECT_EQ(read.Opaque, record.Chroma.Opaque.mid(0, ovuImage::kMaxKeyRegions));
+    EXPECT_EQ(read.Garbage, record.Chroma.Garbage);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    const QString said = prompts.asked()[0].text;
+    EXPECT_TRUE(said.contains("a.jpg") && said.contains(QString::number(ovuImage::kMaxKeyRegions))) << said.toStdString();
+
+    // What is written back holds what was kept, and reads without a word.
+    EXPECT_EQ(readRecord(recordBytes(first)).Chroma, read);
+    EXPECT_EQ(prompts.asked().size(), 1u);
 }
 
 TEST(ImageRecord, MaskNumbersWithoutAMaskFileReadBackAsDefaults)

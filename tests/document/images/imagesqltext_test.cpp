@@ -5,6 +5,7 @@
 #include "document/images/imagesqltext.h"
 
 #include "foundation/base64.h"
+#include "imaging/keying.h"
 #include "foundation/md5.h"
 #include "sql/value.h"
 
@@ -98,6 +99,27 @@ TEST(ChromaKeyColumns, GoThroughTheColumnsAndBack)
     ChromaKey nothing;
     nothing.Kind = 1;
     EXPECT_TRUE(ChromaKeyToImageColumns(nothing).IsEmpty());
+}
+
+TEST(ChromaKeyColumns, KeepTheRegionsTheEngineTakesAndTellWhenMoreWereStored)
+{
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += " 0 1 2 3 4";
+    ChromaKey few;
+    few.Opaque = {{1, 2, 3, 4, 5}};
+    const ChromaKeyColumns columns = ChromaKeyToImageColumns(few);
+    // Packed as the store writes it and as another program may have left it.
+    for (const sql::Value& garbage : {sql::Value(PackText(many)), sql::Value(many)}) {
+        const ChromaKey read =
+            ChromaKeyFromImageColumns(sql::Value(std::int16_t(1)), sql::Value(), sql::Value(columns.opaque), garbage);
+        EXPECT_EQ(read.Garbage.size(), ovuImage::kMaxKeyRegions);
+        EXPECT_EQ(read.Opaque, few.Opaque);
+        EXPECT_TRUE(read.RegionsCut);
+    }
+    EXPECT_FALSE(ChromaKeyFromImageColumns(sql::Value(std::int16_t(1)), sql::Value(), sql::Value(columns.opaque),
+                                           sql::Value())
+                     .RegionsCut);
 }
 
 TEST(FaceLandmarks, TwentyOnePointsInTheirOrder)

@@ -1,6 +1,7 @@
 #include "document/store/chromakey.h"
 
 #include "foundation/archive.h"
+#include "imaging/keying.h"
 
 #include "document/people/archivetest.h"
 #include "support/printers.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -223,6 +225,58 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NonNumbersAreZero", "1 x 3 4 5 y 1 1 1 1",
                   {ChromaKeySample{1, 0, 3, 4, 5}, ChromaKeySample{0, 1, 1, 1, 1}}}),
     testsupport::CaseNameFromField(&ParseCase::name));
+
+// Damaged or crafted keys hold thousands of regions; a person draws a few. Each kind keeps
+// the first the engine takes, and the reader tells that it cut.
+struct RegionBoundCase {
+    const char* name;
+    int regions;
+    bool cut;
+};
+
+class ChromaKeyRegionBound : public testing::TestWithParam<RegionBoundCase> {};
+
+CStringA regionsText(int count)
+{
+    CStringA text;
+    for (int i = 0; i < count; ++i)
+        text += " " + std::to_string(i % 2) + " " + std::to_string(i) + " 2 3 4";
+    return text;
+}
+
+TEST_P(ChromaKeyRegionBound, TheParseKeepsTheFirstRegionsTheEngineTakes)
+{
+    bool cut = !GetParam().cut;
+    const QList<ChromaKeySample> samples = ParseChromaKeySamples(regionsText(GetParam().regions), &cut);
+    const int kept = std::min(GetParam().regions, ovuImage::kMaxKeyRegions);
+    ASSERT_EQ(samples.size(), kept);
+    EXPECT_EQ(samples.back(), (ChromaKeySample{(kept - 1) % 2, kept - 1, 2, 3, 4}));
+    EXPECT_EQ(cut, GetParam().cut);
+}
+
+TEST_P(ChromaKeyRegionBound, TheStoredFormReadsEachKindCut)
+{
+    for (const bool opaque : {true, false}) {
+        ChromaKey written = profileKey("bg=00FF00");
+        QList<ChromaKeySample>& damaged = opaque ? written.Opaque : written.Garbage;
+        QList<ChromaKeySample>& other = opaque ? written.Garbage : written.Opaque;
+        for (int i = 0; i < GetParam().regions; ++i)
+            damaged.append(ChromaKeySample{1, i, 2, 3, 4});
+        other.append(ChromaKeySample{0, 1, 2, 3, 4});
+        ChromaKey read;
+        readFrom(bytesOf(written), read);
+        EXPECT_EQ((opaque ? read.Opaque : read.Garbage).size(), std::min(GetParam().regions, ovuImage::kMaxKeyRegions));
+        EXPECT_EQ(opaque ? read.Garbage : read.Opaque, other);
+        EXPECT_EQ(read.RegionsCut, GetParam().cut) << (opaque ? "opaque" : "garbage");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChromaKeyRegionBound,
+                         testing::Values(RegionBoundCase{"AFew", 3, false},
+                                         RegionBoundCase{"AsManyAsTheEngineTakes", ovuImage::kMaxKeyRegions, false},
+                                         RegionBoundCase{"OneMore", ovuImage::kMaxKeyRegions + 1, true},
+                                         RegionBoundCase{"TenThousand", 10000, true}),
+                         testsupport::CaseNameFromField(&RegionBoundCase::name));
 
 // ---- Equality and the default -----------------------------------------------------------
 

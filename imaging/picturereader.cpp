@@ -1,0 +1,169 @@
+#include "imaging/picturereader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ovuImage {
+
+namespace {
+
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr qint64 kSignatureBytes = 8;
+// Length and type before a chunk's data, its check after.
+constexpr qint64 kChunkHeadBytes = 8;
+constexpr qint64 kChunkFrameBytes = 12;
+constexpr quint32 kMaxChunkLength = 0x7FFFFFFF;
+// What deflate adds to stored data at most, besides the stream's head: a compressed text
+// longer than its bound and this inflates beyond the bound.
+constexpr qint64 kDeflateSlack = 1024;
+
+bool IsTextChunk(const char* type)
+{
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// How many bytes the zlib stream inflates to, counted up to one past the limit.
+qint64 InflatedBytes(const char* data, qint64 size, qint64 limit)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK)
+        return limit + 1;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    static thread_local unsigned char scratch[65536];
+    qint64 total = 0;
+    int status = Z_OK;
+    while (status == Z_OK && total <= limit) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        status = inflate(&z, Z_NO_FLUSH);
+        total += qint64(sizeof scratch - z.avail_out);
+    }
+    inflateEnd(&z);
+    return total;
+}
+
+// The text a chunk's data holds once inflated, counted up to one past the limit. A chunk
+// too damaged to hold text counts as its bytes, as the reader would skip it.
+qint64 ChunkTextBytes(const char* type, const QByteArray& data, qint64 limit)
+{
+    const int keywordEnd = data.indexOf('\0');
+    if (std::memcmp(type, "tEXt", 4) == 0 || keywordEnd < 0)
+        return data.size();
+    if (std::memcmp(type, "zTXt", 4) == 0) {
+        const int start = keywordEnd + 2;
+        if (start > data.size())
+            return data.size();
+        return start + InflatedBytes(data.constData() + start, data.size() - start, limit);
+    }
+    // iTXt: keyword, compression flag and method, language, translated keyword, text.
+    const int flag = keywordEnd + 1;
+    const int language = data.indexOf('\0', flag + 2);
+    const int translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
+    if (flag + 1 >= data.size() || translated < 0 || data.at(flag) == 0)
+        return data.size();
+    const int start = translated + 1;
+    return start + InflatedBytes(data.constData() + start, data.size() - start, limit);
+}
+
+// The PNG's bytes with every text chunk left out; the bytes after a cut chunk are kept as
+// they are, for the reader to judge.
+QByteArray WithoutTextChunks(const QByteArray& png)
+{
+    QByteArray out = png.left(int(kSignatureBytes));
+    qint64 at = kSignatureBytes;
+    while (at + kChunkHeadBytes <= png.size()) {
+        const char* head = png.constData() + at;
+        const qint64 end = at + kChunkFrameBytes + qFromBigEndian<quint32>(head);
+        if (end > png.size()) {
+            out += png.mid(int(at));
+            break;
+        }
+        if (!IsTextChunk(head + 4))
+            out += png.mid(int(at), int(end - at));
+        at = end;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray PngWithoutOversizedText(QIODevice& device)
+{
+    if (!device.seek(0) || device.read(kSignatureBytes) != QByteArray(kPngSignature, int(kSignatureBytes)))
+        return QByteArray();
+    qint64 at = kSignatureBytes;
+    qint64 text = 0;
+    bool over = false;
+    char head[kChunkHeadBytes];
+    while (!over && device.seek(at) && device.read(head, kChunkHeadBytes) == kChunkHeadBytes) {
+        const quint32 length = qFromBigEndian<quint32>(head);
+        if (length > kMaxChunkLength || std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        if (IsTextChunk(head + 4)) {
+            const qint64 left = kMaxPictureTextBytes - text;
+            if (qint64(length) > left + kDeflateSlack) {
+                over = true;
+                break;
+            }
+            const QByteArray data = device.read(length);
+            text += ChunkTextBytes(head + 4, data, left);
+            over = text > kMaxPictureTextBytes;
+        }
+        at += kChunkFrameBytes + length;
+    }
+    if (!over || !device.seek(0))
+        return QByteArray();
+    return WithoutTextChunks(device.readAll());
+}
+
+BoundedImageReader::BoundedImageReader(const QString& path)
+{
+    // Pipes and devices are left to Qt's reader alone: opening one here would wait for its
+    // writer, and what a look here read would be gone.
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && !file.isSequential()) {
+        const QByteArray bounded = PngWithoutOversizedText(file);
+        if (!bounded.isNull()) {
+            m_leftOut = true;
+            UseBytes(bounded, "png");
+            return;
+        }
+    }
+    m_reader.setFileName(path);
+}
+
+BoundedImageReader::BoundedImageReader(const QByteArray& bytes, const QByteArray& format)
+{
+    QByteArray copy = bytes;
+    QBuffer probe(&copy);
+    probe.open(QIODevice::ReadOnly);
+    const QByteArray bounded = PngWithoutOversizedText(probe);
+    m_leftOut = !bounded.isNull();
+    UseBytes(m_leftOut ? bounded : bytes, format);
+}
+
+QImage ReadPictureBytes(const QByteArray& bytes)
+{
+    BoundedImageReader bounded(bytes);
+    return bounded->read();
+}
+
+void BoundedImageReader::UseBytes(const QByteArray& bytes, const QByteArray& format)
+{
+    m_bytes = bytes;
+    m_buffer.setBuffer(&m_bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    if (!format.isEmpty())
+        m_reader.setFormat(format);
+}
+
+} // namespace ovuImage
