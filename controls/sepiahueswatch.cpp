@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/frameedge.h"
+#include "controls/hsv.h"
 
 #include <QPainter>
 
@@ -10,29 +11,6 @@ namespace {
 // The band covers hues -20 ... 380.
 constexpr int BandDegrees = 400;
 constexpr int BandStart = -20;
-
-QRgb HsvToRgb(int hue, float s, float v)
-{
-    if (s == 0.0f) {
-        const int grey = int(255 * v);
-        return qRgb(grey, grey, grey);
-    }
-    const int sector = hue / 60;
-    const float f = hue / 60.0f - sector;
-    const float p = v * (1 - s);
-    const float q = v * (1 - f * s);
-    const float t = v * (1 - (1 - f) * s);
-    float r = 0, g = 0, b = 0;
-    switch (sector) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    default: r = v; g = p; b = q; break;
-    }
-    return qRgb(int(r * 255), int(g * 255), int(b * 255));
-}
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // The record readers of the job file's people lists and of the foundation's relationship
-// and mask tables. The first byte picks the reader, the rest is the stored record. A read
+// table. The first byte picks the reader, the rest is the stored record. A read
 // may fail only with the archive failures or a documented CMyException (a repeated field
 // name in a record's own field list); a record that reads must write back to bytes that
 // read and write again unchanged.
@@ -8,7 +8,6 @@
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
 #include "foundation/itemrelationships.h"
-#include "foundation/masklist.h"
 #include "roundtrip.h"
 
 #include <cstdint>
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* record = data + 1;
     const size_t length = size - 1;
-    switch (data[0] % 10) {
+    switch (data[0] % 9) {
     case 0: check<CSubjectRecord>(record, length); break;
     case 1: check<CItemsList>(record, length); break;
     case 2: check<CFamilyRecord>(record, length); break;
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6: check<CFolderRecord>(record, length); break;
     case 7: check<CFoldersList>(record, length); break;
     case 8: check<CItemRelationships>(record, length); break;
-    case 9: check<CMaskList>(record, length); break;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/comerror.h"
 #include "platform/variant.h"
+#include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
 
 #include <QColor>
@@ -11,8 +12,6 @@
 #include <cmath>
 
 using namespace ovuImage;
-
-const QString kIcmTransformValue = QStringLiteral("_Zelph_IcmTransform");
 
 namespace {
 

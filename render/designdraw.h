@@ -11,9 +11,6 @@ class IcmSourceSpace;
 class QPainter;
 class RenderDevice;
 
-// The value in which a picture's frame carries its image type for the colour management.
-extern const QString kIcmTransformValue;
-
 // Draws the object in `frame` (logical units of the mapping) placed by `placement`.
 void DrawObjectIcm(QPainter* painter, RenderDevice& device, IcmSourceSpace& source,
                    const ovuImage::ImageObjectPtr& object, const ovuImage::TOvuMapping& mapping,

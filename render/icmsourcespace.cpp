@@ -4,8 +4,9 @@
 #include "document/images/imagetypes.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
-#include "render/designdraw.h"
 #include "render/documenticmcache.h"
+
+const QString kIcmTransformValue = QStringLiteral("_Zelph_IcmTransform");
 
 int GetObjectIcmType(IUnknown* object)
 {

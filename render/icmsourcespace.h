@@ -5,9 +5,14 @@
 
 #include "imaging/icm/colorspace.h"
 
+#include <QString>
+
 class CTheDocument;
 class DocumentIcmCache;
 class IUnknown;
+
+// The value in which a picture's frame carries its image type for the colour management.
+extern const QString kIcmTransformValue;
 
 // The image type whose space applies to a drawn object: a picture frame's value
 // "_Zelph_IcmTransform" when it reads as a non-zero number (page items and image holders

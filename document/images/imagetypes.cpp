@@ -5,13 +5,6 @@
 
 namespace {
 
-// To hundredths, half away from zero.
-double RoundToHundredths(double value)
-{
-    const double hundredths = value * 100;
-    return (hundredths > 0 ? std::trunc(hundredths + 0.5) : std::trunc(hundredths - 0.5)) / 100;
-}
-
 bool WithinBounds(double x, double y, double scale)
 {
     return CropScaleInBounds(scale) && CropOffsetsInBounds(x, y);
@@ -23,6 +16,12 @@ double Clamp(double value, double low, double high)
 }
 
 } // namespace
+
+double RoundToHundredths(double value)
+{
+    // std::round rounds half away from zero without the error of adding 0.5 first.
+    return std::round(value * 100) / 100;
+}
 
 bool CropOffsetsInBounds(double x, double y)
 {

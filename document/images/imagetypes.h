@@ -23,6 +23,8 @@ constexpr double kCropOffsetLimit = 1.5;
 constexpr double kCropScaleMin = 0.15;
 constexpr double kCropScaleMax = 5.0;
 bool CropOffsetsInBounds(double x, double y);
+// A crop value to hundredths, half away from zero.
+double RoundToHundredths(double value);
 bool CropScaleInBounds(double scale);
 
 // Crop and scale of an image, or of one crop view of it, within the bounds above.

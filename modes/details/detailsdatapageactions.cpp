@@ -10,17 +10,15 @@
 #include "document/orders/preorderevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
-#include "document/store/ordercode.h"
 #include "document/store/peopletypes.h"
 #include "document/ui/detailschangecasedlg.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
 #include "document/ui/detailspopulatedlg.h"
 #include "document/ui/graphicdlg.h"
-#include "document/ui/ordercodedlg.h"
+#include "document/ui/ordercodeentry.h"
 #include "faces/detailsfromimages.h"
 #include "foundation/myexception.h"
-#include "foundation/options.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
@@ -345,29 +343,15 @@ void CDetailsDataPage::AddOrder()
     const QList<CObjectID> selected = GetSelectedIds();
     if (m_scope == ScopeNone || selected.isEmpty())
         return;
-    std::unique_ptr<COrderCodeDlg> dialog;
-    if (m_document.IsSqlJob()) {
-        dialog = std::make_unique<COrderCodeDlg>(m_document.GetOffer(), this);
-    } else {
-        const CPackages& packages = m_document.GetPackages();
-        dialog = std::make_unique<COrderCodeDlg>(!packages.IsEmpty() || GetOptions().JobSentToSQL, packages, this);
-    }
-    if (dialog->exec() != QDialog::Accepted)
+    const std::optional<OrderCodeEntry> entry = RunOrderCodeDlg(m_document, this);
+    if (!entry)
         return;
-    CObjectID customer = m_customer;
-    CCustomerRecord record = dialog->GetCustomer();
-    record.CustomerID.clear();
-    record.Email.clear();
-    record.Phone.clear();
     // A record with nothing but contact details names nobody: the page's customer stays.
-    if (record != CCustomerRecord()) {
-        record = dialog->GetCustomer();
-        record.CustomerKey = MakeRandomKey();
-        customer = m_document.AddCustomer(record, true);
-    }
-    const CStringW code = dialog->GetOrderCode();
+    CObjectID customer = AddOrderCodeCustomer(m_document, entry->customer);
+    if (customer.IsEmpty())
+        customer = m_customer;
     for (const CObjectID& id : selected) {
-        m_document.AddPreOrderFromCode(OrderObject(id), code, customer.text(), CObjectID(kDefaultOrderSet));
+        m_document.AddPreOrderFromCode(OrderObject(id), entry->code, customer.text(), CObjectID(kDefaultOrderSet));
         RefillOrderCells(id);
     }
 }
@@ -386,24 +370,12 @@ void CDetailsDataPage::EnterComment()
 
 void CDetailsDataPage::ApplyScannedOrder(const CStringW& text)
 {
-    // A definition text changes how codes read and books nothing.
-    if (COrderCode::IsDefinitionText(text)) {
-        COrderCode::ApplyDefinitionText(text);
-        return;
-    }
-    for (const CObjectID& id : GetSelectedIds()) {
-        if (text.empty()) {
-            m_document.RemovePreOrders(OrderObject(id), CObjectID(kDefaultOrderSet));
-        } else {
-            if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(text)) {
-                // The objects before keep what they were given.
-                AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(text));
-                return;
-            }
-            m_document.AddPreOrderFromCode(OrderObject(id), text, m_customer.text(), CObjectID(kDefaultOrderSet));
-        }
-        RefillOrderCells(id);
-    }
+    const QList<CObjectID> ids = GetSelectedIds();
+    std::vector<COrderObject> objects;
+    for (const CObjectID& id : ids)
+        objects.push_back(OrderObject(id));
+    BookScannedOrderCode(m_document, text, objects, m_customer.text(), CObjectID(kDefaultOrderSet),
+                         [&](size_t i) { RefillOrderCells(ids.at(int(i))); });
 }
 
 void CDetailsDataPage::Delete()

@@ -7,7 +7,7 @@
 #include "document/images/imagetypes.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
-#include "document/store/peopleevents.h"
+#include "document/ui/objectlookup.h"
 #include "foundation/myexception.h"
 #include "foundation/texthelpers.h"
 #include "modes/images/imagepanelevents.h"
@@ -28,6 +28,26 @@ namespace {
 
 const char* const kKindTitles[] = {"Subject", "Folder", "Family"};
 
+CObjectLookup::Kind LookupKind(CImageFindDlg::Kind kind)
+{
+    switch (kind) {
+    case CImageFindDlg::Subjects: return CObjectLookup::Subjects;
+    case CImageFindDlg::Folders: return CObjectLookup::Folders;
+    default: return CObjectLookup::Families;
+    }
+}
+
+std::optional<CImageFindDlg::Kind> FindKind(std::optional<CObjectLookup::Kind> kind)
+{
+    if (!kind)
+        return std::nullopt;
+    switch (*kind) {
+    case CObjectLookup::Subjects: return CImageFindDlg::Subjects;
+    case CObjectLookup::Folders: return CImageFindDlg::Folders;
+    default: return CImageFindDlg::Families;
+    }
+}
+
 } // namespace
 
 CImageFindDlg::CImageFindDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
@@ -44,6 +64,7 @@ CImageFindDlg::CImageFindDlg(CTheDocument& document, QWidget* parent) : QWidget(
         state.via = new CMenuList(box);
         grid->addWidget(new QLabel(QStringLiteral("via"), box), k * 2, 1, Qt::AlignRight);
         grid->addWidget(state.via, k * 2, 2);
+        state.lookup = std::make_unique<CObjectLookup>(m_document, LookupKind(Kind(k)), state.via);
         state.edit = new QLineEdit(box);
         state.edit->installEventFilter(this);
         grid->addWidget(state.edit, k * 2 + 1, 0, 1, 3);
@@ -133,11 +154,9 @@ void CImageFindDlg::Reset()
     m_matches.clear();
     m_position = -1;
     for (KindState& state : m_kinds) {
-        state.via->RemoveAllItems();
+        state.lookup->Clear();
         state.via->setEnabled(false);
         state.edit->setEnabled(false);
-        state.index.clear();
-        state.stale = true;
     }
     m_withNumber->setEnabled(false);
     m_withTag->setEnabled(false);
@@ -148,96 +167,35 @@ void CImageFindDlg::Reset()
 void CImageFindDlg::RefreshVia(Kind kind)
 {
     KindState& state = m_kinds[kind];
-    const CObjectID remembered = state.via->HasCurValue() && state.via->GetCurInt() > 0 ? state.field : CObjectID();
-    state.fields = kind == Subjects  ? m_document.GetItemDetailFields()
-                   : kind == Folders ? m_document.GetFolderDetailFields()
-                                     : m_document.GetFamilyDetailFields();
-    state.via->RemoveAllItems();
-    state.via->AddItem(CMenuList::IntValue(0), QStringLiteral("[name]"), true);
-    int reselect = 0;
-    for (int i = 0; i < state.fields.GetCount(); ++i) {
-        const CDetailsField& field = state.fields.GetAt(i);
-        state.via->AddItem(CMenuList::IntValue(i + 1), field.Name);
-        if (!remembered.IsEmpty() && field.Id == remembered)
-            reselect = i + 1;
-    }
-    state.via->SelectInt(reselect);
-    if (reselect == 0) {
-        state.field = CObjectID();
-        state.stale = true;
+    state.lookup->RefillFields(CObjectLookup::KeepField::ById);
+    // A field still there stays chosen with its index; the name is looked up afresh.
+    if (state.via->GetCurInt() == 0)
         RebuildIndex(kind);
-        state.edit->setEnabled(true);
-    }
 }
 
 void CImageFindDlg::OnViaChosen(Kind kind)
 {
     KindState& state = m_kinds[kind];
     if (!state.via->HasCurValue()) {
-        state.field = CObjectID();
-        state.index.clear();
+        state.lookup->MarkStale();
         state.edit->setEnabled(false);
         return;
     }
-    const int value = state.via->GetCurInt();
-    state.field = value > 0 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
-    state.stale = true;
     RebuildIndex(kind);
-    state.edit->setEnabled(true);
-}
-
-QString CImageFindDlg::SearchText(Kind kind, const CObjectID& object)
-{
-    const CObjectID& field = m_kinds[kind].field;
-    if (kind == Subjects && field.IsEmpty()) {
-        return QString::fromStdU16String(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) +
-                                         u" " + m_document.GetItemMiddleName(object))
-            .toUpper();
-    }
-    if (field.IsEmpty()) {
-        const CStringW name = kind == Folders ? m_document.GetFolderName(object) : m_document.GetFamilyName(object);
-        return QString::fromStdU16String(name).toUpper();
-    }
-    const VARIANT value = kind == Subjects  ? m_document.GetItemDetailValue(object, field)
-                          : kind == Folders ? m_document.GetFolderDetailValue(object, field)
-                                            : m_document.GetFamilyDetailValue(object, field);
-    return VariantToQString(value).toUpper();
-}
-
-QString CImageFindDlg::ListText(Kind kind, const CObjectID& object)
-{
-    switch (kind) {
-    case Subjects: return QString::fromStdU16String(m_document.GetItemListText(object, CStringW()));
-    case Folders: return QString::fromStdU16String(m_document.GetFolderListText(object, CObjectID()));
-    default: return QString::fromStdU16String(m_document.GetFamilyListText(object, CObjectID()));
-    }
 }
 
 void CImageFindDlg::RebuildIndex(Kind kind)
 {
     KindState& state = m_kinds[kind];
-    state.index.clear();
-    const QList<CObjectID> objects = kind == Subjects  ? m_document.GetItems()
-                                     : kind == Folders ? m_document.GetFolders()
-                                                       : m_document.GetFamilies();
-    for (const CObjectID& object : objects) {
-        QString text;
-        try {
-            text = SearchText(kind, object);
-        } catch (const CMyException&) {
-            // A value that cannot be read leaves the object out of the index.
-            continue;
-        }
-        if (!text.isEmpty())
-            state.index.emplace(text, object);
-    }
-    state.stale = false;
+    state.lookup->MarkStale();
+    state.lookup->Build();
+    state.edit->setEnabled(true);
 }
 
 void CImageFindDlg::Search(Kind kind)
 {
     KindState& state = m_kinds[kind];
-    const QString text = state.edit->text().toUpper();
+    const QString text = state.edit->text();
     state.popupIds.clear();
     if (text.isEmpty()) {
         state.showTimer->stop();
@@ -245,14 +203,11 @@ void CImageFindDlg::Search(Kind kind)
         state.popup->RemoveAllItems();
         return;
     }
-    if (state.stale)
-        RebuildIndex(kind);
+    state.popupIds = state.lookup->Find(text);
     state.popup->SetRedraw(false);
     state.popup->RemoveAllItems();
-    for (auto it = state.index.lower_bound(text); it != state.index.end() && it->first.startsWith(text); ++it) {
-        state.popup->AddItem(ListText(kind, it->second), 0, false);
-        state.popupIds.push_back(it->second);
-    }
+    for (const CObjectID& object : state.popupIds)
+        state.popup->AddItem(state.lookup->ListText(object), 0, false);
     if (state.popupIds.size() == 1)
         state.popup->SetCurSel(0);
     state.popup->SetRedraw(true);
@@ -327,7 +282,7 @@ void CImageFindDlg::OnScannedSubject(const QString& code)
     KindState& state = m_kinds[Subjects];
     state.popup->RemoveAllItems();
     state.popupIds.assign(1, subjects.first());
-    state.popup->AddItem(ListText(Subjects, subjects.first()), 0, true);
+    state.popup->AddItem(state.lookup->ListText(subjects.first()), 0, true);
     Pick(Subjects);
 }
 
@@ -421,20 +376,11 @@ long CImageFindDlg::OnEvent(EventSource*, Event& event)
             m_jobOpen = true;
         } else if (EventCast<FileCloseEvent>(event)) {
             Reset();
-        } else if (EventCast<DetailItemsFieldsChangedEvent>(event)) {
-            RefreshVia(Subjects);
-        } else if (EventCast<DetailFoldersFieldsChangedEvent>(event)) {
-            RefreshVia(Folders);
-        } else if (EventCast<DetailFamiliesFieldsChangedEvent>(event)) {
-            RefreshVia(Families);
-        } else if (EventCast<AddItemEvent>(event) || EventCast<RemoveItemEvent>(event) || EventCast<ChangeItemEvent>(event)) {
-            m_kinds[Subjects].stale = true;
-        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
-                   EventCast<RenameFolderEvent>(event)) {
-            m_kinds[Folders].stale = true;
-        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
-                   EventCast<ChangeFamilyEvent>(event)) {
-            m_kinds[Families].stale = true;
+        } else if (const std::optional<Kind> fields = FindKind(CObjectLookup::FieldsChangedBy(event))) {
+            RefreshVia(*fields);
+        } else if (const std::optional<Kind> objects = FindKind(CObjectLookup::ObjectsChangedBy(event, true))) {
+            // A renamed family too: its index holds the name it had.
+            m_kinds[*objects].lookup->MarkStale();
         } else if (auto* scan = EventCast<BCSubjectEvent>(event)) {
             if (m_active && m_jobOpen)
                 OnScannedSubject(QString::fromStdU16String(scan->text));

@@ -5,7 +5,6 @@
 // to an image by number or tag, and follows scanned subject barcodes. It changes nothing in
 // the job: each hit is announced as MatchSelectEvent and the images view selects it.
 
-#include "document/details/detailsfields.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/common/beeper.h"
@@ -14,11 +13,12 @@
 #include <QList>
 #include <QWidget>
 
-#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class CMenuList;
+class CObjectLookup;
 class CPickList;
 class CTheDocument;
 class QLineEdit;
@@ -70,10 +70,8 @@ private:
     struct KindState {
         QLineEdit* edit = nullptr;
         CMenuList* via = nullptr;
-        CDetailsFields fields;
-        CObjectID field;
-        std::multimap<QString, CObjectID> index;
-        bool stale = true;
+        // The kind's "via" fields and index, as every find pane keeps them.
+        std::unique_ptr<CObjectLookup> lookup;
         CPickList* popup = nullptr;
         std::vector<CObjectID> popupIds;
         QTimer* showTimer = nullptr;
@@ -82,9 +80,8 @@ private:
     void Reset();
     void RefreshVia(Kind kind);
     void OnViaChosen(Kind kind);
+    // The kind's lookup made again for the field chosen, and its edit enabled.
     void RebuildIndex(Kind kind);
-    QString SearchText(Kind kind, const CObjectID& object);
-    QString ListText(Kind kind, const CObjectID& object);
     void SelectPosition(int position);
     void HidePopups();
 

@@ -1,5 +1,6 @@
 #include "modes/images/imageprimattedlg.h"
 
+#include "controls/hsv.h"
 #include "controls/ownerctl.h"
 #include "document/core/document.h"
 #include "document/images/imageprocessing.h"
@@ -640,27 +641,7 @@ void CImagePrimatteDlg::SetSpillHsv(int hue, double saturation, double intensity
 
 int CImagePrimatteDlg::HsvToColorref(int hue, double saturation, double intensity)
 {
-    const auto channel = [](double v) { return int(v * 255); };
-    if (saturation == 0) {
-        const int grey = channel(intensity);
-        return grey | grey << 8 | grey << 16;
-    }
-    const int h = ((hue % 360) + 360) % 360;
-    const int sector = h / 60;
-    const double f = h / 60.0 - sector;
-    const double v = intensity, p = v * (1 - saturation), q = v * (1 - saturation * f),
-                 t = v * (1 - saturation * (1 - f));
-    double r = 0, g = 0, b = 0;
-    switch (sector) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
-    default: return 0;
-    }
-    return channel(r) | channel(g) << 8 | channel(b) << 16;
+    return int(ColorRefFromColor(QColor(HsvToRgb(hue, saturation, intensity))));
 }
 
 void CImagePrimatteDlg::ColorrefToHsv(int colour, int* hue, double* saturation, double* intensity)

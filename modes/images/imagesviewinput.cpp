@@ -7,6 +7,7 @@
 #include "controls/keystate.h"
 #include "document/core/document.h"
 #include "document/images/imageoperations.h"
+#include "document/images/imagetypes.h"
 #include "document/store/barcodeevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -23,15 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-double RoundHundredths(double value)
-{
-    return std::round(value * 100.0) / 100.0; // std::round is half away from zero
-}
-
-} // namespace
 
 bool CImagesView::eventFilter(QObject* watched, QEvent* event)
 {
@@ -373,8 +365,8 @@ void CImagesView::NudgeCrop(int dx, int dy)
         if (m_document.IsBlankImage(image))
             return;
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
-        const double x = RoundHundredths(crop.CropX + dx * double(0.01f));
-        const double y = RoundHundredths(crop.CropY + dy * double(0.01f));
+        const double x = RoundToHundredths(crop.CropX + dx * double(0.01f));
+        const double y = RoundToHundredths(crop.CropY + dy * double(0.01f));
         if (CropOffsetsInBounds(x, y)) {
             crop.CropX = x;
             crop.CropY = y;
@@ -389,7 +381,7 @@ void CImagesView::NudgeScale(int steps)
         if (m_document.IsBlankImage(image))
             return;
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
-        const double scale = RoundHundredths(crop.Scale + steps * 0.01);
+        const double scale = RoundToHundredths(crop.Scale + steps * 0.01);
         if (CropScaleInBounds(scale))
             crop.Scale = scale;
         StoreCrop(image, crop);
@@ -420,8 +412,8 @@ void CImagesView::DragCrop(const QRect& cell, int dx, int dy)
         const float fy = std::trunc(float(dy) / picture.height() * 100) / 100;
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
         const CCropScale snapshot = m_dragSnapshots[image].crop;
-        const double x = RoundHundredths(snapshot.CropX + fx);
-        const double y = RoundHundredths(snapshot.CropY + fy);
+        const double x = RoundToHundredths(snapshot.CropX + fx);
+        const double y = RoundToHundredths(snapshot.CropY + fy);
         if (CropOffsetsInBounds(x, y)) {
             crop.CropX = x;
             crop.CropY = y;
@@ -446,7 +438,7 @@ void CImagesView::DragScale(const QRect& cell, int dx, int dy)
         if (m_document.IsBlankImage(image))
             return;
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
-        const double scale = RoundHundredths(crop.Scale + change);
+        const double scale = RoundToHundredths(crop.Scale + change);
         if (CropScaleInBounds(scale))
             crop.Scale = scale;
         StoreCrop(image, crop);

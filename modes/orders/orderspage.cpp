@@ -1,6 +1,5 @@
 #include "modes/orders/orderspage.h"
 
-#include "modes/preorders/ordercodecustomer.h"
 #include "platform/widetext.h"
 
 #include "document/core/document.h"
@@ -12,7 +11,7 @@
 #include "document/store/peopletypes.h"
 #include "document/store/selectevents.h"
 #include "document/ui/customerdlg.h"
-#include "document/ui/ordercodedlg.h"
+#include "document/ui/ordercodeentry.h"
 #include "document/ui/ordersetdlgs.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
@@ -38,21 +37,6 @@ void BeepLater()
 }
 
 } // namespace
-
-bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code, CCustomerRecord& customer)
-{
-    std::unique_ptr<COrderCodeDlg> dialog;
-    if (request.offer)
-        dialog = std::make_unique<COrderCodeDlg>(*request.offer, request.parent);
-    else
-        dialog = std::make_unique<COrderCodeDlg>(request.packagesKnown,
-                                                 request.packages ? *request.packages : CPackages(), request.parent);
-    if (dialog->exec() != QDialog::Accepted)
-        return false;
-    code = dialog->GetOrderCode();
-    customer = dialog->GetCustomer();
-    return true;
-}
 
 COrdersPage::COrdersPage(COrdersView& view)
     : COrdersGridPage(view, OrdersPage + 1, false, QStringLiteral("Order/Package"),
@@ -261,11 +245,8 @@ void COrdersPage::OnScannedOrder(const CStringW& code)
         QApplication::beep();
         return;
     }
-    bool added = false;
-    if (!GetOptions().CheckPreOrders || Document().IsValidOrderCode(code))
-        added = AddPendingLine(code);
-    if (!added)
-        AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(code), MB_OK);
+    if (AcceptOrderCode(Document(), code) && !AddPendingLine(code))
+        RefuseOrderCode(code);
 }
 
 void COrdersPage::OnScannedSubject(const CStringW& text)
@@ -408,25 +389,12 @@ void COrdersPage::OnAddOrder()
     if (!IsActive() || m_entryRows == 0)
         return;
     CTheDocument& document = Document();
-    OrderCodeRequest request;
-    request.parent = this;
-    COffer offer;
-    CPackages packages;
-    if (document.IsSqlJob()) {
-        offer = document.GetOffer();
-        request.offer = &offer;
-    } else {
-        packages = document.GetPackages();
-        request.packagesKnown = packages.GetPackageCount() > 0 || GetOptions().JobSentToSQL;
-        request.packages = &packages;
-    }
-    CStringW code;
-    CCustomerRecord customer;
-    if (!RunOrderCodeDlg(request, code, customer) || !AddPendingLine(code))
+    const std::optional<OrderCodeEntry> entry = RunOrderCodeDlg(document, this);
+    if (!entry || !AddPendingLine(entry->code))
         return;
     // The order is the customer's from the first line for which one was typed.
     if (m_entryCustomer.IsEmpty())
-        m_entryCustomer = AddOrderCodeCustomer(document, customer);
+        m_entryCustomer = AddOrderCodeCustomer(document, entry->customer);
 }
 
 void COrdersPage::OnEditDelete()

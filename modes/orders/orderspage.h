@@ -18,21 +18,6 @@
 
 class COrdersPage : public COrdersGridPage {
 public:
-
-    // The order-code dialog as the page opens it for F3: the job's offer for an SQL job, none
-    // for a job file (then packagesKnown says whether the job has packages or is prepared for
-    // the database, and packages are the job's price list). Fills the code the user built and
-    // answers true on OK.
-    struct OrderCodeRequest {
-        QWidget* parent = nullptr;
-        const COffer* offer = nullptr;
-        bool packagesKnown = false;
-        const CPackages* packages = nullptr;
-    };
-    // F3: the order-code dialog for the entry, with the customer typed in it; false when
-    // cancelled.
-    static bool RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code, CCustomerRecord& customer);
-
     explicit COrdersPage(COrdersView& view);
 
     bool OnCommand(int id) override;

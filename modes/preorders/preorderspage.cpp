@@ -1,7 +1,6 @@
 #include "modes/preorders/preorderspage.h"
 
 #include "modes/common/commandtable.h"
-#include "modes/preorders/ordercodecustomer.h"
 #include "platform/widetext.h"
 
 #include "controls/dialogunits.h"
@@ -16,15 +15,13 @@
 #include "document/orders/preorderevents.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
-#include "document/store/ordercode.h"
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
-#include "document/ui/ordercodedlg.h"
+#include "document/ui/ordercodeentry.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "modes/common/jobevents.h"
 #include "foundation/objectidset.h"
-#include "foundation/options.h"
 #include "modes/preorders/orderlistgrid.h"
 #include "platform/prompt.h"
 
@@ -578,52 +575,40 @@ void CPreOrdersPage::OnAddOrder()
 {
     if (!IsActive())
         return;
-    std::unique_ptr<COrderCodeDlg> dialog;
-    if (m_document.IsSqlJob()) {
-        dialog = std::make_unique<COrderCodeDlg>(m_document.GetOffer(), this);
-    } else {
-        const CPackages packages = m_document.GetPackages();
-        dialog = std::make_unique<COrderCodeDlg>(!packages.IsEmpty() || GetOptions().JobSentToSQL, packages, this);
-    }
-    if (dialog->exec() != QDialog::Accepted)
+    const std::optional<OrderCodeEntry> entry = RunOrderCodeDlg(m_document, this);
+    if (!entry)
         return;
     // The pre-order belongs to the row's object; a customer typed in the dialog is kept with it.
-    const CObjectID customer = AddOrderCodeCustomer(m_document, dialog->GetCustomer());
-    const CStringW code = dialog->GetOrderCode();
-    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        const COrderObject object = RowObject(row);
-        if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
-            continue;
-        m_document.AddPreOrderFromCode(object, code, customer.text(), m_currentSet);
+    const CObjectID customer = AddOrderCodeCustomer(m_document, entry->customer);
+    for (const int row : SelectedObjectRows()) {
+        m_document.AddPreOrderFromCode(RowObject(row), entry->code, customer.text(), m_currentSet);
         RefreshOrder(row);
         RefreshCostPaid(row);
     }
+}
+
+std::vector<int> CPreOrdersPage::SelectedObjectRows() const
+{
+    std::vector<int> rows;
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (m_grid->IsRowSelected(row) && RowObject(row).kind != COrderObject::None)
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 // ---- scans -------------------------------------------------------------------------------
 
 void CPreOrdersPage::OnScannedOrder(const CStringW& code)
 {
-    if (COrderCode::IsDefinitionText(code)) {
-        COrderCode::ApplyDefinitionText(code);
-        return;
-    }
-    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        const COrderObject object = RowObject(row);
-        if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
-            continue;
-        if (code.empty()) {
-            m_document.RemovePreOrders(object, m_currentSet);
-        } else {
-            if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(code)) {
-                AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(code), MB_OK);
-                return;
-            }
-            m_document.AddPreOrderFromCode(object, code, CStringW(), m_currentSet);
-        }
-        RefreshOrder(row);
-        RefreshCostPaid(row);
-    }
+    const std::vector<int> rows = SelectedObjectRows();
+    std::vector<COrderObject> objects;
+    for (const int row : rows)
+        objects.push_back(RowObject(row));
+    BookScannedOrderCode(m_document, code, objects, CStringW(), m_currentSet, [&](size_t i) {
+        RefreshOrder(rows[i]);
+        RefreshCostPaid(rows[i]);
+    });
 }
 
 void CPreOrdersPage::OnScannedSubject(const CStringW& text)

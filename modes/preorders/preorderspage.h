@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CGridCtrl;
 class CTheDocument;
@@ -101,6 +102,8 @@ private:
     int AddRow(const COrderObject& object);
     bool SelectObjectRow(const COrderObject& object);
     COrderObject RowObject(int row) const;
+    // The selected rows that stand for an object, in order.
+    std::vector<int> SelectedObjectRows() const;
     void RefreshName(int row);
     void RefreshOrder(int row);
     void RefreshCostPaid(int row);

@@ -1,4 +1,4 @@
-#include "document/core/documentinfo.h"
+#include "document/core/document.h"
 #include "document/people/objectinfosource.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
@@ -50,7 +50,7 @@ protected:
     QString ask(const CStringW* object, const CStringW& field, int mode = 0)
     {
         VARIANT value;
-        if (!GetDocumentInfoValue(document(), object, field, 0, value, mode))
+        if (!document().GetValue(object, field, 0, value, mode))
             return QStringLiteral("-");
         return textOf(value);
     }
@@ -131,7 +131,7 @@ TEST_F(DocumentInfoTest, ObjectModeAnswersNoDateOrFileField)
 TEST_F(DocumentInfoTest, UnansweredFieldsLeaveTheValue)
 {
     VARIANT value = VariantFromI4(42);
-    EXPECT_FALSE(GetDocumentInfoValue(document(), nullptr, u"unknown", 0, value, 0));
+    EXPECT_FALSE(document().GetValue(nullptr, u"unknown", 0, value, 0));
     EXPECT_EQ(value.vt, VT_I4);
     EXPECT_EQ(value.lVal, 42);
 }
@@ -147,7 +147,7 @@ TEST(DocumentInfo, DocumentWithoutStoreAnswersNothing)
     ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
     CTheDocument document(CTheDocument::StoreNone);
     VARIANT value;
-    EXPECT_FALSE(GetDocumentInfoValue(document, nullptr, u"date", 0, value, 0));
+    EXPECT_FALSE(document.GetValue(nullptr, u"date", 0, value, 0));
     EXPECT_EQ(document.ExpandFields(u"[@date]"), u"[]");
 }
 

@@ -819,6 +819,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CropScaleBuild,
     testing::Values(CropCase{"HalvesAwayFromZero", 0.125, -0.125, 2.375, 0.13, -0.13, 2.38},
                     CropCase{"BelowHalfDown", 0.114, -0.114, 1.004, 0.11, -0.11, 1.0},
+                    // Adding 0.5 before cutting off would carry these up to a hundredth.
+                    CropCase{"JustBelowHalfDown", 0.004999999999999999, -0.004999999999999999, 1.0, 0, 0, 1.0},
                     CropCase{"RoundedIntoBounds", 1.504, -1.504, 0.146, 1.5, -1.5, 0.15},
                     CropCase{"ScaleOutClampsAllUnrounded", 0.126, -0.333, 0.1, 0.126, -0.333, 0.15},
                     CropCase{"OffsetOutClampsAllUnrounded", 1.51, 0.126, 5.5, 1.5, 0.126, 5.0},

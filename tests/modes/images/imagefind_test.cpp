@@ -157,6 +157,22 @@ TEST_P(ImageFind, AFamilyAddedLaterIsFound)
     EXPECT_EQ(SelectedNumber(), 6);
 }
 
+// Renaming a family leaves its old name in the index unless the bar hears of it.
+TEST_P(ImageFind, ARenamedFamilyIsFoundByItsNewName)
+{
+    const CObjectID berg = m_job->Document().AddFamily(CObjectID(), CObjectID(), u"Berg", CDetailsValues());
+    m_job->Document().MatchToFamily(6, berg);
+    Type(CImageFindDlg::Families, QStringLiteral("ber"));
+    ASSERT_EQ(Listed(CImageFindDlg::Families).size(), 1);
+    m_job->Document().RenameFamily(berg, u"Holm");
+    Type(CImageFindDlg::Families, QStringLiteral("ber"));
+    EXPECT_TRUE(Listed(CImageFindDlg::Families).isEmpty());
+    Type(CImageFindDlg::Families, QStringLiteral("hol"));
+    ASSERT_EQ(Listed(CImageFindDlg::Families).size(), 1);
+    QTest::keyClick(Bar().Edit(CImageFindDlg::Families), Qt::Key_Return);
+    EXPECT_EQ(SelectedNumber(), 6);
+}
+
 TEST_P(ImageFind, FindsAnImageByNumberOrTag)
 {
     Bar().NumberEdit()->setText(QStringLiteral("3"));
