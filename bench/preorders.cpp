@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -213,11 +214,79 @@ void PlainInserts(benchmark::State& state)
         state.counters[counter.first] = counter.second;
 }
 
+// The same rows as plain multi-row INSERTs, 500 rows a statement, in one transaction: each
+// statement's first id from LAST_INSERT_ID(), the rest counted on (one server, one writer).
+void MultiRowInserts(benchmark::State& state)
+{
+    if (!sqltest::FindPrivateServer()) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
+    }
+    constexpr int kSlice = 500;
+    const int kPreOrders = int(state.range(0));
+    SqlJob& job = TheSqlJob(kPreOrders);
+    sql::MySql& connection = *job.connection;
+    const std::string jobId = job.job;
+    const std::string print = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'");
+    const std::string retouchProduct = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='retouch'");
+    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects"));
+    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders"));
+    std::map<std::string, double> statements;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Unprocess(job);
+        const std::map<std::string, double> before = SessionCounters(connection);
+        state.ResumeTiming();
+        sql::InTransaction(connection, [&] {
+            const std::string now = "UTC_TIMESTAMP()";
+            for (int first = 0; first < kPreOrders; first += kSlice) {
+                const int end = std::min(kPreOrders, first + kSlice);
+                std::string orders = "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES ";
+                for (int i = first; i < end; ++i)
+                    orders += (i == first ? "('K" : ",('K") + std::to_string(i) + "'," + now + ",CURDATE(),0," + jobId + ")";
+                connection.Query(orders.c_str());
+                const std::uint64_t order0 = connection.GetLastInsertId();
+                std::string items = "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES ";
+                for (int i = first; i < end; ++i)
+                    items += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + ",'I" + std::to_string(i) +
+                             "'," + std::to_string(preOrder + i) + "," + std::to_string(subject + i) + ",1,10)";
+                connection.Query(items.c_str());
+                const std::uint64_t item0 = connection.GetLastInsertId();
+                std::string components =
+                    "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES ";
+                for (int i = first; i < end; ++i) {
+                    const std::string item = std::to_string(item0 + (i - first));
+                    components += (i == first ? "(" : ",(") + item + "," + print + ",'pose=1','T1',2),(" + item + "," +
+                                  retouchProduct + ",NULL,NULL,2)";
+                }
+                connection.Query(components.c_str());
+                std::string retouches = "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES ";
+                for (int i = first; i < end; ++i)
+                    retouches += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + "," + now + "," +
+                                 retouchProduct + "," + std::to_string(subject + i) + ")";
+                connection.Query(retouches.c_str());
+                connection.Query(("UPDATE PreOrders SET Processed=1 WHERE PreOrderID BETWEEN " +
+                                  std::to_string(preOrder + first) + " AND " + std::to_string(preOrder + end - 1))
+                                     .c_str());
+            }
+        });
+        state.PauseTiming();
+        const std::map<std::string, double> after = SessionCounters(connection);
+        for (const auto& counter : after)
+            statements[counter.first] = counter.second - before.at(counter.first);
+        state.ResumeTiming();
+    }
+    for (const auto& counter : statements)
+        state.counters[counter.first] = counter.second;
+}
+
 // Each size's case next to its reference, so that the job is filled once per size.
 BENCHMARK(ProcessPreOrders)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(PlainInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MultiRowInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ProcessPreOrders)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(PlainInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MultiRowInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -227,5 +296,5 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    return benchratio::RunAgainstReferences(argc, argv, {{"ProcessPreOrders", "PlainInserts"}});
+    return benchratio::RunAgainstReferences(argc, argv, {{"ProcessPreOrders", "PlainInserts"}, {"ProcessPreOrders", "MultiRowInserts"}});
 }

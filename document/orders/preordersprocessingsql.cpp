@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -41,7 +42,8 @@ namespace {
 #include "document/orders/preordersprocessingsql.statements.def"
 #undef STATEMENT
 
-// Ids per statement of a batch: processing reads and marks pre-orders a hundred at a time.
+// Ids per statement of a batch: processing reads and marks pre-orders a hundred at a time
+// (and a customer's order takes the pre-orders of one batch).
 constexpr int kBatchSize = 100;
 // Orders unprocessed per statement, well inside the server's placeholder limit.
 constexpr int kUnprocessChunk = 500;
@@ -125,6 +127,13 @@ public:
         QString templateKey;
     };
 
+    // An order of the batch: its values (the key first) and, once written, its id.
+    struct PendingOrder {
+        sql::Params values;
+        bool named = false;
+        sql::Value id;
+    };
+
     explicit CPreOrderRun(CSqlStoreContext& context) : m_context(context), m_statements(context.Statements()) {}
 
     void Start(const DesignKeyMaps& designs)
@@ -169,8 +178,10 @@ public:
         m_hasOrder = false;
         m_owner = COrderObject();
         m_pendingOrders.clear();
-        m_orders.clear();
-        m_retouchOrders.clear();
+        m_namedOrders.clear();
+        m_namedOrderIds.clear();
+        m_retouches.clear();
+        m_retouchKeys.clear();
         // The batch's orders, items, their components and the components' pictures go in as
         // a few multi-row statements.
         std::vector<const std::vector<sql::Value>*> itemRows;
@@ -182,21 +193,20 @@ public:
                 itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
             }
         InsertNewOrders();
-        for (const PendingOrder& order : m_pendingOrders) {
-            Note(m_orders, order.id);
-            // An order named by its key may hold retouch products from earlier runs.
-            if (order.named)
-                Note(m_retouchOrders, order.id);
-        }
+        // An order named by its key may hold items from earlier runs: its totals and retouch
+        // requests are worked out by the server from all of its items.
+        for (const PendingOrder& order : m_pendingOrders)
+            if (order.named && m_namedOrderIds.insert(order.id.ToQString()).second)
+                m_namedOrders.push_back(order.id);
+        ReadPrices(itemRows);
 
         sql::RowBatch items(m_statements, kInsertOrderItem);
         items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
-        std::vector<sql::Value> itemOrders;
         for (std::size_t i = 0; i < itemRows.size(); ++i) {
             const std::vector<sql::Value>& row = *itemRows[i];
-            itemOrders.push_back(m_pendingOrders[itemOrderIndexes[i]].id);
-            items.Add({itemOrders.back(), sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family],
-                       row[Folder], row[Package], row[Options], row[Copies], row[Package], row[Copies]});
+            items.Add({m_pendingOrders[itemOrderIndexes[i]].id, sql::Value(MakeRandomKey()), row[PreOrder],
+                       row[Subject], row[Family], row[Folder], row[Package], row[Options], row[Copies],
+                       m_prices.at(PriceKey(row))});
         }
         items.Flush();
 
@@ -204,7 +214,8 @@ public:
         components.ReadIdsBy(kSelectNewComponentIds, 0);
         std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
         for (std::size_t i = 0; i < itemRows.size(); ++i)
-            Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
+            Components(*itemRows[i], sql::Value(items.GetId(i)), m_pendingOrders[itemOrderIndexes[i]], components,
+                       poses);
         components.Flush();
 
         // A component's picture is looked for only when its object has pictures at all.
@@ -250,13 +261,26 @@ public:
         familyImages.Flush();
         folderImages.Flush();
 
-        // The orders' totals and retouch requests, once all their items are written.
-        if (!m_orders.empty())
-            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_orders.size()),
-                    sql::Params(m_orders.begin(), m_orders.end()));
-        if (!m_retouchOrders.empty())
-            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_retouchOrders.size()),
-                    sql::Params(m_retouchOrders.begin(), m_retouchOrders.end()));
+        // The orders' totals and retouch requests, once all their items are written. A new
+        // order holds one item per pre-order line it came from, each item costing its line:
+        // its total is the sum of its items' costs.
+        std::vector<sql::Value> freshOrders;
+        for (const PendingOrder& order : m_pendingOrders)
+            if (!order.named)
+                freshOrders.push_back(order.id);
+        if (!freshOrders.empty())
+            RunText(m_statements, ForIds(kUpdateNewOrdersTotals, freshOrders.size()),
+                    sql::Params(freshOrders.begin(), freshOrders.end()));
+        if (!m_namedOrders.empty()) {
+            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_namedOrders.size()),
+                    sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
+            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_namedOrders.size()),
+                    sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
+        }
+        sql::RowBatch retouches(m_statements, kInsertNewOrderRetouch);
+        for (sql::Params& retouch : m_retouches)
+            retouches.Add(std::move(retouch));
+        retouches.Flush();
         std::vector<sql::Value> processed;
         for (const sql::Value& id : ids)
             if (!refused.count(id.ToQString()))
@@ -376,17 +400,33 @@ private:
         }
     }
 
-    // An order in a list of the batch's orders, once.
-    static void Note(std::vector<sql::Value>& orders, const sql::Value& order)
+    // What a line's item costs is looked up by its package and copies.
+    static QString PriceKey(const std::vector<sql::Value>& row)
     {
-        for (const sql::Value& each : orders)
-            if (each.ToQString() == order.ToQString())
-                return;
-        orders.push_back(order);
+        return row[Package].ToQString() + QLatin1Char('/') +
+               (row[Copies].IsNull() ? QStringLiteral("-") : row[Copies].ToQString());
+    }
+
+    // The prices of the lines' packages and copies not asked for yet in this run: the
+    // server's price function once per package and number of copies, not once per item.
+    void ReadPrices(const std::vector<const std::vector<sql::Value>*>& rows)
+    {
+        for (const std::vector<sql::Value>* row : rows) {
+            const QString key = PriceKey(*row);
+            if (m_prices.count(key))
+                continue;
+            const std::unique_ptr<sql::Result> price =
+                sql::Run(m_statements, kSelectPackagePrice, {(*row)[Package], (*row)[Copies]});
+            // A decimal goes back to the server as its exact text.
+            const sql::Value value = sql::Result::GetSingleValue(price.get());
+            m_prices.emplace(key, value.IsNull() ? sql::Value() : sql::Value(value.ToQString()));
+        }
     }
 
     // The item's components; each component's pose (empty: none) is noted in their order.
-    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const sql::Value& order,
+    // The retouch products of a new order make its retouch requests, one per product and
+    // subject or family.
+    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const PendingOrder& order,
                     sql::RowBatch& components,
                     std::vector<std::pair<const std::vector<sql::Value>*, QString>>& poses)
     {
@@ -436,8 +476,13 @@ private:
                 break;
             }
             const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
-            if (component.type == kRetouchProduct)
-                Note(m_retouchOrders, order);
+            if (component.type == kRetouchProduct && !order.named) {
+                const QString key = order.id.ToQString() + QLatin1Char('/') + component.product.ToQString() +
+                                    QLatin1Char('/') + row[Subject].ToQString() + QLatin1Char('/') +
+                                    row[Family].ToQString();
+                if (m_retouchKeys.insert(key).second)
+                    m_retouches.push_back({order.id, order.values[1], component.product, row[Subject], row[Family]});
+            }
             components.Add({item, component.product,
                             productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
                             templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
@@ -462,17 +507,16 @@ private:
     std::map<int, std::vector<Component>> m_components;
     DesignKeyMaps m_designs;
     std::map<CObjectID, CCustomerRecord> m_customers;
-    // An order of the batch: its values (the key first) and, once written, its id.
-    struct PendingOrder {
-        sql::Params values;
-        bool named = false;
-        sql::Value id;
-    };
     std::vector<PendingOrder> m_pendingOrders;
     bool m_hasOrder = false;
-    // The batch's orders, and those of them that make retouch requests, each once.
-    std::vector<sql::Value> m_orders;
-    std::vector<sql::Value> m_retouchOrders;
+    // The batch's orders named by their keys, each once; the retouch requests of its new
+    // orders, each once.
+    std::vector<sql::Value> m_namedOrders;
+    std::set<QString> m_namedOrderIds;
+    std::vector<sql::Params> m_retouches;
+    std::set<QString> m_retouchKeys;
+    // The run's item prices by package and copies.
+    std::map<QString, sql::Value> m_prices;
     COrderObject m_owner;
     bool m_hasOffer = false;
     QStringList m_refusedCodes;
