@@ -26,12 +26,14 @@
 #include "sql/value.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -105,6 +107,37 @@ std::vector<std::vector<sql::Value>> ReadAll(sql::Result* result)
     }
     return rows;
 }
+
+// Exact sums of the server's decimals of four places (its prices), as its own SUM makes them.
+class DecimalSum {
+public:
+    void Add(const QString& text)
+    {
+        static const QRegularExpression decimal(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,4}))?$"));
+        const QRegularExpressionMatch match = decimal.match(text);
+        if (!match.hasMatch())
+            throw std::runtime_error("A price is not a decimal number");
+        __int128 units = 0;
+        for (const QChar digit : match.captured(2) + match.captured(3).leftJustified(4, QLatin1Char('0')))
+            units = units * 10 + digit.digitValue();
+        m_units += match.captured(1).isEmpty() ? units : -units;
+    }
+
+    QString Text() const
+    {
+        unsigned __int128 magnitude = m_units < 0 ? -static_cast<unsigned __int128>(m_units) : m_units;
+        QString digits;
+        do {
+            digits.prepend(QChar(u'0' + int(magnitude % 10)));
+            magnitude /= 10;
+        } while (magnitude != 0 || digits.size() < 5);
+        return (m_units < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - 4) + QLatin1Char('.') +
+               digits.right(4);
+    }
+
+private:
+    __int128 m_units = 0; // ten-thousandths
+};
 
 // Why pre-orders stayed unprocessed, naming their codes.
 QString RefusedCodesText(const QStringList& codes, bool hasOffer)
@@ -192,13 +225,14 @@ public:
                 itemRows.push_back(&row);
                 itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
             }
+        ReadPrices(itemRows);
+        NewOrdersTotals(itemRows, itemOrderIndexes);
         InsertNewOrders();
         // An order named by its key may hold items from earlier runs: its totals and retouch
         // requests are worked out by the server from all of its items.
         for (const PendingOrder& order : m_pendingOrders)
             if (order.named && m_namedOrderIds.insert(order.id.ToQString()).second)
                 m_namedOrders.push_back(order.id);
-        ReadPrices(itemRows);
 
         sql::RowBatch items(m_statements, kInsertOrderItem);
         items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
@@ -261,16 +295,7 @@ public:
         familyImages.Flush();
         folderImages.Flush();
 
-        // The orders' totals and retouch requests, once all their items are written. A new
-        // order holds one item per pre-order line it came from, each item costing its line:
-        // its total is the sum of its items' costs.
-        std::vector<sql::Value> freshOrders;
-        for (const PendingOrder& order : m_pendingOrders)
-            if (!order.named)
-                freshOrders.push_back(order.id);
-        if (!freshOrders.empty())
-            RunText(m_statements, ForIds(kUpdateNewOrdersTotals, freshOrders.size()),
-                    sql::Params(freshOrders.begin(), freshOrders.end()));
+        // The named orders' totals and the retouch requests, once all their items are written.
         if (!m_namedOrders.empty()) {
             RunText(m_statements, ForIds(kUpdateOrdersTotals, m_namedOrders.size()),
                     sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
@@ -423,6 +448,48 @@ private:
         }
     }
 
+    // A new order's totals go in with it: it holds one item per pre-order line it came from,
+    // each costing its line, so its products cost the sum of its items' costs, less the
+    // offer's discount (asked for once per sum).
+    void NewOrdersTotals(const std::vector<const std::vector<sql::Value>*>& rows,
+                         const std::vector<std::size_t>& orderIndexes)
+    {
+        std::vector<std::optional<DecimalSum>> sums(m_pendingOrders.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const sql::Value& cost = m_prices.at(PriceKey(*rows[i]));
+            if (cost.IsNull())
+                continue;
+            std::optional<DecimalSum>& sum = sums[orderIndexes[i]];
+            if (!sum)
+                sum = DecimalSum();
+            sum->Add(cost.ToQString());
+        }
+        for (std::size_t i = 0; i < m_pendingOrders.size(); ++i) {
+            PendingOrder& order = m_pendingOrders[i];
+            if (order.named)
+                continue;
+            const QString total = sums[i] ? sums[i]->Text() : QString();
+            auto found = m_offerTotals.find(total);
+            if (found == m_offerTotals.end()) {
+                const sql::Value amount = total.isNull() ? sql::Value() : sql::Value(total);
+                const std::unique_ptr<sql::Result> result = sql::Run(m_statements, kSelectOfferTotals, {amount, amount});
+                if (!result || !result->Next())
+                    throw std::runtime_error("The offer's totals of an order were not found");
+                sql::Value cost;
+                sql::Value discount;
+                result->GetColumn(0, cost);
+                result->GetColumn(1, discount);
+                sql::Drain(result.get());
+                found = m_offerTotals
+                            .emplace(total, std::make_pair(cost.IsNull() ? sql::Value() : sql::Value(cost.ToQString()),
+                                                      discount.IsNull() ? sql::Value() : sql::Value(discount.ToQString())))
+                            .first;
+            }
+            order.values.push_back(found->second.first);
+            order.values.push_back(found->second.second);
+        }
+    }
+
     // The item's components; each component's pose (empty: none) is noted in their order.
     // The retouch products of a new order make its retouch requests, one per product and
     // subject or family.
@@ -515,8 +582,10 @@ private:
     std::set<QString> m_namedOrderIds;
     std::vector<sql::Params> m_retouches;
     std::set<QString> m_retouchKeys;
-    // The run's item prices by package and copies.
+    // The run's item prices by package and copies, and an order's products cost and discount
+    // by its sum (empty: none).
     std::map<QString, sql::Value> m_prices;
+    std::map<QString, std::pair<sql::Value, sql::Value>> m_offerTotals;
     COrderObject m_owner;
     bool m_hasOffer = false;
     QStringList m_refusedCodes;
