@@ -44,9 +44,11 @@ namespace {
 #include "document/orders/preordersprocessingsql.statements.def"
 #undef STATEMENT
 
-// Ids per statement of a batch: processing reads and marks pre-orders a hundred at a time
-// (and a customer's order takes the pre-orders of one batch).
-constexpr int kBatchSize = 100;
+// Ids per statement of a batch's read: processing reads pre-orders a hundred at a time (and
+// a customer's order takes the pre-orders of one such part).
+constexpr std::size_t kBatchSize = 100;
+// Pre-orders written together: five parts of a hundred.
+constexpr std::size_t kWriteBatchSize = 5 * kBatchSize;
 // Orders unprocessed per statement, well inside the server's placeholder limit.
 constexpr int kUnprocessChunk = 500;
 // A made-up order key that is taken already is drawn again, this many times at most.
@@ -196,9 +198,18 @@ public:
     // whole: an order item without its package would lose the code.
     void Batch(const std::vector<sql::Value>& ids)
     {
-        const std::unique_ptr<sql::Result> result =
-            RunText(m_statements, ForIds(kSelectBatchItems, ids.size()), sql::Params(ids.begin(), ids.end()));
-        const std::vector<std::vector<sql::Value>> rows = ReadAll(result.get());
+        // Read a hundred pre-orders at a time, as a customer's order takes the pre-orders of
+        // one such part; written together.
+        std::vector<std::vector<sql::Value>> rows;
+        std::vector<std::size_t> partStarts;
+        for (std::size_t first = 0; first < ids.size(); first += kBatchSize) {
+            const std::size_t end = std::min(ids.size(), first + kBatchSize);
+            const std::unique_ptr<sql::Result> result = RunText(
+                m_statements, ForIds(kSelectBatchItems, end - first), sql::Params(ids.begin() + first, ids.begin() + end));
+            partStarts.push_back(rows.size());
+            for (std::vector<sql::Value>& row : ReadAll(result.get()))
+                rows.push_back(std::move(row));
+        }
         std::set<QString> refused;
         for (const std::vector<sql::Value>& row : rows) {
             if (!row[Package].IsNull())
@@ -219,12 +230,18 @@ public:
         // a few multi-row statements.
         std::vector<const std::vector<sql::Value>*> itemRows;
         std::vector<std::size_t> itemOrderIndexes;
-        for (const std::vector<sql::Value>& row : rows)
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<sql::Value>& row = rows[r];
+            if (std::find(partStarts.begin(), partStarts.end(), r) != partStarts.end()) {
+                m_hasOrder = false;
+                m_owner = COrderObject();
+            }
             if (!refused.count(row[PreOrder].ToQString())) {
                 Item(row);
                 itemRows.push_back(&row);
                 itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
             }
+        }
         ReadPrices(itemRows);
         NewOrdersTotals(itemRows, itemOrderIndexes);
         InsertNewOrders();
@@ -610,8 +627,8 @@ void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
         while (rows && rows->Next())
             ids.push_back(sql::Value(sql::ReadText(*rows, 0)));
     }
-    for (std::size_t first = 0; first < ids.size(); first += kBatchSize) {
-        const std::size_t end = std::min(ids.size(), first + kBatchSize);
+    for (std::size_t first = 0; first < ids.size(); first += kWriteBatchSize) {
+        const std::size_t end = std::min(ids.size(), first + kWriteBatchSize);
         run.Batch(std::vector<sql::Value>(ids.begin() + first, ids.begin() + end));
     }
 }
