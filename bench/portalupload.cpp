@@ -1,4 +1,4 @@
-// The images step of the portal upload: a job file of 1,000 pictures, opened from the disk,
+// The images step of the portal upload: a job file of 1,000 and of 4,000 pictures, opened from the disk,
 // sent to the test portal on this machine picture by picture, beside curl uploading the same
 // JPEG files to the same portal (one request each, a new connection each, as the upload
 // makes them). The upload reports the growth of the process's peak memory over the run: at
@@ -16,6 +16,7 @@
 #include "platform/httpclient.h"
 #include "platform/profile.h"
 #include "platform/storage/bytestreams.h"
+#include "portal/portalwait.h"
 #include "portal/testportal.h"
 #include "portal/upload.h"
 
@@ -28,11 +29,11 @@
 
 #include <sys/resource.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kPictures = 1000;
 
 long PeakKiB()
 {
@@ -43,15 +44,13 @@ long PeakKiB()
 
 struct UploadJob {
     QTemporaryDir dir;
-    std::unique_ptr<ProfileFileOverride> profile;
     std::unique_ptr<CTheDocument> document;
     QStringList files; // what curl sends: the pictures as the upload encodes them
     QByteArray body;
     std::unique_ptr<portaltest::TestPortal> portal;
 
-    UploadJob()
+    explicit UploadJob(int kPictures)
     {
-        profile = std::make_unique<ProfileFileOverride>(dir.filePath(QStringLiteral("profile.ini")));
         GetOptions().FilesPath = dir.path();
         InstallJobFileStore();
         document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
@@ -96,15 +95,24 @@ struct UploadJob {
     }
 };
 
-UploadJob& Job()
+// The jobs by their number of pictures, each made once.
+std::map<int, std::unique_ptr<UploadJob>>& Jobs()
 {
-    static UploadJob job;
-    return job;
+    static std::map<int, std::unique_ptr<UploadJob>> jobs;
+    return jobs;
+}
+
+UploadJob& Job(int pictures)
+{
+    std::unique_ptr<UploadJob>& job = Jobs()[pictures];
+    if (!job)
+        job = std::make_unique<UploadJob>(pictures);
+    return *job;
 }
 
 void Upload(benchmark::State& state)
 {
-    UploadJob& job = Job();
+    UploadJob& job = Job(int(state.range(0)));
     CPortalClient client(2, job.portal->BaseUrl(), QStringLiteral("a"), QStringLiteral("p"));
     const long before = PeakKiB();
     for (auto _ : state) {
@@ -118,7 +126,8 @@ void Upload(benchmark::State& state)
 
 void Curl(benchmark::State& state)
 {
-    UploadJob& job = Job();
+    const int kPictures = int(state.range(0));
+    UploadJob& job = Job(kPictures);
     // One curl for all files, each its own request: as many connections as the upload's.
     QString config;
     const QString key = QString::fromStdU16String(job.document->GetJobKey());
@@ -140,8 +149,8 @@ void Curl(benchmark::State& state)
     }
 }
 
-BENCHMARK(Upload)->Apply(benchratio::WholeRuns<5>);
-BENCHMARK(Curl)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(Upload)->Arg(1000)->Arg(4000)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(Curl)->Arg(1000)->Arg(4000)->Apply(benchratio::WholeRuns<5>);
 
 } // namespace
 
@@ -149,6 +158,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Job();
-    return benchratio::RunAgainstReferences(argc, argv, {{"Upload", "Curl"}}, true);
+    QTemporaryDir settings;
+    ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
+    // The program's runner of portal transfers, as the portal commands install it.
+    portal::InstallPortalTransferRunner();
+    Job(1000);
+    Job(4000);
+    const int result = benchratio::RunAgainstReferences(argc, argv, {{"Upload", "Curl"}}, true);
+    // Closed while the profile is still this bench's own.
+    Jobs().clear();
+    return result;
 }

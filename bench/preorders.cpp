@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -139,6 +140,28 @@ void ProcessPreOrders(benchmark::State& state)
         state.counters[counter.first] = counter.second;
 }
 
+// Times the reference's writing on the job's connection in one transaction, the job put
+// back before each run; the counters give its statements.
+void TimeReferenceWrites(benchmark::State& state, SqlJob& job, const std::function<void()>& write)
+{
+    sql::MySql& connection = *job.connection;
+    std::map<std::string, double> statements;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Unprocess(job);
+        const std::map<std::string, double> before = SessionCounters(connection);
+        state.ResumeTiming();
+        sql::InTransaction(connection, write);
+        state.PauseTiming();
+        const std::map<std::string, double> after = SessionCounters(connection);
+        for (const auto& counter : after)
+            statements[counter.first] = counter.second - before.at(counter.first);
+        state.ResumeTiming();
+    }
+    for (const auto& counter : statements)
+        state.counters[counter.first] = counter.second;
+}
+
 void PlainInserts(benchmark::State& state)
 {
     if (!sqltest::FindPrivateServer()) {
@@ -152,72 +175,112 @@ void PlainInserts(benchmark::State& state)
     const int product = std::stoi(Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'"));
     const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects"));
     const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders"));
-    std::map<std::string, double> statements;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Unprocess(job);
-        const std::map<std::string, double> before = SessionCounters(connection);
-        state.ResumeTiming();
-        sql::InTransaction(connection, [&] {
-            const std::unique_ptr<sql::PreparedStmt> order =
-                connection.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES (?,?,?,0,?)", 4);
-            const std::unique_ptr<sql::PreparedStmt> item = connection.Prepare(
-                "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES (?,?,?,?,1,10)", 4);
-            const std::unique_ptr<sql::PreparedStmt> component = connection.Prepare(
-                "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES (?,?,?,?,2)",
-                4);
-            const std::unique_ptr<sql::PreparedStmt> retouch = connection.Prepare(
-                "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES (?,?,?,?)", 4);
-            const std::unique_ptr<sql::PreparedStmt> processed =
-                connection.Prepare("UPDATE PreOrders SET Processed=1 WHERE PreOrderID BETWEEN ? AND ?", 2);
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            for (int i = 0; i < kPreOrders; ++i) {
-                order->Bind(0, sql::Value(QStringLiteral("K%1").arg(i)));
-                order->Bind(1, sql::Value(now));
-                order->Bind(2, sql::Value(now.date()));
-                order->Bind(3, sql::Value(std::int32_t(jobId)));
-                order->Execute();
-                const std::int32_t orderId = std::int32_t(connection.GetLastInsertId());
-                item->Bind(0, sql::Value(orderId));
-                item->Bind(1, sql::Value(QStringLiteral("I%1").arg(i)));
-                item->Bind(2, sql::Value(std::int32_t(preOrder + i)));
-                item->Bind(3, sql::Value(std::int32_t(subject + i)));
-                item->Execute();
-                const std::int32_t itemId = std::int32_t(connection.GetLastInsertId());
-                for (int c = 0; c < 2; ++c) {
-                    component->Bind(0, sql::Value(itemId));
-                    component->Bind(1, sql::Value(std::int32_t(product + c)));
-                    component->Bind(2, c == 0 ? sql::Value("pose=1") : sql::Value());
-                    component->Bind(3, c == 0 ? sql::Value("T1") : sql::Value());
-                    component->Execute();
-                }
-                retouch->Bind(0, sql::Value(orderId));
-                retouch->Bind(1, sql::Value(now));
-                retouch->Bind(2, sql::Value(std::int32_t(product + 1)));
-                retouch->Bind(3, sql::Value(std::int32_t(subject + i)));
-                retouch->Execute();
-                if (i % 100 == 99) {
-                    processed->Bind(0, sql::Value(std::int32_t(preOrder + i - 99)));
-                    processed->Bind(1, sql::Value(std::int32_t(preOrder + i)));
-                    processed->Execute();
-                }
+    TimeReferenceWrites(state, job, [&] {
+        const std::unique_ptr<sql::PreparedStmt> order =
+            connection.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES (?,?,?,0,?)", 4);
+        const std::unique_ptr<sql::PreparedStmt> item = connection.Prepare(
+            "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES (?,?,?,?,1,10)", 4);
+        const std::unique_ptr<sql::PreparedStmt> component = connection.Prepare(
+            "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES (?,?,?,?,2)",
+            4);
+        const std::unique_ptr<sql::PreparedStmt> retouch = connection.Prepare(
+            "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES (?,?,?,?)", 4);
+        const std::unique_ptr<sql::PreparedStmt> processed =
+            connection.Prepare("UPDATE PreOrders SET Processed=1 WHERE PreOrderID BETWEEN ? AND ?", 2);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < kPreOrders; ++i) {
+            order->Bind(0, sql::Value(QStringLiteral("K%1").arg(i)));
+            order->Bind(1, sql::Value(now));
+            order->Bind(2, sql::Value(now.date()));
+            order->Bind(3, sql::Value(std::int32_t(jobId)));
+            order->Execute();
+            const std::int32_t orderId = std::int32_t(connection.GetLastInsertId());
+            item->Bind(0, sql::Value(orderId));
+            item->Bind(1, sql::Value(QStringLiteral("I%1").arg(i)));
+            item->Bind(2, sql::Value(std::int32_t(preOrder + i)));
+            item->Bind(3, sql::Value(std::int32_t(subject + i)));
+            item->Execute();
+            const std::int32_t itemId = std::int32_t(connection.GetLastInsertId());
+            for (int c = 0; c < 2; ++c) {
+                component->Bind(0, sql::Value(itemId));
+                component->Bind(1, sql::Value(std::int32_t(product + c)));
+                component->Bind(2, c == 0 ? sql::Value("pose=1") : sql::Value());
+                component->Bind(3, c == 0 ? sql::Value("T1") : sql::Value());
+                component->Execute();
             }
-        });
-        state.PauseTiming();
-        const std::map<std::string, double> after = SessionCounters(connection);
-        for (const auto& counter : after)
-            statements[counter.first] = counter.second - before.at(counter.first);
-        state.ResumeTiming();
+            retouch->Bind(0, sql::Value(orderId));
+            retouch->Bind(1, sql::Value(now));
+            retouch->Bind(2, sql::Value(std::int32_t(product + 1)));
+            retouch->Bind(3, sql::Value(std::int32_t(subject + i)));
+            retouch->Execute();
+            if (i % 100 == 99) {
+                processed->Bind(0, sql::Value(std::int32_t(preOrder + i - 99)));
+                processed->Bind(1, sql::Value(std::int32_t(preOrder + i)));
+                processed->Execute();
+            }
+        }
+    });
+}
+
+// The same rows as plain multi-row INSERTs, 500 rows a statement, in one transaction: each
+// statement's first id from LAST_INSERT_ID(), the rest counted on (one server, one writer).
+void MultiRowInserts(benchmark::State& state)
+{
+    if (!sqltest::FindPrivateServer()) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
     }
-    for (const auto& counter : statements)
-        state.counters[counter.first] = counter.second;
+    constexpr int kSlice = 500;
+    const int kPreOrders = int(state.range(0));
+    SqlJob& job = TheSqlJob(kPreOrders);
+    sql::MySql& connection = *job.connection;
+    const std::string jobId = job.job;
+    const std::string print = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'");
+    const std::string retouchProduct = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='retouch'");
+    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects"));
+    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders"));
+    TimeReferenceWrites(state, job, [&] {
+        const std::string now = "UTC_TIMESTAMP()";
+        for (int first = 0; first < kPreOrders; first += kSlice) {
+            const int end = std::min(kPreOrders, first + kSlice);
+            std::string orders = "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES ";
+            for (int i = first; i < end; ++i)
+                orders += (i == first ? "('K" : ",('K") + std::to_string(i) + "'," + now + ",CURDATE(),0," + jobId + ")";
+            connection.Query(orders.c_str());
+            const std::uint64_t order0 = connection.GetLastInsertId();
+            std::string items = "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES ";
+            for (int i = first; i < end; ++i)
+                items += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + ",'I" + std::to_string(i) +
+                         "'," + std::to_string(preOrder + i) + "," + std::to_string(subject + i) + ",1,10)";
+            connection.Query(items.c_str());
+            const std::uint64_t item0 = connection.GetLastInsertId();
+            std::string components =
+                "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES ";
+            for (int i = first; i < end; ++i) {
+                const std::string item = std::to_string(item0 + (i - first));
+                components += (i == first ? "(" : ",(") + item + "," + print + ",'pose=1','T1',2),(" + item + "," +
+                              retouchProduct + ",NULL,NULL,2)";
+            }
+            connection.Query(components.c_str());
+            std::string retouches = "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES ";
+            for (int i = first; i < end; ++i)
+                retouches += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + "," + now + "," +
+                             retouchProduct + "," + std::to_string(subject + i) + ")";
+            connection.Query(retouches.c_str());
+            connection.Query(("UPDATE PreOrders SET Processed=1 WHERE PreOrderID BETWEEN " +
+                              std::to_string(preOrder + first) + " AND " + std::to_string(preOrder + end - 1))
+                                 .c_str());
+        }
+    });
 }
 
 // Each size's case next to its reference, so that the job is filled once per size.
 BENCHMARK(ProcessPreOrders)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(PlainInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MultiRowInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ProcessPreOrders)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(PlainInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MultiRowInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -227,5 +290,5 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    return benchratio::RunAgainstReferences(argc, argv, {{"ProcessPreOrders", "PlainInserts"}});
+    return benchratio::RunAgainstReferences(argc, argv, {{"ProcessPreOrders", "PlainInserts"}, {"ProcessPreOrders", "MultiRowInserts"}});
 }

@@ -90,7 +90,15 @@ void Import(benchmark::State& state)
     const int rows = int(state.range(0));
     SqlJob& job = TheSqlJob();
     std::map<std::string, double> statements;
-    QString text = Csv(rows);
+    // The file as the user picks it: read, decoded and sniffed by the import from the disk.
+    const QString path = Folder().filePath(QStringLiteral("subjects.csv"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Csv(rows).toUtf8()) < 0) {
+            state.SkipWithError("the text file could not be written");
+            return;
+        }
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ClearSubjects(job);
@@ -100,11 +108,17 @@ void Import(benchmark::State& state)
             return;
         }
         const CDetailsFields fields = document.GetItemDetailFields();
-        QTextStream stream(&text);
-        auto* csv = new CsvModel;
-        csv->setStream(&stream);
-        ImportFileModel model;
-        model.setFileModel(csv);
+        ImportSettingsHolder settings;
+        DatabaseManager manager(&document);
+        ImportFile import(settings, manager);
+        const std::map<std::string, double> before = SessionCounters(*job.connection);
+        state.ResumeTiming();
+        const std::shared_ptr<ImportFileModel> read = import.readFile(path, nullptr);
+        if (!read) {
+            state.SkipWithError("the text file could not be read");
+            return;
+        }
+        ImportFileModel& model = *read;
         const char* names[] = {"First", "Last", "ID"};
         for (int column = 0; column < 3; ++column) {
             M::Mapping mapping;
@@ -113,12 +127,7 @@ void Import(benchmark::State& state)
             model.setMapping(column, mapping);
         }
         model.setUniqueColumn(3, 2);
-        ImportSettingsHolder settings;
-        DatabaseManager manager(&document);
-        ImportFile import(settings, manager);
-        const std::map<std::string, double> before = SessionCounters(*job.connection);
-        state.ResumeTiming();
-        import.runImport(QString(), model, 3);
+        import.runImport(Folder().path(), model, 3);
         state.PauseTiming();
         const std::map<std::string, double> after = SessionCounters(*job.connection);
         for (const auto& counter : after)

@@ -134,7 +134,8 @@ RowImageSpecs rowImageSpecs(const ImportFileModel& model, int row, const ImportP
     ImageSpec common;
     if (plan.imageFields)
         common.values =
-            rowFieldValues(model, row, plan.imageColumnFields, *plan.imageFields, model.dateOrder(), problems);
+            rowFieldValues(model, row, plan.imageColumnFields, *plan.imageFields, model.dateOrder(), problems,
+                           plan.currentYear);
     for (int column : plan.imagePoseColumns)
         AppendPoses(common.poses, importCellText(model, row, column));
     for (int column : plan.imagePrimaryColumns) {

@@ -143,7 +143,8 @@ ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const Imp
     QString text;
     if (plan.subjectFields) {
         const FieldValues values =
-            rowFieldValues(model, row, plan.subjectColumnFields, *plan.subjectFields, model.dateOrder());
+            rowFieldValues(model, row, plan.subjectColumnFields, *plan.subjectFields, model.dateOrder(), nullptr,
+                           plan.currentYear);
         CDetailsValues details;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             details.SetValue(it.key(), QVariantToVariant(it.value()));
@@ -170,13 +171,13 @@ namespace {
 
 RowObjectData RowData(const ImportFileModel& model, int row, int keyColumn, int nameColumn,
                       const QMap<int, CObjectID>& columnFields, const Fields* fields, const QList<int>& labelColumns,
-                      QList<ImportCellProblem>* problems)
+                      QList<ImportCellProblem>* problems, int currentYear)
 {
     RowObjectData data;
     data.key = importCellText(model, row, keyColumn);
     data.name = importCellText(model, row, nameColumn);
     if (fields)
-        data.values = rowFieldValues(model, row, columnFields, *fields, model.dateOrder(), problems);
+        data.values = rowFieldValues(model, row, columnFields, *fields, model.dateOrder(), problems, currentYear);
     data.labels = NonEmptyTexts(model, row, labelColumns);
     return data;
 }
@@ -187,14 +188,14 @@ RowObjectData familyRowData(const ImportFileModel& model, int row, const ImportP
                             QList<ImportCellProblem>* problems)
 {
     return RowData(model, row, plan.familyKeyColumn, plan.familyNameColumn, plan.familyColumnFields,
-                   plan.familyFields, plan.familyLabelColumns, problems);
+                   plan.familyFields, plan.familyLabelColumns, problems, plan.currentYear);
 }
 
 RowObjectData folderRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
                             QList<ImportCellProblem>* problems)
 {
     RowObjectData data = RowData(model, row, plan.folderKeyColumn, plan.folderNameColumn, plan.folderColumnFields,
-                                 plan.folderFields, plan.folderTagColumns, problems);
+                                 plan.folderFields, plan.folderTagColumns, problems, plan.currentYear);
     data.extraFolder = !importCellText(model, row, plan.extraFolderColumn).isEmpty();
     return data;
 }
@@ -203,13 +204,14 @@ RowObjectData subjectRowData(const ImportFileModel& model, int row, const Import
                              QList<ImportCellProblem>* problems)
 {
     return RowData(model, row, plan.subjectKeyColumn, -1, plan.subjectColumnFields, plan.subjectFields,
-                   plan.subjectLabelColumns, problems);
+                   plan.subjectLabelColumns, problems, plan.currentYear);
 }
 
 RowObjectData jobRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
                          QList<ImportCellProblem>* problems)
 {
-    return RowData(model, row, -1, -1, plan.jobColumnFields, plan.jobFields, plan.jobTagColumns, problems);
+    return RowData(model, row, -1, -1, plan.jobColumnFields, plan.jobFields, plan.jobTagColumns, problems,
+                   plan.currentYear);
 }
 
 QString rowIdentity(RowObjectData& data)

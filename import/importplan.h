@@ -9,6 +9,7 @@
 #include "import/importfilemodel.h"
 #include "import/importvalues.h"
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,9 @@ struct ImportPlan {
     QMap<QString, CObjectID> familyIds, folderIds, subjectIds;
     QMap<int, CObjectID> rowFamily, rowFolder, rowSubject;
     QMap<QString, QString> backgroundCodes;
+    // The year two-digit years are read against, asked once: the system's local date costs
+    // a look at the time zone files every time.
+    int currentYear = QDate::currentDate().year();
 };
 
 struct RowObjectData {

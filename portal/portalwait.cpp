@@ -18,7 +18,7 @@ namespace portal {
 
 namespace {
 
-// How often the wait looks for the end of the transfer and for Cancel.
+// How often the wait looks for Cancel (and for the end of the transfer).
 constexpr int kPollMilliseconds = 10;
 
 } // namespace
@@ -41,6 +41,7 @@ void RunPortalTransfer(const QString& waitText, const std::function<void()>& tra
         const std::unique_ptr<CProgress> busy = BeginBusy(waitText, 1);
         std::atomic<bool> done{false};
         std::exception_ptr thrown;
+        QEventLoop loop;
         std::thread worker([&] {
             try {
                 transfer();
@@ -48,8 +49,10 @@ void RunPortalTransfer(const QString& waitText, const std::function<void()>& tra
                 thrown = std::current_exception();
             }
             done = true;
+            // The wait ends with the transfer, not at the next look: a run of short transfers
+            // would otherwise wait a poll each.
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
         });
-        QEventLoop loop;
         QTimer poll;
         poll.setInterval(kPollMilliseconds);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -97,6 +97,7 @@ public:
 private:
     static constexpr size_t kWaiting = 2;
     static constexpr int kCancelPollMilliseconds = 50;
+    static constexpr int kDirectWaitMilliseconds = 20;
 
     // Waits for the sender as for a request: through the portal's runner, which keeps the
     // window running; a cancel there ends the picture in flight.
@@ -104,6 +105,10 @@ private:
     void Wait(std::unique_lock<std::mutex>& lock, Ready ready)
     {
         if (ready())
+            return;
+        // A picture in flight mostly ends within a moment: waiting that long here keeps the
+        // window as lively and spares a wait window per picture.
+        if (m_changed.wait_for(lock, std::chrono::milliseconds(kDirectWaitMilliseconds), ready))
             return;
         std::atomic<bool> cancel{false};
         lock.unlock();

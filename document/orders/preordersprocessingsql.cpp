@@ -26,11 +26,14 @@
 #include "sql/value.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -41,8 +44,11 @@ namespace {
 #include "document/orders/preordersprocessingsql.statements.def"
 #undef STATEMENT
 
-// Ids per statement of a batch: processing reads and marks pre-orders a hundred at a time.
-constexpr int kBatchSize = 100;
+// Ids per statement of a batch's read: processing reads pre-orders a hundred at a time (and
+// a customer's order takes the pre-orders of one such part).
+constexpr std::size_t kBatchSize = 100;
+// Pre-orders written together: five parts of a hundred.
+constexpr std::size_t kWriteBatchSize = 5 * kBatchSize;
 // Orders unprocessed per statement, well inside the server's placeholder limit.
 constexpr int kUnprocessChunk = 500;
 // A made-up order key that is taken already is drawn again, this many times at most.
@@ -104,6 +110,37 @@ std::vector<std::vector<sql::Value>> ReadAll(sql::Result* result)
     return rows;
 }
 
+// Exact sums of the server's decimals of four places (its prices), as its own SUM makes them.
+class DecimalSum {
+public:
+    void Add(const QString& text)
+    {
+        static const QRegularExpression decimal(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,4}))?$"));
+        const QRegularExpressionMatch match = decimal.match(text);
+        if (!match.hasMatch())
+            throw std::runtime_error("A price is not a decimal number");
+        __int128 units = 0;
+        for (const QChar digit : match.captured(2) + match.captured(3).leftJustified(4, QLatin1Char('0')))
+            units = units * 10 + digit.digitValue();
+        m_units += match.captured(1).isEmpty() ? units : -units;
+    }
+
+    QString Text() const
+    {
+        unsigned __int128 magnitude = m_units < 0 ? -static_cast<unsigned __int128>(m_units) : m_units;
+        QString digits;
+        do {
+            digits.prepend(QChar(u'0' + int(magnitude % 10)));
+            magnitude /= 10;
+        } while (magnitude != 0 || digits.size() < 5);
+        return (m_units < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - 4) + QLatin1Char('.') +
+               digits.right(4);
+    }
+
+private:
+    __int128 m_units = 0; // ten-thousandths
+};
+
 // Why pre-orders stayed unprocessed, naming their codes.
 QString RefusedCodesText(const QStringList& codes, bool hasOffer)
 {
@@ -123,6 +160,13 @@ public:
         sql::Value dpi;
         int type = 0;
         QString templateKey;
+    };
+
+    // An order of the batch: its values (the key first) and, once written, its id.
+    struct PendingOrder {
+        sql::Params values;
+        bool named = false;
+        sql::Value id;
     };
 
     explicit CPreOrderRun(CSqlStoreContext& context) : m_context(context), m_statements(context.Statements()) {}
@@ -154,9 +198,18 @@ public:
     // whole: an order item without its package would lose the code.
     void Batch(const std::vector<sql::Value>& ids)
     {
-        const std::unique_ptr<sql::Result> result =
-            RunText(m_statements, ForIds(kSelectBatchItems, ids.size()), sql::Params(ids.begin(), ids.end()));
-        const std::vector<std::vector<sql::Value>> rows = ReadAll(result.get());
+        // Read a hundred pre-orders at a time, as a customer's order takes the pre-orders of
+        // one such part; written together.
+        std::vector<std::vector<sql::Value>> rows;
+        std::vector<std::size_t> partStarts;
+        for (std::size_t first = 0; first < ids.size(); first += kBatchSize) {
+            const std::size_t end = std::min(ids.size(), first + kBatchSize);
+            const std::unique_ptr<sql::Result> result = RunText(
+                m_statements, ForIds(kSelectBatchItems, end - first), sql::Params(ids.begin() + first, ids.begin() + end));
+            partStarts.push_back(rows.size());
+            for (std::vector<sql::Value>& row : ReadAll(result.get()))
+                rows.push_back(std::move(row));
+        }
         std::set<QString> refused;
         for (const std::vector<sql::Value>& row : rows) {
             if (!row[Package].IsNull())
@@ -169,34 +222,42 @@ public:
         m_hasOrder = false;
         m_owner = COrderObject();
         m_pendingOrders.clear();
-        m_orders.clear();
-        m_retouchOrders.clear();
+        m_namedOrders.clear();
+        m_namedOrderIds.clear();
+        m_retouches.clear();
+        m_retouchKeys.clear();
         // The batch's orders, items, their components and the components' pictures go in as
         // a few multi-row statements.
         std::vector<const std::vector<sql::Value>*> itemRows;
         std::vector<std::size_t> itemOrderIndexes;
-        for (const std::vector<sql::Value>& row : rows)
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<sql::Value>& row = rows[r];
+            if (std::find(partStarts.begin(), partStarts.end(), r) != partStarts.end()) {
+                m_hasOrder = false;
+                m_owner = COrderObject();
+            }
             if (!refused.count(row[PreOrder].ToQString())) {
                 Item(row);
                 itemRows.push_back(&row);
                 itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
             }
-        InsertNewOrders();
-        for (const PendingOrder& order : m_pendingOrders) {
-            Note(m_orders, order.id);
-            // An order named by its key may hold retouch products from earlier runs.
-            if (order.named)
-                Note(m_retouchOrders, order.id);
         }
+        ReadPrices(itemRows);
+        NewOrdersTotals(itemRows, itemOrderIndexes);
+        InsertNewOrders();
+        // An order named by its key may hold items from earlier runs: its totals and retouch
+        // requests are worked out by the server from all of its items.
+        for (const PendingOrder& order : m_pendingOrders)
+            if (order.named && m_namedOrderIds.insert(order.id.ToQString()).second)
+                m_namedOrders.push_back(order.id);
 
         sql::RowBatch items(m_statements, kInsertOrderItem);
         items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
-        std::vector<sql::Value> itemOrders;
         for (std::size_t i = 0; i < itemRows.size(); ++i) {
             const std::vector<sql::Value>& row = *itemRows[i];
-            itemOrders.push_back(m_pendingOrders[itemOrderIndexes[i]].id);
-            items.Add({itemOrders.back(), sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family],
-                       row[Folder], row[Package], row[Options], row[Copies], row[Package], row[Copies]});
+            items.Add({m_pendingOrders[itemOrderIndexes[i]].id, sql::Value(MakeRandomKey()), row[PreOrder],
+                       row[Subject], row[Family], row[Folder], row[Package], row[Options], row[Copies],
+                       m_prices.at(PriceKey(row))});
         }
         items.Flush();
 
@@ -204,7 +265,8 @@ public:
         components.ReadIdsBy(kSelectNewComponentIds, 0);
         std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
         for (std::size_t i = 0; i < itemRows.size(); ++i)
-            Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
+            Components(*itemRows[i], sql::Value(items.GetId(i)), m_pendingOrders[itemOrderIndexes[i]], components,
+                       poses);
         components.Flush();
 
         // A component's picture is looked for only when its object has pictures at all.
@@ -250,13 +312,17 @@ public:
         familyImages.Flush();
         folderImages.Flush();
 
-        // The orders' totals and retouch requests, once all their items are written.
-        if (!m_orders.empty())
-            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_orders.size()),
-                    sql::Params(m_orders.begin(), m_orders.end()));
-        if (!m_retouchOrders.empty())
-            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_retouchOrders.size()),
-                    sql::Params(m_retouchOrders.begin(), m_retouchOrders.end()));
+        // The named orders' totals and the retouch requests, once all their items are written.
+        if (!m_namedOrders.empty()) {
+            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_namedOrders.size()),
+                    sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
+            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_namedOrders.size()),
+                    sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
+        }
+        sql::RowBatch retouches(m_statements, kInsertNewOrderRetouch);
+        for (sql::Params& retouch : m_retouches)
+            retouches.Add(std::move(retouch));
+        retouches.Flush();
         std::vector<sql::Value> processed;
         for (const sql::Value& id : ids)
             if (!refused.count(id.ToQString()))
@@ -376,17 +442,75 @@ private:
         }
     }
 
-    // An order in a list of the batch's orders, once.
-    static void Note(std::vector<sql::Value>& orders, const sql::Value& order)
+    // What a line's item costs is looked up by its package and copies.
+    static QString PriceKey(const std::vector<sql::Value>& row)
     {
-        for (const sql::Value& each : orders)
-            if (each.ToQString() == order.ToQString())
-                return;
-        orders.push_back(order);
+        return row[Package].ToQString() + QLatin1Char('/') +
+               (row[Copies].IsNull() ? QStringLiteral("-") : row[Copies].ToQString());
+    }
+
+    // The prices of the lines' packages and copies not asked for yet in this run: the
+    // server's price function once per package and number of copies, not once per item.
+    void ReadPrices(const std::vector<const std::vector<sql::Value>*>& rows)
+    {
+        for (const std::vector<sql::Value>* row : rows) {
+            const QString key = PriceKey(*row);
+            if (m_prices.count(key))
+                continue;
+            const std::unique_ptr<sql::Result> price =
+                sql::Run(m_statements, kSelectPackagePrice, {(*row)[Package], (*row)[Copies]});
+            // A decimal goes back to the server as its exact text.
+            const sql::Value value = sql::Result::GetSingleValue(price.get());
+            m_prices.emplace(key, value.IsNull() ? sql::Value() : sql::Value(value.ToQString()));
+        }
+    }
+
+    // A new order's totals go in with it: it holds one item per pre-order line it came from,
+    // each costing its line, so its products cost the sum of its items' costs, less the
+    // offer's discount (asked for once per sum).
+    void NewOrdersTotals(const std::vector<const std::vector<sql::Value>*>& rows,
+                         const std::vector<std::size_t>& orderIndexes)
+    {
+        std::vector<std::optional<DecimalSum>> sums(m_pendingOrders.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const sql::Value& cost = m_prices.at(PriceKey(*rows[i]));
+            if (cost.IsNull())
+                continue;
+            std::optional<DecimalSum>& sum = sums[orderIndexes[i]];
+            if (!sum)
+                sum = DecimalSum();
+            sum->Add(cost.ToQString());
+        }
+        for (std::size_t i = 0; i < m_pendingOrders.size(); ++i) {
+            PendingOrder& order = m_pendingOrders[i];
+            if (order.named)
+                continue;
+            const QString total = sums[i] ? sums[i]->Text() : QString();
+            auto found = m_offerTotals.find(total);
+            if (found == m_offerTotals.end()) {
+                const sql::Value amount = total.isNull() ? sql::Value() : sql::Value(total);
+                const std::unique_ptr<sql::Result> result = sql::Run(m_statements, kSelectOfferTotals, {amount, amount});
+                if (!result || !result->Next())
+                    throw std::runtime_error("The offer's totals of an order were not found");
+                sql::Value cost;
+                sql::Value discount;
+                result->GetColumn(0, cost);
+                result->GetColumn(1, discount);
+                sql::Drain(result.get());
+                found = m_offerTotals
+                            .emplace(total, std::make_pair(cost.IsNull() ? sql::Value() : sql::Value(cost.ToQString()),
+                                                      discount.IsNull() ? sql::Value() : sql::Value(discount.ToQString())))
+                            .first;
+            }
+            order.values.push_back(found->second.first);
+            order.values.push_back(found->second.second);
+        }
     }
 
     // The item's components; each component's pose (empty: none) is noted in their order.
-    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const sql::Value& order,
+    // The retouch products of a new order make its retouch requests, one per product and
+    // subject or family.
+    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const PendingOrder& order,
                     sql::RowBatch& components,
                     std::vector<std::pair<const std::vector<sql::Value>*, QString>>& poses)
     {
@@ -436,8 +560,13 @@ private:
                 break;
             }
             const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
-            if (component.type == kRetouchProduct)
-                Note(m_retouchOrders, order);
+            if (component.type == kRetouchProduct && !order.named) {
+                const QString key = order.id.ToQString() + QLatin1Char('/') + component.product.ToQString() +
+                                    QLatin1Char('/') + row[Subject].ToQString() + QLatin1Char('/') +
+                                    row[Family].ToQString();
+                if (m_retouchKeys.insert(key).second)
+                    m_retouches.push_back({order.id, order.values[1], component.product, row[Subject], row[Family]});
+            }
             components.Add({item, component.product,
                             productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
                             templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
@@ -462,17 +591,18 @@ private:
     std::map<int, std::vector<Component>> m_components;
     DesignKeyMaps m_designs;
     std::map<CObjectID, CCustomerRecord> m_customers;
-    // An order of the batch: its values (the key first) and, once written, its id.
-    struct PendingOrder {
-        sql::Params values;
-        bool named = false;
-        sql::Value id;
-    };
     std::vector<PendingOrder> m_pendingOrders;
     bool m_hasOrder = false;
-    // The batch's orders, and those of them that make retouch requests, each once.
-    std::vector<sql::Value> m_orders;
-    std::vector<sql::Value> m_retouchOrders;
+    // The batch's orders named by their keys, each once; the retouch requests of its new
+    // orders, each once.
+    std::vector<sql::Value> m_namedOrders;
+    std::set<QString> m_namedOrderIds;
+    std::vector<sql::Params> m_retouches;
+    std::set<QString> m_retouchKeys;
+    // The run's item prices by package and copies, and an order's products cost and discount
+    // by its sum (empty: none).
+    std::map<QString, sql::Value> m_prices;
+    std::map<QString, std::pair<sql::Value, sql::Value>> m_offerTotals;
     COrderObject m_owner;
     bool m_hasOffer = false;
     QStringList m_refusedCodes;
@@ -497,8 +627,8 @@ void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
         while (rows && rows->Next())
             ids.push_back(sql::Value(sql::ReadText(*rows, 0)));
     }
-    for (std::size_t first = 0; first < ids.size(); first += kBatchSize) {
-        const std::size_t end = std::min(ids.size(), first + kBatchSize);
+    for (std::size_t first = 0; first < ids.size(); first += kWriteBatchSize) {
+        const std::size_t end = std::min(ids.size(), first + kWriteBatchSize);
         run.Batch(std::vector<sql::Value>(ids.begin() + first, ids.begin() + end));
     }
 }

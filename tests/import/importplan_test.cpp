@@ -219,6 +219,30 @@ TEST_F(PlanOnAJob, NewFieldsAreAddedAndSubjectsFoundByTheirKeyValue)
     EXPECT_EQ(data.values.value(shoeId), QVariant(41));
 }
 
+// Two-digit years are read against the year the plan took once, for every row alike.
+TEST_F(PlanOnAJob, TwoDigitYearsAreReadAgainstThePlansYear)
+{
+    CTheDocument& document = job.Document();
+    CDetailsFields list = document.GetItemDetailFields();
+    list.Add(CDetailsField(CObjectID(), QStringLiteral("Born"), DetailTypeDate));
+    document.SetItemDetailFields(list);
+    Fields subjects(nullptr, &document, Fields::KindSubject, document.GetItemDetailFields());
+    const CObjectID born = subjects.GetFieldId(QStringLiteral("Born"));
+    ASSERT_FALSE(born.IsEmpty());
+    auto model = ModelOf(QStringLiteral("name,born,shoe\nAnn,2/1/45,41\nBob,2/1/45,38\n"));
+    model->setMapping(1, ToField(M::SubjectData, born));
+    model->setDateOrder(DMY);
+    ASSERT_EQ(model->rowCount(), 2);
+
+    ImportPlan plan = buildImportPlan(*model, {{3, &subjects}}, &document);
+    EXPECT_EQ(plan.currentYear, QDate::currentDate().year());
+    for (const auto& [year, read] : {std::pair{2000, QDate(1945, 1, 2)}, std::pair{2030, QDate(2045, 1, 2)}}) {
+        plan.currentYear = year;
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(subjectRowData(*model, row, plan).values.value(born).toDate(), read) << year << " row " << row;
+    }
+}
+
 } // namespace
 
 namespace {

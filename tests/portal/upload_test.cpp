@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
@@ -352,6 +353,28 @@ TEST_F(UploadTest, WhileThePortalTakesNoPictureTheWindowRunsAndCancelEndsTheUplo
               QStringLiteral("Uploading the job was cancelled while waiting for the portal at %1.")
                   .arg(m_portal.BaseUrl()));
     EXPECT_EQ(m_portal.RequestLines().last(), "PUT /orvalline/jobs/" + Key() + "/images/k0");
+}
+
+// An upload makes a transfer per picture: each wait on the GUI thread ends with its transfer,
+// not at the wait's next look for Cancel.
+TEST(PortalTransferTest, AShortTransferOnTheWindowsThreadEndsAsSoonAsItIsDone)
+{
+    const bool cancelled = false;
+    const BusyIndicatorFactory previousBusy = SetBusyIndicatorFactory(
+        [&](const QString&, int) { return std::make_unique<BusyCancelledWhenTold>(cancelled); });
+    constexpr int kTransfers = 100;
+    int done = 0;
+    std::atomic<bool> cancel{false};
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kTransfers; ++i)
+        portal::RunPortalTransfer(QStringLiteral("Waiting"), [&] { ++done; }, cancel);
+    const qint64 took = clock.elapsed();
+    SetBusyIndicatorFactory(previousBusy);
+
+    EXPECT_EQ(done, kTransfers);
+    // A look every 10 ms made each of them take 10 ms at least.
+    EXPECT_LT(took, kTransfers * 7);
 }
 
 TEST_F(UploadTest, AFailedStepStopsTheSequenceAndShowsThePortalsText)

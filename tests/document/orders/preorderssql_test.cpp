@@ -194,6 +194,32 @@ TEST_F(PreOrdersSql, ProcessingMakesPricedItemsWithTheirPackagesProductsImagesAn
     EXPECT_TRUE(Take().isEmpty());
 }
 
+// An order's total is summed exactly from its items' prices, whatever their copies and
+// fractions; its retouch requests carry its creation.
+TEST_F(PreOrdersSql, AnOrdersTotalIsTheExactSumOfItsItemsAndItsRetouchesCarryItsCreation)
+{
+    CTheDocumentImpl& store = Store();
+    const std::uint64_t fraction =
+        Exec("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) VALUES (?,'key-F',9,'F','F')",
+             {sql::Value(std::int32_t(offer))});
+    Exec("INSERT INTO PackagePrices (PackageID,Quantity,Price) VALUES (?,1,'0.1001')",
+         {sql::Value(std::int32_t(fraction))});
+    store.AddPreOrderItem(subject, Packages({u"F.3", u"A"}), c1, CObjectID());
+    store.AddPreOrderItem(other, Packages({u"F"}), c1, CObjectID());
+    store.ProcessPreOrders(u"*");
+
+    EXPECT_EQ(ItemsPerOrder(), "3");
+    EXPECT_EQ(Cell("SELECT GROUP_CONCAT(i.Cost ORDER BY i.Cost) FROM OrderItems i JOIN Orders o USING (OrderID) "
+                   "WHERE o.JobID=?",
+                   {Job()}),
+              "0.1001,0.3003,10.0000");
+    EXPECT_EQ(Cell("SELECT CONCAT_WS('|',ProductsCost,Discount) FROM Orders WHERE JobID=?", {Job()}), "10.4004|0.0000");
+    EXPECT_EQ(Cell("SELECT CONCAT_WS('|',COUNT(*),SUM(r.RetouchDate=o.OrderCreated),SUM(r.SubjectID=?)) FROM Retouches r "
+                   "JOIN Orders o USING (OrderID) WHERE o.JobID=?",
+                   {Id(subject.key), Job()}),
+              "1|1|1");
+}
+
 TEST_F(PreOrdersSql, ItemKeysResolveToTheJobsDesignThatCarriesThem)
 {
     // A plate design with the key k1 in the job's templates folder.
