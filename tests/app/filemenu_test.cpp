@@ -328,9 +328,9 @@ TEST_F(FileMenuTest, CloseAndCompactSavesWhenAskedAndClosesTheJob)
         << "no work file is left beside it";
 }
 
-// An untitled job has no file to rewrite: the compaction fails after the close, and what
-// belonged to the job goes with it all the same.
-TEST_F(FileMenuTest, CloseAndCompactOfAnUntitledJobClosesItAndReportsTheMissingFile)
+// An untitled job has no file to rewrite: Close & Compact keeps it open, with all it holds,
+// and says to save it first.
+TEST_F(FileMenuTest, CloseAndCompactOfAnUntitledJobKeepsItOpenAndSaysToSaveItFirst)
 {
     Start(kMainlySql);
     Click(kNewJobFile);
@@ -341,10 +341,12 @@ TEST_F(FileMenuTest, CloseAndCompactOfAnUntitledJobClosesItAndReportsTheMissingF
     Click(kCloseCompact);
     ASSERT_EQ(m_prompts.asked().size(), 2u);
     EXPECT_EQ(m_prompts.asked()[0].text, kSaveNow);
-    EXPECT_EQ(m_prompts.asked()[1].style, ERROR_BOX_STYLE);
-    EXPECT_FALSE(Document().IsOpen());
-    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
-    EXPECT_TRUE(GetOrderCodeDefinitions().empty()) << "the job's scanned order-code defaults went with it";
+    EXPECT_TRUE(m_prompts.asked()[1].text.contains(QStringLiteral("Save the job first")))
+        << m_prompts.asked()[1].text.toStdString();
+    EXPECT_FALSE(m_prompts.asked()[1].text.contains(QStringLiteral(".cpp("))) << "no source line in a message";
+    EXPECT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetItems().size(), 1);
+    EXPECT_FALSE(GetOrderCodeDefinitions().empty()) << "the job's scanned order-code defaults stay with it";
     COrderCode::ClearDefinitions();
 }
 

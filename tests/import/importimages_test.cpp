@@ -357,7 +357,9 @@ TEST_F(ImportImages, AStoreFailureIsReportedOnceAndStopsTheWorker)
     prompts.answer(IDOK);
     Import(*ModelOf(QStringLiteral("S1,,,,p1.jpg,,,,%1,\nS2,,,,p2.jpg,,,,,\nS3,,,,p3.jpg,,,,,\n").arg(tooLong)));
     ASSERT_EQ(prompts.asked().size(), 1u);
-    EXPECT_TRUE(prompts.asked()[0].text.contains(QStringLiteral("Name"))) << prompts.asked()[0].text.toStdString();
+    // The words say what was not saved; the server's own text, naming the column, is under Details.
+    EXPECT_FALSE(prompts.asked()[0].text.contains(QStringLiteral("MySQL Error"))) << prompts.asked()[0].text.toStdString();
+    EXPECT_TRUE(prompts.asked()[0].details.contains(QStringLiteral("Name"))) << prompts.asked()[0].details.toStdString();
     EXPECT_TRUE(Images().isEmpty());
     EXPECT_FALSE(Document().IsBusy());
 }

@@ -548,8 +548,8 @@ TEST_F(SqlMatchBatches, AFailingBatchOfTheTimerIsReportedAndWrittenAtTheClose)
     QThread::msleep(120);
     CTheDocumentSQL::RunDeferredFlush();
     ASSERT_EQ(prompts.asked().size(), 1u);
-    EXPECT_TRUE(prompts.asked().front().text.contains(QStringLiteral("ImageMatches")))
-        << prompts.asked().front().text.toStdString();
+    EXPECT_TRUE(prompts.asked().front().details.contains(QStringLiteral("ImageMatches")))
+        << prompts.asked().front().details.toStdString();
     // A failing write would fail again every pass: the timer leaves it to the close.
     EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(&Store(*m_document)));
     EXPECT_EQ(Row(images[2]), "");

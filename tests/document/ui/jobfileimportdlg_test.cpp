@@ -323,7 +323,7 @@ TEST_F(OfferSetupTest, AFailingQueryIsReportedAndTheListsFilledSoFarStay)
     prompts.answer(IDOK);
     CImportWKZOfferSetupDlg dialog(m_connection);
     ASSERT_EQ(prompts.asked().size(), 1u);
-    EXPECT_TRUE(prompts.asked()[0].text.contains(QStringLiteral("Accounts"))) << prompts.asked()[0].text.toStdString();
+    EXPECT_TRUE(prompts.asked()[0].details.contains(QStringLiteral("Accounts"))) << prompts.asked()[0].details.toStdString();
     EXPECT_EQ(Control<QComboBox>(dialog, 4002)->currentText(), QStringLiteral("alpha"));
     EXPECT_EQ(Control<QComboBox>(dialog, 4003)->count(), 3);
     EXPECT_EQ(Control<QComboBox>(dialog, 4004)->count(), 0);
