@@ -19,6 +19,9 @@
 #include "document/store/ordercode.h"
 #include "document/ui/ordercodedlg.h"
 #include "document/ui/packagesdlg.h"
+#include "document/ui/qtdocumentdialogs.h"
+#include "document/ui/sqljobdlg.h"
+#include "controls/picklist.h"
 #include "export/exportdlg.h"
 #include "export/exporttypes.h"
 #include "export/exportwizard.h"
@@ -69,6 +72,7 @@
 #include "../render/sheetplate.h"
 #include "platform/prompt.h"
 #include "support/dialogcontrols.h"
+#include "support/clicks.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -126,24 +130,21 @@ constexpr int kPaperOrdersTab = 0;
 constexpr int kRetouchTab = 2;
 constexpr int kWorkerTimeout = 60000;
 
-// The sheets go to the queue's printer as the print sheet dialog sets it up, written into
-// this file as the print dialog's "Print to file" does: a queue that renders the pages
-// again would lose the text that pdftotext reads.
-QString& SheetFile()
-{
-    static QString file;
-    return file;
-}
+// Where the sheets are printed: the queue of the private print server (scripts/
+// cups-private.sh) that keeps each job's file as the program printed it, in its folder;
+// without that server, the program's own "Print to File (PDF)".
+struct SheetPrinter {
+    QString queue;  // the printer picked in the print sheet dialog
+    QString folder; // where the queue writes its files; empty for "Print to File (PDF)"
+};
 
-std::unique_ptr<QPrinter> OpenPrinterToFile(const QString& name, const PrinterRecord& record, int copies,
-                                            bool landscape)
+SheetPrinter PrinterForSheets()
 {
-    std::unique_ptr<QPrinter> printer = OpenPrinter(name, record, copies, landscape);
-    if (printer) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(SheetFile());
-    }
-    return printer;
+    const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_FILE_QUEUE");
+    const QString folder = qEnvironmentVariable("QUILLMAR_TEST_CUPS_FILE_OUT");
+    if (!queue.isEmpty() && !folder.isEmpty() && !QPrinterInfo::printerInfo(queue).isNull())
+        return {queue, folder};
+    return {QStringLiteral("Print to File (PDF)"), QString()};
 }
 
 QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
@@ -209,26 +210,10 @@ std::string Lines(const std::map<QString, QString>& map)
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
-// The sql job chooser answered from a queue; every other document dialog is a fault.
-class JobDialogs : public DocumentDialogs {
+// The program's own dialogs: the SQL job chooser and the packages dialog come up and are
+// answered as the user answers them; a dialog this job never needs is a fault.
+class JobDialogs : public QtDocumentDialogs {
 public:
-    std::deque<CStringW> sqlJobs;
-    // The offer picked in the new job's "Offer" list; 0 for none.
-    int offer = 0;
-    // The packages dialog's answer, as the user fills it in.
-    std::function<void(CPackagesDlg&)> packages;
-
-    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path,
-                      NewJobParameters* parameters) override
-    {
-        if (sqlJobs.empty())
-            return Unexpected(title);
-        path = sqlJobs.front();
-        sqlJobs.pop_front();
-        if (isNew && parameters && offer)
-            (*parameters)[u"Offer"] = VariantFromI4(offer);
-        return true;
-    }
     bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW&, std::function<void(QWidget*)>) override
     {
         return Unexpected(title);
@@ -247,14 +232,6 @@ public:
     bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
     bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
     bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
-    bool EditPackages(CPackages& list, QWidget* parent) override
-    {
-        if (!packages)
-            return Unexpected("packages");
-        CPackagesDlg dialog(list, parent);
-        QTimer::singleShot(0, &dialog, [this, &dialog] { packages(dialog); });
-        return dialog.exec() == QDialog::Accepted;
-    }
 
 private:
     static bool Unexpected(const QString& what)
@@ -366,7 +343,7 @@ protected:
             auto insert = m_db->Admin().Prepare("INSERT INTO Paths (Type,Path,Sequence) VALUES (3,?,0)");
             insert->Bind(0, sql::Value(designs.toStdString()));
             insert->Execute();
-            m_dialogs.offer = AdministratorsOffer();
+            AdministratorsOffer();
         }
         m_designFile = QDir(designs).filePath(QStringLiteral("Portrait.pit"));
         Frame().resize(1200, 900);
@@ -410,13 +387,64 @@ protected:
         return offer;
     }
 
+    static constexpr const char* kSqlJobName = "Whole job";
+    static constexpr const char* kOfferName = "School offer";
+
+    // The SQL job dialog as the user answers it: a new job's name typed and the school's
+    // offer picked from the "Offer" list; the job to open typed until the list shows it,
+    // and its entry clicked.
+    void AnswerSqlJobDialog(CSqlJobSelectDlg& dialog, bool isNew)
+    {
+        m_sqlDialogs++;
+        QLineEdit* name = dialog.JobEdit();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QLatin1String(kSqlJobName));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsFilling(); }, 5000));
+        if (isNew) {
+            ASSERT_NO_FATAL_FAILURE(testsupport::ClickComboEntry(dialog.OfferList(), QLatin1String(kOfferName)));
+            testsupport::SaveScreenshot(dialog, Shot(QStringLiteral("0-new-sql-job")));
+        } else {
+            CPickList* jobs = dialog.JobList();
+            const QList<QListWidgetItem*> found = jobs->findItems(QLatin1String(kSqlJobName), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << "the job is listed once";
+            jobs->scrollToItem(found.front());
+            QTest::mouseClick(jobs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              jobs->visualItemRect(found.front()).center());
+            EXPECT_EQ(jobs->GetCurText(), QLatin1String(kSqlJobName));
+        }
+        ASSERT_TRUE(dialog.OkButton()->isEnabled()) << "OK is grey";
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    }
+
+    // The answer to the SQL job dialog while it lives; any other window is a fault.
+    std::unique_ptr<ModalAnswers> SqlJobAnswers(bool isNew)
+    {
+        return std::make_unique<ModalAnswers>([this, isNew](QWidget* modal) {
+            if (auto* dialog = qobject_cast<CSqlJobSelectDlg*>(modal)) {
+                AnswerSqlJobDialog(*dialog, isNew);
+                if (dialog->isVisible())
+                    dialog->reject();
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+    }
+
     void NewJob()
     {
-        if (IsSql())
-            m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Whole job"));
-        Press(Qt::Key_N, Qt::ControlModifier);
+        const int before = m_sqlDialogs;
+        {
+            const std::unique_ptr<ModalAnswers> answers = IsSql() ? SqlJobAnswers(true) : nullptr;
+            Press(Qt::Key_N, Qt::ControlModifier);
+        }
         ASSERT_TRUE(Document().IsOpen());
         ASSERT_EQ(Document().GetStoreType(), GetParam().kind);
+        if (IsSql()) {
+            ASSERT_EQ(m_sqlDialogs, before + 1) << "no SQL job dialog";
+            EXPECT_EQ(Q(Document().GetOffer().Description), QLatin1String(kOfferName)) << "the offer picked";
+        }
     }
 
     // The job as a later session finds it: saved, closed and opened from the menus again.
@@ -434,11 +462,12 @@ protected:
         const CStringW job = Document().GetPathName();
         Click(kClose);
         ASSERT_FALSE(Document().IsOpen());
-        if (IsSql())
-            m_dialogs.sqlJobs.push_back(job);
-        else
+        if (!IsSql())
             m_files.push_back(Q(job));
-        Press(Qt::Key_O, Qt::ControlModifier);
+        {
+            const std::unique_ptr<ModalAnswers> answers = IsSql() ? SqlJobAnswers(false) : nullptr;
+            Press(Qt::Key_O, Qt::ControlModifier);
+        }
         ASSERT_TRUE(Document().IsOpen());
         ASSERT_EQ(Document().GetPathName(), job);
     }
@@ -862,39 +891,64 @@ protected:
         return plates;
     }
 
-    // Step 3's print: Ctrl+P, every subject of the job, the new template, and all pages to
-    // the PDF queue of the private print server.
-    QString PrintSheets(const QString& queue)
+    // The queue's files, to tell the one a print adds.
+    static QStringList PdfFilesIn(const QString& folder)
     {
-        SheetFile() = path(QStringLiteral("sheets-%1.pdf").arg(++m_prints));
-        const auto previous = CReportSheetDlg::SetPrinterOpener(&OpenPrinterToFile);
+        return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    }
+
+    // Step 3's print: Ctrl+P, every subject of the job ticked, the new template clicked, the
+    // printer picked from the print sheet dialog's list and "All pages" clicked. The PDF file
+    // the print made: the queue's new file, or the one named in the file dialog.
+    QString PrintSheets(const SheetPrinter& printer)
+    {
+        const QString named = path(QStringLiteral("sheets-%1.pdf").arg(++m_prints));
+        const QStringList before = printer.folder.isEmpty() ? QStringList() : PdfFilesIn(printer.folder);
         bool printed = false;
+        bool fileAsked = false;
         QString plate;
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* subjects = dynamic_cast<CItemsSetDlg*>(modal)) {
-                // The whole job: the tree's top item checked as the user ticks it.
-                Control<QTreeWidget>(*subjects, CItemsSetDlg::IdTree)->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                // The whole job: the tree's top item clicked and ticked by the space bar.
+                auto* tree = Control<QTreeWidget>(*subjects, CItemsSetDlg::IdTree);
+                QTreeWidgetItem* top = tree->topLevelItem(0);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(top).center());
+                if (top->checkState(0) != Qt::Checked)
+                    QTest::keyClick(tree, Qt::Key_Space);
+                EXPECT_EQ(top->checkState(0), Qt::Checked) << "the whole job is not ticked";
                 testsupport::SaveScreenshot(*subjects, Shot(QStringLiteral("3-print-subjects")));
-                Control<QPushButton>(*subjects, IDOK)->click();
+                QTest::mouseClick(Control<QPushButton>(*subjects, IDOK), Qt::LeftButton);
             } else if (auto* designs = dynamic_cast<CSheetDesignsDlg*>(modal)) {
-                plate = designs->plateList()->GetSelectedValue();
-                const QString name = Plates().key(QStringLiteral("Portrait"));
-                designs->plateList()->Select(name, true);
-                designs->SelectionChanged(designs->plateList(), name);
-                plate = designs->plateList()->GetSelectedValue();
+                CButtonListCtl& plates = *designs->plateList();
+                int found = -1;
+                for (int r = 0; r < plates.GetRowCount() && found < 0; ++r)
+                    for (int c = 0; c < plates.GetColumnCount(); ++c)
+                        if (plates.GetItemText(r, c) == QStringLiteral("Portrait"))
+                            found = r;
+                ASSERT_GE(found, 0) << "the template is not offered";
+                ASSERT_NO_FATAL_FAILURE(testsupport::ClickGridCell(plates, found, plates.GetColumnCount() - 1));
+                plate = plates.GetSelectedValue();
                 testsupport::SaveScreenshot(*designs, Shot(QStringLiteral("3-print-template")));
                 if (designs->okButton()->isEnabled())
-                    designs->okButton()->click();
+                    QTest::mouseClick(designs->okButton(), Qt::LeftButton);
                 else
                     designs->reject();
             } else if (auto* sheet = dynamic_cast<CReportSheetDlg*>(modal)) {
-                Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters)->setCurrentText(queue);
+                testsupport::ClickComboEntry(Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters), printer.queue);
+                if (Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters)->currentText() != printer.queue) {
+                    sheet->reject();
+                    return;
+                }
                 QTest::qWait(200);
                 testsupport::SaveScreenshot(*sheet, Shot(QStringLiteral("3-print-sheet")));
-                sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages))->click();
+                QTest::mouseClick(sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages)),
+                                  Qt::LeftButton);
                 printed = true;
                 sheet->reject();
-            } else {
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                fileAsked = true;
+                AnswerFileDialog(*files, named);
+            } else if (!modal->inherits("CPrintingDlg")) {
                 ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
                 modal->close();
             }
@@ -902,8 +956,24 @@ protected:
         Press(Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(printed) << "the print sheet dialog did not come";
         EXPECT_EQ(Plates().value(plate).toStdString(), "Portrait");
-        CReportSheetDlg::SetPrinterOpener(previous);
-        return SheetFile();
+        if (printer.folder.isEmpty()) {
+            EXPECT_TRUE(fileAsked) << "no file name asked for the sheets";
+            return named;
+        }
+        EXPECT_FALSE(fileAsked) << "a queue asks for no file";
+        // The queue writes its file a while after the job is handed to it.
+        QString made;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString& file : PdfFilesIn(printer.folder))
+                    if (!before.contains(file) && file.contains(QStringLiteral("Quillmar")) &&
+                        IsWholePdf(QDir(printer.folder).filePath(file)))
+                        made = QDir(printer.folder).filePath(file);
+                return !made.isEmpty();
+            },
+            kWorkerTimeout))
+            << "the queue wrote no file into " << printer.folder.toStdString();
+        return made;
     }
 
     // One page per subject: its name as text, its picture in the hole, a barcode of its id.
@@ -970,8 +1040,10 @@ protected:
         EXPECT_EQ(exported.GetImageCount(ImageTypeIndividual), kSubjects);
         EXPECT_EQ(Lines(Matches(exported)), Lines(ExpectedMatches()));
         EXPECT_EQ(Lines(Orders(exported)), Lines(ExpectedOrders()));
+        EXPECT_FALSE(ExpectedSetOrders().empty());
         EXPECT_EQ(Lines(SetOrders(exported)), Lines(ExpectedSetOrders()));
-        EXPECT_EQ(Lines(Retouches(exported)), "") << "a job file keeps marks only, and none is left";
+        // A job file keeps the marks only: the open request's, not the completed one.
+        EXPECT_EQ(Lines(Retouches(exported)), Lines({{QLatin1String(kStillToRetouch), QStringLiteral("open marked")}}));
     }
 
     // Step 5's crop, as the user sets it on the first picture of the Images mode with the
@@ -1007,6 +1079,23 @@ protected:
         EXPECT_NEAR(crop.CropY, 0, 1e-6);
         testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("5-cropped")));
         return {image, MatchOf(Document(), image)};
+    }
+
+    // The crop of the picture of that file in the reopened job, as the Images mode shows it.
+    void ExpectCropKept(const QString& file)
+    {
+        Press(Qt::Key_F5);
+        auto* frame = Frame().findChild<CImagesFrame*>();
+        ASSERT_NE(frame, nullptr);
+        CObjectID image;
+        for (const CObjectID& each : Document().GetImagesOfType(ImageTypeIndividual))
+            if (Q(Document().GetImageFileName(each, true)) == file)
+                image = each;
+        ASSERT_FALSE(image.IsEmpty()) << file.toStdString() << " is not in the reopened job";
+        const CCropScale crop = Document().GetImageCropScale(image, frame->GetView().GetCropView());
+        EXPECT_NEAR(crop.Scale, 0.5, 1e-6) << "the crop's size after reopening";
+        EXPECT_NEAR(crop.CropX, 0.25, 1e-6) << "the crop's place after reopening";
+        EXPECT_NEAR(crop.CropY, 0, 1e-6);
     }
 
     // The subject's picture as it was written.
@@ -1256,22 +1345,35 @@ protected:
     void GivePackages()
     {
         DetailsFrame();
-        m_dialogs.packages = [this](CPackagesDlg& dialog) {
-            QTableWidget* grid = dialog.packagesGrid();
+        bool answered = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CPackagesDlg*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            QTableWidget* grid = dialog->packagesGrid();
             for (const Package& package : kPackages) {
-                dialog.button(CPackagesDlg::IDC_PACKAGE_NEW)->click();
+                QTest::mouseClick(dialog->button(CPackagesDlg::IDC_PACKAGE_NEW), Qt::LeftButton);
                 const int row = grid->rowCount() - 1;
                 ASSERT_GE(row, 0);
-                grid->item(row, 0)->setText(QLatin1String(package.code));
-                grid->item(row, 1)->setText(QLatin1String(package.name));
-                CPackagesDlg::SetCellPrice(grid, row + 1, COleCurrency(package.price, 0));
+                ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 0, QLatin1String(package.code)));
+                ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 1, QLatin1String(package.name)));
+                ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 2, QString::number(package.price)));
             }
-            testsupport::SaveScreenshot(dialog, Shot(QStringLiteral("4-packages")));
-            dialog.button(IDOK)->click();
-        };
+            testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("4-packages")));
+            QTest::mouseClick(dialog->button(IDOK), Qt::LeftButton);
+            answered = true;
+        });
         Click(34401);
-        m_dialogs.packages = nullptr;
-        EXPECT_EQ(Document().GetPackages().GetPackageCount(), 2);
+        EXPECT_TRUE(answered) << "no packages dialog";
+        const CPackages packages = Document().GetPackages();
+        EXPECT_EQ(packages.GetPackageCount(), 2);
+        for (const Package& package : kPackages)
+            EXPECT_EQ(packages.GetPackagePrice(CStringW(QString::fromLatin1(package.code).toStdU16String())),
+                      COleCurrency(package.price, 0))
+                << package.code;
     }
 
     // F3 on each subject's row of the whole job in the Details mode, and the payments by
@@ -1296,9 +1398,11 @@ protected:
                     subject = item;
             const int row = page.FindRow(subject);
             ASSERT_GT(row, 0) << id;
-            grid.SelectAll(false);
-            grid.SetRowSelected(row, true);
-            grid.SetFocusCell(row, 1);
+            ASSERT_NO_FATAL_FAILURE(testsupport::ClickGridCell(grid, row, 1));
+            int selected = 0;
+            for (int r = 1; r < grid.GetRowCount(); ++r)
+                selected += grid.IsRowSelected(r) ? 1 : 0;
+            EXPECT_EQ(selected, 1) << "the click selects that row alone";
         };
         // A closed dialog leaves the main window inactive: the frame's keys need it active
         // and the focus in the grid.
@@ -1473,18 +1577,72 @@ protected:
         return *orders;
     }
 
-    // Step 4: the paper orders page offers a new pre-order set on an SQL job only; a job
-    // file keeps no sets.
+    // Step 4's retakes: a pre-order set of their own, named as the user types it, with
+    // orders for two subjects who are photographed again.
+    static constexpr const char* kSetName = "Retakes spring";
+    struct SetOrdered {
+        const char* id;
+        const char* package;
+        int copies;
+    };
+    static constexpr SetOrdered kSetOrders[] = {{"S1006", "A", 1}, {"S1007", "B", 2}};
+
+    // Step 4: the paper orders page offers a new pre-order set on an SQL job only (a job
+    // file keeps the sets it is given but makes none): "New order set ..." from the Edit
+    // menu, the name typed into the tree's editor and Return; each subject picked by typing
+    // its last name into the tools pane and its order's code typed into the order dialog.
     void EnterRetakesSet()
     {
         COrdersFrame& orders = OrdersFrame(kPaperOrdersTab);
         auto* page = orders.findChild<CPreOrdersPage*>();
         ASSERT_NE(page, nullptr);
         if (!IsSql()) {
-            EXPECT_FALSE(IsEnabled(35407)) << "a job file offers no order sets";
+            EXPECT_FALSE(IsEnabled(CPreOrdersPage::CmdNewSet)) << "a job file offers no order sets";
             return;
         }
-        EXPECT_TRUE(IsEnabled(35407)) << "an SQL job offers order sets";
+        Click(CPreOrdersPage::CmdNewSet);
+        QCoreApplication::processEvents();
+        const CObjectID set = page->CurrentSet();
+        ASSERT_FALSE(set.IsEmpty()) << "no new set is current";
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the keys do not go to the new set's name";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QLatin1String(kSetName));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Q(Document().GetOrderSetName(set)), QLatin1String(kSetName)) << "the name typed is not the set's";
+        ASSERT_EQ(page->CurrentSet(), set);
+        QLineEdit* subjects = orders.Tools().Edit(COrdersToolsDlg::Subjects);
+        for (const SetOrdered& order : kSetOrders) {
+            const CObjectID subject = SubjectOf(QLatin1String(order.id));
+            QTest::mouseClick(subjects, Qt::LeftButton);
+            QTest::keyClick(subjects, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(subjects, PupilOf(QLatin1String(order.id)).last);
+            QTest::keyClick(subjects, Qt::Key_Return);
+            const int row = page->FindRow({COrderObject::Subject, subject});
+            ASSERT_GT(row, 0) << order.id << " has no row in the set";
+            ASSERT_EQ(page->GetSelectedObjects(), QList<COrderObject>{COrderObject(COrderObject::Subject, subject)})
+                << order.id;
+            bool typed = false;
+            const ModalAnswers answers([&](QWidget* modal) {
+                auto* dialog = dynamic_cast<COrderCodeDlg*>(modal);
+                if (!dialog) {
+                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                    modal->close();
+                    return;
+                }
+                QTest::keyClicks(dialog->entryEdit(), QLatin1String(order.package));
+                if (order.copies != 1) {
+                    QTest::keyClick(dialog->entryEdit(), Qt::Key_Period);
+                    QTest::keyClicks(dialog->entryEdit(), QString::number(order.copies));
+                }
+                QTest::keyClick(dialog->entryEdit(), Qt::Key_Return);
+                typed = true;
+            });
+            Click(OrderCommand::AddOrder);
+            ASSERT_TRUE(typed) << "no order dialog for " << order.id;
+        }
+        EXPECT_EQ(Q(Document().GetOrderSetName(set)), QLatin1String(kSetName));
         testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("4-order-set")));
     }
 
@@ -1493,8 +1651,6 @@ protected:
     {
         const CDetailsFields fields = document.GetItemDetailFields();
         std::map<QString, QString> orders;
-        if (!document.SupportsOrderSets())
-            return orders;
         for (const CObjectID& set : document.GetOrderSets()) {
             for (const CObjectID& item : document.GetItems()) {
                 QStringList lines;
@@ -1512,11 +1668,18 @@ protected:
 
     std::map<QString, QString> ExpectedSetOrders() const
     {
-        return {};
+        std::map<QString, QString> orders;
+        if (IsSql())
+            for (const SetOrdered& order : kSetOrders)
+                orders[QLatin1String(kSetName) + QLatin1Char('/') + QLatin1String(order.id)] =
+                    QStringLiteral("%1 x%2").arg(QLatin1String(order.package)).arg(order.copies);
+        return orders;
     }
 
-    // The subject whose picture is to be retouched.
+    // The subject whose picture is retouched, and the one whose request is still open when
+    // the job is handed over.
     static constexpr const char* kRetouched = "S1003";
+    static constexpr const char* kStillToRetouch = "S1008";
 
     // ID -> the state of each retouch request about a subject, and the subjects still marked.
     static std::map<QString, QString> Retouches(CTheDocument& document)
@@ -1538,8 +1701,8 @@ protected:
         return states;
     }
 
-    // Step 4: the subject's row in the Details mode marked for retouching by Ctrl+R.
-    void MarkForRetouching()
+    // Step 4: the subject's row in the Details mode clicked and marked for retouching by Ctrl+R.
+    void MarkForRetouching(const char* id)
     {
         CDetailsFrame& details = DetailsFrame();
         QTreeWidget& tree = details.Tree().Tree();
@@ -1549,11 +1712,11 @@ protected:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(all).center());
         CDetailsDataItemsPage& page = details.DataView().ItemsPage();
         CGridCtrl& grid = page.Grid();
-        const int row = page.FindRow(SubjectOf(QLatin1String(kRetouched)));
+        const int row = page.FindRow(SubjectOf(QLatin1String(id)));
         ASSERT_GT(row, 0);
-        grid.SelectAll(false);
-        grid.SetRowSelected(row, true);
-        grid.SetFocusCell(row, 1);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        ASSERT_NO_FATAL_FAILURE(testsupport::ClickGridCell(grid, row, 1));
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         grid.setFocus();
@@ -1592,6 +1755,13 @@ protected:
             states[QLatin1String(kRetouched)] = QStringLiteral("completed ");
         return states;
     }
+    // The completed request and the one still open.
+    std::map<QString, QString> ExpectedRetouches() const
+    {
+        std::map<QString, QString> states = ExpectedRetouchesDone();
+        states[QLatin1String(kStillToRetouch)] = QStringLiteral("open marked");
+        return states;
+    }
 
     const std::vector<Pupil> m_pupils = ClassList();
     std::map<QString, QString> m_pictureOf; // file name -> subject ID
@@ -1600,6 +1770,7 @@ protected:
     std::unique_ptr<ProgramJobDatabase> m_db;
     QString m_designFile;
     int m_prints = 0;
+    int m_sqlDialogs = 0;
 
 private:
     JobFileChooser m_previousChooser;
@@ -1642,12 +1813,11 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     Reopen();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Plates().values().contains(QStringLiteral("Portrait")); }, 10000))
         << "the reopened job's library offers the template";
-    const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_QUEUE");
-    if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull()) {
-        std::cout << "[ SKIPPED  ] the sheets: no private print server (scripts/cups-private.sh)\n";
-    } else {
-        ExpectSheets(PrintSheets(queue));
-    }
+    const SheetPrinter printer = PrinterForSheets();
+    if (printer.folder.isEmpty())
+        std::cout << "[   NOTE   ] no private print server (scripts/cups-private.sh): the sheets go through \""
+                  << printer.queue.toStdString() << "\"\n";
+    ExpectSheets(PrintSheets(printer));
 
     // 4. Orders by their codes for five subjects, payments, and the reports of them.
     if (!IsSql())
@@ -1661,19 +1831,24 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     // 4. The retakes in a pre-order set of their own; a picture retouched.
     EnterRetakesSet();
     EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
-    MarkForRetouching();
+    MarkForRetouching(kRetouched);
     EXPECT_EQ(Lines(Retouches(Document())), Lines({{QLatin1String(kRetouched), QStringLiteral("open marked")}}));
     CompleteRetouching();
     EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
+    MarkForRetouching(kStillToRetouch);
+    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouches()));
     Reopen();
     EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
-    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
+    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouches()));
     EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders())) << "the default set keeps its pre-orders";
 
-    // 5. The lab's export and the pictures exported, one of them cropped.
+    // 5. The lab's export and the pictures exported, one of them cropped; the crop kept.
     ASSERT_NO_FATAL_FAILURE(PlaceLabFile());
     const auto [cropped, croppedId] = CropFirstPicture();
     ASSERT_FALSE(cropped.IsEmpty());
+    const QString croppedFile = Q(Document().GetImageFileName(cropped, true));
+    Reopen();
+    ExpectCropKept(croppedFile);
     ExportForTheLab(croppedId);
     ExportImages(croppedId);
 
