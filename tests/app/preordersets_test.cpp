@@ -160,7 +160,7 @@ TEST_F(PreOrderSets, ANewSetTakesTheNameTypedAndAPickedSubjectsRowIsSelected)
     CPreOrdersPage* page = PaperOrders();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Document().SupportsOrderSets());
-    ASSERT_NO_FATAL_FAILURE(Click(CPreOrdersPage::CmdNewSet));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughMenus(CPreOrdersPage::CmdNewSet));
     QCoreApplication::processEvents();
     ASSERT_EQ(page->Tree().topLevelItemCount(), 2);
     const CObjectID set = page->CurrentSet();
