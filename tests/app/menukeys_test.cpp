@@ -391,6 +391,11 @@ TEST_F(KeyedCommands, EachKeyRunsItsCommandOnTheClickedSelection)
         ASSERT_EQ(State(command.effect), std::string(command.before));
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        // The program brings its items' states up to date when it is next idle: a key works
+        // once its item is enabled, as a user finds it a moment after the click.
+        for (QAction* item : Frame().findChildren<QAction*>())
+            if (item->shortcuts().contains(command.key) && item->isVisible())
+                EXPECT_TRUE(QTest::qWaitFor([&] { return item->isEnabled(); }, 2000)) << "the item stays grey";
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr) << "no focus after the click";
         const int combined = command.key[0];
