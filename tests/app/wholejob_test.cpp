@@ -1579,7 +1579,7 @@ protected:
 
     // Step 4's retakes: a pre-order set of their own, named as the user types it, with
     // orders for two subjects who are photographed again.
-    static constexpr const char* kSetName = "Retakes spring";
+    static constexpr const char* kSetName = "Retakes spring \xC3\xA9t\xC3\xA9"; // "Retakes spring été"
     struct SetOrdered {
         const char* id;
         const char* package;
@@ -1587,30 +1587,25 @@ protected:
     };
     static constexpr SetOrdered kSetOrders[] = {{"S1006", "A", 1}, {"S1007", "B", 2}};
 
-    // Step 4: the paper orders page offers a new pre-order set on an SQL job only (a job
-    // file keeps the sets it is given but makes none): "New order set ..." from the Edit
-    // menu, the name typed into the tree's editor and Return; each subject picked by typing
-    // its last name into the tools pane and its order's code typed into the order dialog.
+    // Step 4: "New order set ..." clicked in the paper orders page's Edit menu, the name
+    // typed into the tree's editor and Return; each subject picked by typing its last name
+    // into the tools pane and its order's code typed into the order dialog.
     void EnterRetakesSet()
     {
         COrdersFrame& orders = OrdersFrame(kPaperOrdersTab);
         auto* page = orders.findChild<CPreOrdersPage*>();
         ASSERT_NE(page, nullptr);
-        if (!IsSql()) {
-            EXPECT_FALSE(IsEnabled(CPreOrdersPage::CmdNewSet)) << "a job file offers no order sets";
-            return;
-        }
-        Click(CPreOrdersPage::CmdNewSet);
+        ASSERT_NO_FATAL_FAILURE(ClickThroughMenus(CPreOrdersPage::CmdNewSet));
         QCoreApplication::processEvents();
         const CObjectID set = page->CurrentSet();
         ASSERT_FALSE(set.IsEmpty()) << "no new set is current";
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << "the keys do not go to the new set's name";
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, QLatin1String(kSetName));
+        testsupport::TypeText(editor, QString::fromUtf8(kSetName));
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        ASSERT_EQ(Q(Document().GetOrderSetName(set)), QLatin1String(kSetName)) << "the name typed is not the set's";
+        ASSERT_EQ(Q(Document().GetOrderSetName(set)), QString::fromUtf8(kSetName)) << "the name typed is not the set's";
         ASSERT_EQ(page->CurrentSet(), set);
         QLineEdit* subjects = orders.Tools().Edit(COrdersToolsDlg::Subjects);
         for (const SetOrdered& order : kSetOrders) {
@@ -1642,7 +1637,7 @@ protected:
             Click(OrderCommand::AddOrder);
             ASSERT_TRUE(typed) << "no order dialog for " << order.id;
         }
-        EXPECT_EQ(Q(Document().GetOrderSetName(set)), QLatin1String(kSetName));
+        EXPECT_EQ(Q(Document().GetOrderSetName(set)), QString::fromUtf8(kSetName));
         testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("4-order-set")));
     }
 
@@ -1669,9 +1664,8 @@ protected:
     std::map<QString, QString> ExpectedSetOrders() const
     {
         std::map<QString, QString> orders;
-        if (IsSql())
-            for (const SetOrdered& order : kSetOrders)
-                orders[QLatin1String(kSetName) + QLatin1Char('/') + QLatin1String(order.id)] =
+        for (const SetOrdered& order : kSetOrders)
+            orders[QString::fromUtf8(kSetName) + QLatin1Char('/') + QLatin1String(order.id)] =
                     QStringLiteral("%1 x%2").arg(QLatin1String(order.package)).arg(order.copies);
         return orders;
     }

@@ -17,6 +17,21 @@
 
 namespace testsupport {
 
+// Types the text key by key into the widget, as a keyboard of the text's language types it:
+// a letter QTest has no key for (an accent, Greek, Cyrillic) comes as a key press with its
+// text.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 // Opens the drop-down list by a click on it and clicks the entry of that text.
 inline void ClickComboEntry(QComboBox* box, const QString& text)
 {
