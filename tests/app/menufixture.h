@@ -145,6 +145,20 @@ protected:
         return nullptr;
     }
 
+    // Waits until the item of the command is enabled as the program leaves it, without
+    // opening its menus: the program brings the items up to date when it is next idle, so
+    // a key pressed at once after a long command may find its item still grey.
+    bool WaitUntilEnabled(int id, int timeout = 5000)
+    {
+        QAction* item = nullptr;
+        for (QAction* popup : Frame().menuBar()->actions()) {
+            QList<QMenu*> path;
+            if (popup->menu() && (item = FindItem(popup->menu(), id, path)))
+                break;
+        }
+        return item && QTest::qWaitFor([item] { return item->isEnabled(); }, timeout);
+    }
+
     bool IsEnabled(int id)
     {
         QAction* item = Item(id);

@@ -57,6 +57,7 @@
 #include "document/orders/retouchessql.h"
 #include "foundation/pathsettings.h"
 #include "platform/variant.h"
+#include "platform/oledatetime.h"
 #include "render/designslibrary.h"
 #include "render/itemssetdlg.h"
 #include "render/printloop.h"
@@ -169,17 +170,60 @@ std::vector<Pupil> ClassList()
     return pupils;
 }
 
+// A lab's class lists: 300 subjects in six classes of 50, names with accents, Greek and
+// Cyrillic letters, some first names and birthdays left empty, twins in one family, the
+// birthdays written as ISO dates and as DD.MM.YYYY. They come in two files of three classes
+// each; the second file lists one pupil twice.
+constexpr int kLabSubjects = 300;
+constexpr int kLabTwin = 20; // this pupil and the next are twins
+
+struct LabPupil {
+    QString last, first, id, room, family, birthday; // as the file writes them
+    QDate date;                                       // the birthday; null when none is written
+};
+
+std::vector<LabPupil> LabClassList()
+{
+    static const char* const lasts[] = {"Müller", "Øberg", "Núñez", "Çelik", "Dvořák", "Παπαδόπουλος", "Οικονόμου",
+                                        "Иванов", "Смирнова", "Łukasiewicz", "Ångström", "Weiß", "Şahin", "Kovačić",
+                                        "Lefèvre", "Jones", "Nakamura", "Van der Berg", "D'Angelo", "Ionescu"};
+    static const char* const firsts[] = {"Zoë", "Émile", "Ζωή", "Дмитрий", "Ana-Lucía", "Björn", "", "Søren",
+                                         "Νίκος", "Алёна", "François", "Amy", "Jürgen"};
+    static const char* const rooms[] = {"Klasse 1ä", "Τάξη Β", "Класс 3", "Classe 4é", "Class 5", "Klasse 6ö"};
+    std::vector<LabPupil> pupils;
+    for (int i = 0; i < kLabSubjects; ++i) {
+        LabPupil pupil;
+        pupil.last = QString::fromUtf8(lasts[(i * 7) % 20]);
+        pupil.first = QString::fromUtf8(firsts[i % 13]);
+        pupil.id = QStringLiteral("L%1").arg(1001 + i);
+        pupil.room = QString::fromUtf8(rooms[i / 50]);
+        if (i % 25 != 7) {
+            pupil.date = QDate(2013 + i % 4, 1 + i % 12, 1 + i % 28);
+            pupil.birthday = pupil.date.toString(i % 2 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd"));
+        }
+        pupils.push_back(pupil);
+    }
+    LabPupil& twin = pupils[kLabTwin + 1];
+    twin.last = pupils[kLabTwin].last;
+    twin.date = pupils[kLabTwin].date;
+    twin.birthday = pupils[kLabTwin].birthday;
+    pupils[kLabTwin].family = twin.family = QStringLiteral("Familie ") + twin.last;
+    return pupils;
+}
+
 // A picture of its own colour with a face-like figure, and the Code 128 bars of the code
 // drawn into its pixels by libzint when there is one.
-QImage Portrait(int n, const QString& code)
+QImage Portrait(int n, const QString& code, QSize size = QSize(640, 480))
 {
-    QImage pixels(640, 480, QImage::Format_RGB32);
+    QImage pixels(size, QImage::Format_RGB32);
     pixels.fill(QColor::fromHsv((n * 37) % 360, 140, 220));
     QPainter painter(&pixels);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x60, 0x40, 0x30));
+    painter.scale(size.width() / 640.0, size.height() / 480.0);
     painter.drawEllipse(QPoint(420, 200), 70, 90);
     painter.drawRoundedRect(QRect(320, 300, 200, 180), 30, 30);
+    painter.resetTransform();
     if (code.isEmpty())
         return pixels;
     zint_symbol* symbol = ZBarcode_Create();
@@ -199,6 +243,30 @@ QImage Portrait(int n, const QString& code)
     painter.fillRect(QRect(QPoint(30, 30), bars.size() + QSize(40, 40)), Qt::white);
     painter.drawImage(QPoint(50, 50), bars);
     return pixels;
+}
+
+// The keys whose values differ between two maps, ten at most, one a line: a long list's
+// difference reads at a glance.
+std::string Differences(const std::map<QString, QString>& actual, const std::map<QString, QString>& expected)
+{
+    QStringList lines;
+    std::set<QString> keys;
+    for (const auto& entry : actual)
+        keys.insert(entry.first);
+    for (const auto& entry : expected)
+        keys.insert(entry.first);
+    int differing = 0;
+    for (const QString& key : keys) {
+        const auto a = actual.find(key);
+        const auto e = expected.find(key);
+        const QString is = a == actual.end() ? QStringLiteral("(missing)") : a->second;
+        const QString should = e == expected.end() ? QStringLiteral("(none expected)") : e->second;
+        if (is != should && ++differing <= 10)
+            lines << key + QStringLiteral(": ") + is + QStringLiteral("  expected: ") + should;
+    }
+    if (differing > 10)
+        lines << QStringLiteral("... and %1 more").arg(differing - 10);
+    return lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // One line per key, so that a difference reads as text.
@@ -661,8 +729,8 @@ protected:
     }
     std::map<QString, QString> Matches() { return Matches(Document()); }
 
-    // Step 2: the folder through the images mode's import from disk.
-    void ImportPictures(const QString& folder)
+    // Step 2: the folder through the images mode's import from disk; the summary it ends with.
+    void ImportPictures(const QString& folder, int count = kSubjects, QString* summary = nullptr)
     {
         Press(Qt::Key_F5);
         ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
@@ -693,17 +761,19 @@ protected:
             });
             control(CImagesFromDiskDlg::IdDirectory)->click();
         }
-        ASSERT_EQ(dialog->GetRowCount(), kSubjects);
+        ASSERT_EQ(dialog->GetRowCount(), count);
         testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("2-import-from-disk")));
         // The import ends by saying what came in and what was matched.
         m_prompts.answer(IDOK);
         const std::size_t askedBefore = m_prompts.asked().size();
         control(CImagesFromDiskDlg::IdStart)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsRunning(); }, kWorkerTimeout));
-        EXPECT_EQ(dialog->GetPreviousResultText(), QStringLiteral("Finished, 30 imported"));
+        EXPECT_EQ(dialog->GetPreviousResultText(), QStringLiteral("Finished, %1 imported").arg(count));
         ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "no summary of the import from disk";
-        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("30 pictures came in.")))
+        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("%1 pictures came in.").arg(count)))
             << m_prompts.asked().back().text.toStdString();
+        if (summary)
+            *summary = m_prompts.asked().back().text;
         if (dialog->isVisible())
             dialog->hide();
     }
@@ -1757,6 +1827,163 @@ protected:
         return states;
     }
 
+    // ---- The lab's data -----------------------------------------------------------------
+
+    // The rows of the list from `from` to `to` as a UTF-8 text file with a heading row; the
+    // pupil at `twice` listed a second time at the end.
+    QString WriteLabList(const QString& name, int from, int to, int twice = -1)
+    {
+        const QString file = path(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Lastname,Firstname,ID,Class,Birthday,Family\r\n");
+        const auto write = [&](const LabPupil& p) {
+            out.write(QStringList({p.last, p.first, p.id, p.room, p.birthday, p.family}).join(QLatin1Char(',')).toUtf8() +
+                      "\r\n");
+        };
+        for (int i = from; i < to; ++i)
+            write(m_lab[size_t(i)]);
+        if (twice >= 0)
+            write(m_lab[size_t(twice)]);
+        return file;
+    }
+
+    // The lab's columns mapped: names, id (naming each subject once), class as the folder,
+    // the birthday into a new date field, the family by its name.
+    void MapLabColumns(ImportFileDialog& wizard, int rows)
+    {
+        const ImportFileForm& form = wizard.form();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.previewModel()->columnCount() == 6 &&
+                                                 wizard.previewModel()->rowCount() >= rows; }));
+        QHeaderView* header = form.previewView->horizontalHeader();
+        const auto select = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+            const QModelIndexList selected = form.previewView->selectionModel()->selectedColumns();
+            ASSERT_FALSE(selected.isEmpty()) << "column " << column << " not selected by its heading";
+        };
+        for (int column = 0; column < 3; ++column) {
+            ASSERT_NO_FATAL_FAILURE(select(column));
+            testsupport::Click(form.subjectDataButton);
+            const int index = form.subjectFieldList->findText(header->model()->headerData(column, Qt::Horizontal).toString());
+            if (index >= 0) {
+                testsupport::Click(form.subjectToFieldButton);
+                testsupport::ClickComboEntry(form.subjectFieldList, form.subjectFieldList->itemText(index));
+            } else {
+                testsupport::Click(form.subjectAddFieldButton);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(select(2));
+        if (!form.subjectUniqueButton->isChecked())
+            testsupport::Click(form.subjectUniqueButton);
+        ASSERT_NO_FATAL_FAILURE(select(3));
+        testsupport::Click(form.folderDataButton);
+        testsupport::Click(form.folderToNameButton);
+        ASSERT_NO_FATAL_FAILURE(select(4));
+        testsupport::Click(form.subjectDataButton);
+        testsupport::Click(form.subjectAddFieldButton);
+        testsupport::ClickComboEntry(form.subjectAddFieldTypeList, QStringLiteral("Date"));
+        ASSERT_NO_FATAL_FAILURE(select(5));
+        testsupport::Click(form.familyDataButton);
+        testsupport::Click(form.familyToNameButton);
+        testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("lab-1-import-wizard")));
+    }
+
+    // A text import by Ctrl+T: the file chosen, the columns mapped when `map` (a second
+    // import finds them as the first left them), the summary it ends with.
+    QString ImportLabList(const QString& list, int rows, bool map)
+    {
+        bool wizardDone = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                AnswerFileDialog(*files, list);
+            } else if (auto* wizard = qobject_cast<ImportFileDialog*>(modal)) {
+                if (map)
+                    MapLabColumns(*wizard, rows);
+                else
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->previewModel()->rowCount() >= rows; }));
+                if (!map)
+                    testsupport::SaveScreenshot(*wizard, Shot(QStringLiteral("lab-1-second-import")));
+                wizard->accept();
+                wizardDone = true;
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
+        EXPECT_TRUE(WaitUntilEnabled(kImportTextFile)) << "the text import stays grey";
+        Press(Qt::Key_T, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizardDone; }, kWorkerTimeout)) << "no import wizard";
+        [&] { WaitWhileBusy(); }();
+        if (m_prompts.asked().size() != askedBefore + 1) {
+            ADD_FAILURE() << "no summary of the import";
+            return QString();
+        }
+        return m_prompts.asked().back().text;
+    }
+
+    // ID -> "Last, First / class / birthday / family" as the job holds them; a birthday that
+    // is no date shows as "not a date: <value>".
+    static std::map<QString, QString> LabSubjects(CTheDocument& document)
+    {
+        const CDetailsFields fields = document.GetItemDetailFields();
+        const auto text = [&](const CObjectID& item, const char* name) {
+            return VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QLatin1String(name)).Id));
+        };
+        std::map<QString, QString> subjects;
+        for (const CObjectID& item : document.GetItems()) {
+            const VARIANT born = document.GetItemDetailValue(item, fields.GetByName(QStringLiteral("Birthday")).Id);
+            QString birthday;
+            if (born.vt == VT_DATE)
+                birthday = COleDateTime(born).ToQDateTime().date().toString(Qt::ISODate);
+            else if (born.vt != VT_EMPTY && born.vt != VT_NULL && !VariantToQString(born).isEmpty())
+                birthday = QStringLiteral("not a date: ") + VariantToQString(born);
+            QStringList families;
+            for (const CObjectID& family : document.GetFamilies())
+                if (document.GetFamilyItems(family).contains(item))
+                    families << Q(document.GetFamilyName(family));
+            const CObjectID folder = document.GetItemFolder(item);
+            subjects[text(item, "ID")] = text(item, "Lastname") + QStringLiteral(", ") + text(item, "Firstname") +
+                                         QStringLiteral(" / ") + (folder.IsEmpty() ? QString() : Q(document.GetFolderName(folder))) +
+                                         QStringLiteral(" / ") + birthday + QStringLiteral(" / ") + families.join(QLatin1Char('+'));
+        }
+        return subjects;
+    }
+
+    std::map<QString, QString> ExpectedLabSubjects() const
+    {
+        std::map<QString, QString> subjects;
+        for (const LabPupil& p : m_lab)
+            subjects[p.id] = p.last + QStringLiteral(", ") + p.first + QStringLiteral(" / ") + p.room + QStringLiteral(" / ") +
+                             (p.date.isValid() ? p.date.toString(Qt::ISODate) : QString()) + QStringLiteral(" / ") + p.family;
+        return subjects;
+    }
+
+    // The lab's pictures, small: the first hundred carry their subject's barcode, the next
+    // hundred the id in their names, the last hundred nothing to match them by.
+    QString WriteLabPictures()
+    {
+        const QString folder = path(QStringLiteral("lab pictures"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < kLabSubjects; ++i) {
+            const LabPupil& pupil = m_lab[size_t(i)];
+            QString name = QStringLiteral("DSC_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
+            if (i >= 100 && i < 200)
+                name = QStringLiteral("Portrait(%1).jpg").arg(pupil.id);
+            // A barcode needs the pixels a camera gives it; the rest are small.
+            const QImage picture = i < 100 ? Portrait(i + 1, pupil.id) : Portrait(i + 1, QString(), QSize(320, 240));
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(name), "JPEG", 90)) << name.toStdString();
+            m_labPictureOf[name] = i < 200 ? pupil.id : QStringLiteral("none");
+        }
+        return folder;
+    }
+
+    std::vector<LabPupil> m_lab = LabClassList();
+    std::map<QString, QString> m_labPictureOf; // file name -> subject ID or "none"
+
     const std::vector<Pupil> m_pupils = ClassList();
     std::map<QString, QString> m_pictureOf; // file name -> subject ID
     JobDialogs m_dialogs;
@@ -1849,6 +2076,53 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     // 6. An SQL job handed over as a job file.
     if (IsSql())
         ExpectExportToJobFile();
+}
+
+// A lab's own kind of data: 300 subjects from two class lists in a row on one profile, with
+// names in three alphabets, empty cells, twins in one family, one pupil listed twice and the
+// birthdays in two ways of writing a date; 300 small pictures matched by barcode, by name or
+// not at all; each summary's numbers; everything as it was after the job is reopened.
+TEST_P(WholeJobTest, ALabsClassListsAndPicturesOfThreeHundredSubjects)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(NewJob());
+
+    // Two files of three classes each; the second lists one pupil twice and finds the
+    // columns mapped as the first import left them.
+    const QString first = ImportLabList(WriteLabList(QStringLiteral("classes 1-3.csv"), 0, 150), 150, true);
+    EXPECT_TRUE(first.contains(QStringLiteral("Rows read: 150 (150 subject rows)"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Subjects: 150 added, 0 updated, 0 left as they were\n")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Families: 1 added"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Folders: 3 added"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("could not be read"))) << first.toStdString();
+    const int twice = 180;
+    const QString second = ImportLabList(WriteLabList(QStringLiteral("classes 4-6.csv"), 150, 300, twice), 151, false);
+    EXPECT_TRUE(second.contains(QStringLiteral("Rows read: 151 (151 subject rows)"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Subjects: 150 added, 0 updated, 0 left as they were, "
+                                               "1 merged into an earlier row")))
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Row 151 (id %1): merged into row %2")
+                                    .arg(m_lab[twice].id)
+                                    .arg(twice - 150 + 1)))
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Folders: 3 added"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("could not be read"))) << second.toStdString();
+    EXPECT_EQ(Differences(LabSubjects(Document()), ExpectedLabSubjects()), "");
+
+    // The pictures: a hundred by barcode, a hundred by name, a hundred not matched.
+    QString summary;
+    ImportPictures(WriteLabPictures(), kLabSubjects, &summary);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("300 pictures came in.\nMatched: 200 (100 by file name, 100 by barcode).\n"
+                                                  "Not matched: 100.")))
+        << summary.toStdString();
+    EXPECT_EQ(Differences(Matches(), m_labPictureOf), "");
+
+    Reopen();
+    EXPECT_EQ(Differences(LabSubjects(Document()), ExpectedLabSubjects()), "") << "every birthday a date after reopening";
+    EXPECT_EQ(Differences(Matches(), m_labPictureOf), "");
+    Press(Qt::Key_F4);
+    testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("lab-2-reopened")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, WholeJobTest, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
 
@@ -47,8 +48,20 @@ inline void ClickComboEntry(QComboBox* box, const QString& text)
     const QModelIndex index = view->model()->index(row, box->modelColumn(), box->rootModelIndex());
     view->scrollTo(index);
     const QPoint at = view->visualRect(index).center();
-    QTest::mouseMove(view->viewport(), at);
+    // The pointer moved onto the entry makes it the list's current one, as it does under a
+    // mouse.
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // A list that keeps its popup open after the click is worked with the keys: down to the
+    // entry and Return.
+    if (view->isVisible() && box->currentIndex() != row) {
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000)) << "the list stays open";
     EXPECT_EQ(box->currentText(), text);
 }
