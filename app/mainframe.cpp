@@ -564,8 +564,9 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         CZelphApp* app = GetApp();
         const int index = id - kRecentFirst;
         const QString path = app->GetRecentFileList()[index];
-        // An entry that no longer opens leaves the list.
-        if (!app->OpenDocumentFile(path))
+        // An entry that no longer opens leaves the list; one whose server could not be
+        // reached stays for when it can.
+        if (!app->OpenDocumentFile(path) && !app->OpenLackedServer())
             app->GetRecentFileList().Remove(index);
         UpdateRecentFiles();
         return true;

@@ -60,6 +60,9 @@ namespace {
 const QString kScreenTooSmall = QStringLiteral( // 1281
     "Screen area must be at least 800x600 pixels for this application to run. You can adjust this under "
     "display properties in Control Panel.");
+const QString kNoServerForJob = QStringLiteral(
+    "The job \"%1\" was not opened: there is no connection to the job database server.\n\nOpen it with File, "
+    "Open SQL job once the server can be reached.");
 const QString kReadOnly = QStringLiteral( // 564
     "This file is read only. You can perform any function except import or edit images.\nAny changes that you "
     "make, however, cannot be saved.");
@@ -248,14 +251,24 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     }
 
     const int jobTypes = GetOptions().JobTypes;
-    if (jobTypes == 0 || jobTypes == 2) {
-        bool connected = false;
+    const bool connectAtStart = jobTypes == 0 || jobTypes == 2;
+    bool connected = false;
+    if (connectAtStart) {
         RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
         if (!connected && jobTypes == 2)
             return false;
     }
 
     bool opened = false;
+    if (!job.isEmpty()) {
+        const QString path = AbsoluteJobPath(job);
+        // An SQL job needs its server: the user is asked for it, unless the start has just
+        // asked and the user gave up; then the program starts without the job, saying why.
+        if (IsSqlReference(path) && !connected && (connectAtStart || !ConnectForJob())) {
+            AfxMessageBox(kNoServerForJob.arg(path), MB_OK | MB_ICONWARNING);
+            job.clear();
+        }
+    }
     if (!job.isEmpty()) {
         const QString path = AbsoluteJobPath(job);
         bool result = true;
@@ -368,6 +381,7 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
     CTheDocument& document = *m_document;
     bool opened = false;
     bool reported = false;
+    m_openLackedServer = false;
     TRY_COMMAND
     {
         if (!GetOptions().FileOnNew && document.HasStore() && !document.SaveModified())
@@ -377,6 +391,10 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
             // Kept as it is, unsaved changes and all; it is still the job used last.
             AddToRecentFileList(QString::fromStdU16String(document.GetPathName()));
             return &document;
+        }
+        if (IsSqlReference(full) && !ConnectForJob()) {
+            m_openLackedServer = true;
+            return nullptr;
         }
         if (document.IsOpen())
             document.CloseFile();
@@ -397,6 +415,13 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
     if ((opened || reported) && m_mainFrame)
         m_mainFrame->UpdateCaption();
     return opened ? &document : nullptr;
+}
+
+bool CZelphApp::ConnectForJob()
+{
+    bool connected = false;
+    RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
+    return connected;
 }
 
 bool CZelphApp::notify(QObject* receiver, QEvent* event)

@@ -53,6 +53,9 @@ public:
     // Opens the job of a path (a job file or an "SQL:" reference), as the recent-file list
     // and the command line do: the document, or null when it did not open.
     CTheDocument* OpenDocumentFile(const QString& path);
+    // Whether the last OpenDocumentFile opened nothing for want of the job database's server
+    // (the user gave up connecting): the job may still be there.
+    bool OpenLackedServer() const { return m_openLackedServer; }
 
     // Whether start-up shows the splash window (tests start many times and need none).
     void SetShowSplash(bool show) { m_showSplash = show; }
@@ -63,6 +66,9 @@ public:
 private:
     void RunIdle(int count);
     void ProcessSwitches(const QStringList& arguments);
+    // The program's connection to the job database, asked for when it is not open or its
+    // server has gone; false when the user gave up.
+    bool ConnectForJob();
 
     std::unique_ptr<CMyRecentFileList> m_recentFiles;
     std::unique_ptr<CTheDocument> m_document;
@@ -71,6 +77,7 @@ private:
     BarcodeEventFilter* m_barcodeFilter = nullptr; // a child of the application
     bool m_showSplash = true;
     bool m_idleChained = false;
+    bool m_openLackedServer = false;
 };
 
 // The one application object; null when the process runs another QApplication.

@@ -35,12 +35,14 @@ QMessageBox::Icon iconOf(UINT style)
     }
 }
 
-int showBox(const QString& text, const QString& caption, UINT style)
+int showBox(const QString& text, const QString& details, const QString& caption, UINT style)
 {
     const std::vector<int> ids = PromptButtons(style);
     QMessageBox box;
     box.setWindowTitle(caption);
     box.setText(PromptDisplayText(text));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setIcon(iconOf(style));
     box.setWindowModality(Qt::ApplicationModal);
     if (style & MB_TOPMOST)
@@ -80,15 +82,21 @@ int showBox(const QString& text, const QString& caption, UINT style)
 
 int QMessageBoxPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
 {
+    return MessageBoxWithDetails(text, QString(), caption, style);
+}
+
+int QMessageBoxPrompts::MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                              UINT style)
+{
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return LogPrompts().MessageBox(text, caption, style);
     if (QThread::currentThread() == app->thread())
-        return showBox(text, caption, style);
+        return showBox(text, details, caption, style);
     // Widgets live on the GUI thread only; a worker waits there for the answer, as a
     // system message box would keep it waiting.
     int answer = IDCANCEL;
     QMetaObject::invokeMethod(
-        app, [&] { answer = showBox(text, caption, style); }, Qt::BlockingQueuedConnection);
+        app, [&] { answer = showBox(text, details, caption, style); }, Qt::BlockingQueuedConnection);
     return answer;
 }

@@ -11,4 +11,7 @@ public:
     // Called from another thread it shows the box on the GUI thread and waits; without a
     // GUI application it answers as the log service does.
     int MessageBox(const QString& text, const QString& caption, UINT style) override;
+    // The details sit behind the box's "Show Details..." button.
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              UINT style) override;
 };

@@ -10,6 +10,9 @@
 #include "export/exportwriter.h"
 #include "export/ruroimport.h"
 #include "foundation/myexception.h"
+#include "platform/prompt.h"
+
+#include <QDir>
 
 #include <stdexcept>
 
@@ -47,6 +50,10 @@ void OnFileExport(CTheDocument& document, QWidget* parent, const std::vector<CEx
         std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
         CExportDlg dialog(document, *writer, ViewOf(document, shown), parent);
         dialog.exec();
+        const QString folder = exportObject.subfolder.isEmpty() ? settings.Path
+                                                                : QDir(settings.Path).filePath(exportObject.subfolder);
+        AfxMessageBox(dialog.Summary() + QStringLiteral("\n") + QDir::toNativeSeparators(folder),
+                      MB_OK | (dialog.Completed() ? MB_ICONINFORMATION : MB_ICONWARNING));
     } catch (...) {
         ReportCurrentException();
     }

@@ -140,13 +140,21 @@ void CExportDlg::Run()
     m_running = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ExportRunHooks hooks;
+    m_subjectsDone = m_subjectCount = m_picturesWritten = 0;
     hooks.subject = [this](int n, int count, const CObjectID& subject, const QString& name) {
+        m_subjectCount = count;
+        m_subjectBar->setValue(0);
         m_status->setText(QStringLiteral("Subject %1 of %2").arg(n).arg(count));
         m_file->setText(name);
         ShowSubject(subject);
         repaint();
     };
+    hooks.picture = [this](int done, int count, bool written) {
+        m_picturesWritten += written ? 1 : 0;
+        m_subjectBar->setValue(done * 100 / count);
+    };
     hooks.progress = [this](int percent) {
+        ++m_subjectsDone;
         m_runBar->setValue(percent);
         QApplication::processEvents();
     };
@@ -159,4 +167,17 @@ void CExportDlg::Run()
     }
     // A run that failed is not reported done, as a stopped one is not.
     done(m_completed ? QDialog::Accepted : QDialog::Rejected);
+}
+
+QString CExportDlg::Summary() const
+{
+    const QString done = QStringLiteral("%1 of %2 subjects exported, %3 pictures written.")
+                             .arg(m_subjectsDone)
+                             .arg(m_subjectCount)
+                             .arg(m_picturesWritten);
+    if (m_completed)
+        return QStringLiteral("The export finished: ") + done;
+    if (m_stop)
+        return QStringLiteral("The export was stopped: ") + done;
+    return QStringLiteral("The export did not finish: ") + done;
 }

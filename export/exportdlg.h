@@ -24,6 +24,12 @@ public:
 
     // After the run: true when every subject was written; the window then ends accepted.
     bool Completed() const { return m_completed; }
+    // What the run did, for the words said after it.
+    int SubjectsDone() const { return m_subjectsDone; }
+    int SubjectCount() const { return m_subjectCount; }
+    int PicturesWritten() const { return m_picturesWritten; }
+    bool Stopped() const { return m_stop; }
+    QString Summary() const;
 
     QLabel* FileText() const { return m_file; }
     QLabel* StatusText() const { return m_status; }
@@ -59,4 +65,7 @@ private:
     bool m_started = false;
     bool m_running = false;
     bool m_completed = false;
+    int m_subjectsDone = 0;
+    int m_subjectCount = 0;
+    int m_picturesWritten = 0;
 };

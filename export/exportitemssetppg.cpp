@@ -57,6 +57,9 @@ CExportItemsSetPpg::CExportItemsSetPpg(CExportWizard& wizard) : PAGE(wizard, 773
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     m_tabs = new QTabWidget(this);
+    // Both tab titles whole: the page is as wide as they need.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(false);
     for (int i = 0; i < 2; ++i) {
         m_grids[i] = new QListWidget(this);
         m_tabs->addTab(m_grids[i], i == 0 ? QStringLiteral("Checked Folder(s)") : QStringLiteral("Selected Folder"));

@@ -103,7 +103,8 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
                 failed = true;
                 break;
             }
-            for (const CObjectID& image : images) {
+            for (int done = 0; done < images.size(); ++done) {
+                const CObjectID& image = images[done];
                 const ovuImage::ImagePtr bitmap = LoadBitmap(document, image, stop);
                 const ovuImage::ImagePtr mask = document.GetImageMaskBitmap(image, true);
                 OnErrorAbortRetryIgnore policy(&stop);
@@ -115,7 +116,10 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
                 const ChromaKey key = document.GetImageChromaKey(image);
                 if (stop)
                     break;
-                if (!writer.ExportItem(subject, bitmap, mask, background, crop, key)) {
+                const bool taken = writer.ExportItem(subject, bitmap, mask, background, crop, key);
+                if (hooks.picture)
+                    hooks.picture(done + 1, int(images.size()), taken && bitmap);
+                if (!taken) {
                     failed = true;
                     break;
                 }

@@ -25,6 +25,9 @@ struct ExportRunHooks {
     std::function<void(int, int, const CObjectID&, const QString&)> subject;
     // After each subject, the run's progress in percent; pending messages are let through here.
     std::function<void(int)> progress;
+    // After each picture of the current subject: how many of its pictures are done, of how
+    // many, and whether the writer took this one.
+    std::function<void(int, int, bool)> picture;
 };
 
 // The image's final picture. While its file cannot be found or opened the user is asked

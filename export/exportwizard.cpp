@@ -293,8 +293,10 @@ CExportWhatPpg::CExportWhatPpg(CExportWizard& wizard, const std::vector<CExportC
         if (int(i) == settings.TypeCategory)
             m_category->setCurrentIndex(int(i));
     }
+    // With no category kept (a first export) the first one is shown, so that its types are
+    // there to pick; no type is chosen for the user.
     if (settings.TypeCategory < 0 || size_t(settings.TypeCategory) >= m_categories.size())
-        m_category->setCurrentIndex(-1);
+        m_category->setCurrentIndex(m_categories.empty() ? -1 : 0);
     FillTypes();
 
     connect(m_category, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { FillTypes(); });

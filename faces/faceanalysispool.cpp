@@ -1,8 +1,16 @@
 #include "faces/faceanalysispool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
+
+std::atomic<int> FaceAnalysisPool::s_working{0};
+
+bool FaceAnalysisPool::anyWorking()
+{
+    return s_working.load() > 0;
+}
 
 FaceAnalysisPool::FaceAnalysisPool(Faces& faces, const Faces::MinFaceSize& minSize, int pictures)
     : m_minSize(minSize)
@@ -11,11 +19,13 @@ FaceAnalysisPool::FaceAnalysisPool(Faces& faces, const Faces::MinFaceSize& minSi
     // The analysers are made here, on the service's own thread.
     for (int i = 0; i < threads; ++i)
         m_analysers.push_back(faces.createAnalyser());
+    ++s_working;
     try {
         for (const std::unique_ptr<Faces::Analyser>& analyser : m_analysers)
             m_workers.emplace_back([this, &analyser] { work(*analyser); });
     } catch (...) {
         stop();
+        --s_working;
         throw;
     }
 }
@@ -23,6 +33,7 @@ FaceAnalysisPool::FaceAnalysisPool(Faces& faces, const Faces::MinFaceSize& minSi
 FaceAnalysisPool::~FaceAnalysisPool()
 {
     stop();
+    --s_working;
 }
 
 void FaceAnalysisPool::stop()
@@ -45,6 +56,20 @@ void FaceAnalysisPool::add(QImage picture)
     m_slots.emplace_back();
     lock.unlock();
     m_picturesWaiting.notify_one();
+}
+
+bool FaceAnalysisPool::waitNext(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_pictureDone.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [this] { return !m_slots.empty() && m_slots.front().done; });
+}
+
+bool FaceAnalysisPool::waitRoom(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_roomToWait.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                 [this] { return m_waiting.size() < m_workers.size(); });
 }
 
 bool FaceAnalysisPool::nextReady()

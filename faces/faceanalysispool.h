@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QList>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -38,6 +40,15 @@ public:
     // The faces of the earliest picture not taken, waiting for them; raises what its
     // analysis raised.
     QList<CImageFace> takeNext();
+    // Wait at most the milliseconds for the earliest picture's faces, or for room to add a
+    // picture without waiting; they answer whether it is there. A caller that must keep its
+    // window drawing waits in these steps.
+    bool waitNext(int milliseconds);
+    bool waitRoom(int milliseconds);
+
+    // Whether a pool works anywhere in the program: its threads hold the face engine's
+    // analysis until it ends.
+    static bool anyWorking();
 
 private:
     struct Slot {
@@ -65,4 +76,5 @@ private:
     qint64 m_added = 0;
     qint64 m_taken = 0;
     bool m_stopping = false;
+    static std::atomic<int> s_working;
 };

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,10 @@ constexpr float kMeanRed = 122.782f;
 constexpr float kMeanGreen = 117.001f;
 constexpr float kMeanBlue = 104.298f;
 constexpr float kPixelScale = 256.0f;
+
+// The model's manifest is 20 KB and its weights 6 MB; far larger files are no such model.
+constexpr qint64 kMaxManifestBytes = qint64(4) << 20;
+constexpr qint64 kMaxWeightBytes = qint64(512) << 20;
 
 [[noreturn]] void Fail(const QString& what, const QString& path)
 {
@@ -49,38 +54,56 @@ std::map<QString, FaceDescriptorNet::Tensor> FaceDescriptorNet::ReadWeights(cons
     QFile manifestFile(manifestPath);
     if (!manifestFile.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Face model file not found"), manifestPath);
+    if (manifestFile.size() > kMaxManifestBytes)
+        Fail(QStringLiteral("Face model file damaged"), manifestPath);
     const QJsonDocument manifest = QJsonDocument::fromJson(manifestFile.readAll());
     if (!manifest.isArray())
         Fail(QStringLiteral("Face model file damaged"), manifestPath);
 
+    // Every tensor is checked against the sizes of the weight files before any of them is
+    // read or anything is allocated: a damaged manifest may name any shape, and a damaged
+    // weight file may be of any size.
+    struct Planned {
+        QString name;
+        std::vector<int> shape;
+        qsizetype count = 0;
+        bool quantized = false;
+        float scale = 0;
+        float minimum = 0;
+    };
     std::map<QString, Tensor> tensors;
     const QString folder = QFileInfo(manifestPath).absolutePath();
     for (const QJsonValue& groupValue : manifest.array()) {
         const QJsonObject group = groupValue.toObject();
-        QByteArray data;
+        QStringList binPaths;
+        qint64 fileBytes = 0;
         for (const QJsonValue& path : group.value(QStringLiteral("paths")).toArray()) {
             const QString binPath = folder + QLatin1Char('/') + path.toString();
-            QFile bin(binPath);
-            if (!bin.open(QIODevice::ReadOnly))
+            const QFileInfo bin(binPath);
+            if (!bin.isFile())
                 Fail(QStringLiteral("Face model file not found"), binPath);
-            data += bin.readAll();
+            if (bin.size() > kMaxWeightBytes - fileBytes)
+                Fail(QStringLiteral("Face model file damaged"), binPath);
+            fileBytes += bin.size();
+            binPaths << binPath;
         }
-        qsizetype offset = 0;
+        std::vector<Planned> planned;
+        qint64 offset = 0;
         for (const QJsonValue& weightValue : group.value(QStringLiteral("weights")).toArray()) {
             const QJsonObject weight = weightValue.toObject();
-            Tensor tensor;
-            // The size is checked against the data before anything is allocated: a damaged
-            // manifest may name any shape.
-            const bool quantized = !weight.value(QStringLiteral("quantization")).toObject().isEmpty();
-            const qsizetype bytesPerValue = quantized ? 1 : 4;
-            const qsizetype available = (data.size() - offset) / bytesPerValue;
+            Planned tensor;
+            tensor.name = weight.value(QStringLiteral("name")).toString();
+            const QJsonObject quantization = weight.value(QStringLiteral("quantization")).toObject();
+            tensor.quantized = !quantization.isEmpty();
+            const qint64 bytesPerValue = tensor.quantized ? 1 : 4;
+            const qint64 available = (fileBytes - offset) / bytesPerValue;
             for (const QJsonValue& dim : weight.value(QStringLiteral("shape")).toArray()) {
                 const double value = dim.toDouble(-1);
                 if (!(value >= 0 && value <= double(std::numeric_limits<int>::max())) || value != std::floor(value))
                     Fail(QStringLiteral("Face model file damaged"), manifestPath);
                 tensor.shape.push_back(int(value));
             }
-            qsizetype count = std::count(tensor.shape.begin(), tensor.shape.end(), 0) ? 0 : 1;
+            qint64 count = std::count(tensor.shape.begin(), tensor.shape.end(), 0) ? 0 : 1;
             for (const int extent : tensor.shape) {
                 if (count != 0 && count > available / extent)
                     Fail(QStringLiteral("Face model file damaged"), manifestPath);
@@ -91,24 +114,45 @@ std::map<QString, FaceDescriptorNet::Tensor> FaceDescriptorNet::ReadWeights(cons
                 Fail(QStringLiteral("Face model file damaged"), manifestPath);
             if (weight.value(QStringLiteral("dtype")).toString() != QLatin1String("float32"))
                 Fail(QStringLiteral("Face model tensor of an unknown type"), manifestPath);
-            const QJsonObject quantization = weight.value(QStringLiteral("quantization")).toObject();
-            if (quantized && quantization.value(QStringLiteral("dtype")).toString() != QLatin1String("uint8"))
+            if (tensor.quantized && quantization.value(QStringLiteral("dtype")).toString() != QLatin1String("uint8"))
                 Fail(QStringLiteral("Face model file damaged"), manifestPath);
-            tensor.values.resize(std::size_t(count));
-            if (count == 0) {
+            tensor.scale = float(quantization.value(QStringLiteral("scale")).toDouble());
+            tensor.minimum = float(quantization.value(QStringLiteral("min")).toDouble());
+            tensor.count = qsizetype(count);
+            offset += count * bytesPerValue;
+            planned.push_back(std::move(tensor));
+        }
+        // The weight files hold the tensors and nothing else: more or fewer bytes are a
+        // damaged or a foreign file.
+        if (offset != fileBytes)
+            Fail(QStringLiteral("Face model file damaged"), binPaths.value(0, manifestPath));
+
+        QByteArray data;
+        for (const QString& binPath : binPaths) {
+            QFile bin(binPath);
+            if (!bin.open(QIODevice::ReadOnly))
+                Fail(QStringLiteral("Face model file not found"), binPath);
+            data += bin.readAll();
+        }
+        if (data.size() != fileBytes)
+            Fail(QStringLiteral("Face model file damaged"), binPaths.value(0, manifestPath));
+        qsizetype at = 0;
+        for (Planned& plan : planned) {
+            Tensor tensor;
+            tensor.shape = std::move(plan.shape);
+            tensor.values.resize(std::size_t(plan.count));
+            if (plan.count == 0) {
                 // An empty tensor reads nothing.
-            } else if (!quantized) {
-                std::memcpy(tensor.values.data(), data.constData() + offset, std::size_t(count) * 4);
-                offset += count * 4;
+            } else if (!plan.quantized) {
+                std::memcpy(tensor.values.data(), data.constData() + at, std::size_t(plan.count) * 4);
+                at += plan.count * 4;
             } else {
-                const float scale = float(quantization.value(QStringLiteral("scale")).toDouble());
-                const float minimum = float(quantization.value(QStringLiteral("min")).toDouble());
-                const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData() + offset);
-                for (qsizetype i = 0; i < count; ++i)
-                    tensor.values[std::size_t(i)] = bytes[i] * scale + minimum;
-                offset += count;
+                const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData() + at);
+                for (qsizetype i = 0; i < plan.count; ++i)
+                    tensor.values[std::size_t(i)] = bytes[i] * plan.scale + plan.minimum;
+                at += plan.count;
             }
-            tensors[weight.value(QStringLiteral("name")).toString()] = std::move(tensor);
+            tensors[plan.name] = std::move(tensor);
         }
     }
     return tensors;

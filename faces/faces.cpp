@@ -3,6 +3,7 @@
 #include "document/store/framehooks.h"
 #include "faces/faceanalysispool.h"
 #include "foundation/myexception.h"
+#include "platform/prompt.h"
 
 #include <QImage>
 #include <QPointer>
@@ -11,6 +12,8 @@
 #include <utility>
 
 namespace {
+
+const char kBusyQuestion[] = "Faces service is busy in another application.\n\nWhat would you like to do?";
 
 FacesServiceMaker& InstalledMaker()
 {
@@ -94,7 +97,13 @@ FacesPtr AcquireFacesService(int)
         return FacesPtr();
     const MainWindowDisabled disabled;
     try {
-        return maker();
+        for (;;) {
+            if (FacesPtr made = maker())
+                return made;
+            if (PromptMessageBox(QString::fromLatin1(kBusyQuestion), QStringLiteral("Faces"),
+                                 MB_RETRYCANCEL | MB_ICONQUESTION) != IDRETRY)
+                return FacesPtr();
+        }
     } catch (...) {
         // The callers go on without faces; the user learns why once, here.
         ReportCurrentException();

@@ -78,13 +78,15 @@ public:
 
 using FacesPtr = QSharedPointer<Faces>;
 
-// What makes a face service; empty when none can be made now.
+// What makes a face service; empty while the engine is busy with another task.
 using FacesServiceMaker = std::function<FacesPtr()>;
 
 // Installs the maker the program's face engine offers; answers the previous one. Without
 // one the program has no face service.
 FacesServiceMaker SetFacesServiceMaker(FacesServiceMaker maker);
 
-// A service for one task, or none. The argument is not used (callers pass -1). A maker that
-// fails is reported through the standard handler chain and answers none.
+// A service for one task, or none. The argument is not used (callers pass -1). While the
+// maker answers empty the user is asked whether to try again (Retry) or to go on without
+// faces (Cancel). A maker that fails is reported through the standard handler chain and
+// answers none. The main window is disabled meanwhile.
 FacesPtr AcquireFacesService(int unused = -1);

@@ -1,6 +1,8 @@
 #include "faces/facesdlib.h"
 
+#include "faces/faceanalysispool.h"
 #include "faces/facedescriptornet.h"
+#include "faces/landmarkmodel.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
 
@@ -41,8 +43,13 @@ constexpr double kMinDetectionScore = 0.3;
 constexpr double kEyeHalfOpen = 0.2;
 constexpr double kEyeSlope = 40.0;
 
-// Descriptors of one person lie within 0.5 of each other; that distance scores 0.9.
-constexpr double kScorePerSquaredDistance = 0.1 / (0.5 * 0.5);
+// The distance that scores 0.9, the default of FaceTemplateSame. On the face-api photos one
+// person taken again (turned, tilted, closer, smaller, lighter, darker, on another photo)
+// lies within 0.48 and two people no closer than 0.55. The cut sits in that gap on the side of
+// keeping people apart: a person split in two subjects is merged in a moment, two children
+// made one subject put one child's pictures on the other's orders.
+constexpr double kSamePersonDistance = 0.5;
+constexpr double kScorePerSquaredDistance = 0.1 / (kSamePersonDistance * kSamePersonDistance);
 
 std::atomic<int> g_analysisThreads{0};
 
@@ -80,6 +87,8 @@ std::shared_ptr<const Models> LoadModels()
             throw CMyException(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
                                QStringLiteral("Face model file not found: %1").arg(path));
     }
+    // dlib believes the counts of a damaged file and allocates for them before it refuses it.
+    FacesEngine::CheckLandmarkModelFile(landmarks);
     auto models = std::make_shared<Models>();
     models->detector = dlib::get_frontal_face_detector();
     try {
@@ -491,6 +500,10 @@ QString LandmarkModelPath()
 
 FacesPtr Create()
 {
+    // The analysis threads belong to the task whose pool holds them; a task that starts
+    // meanwhile (from the event loop the other one keeps running) waits for them to end.
+    if (FaceAnalysisPool::anyWorking())
+        return FacesPtr();
     try {
         return FacesPtr(new FacesDlibImpl(LoadModels()));
     } catch (const CMyException& e) {

@@ -4,8 +4,8 @@
 // angles from OpenCV's solvePnP on a generic head, eye openness from the eyes' aspect
 // ratio, and templates made by the face-recognition ResNet of the face-api model files.
 // A template is kTemplateMagic and then 128 little-endian floats; two templates score
-// 1 - 0.4 * d * d (at least 0) for the distance d of their descriptors, so that 0.5, within
-// which the descriptors of one person lie, scores 0.9 (the option FaceTemplateSame).
+// 1 - 0.4 * d * d (at least 0) for the distance d of their descriptors, so that 0.5, which
+// parts one person from two (facesdlib.cpp), scores 0.9 (the option FaceTemplateSame).
 //
 // The models are read once per process and shared read-only; analysers run on several
 // threads at once, each with a detector of its own, everything else of a service belongs
@@ -32,6 +32,7 @@ QString DescriptorManifestPath();
 QString LandmarkModelPath();
 
 // A service on the models; raises CMyException with the missing or damaged file's path.
+// Empty (busy) while a face analysis pool of another task works.
 FacesPtr Create();
 // Makes Create the program's face service maker.
 void Install();

@@ -2,24 +2,38 @@
 
 #include "document/images/imagecropscale.h"
 #include "document/store/documentimpl.h"
+#include "document/store/framehooks.h"
 #include "faces/faceanalysispool.h"
 #include "faces/facetemplates.h"
 #include "faces/faces.h"
 #include "foundation/options.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Found faces are stored, and the progress told, a batch of pictures at a time.
-constexpr int kDetectionBatch = 32;
+// How long, in milliseconds, this thread waits for the analysers before it lets the
+// program's windows draw again and asks whether to go on.
+constexpr int kDrawingTick = 50;
 
 // Pictures are searched for faces of at least this many pixels.
 const Faces::MinFaceSize kDetectionSize{0, 50.0};
+
+// The analysis of a picture takes seconds: the windows go on drawing meanwhile. The user's
+// input waits unless a busy window greys the main window, whose Cancel must be heard: the
+// document is in the middle of the work and must not be changed under it.
+void KeepDrawing()
+{
+    const QWidget* main = FindMainWindow();
+    QCoreApplication::processEvents(main && main->isEnabled() ? QEventLoop::ExcludeUserInputEvents
+                                                              : QEventLoop::AllEvents);
+}
 
 // A limit on a face's turn away from the camera, in turns; 0 or less takes no face out.
 bool WithinLimit(double angle, double limit)
@@ -159,30 +173,60 @@ bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObj
     if (waiting.isEmpty())
         return !step || step(0);
     // The store is read and written on this thread only: it reads one picture after another
-    // for the analysers and, between batches, stores the faces found so far in the order of
-    // the images.
+    // for the analysers and, while they work, stores the faces found so far in the order of
+    // the images. Its waits for them are short, so that the window draws and the step
+    // learns of a cancel within a moment, not after the batch.
     FaceAnalysisPool pool(faces, kDetectionSize, int(waiting.size()));
     QList<CObjectID> analysing;
-    const auto storeFound = [&](bool all) {
-        while (!analysing.isEmpty() && (all || pool.nextReady()))
+    int begun = 0;
+    const auto storeReady = [&] {
+        while (!analysing.isEmpty() && pool.nextReady())
             StoreDetectedFaces(store, analysing.takeFirst(), pool.takeNext());
     };
-    for (int i = 0; i < waiting.size(); ++i) {
-        if (i % kDetectionBatch == 0) {
-            if (step && !step(i)) {
-                storeFound(true);
+    // False once the step answers false; the faces found by then are stored, the pictures
+    // not yet analysed are dropped with the pool.
+    const auto waitFor = [&](const std::function<bool()>& ready) {
+        while (!ready()) {
+            KeepDrawing();
+            storeReady();
+            if (step && !step(begun)) {
+                storeReady();
                 return false;
             }
-            storeFound(false);
         }
+        return true;
+    };
+    for (int i = 0; i < waiting.size(); ++i) {
+        if (step && !step(begun)) {
+            storeReady();
+            return false;
+        }
+        storeReady();
         QImage picture = store.GetLargestCachedImage(waiting[i], true);
         if (picture.isNull())
             continue;
+        if (!waitFor([&pool] { return pool.waitRoom(kDrawingTick); }))
+            return false;
         pool.add(std::move(picture));
         analysing << waiting[i];
+        begun = i + 1;
     }
-    storeFound(true);
-    return !step || step(int(waiting.size()));
+    begun = int(waiting.size());
+    while (!analysing.isEmpty()) {
+        if (!waitFor([&pool] { return pool.waitNext(kDrawingTick); }))
+            return false;
+        storeReady();
+    }
+    return !step || step(begun);
+}
+
+QList<CImageFace> AnalysePicture(Faces& faces, const QImage& picture)
+{
+    FaceAnalysisPool pool(faces, kDetectionSize, 1);
+    pool.add(picture);
+    while (!pool.waitNext(kDrawingTick))
+        KeepDrawing();
+    return pool.takeNext();
 }
 
 bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop)
@@ -207,10 +251,10 @@ void DetectFacesInPicture(CTheDocumentImpl& store, Faces& faces, const CObjectID
         return;
     }
     if (IsDefaultCrop(crop)) {
-        StoreDetectedFaces(store, image, faces.analyseFaces(picture, kDetectionSize));
+        StoreDetectedFaces(store, image, AnalysePicture(faces, picture));
         return;
     }
-    QList<CImageFace> found = faces.analyseFaces(picture.copy(region), kDetectionSize);
+    QList<CImageFace> found = AnalysePicture(faces, picture.copy(region));
     for (CImageFace& face : found)
         face = ToWholePicture(face, region, width, height);
     StoreDetectedFaces(store, image, found);

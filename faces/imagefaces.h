@@ -33,12 +33,17 @@ QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CO
                                  const CCropScale& crop);
 // Detects and stores the faces of the images that NeedsDetecting, whole pictures, on the
 // service's analysis threads while this one reads the next pictures; the faces are stored
-// from this thread in the order of the images, a batch at a time. The step is told how many
-// of those are begun before each batch and all at the end; when it answers false the
-// detection stops after the pictures under way and answers false.
+// from this thread in the order of the images. While it waits for the analysers the program's
+// windows draw, and the step is told, a few times a second and before each picture, how many
+// pictures are begun, and all at the end; when it answers false the detection stores the
+// faces found by then, lets the pictures under way finish without storing them, drops the
+// rest and answers false.
 bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
                          const std::function<bool(int)>& step);
-// Detects and stores the faces on the image's largest picture; false when it has none.
+// The faces of the picture, analysed on an analysis thread while the windows draw.
+QList<CImageFace> AnalysePicture(Faces& faces, const QImage& picture);
+// Detects and stores the faces on the image's largest picture, the windows drawing
+// meanwhile; false when it has none.
 bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop);
 // Detects the faces on the part of the picture the crop shows and stores them, placed on
 // the whole picture; a crop that shows nothing stores an empty list.

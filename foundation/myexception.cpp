@@ -1,6 +1,7 @@
 #include "foundation/myexception.h"
 
 #include "foundation/comerror.h"
+#include "foundation/explainederror.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
 
@@ -36,7 +37,16 @@ QString fromAnsi(const char* text)
     return text ? ansi::toUnicode(text, int(std::strlen(text))) : QString();
 }
 
+// The words of a failure that has them; empty for one whose text is its message.
+QString WordsOf(const std::exception& error)
+{
+    const auto* explained = dynamic_cast<const ExplainedError*>(&error);
+    return explained ? explained->UserText() : QString();
+}
+
 } // namespace
+
+ExplainedError::~ExplainedError() = default;
 
 CMyException::CMyException(HRESULT code, const CStringW& text)
     : code(code)
@@ -113,6 +123,12 @@ QString GetUnexpectedErrorText()
 
 void ShowExceptionError(const std::exception& error)
 {
+    const QString words = WordsOf(error);
+    if (!words.isEmpty()) {
+        // Servers speak UTF-8, as the texts of their failures do.
+        PromptMessageBoxWithDetails(words, QString::fromUtf8(error.what()), ApplicationTitle(), ERROR_BOX_STYLE);
+        return;
+    }
     QString text = fromAnsi(error.what());
     if (text.isEmpty())
         text = GetUnexpectedErrorText();

@@ -59,6 +59,8 @@ std::string ComposeExceptionText(HRESULT code, const char* name, const char* sou
 // The error boxes: no owner, the application's title as caption, MB_ICONERROR |
 // MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST, through the prompt service.
 constexpr UINT ERROR_BOX_STYLE = 0x00052010;
+// A failure with words of its own (ExplainedError) shows them, with its technical text in
+// the box's "Details" part.
 void ShowExceptionError(const std::exception& error);
 void ShowComError(const _com_error& error);
 void ShowUnexpectedError();

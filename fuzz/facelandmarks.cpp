@@ -1,7 +1,11 @@
-// The 68-point landmark model file as the face engine reads it (dlib's deserialisation of a
-// shape predictor). Bytes that are no such model are refused with dlib's serialisation error
-// or a standard exception; a model that reads must serialise to bytes that read and
-// serialise again unchanged.
+// The 68-point landmark model file as the face engine reads it: the engine's own check of the
+// file first, then dlib's deserialisation of a shape predictor. Bytes the check accepts must
+// read in dlib and serialise to bytes that read and serialise again unchanged; bytes it
+// refuses never reach dlib, which would believe their counts and allocate for them.
+
+#include "faces/landmarkmodel.h"
+
+#include <QByteArray>
 
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/serialize.h>
@@ -25,12 +29,20 @@ std::string Serialised(const dlib::shape_predictor& predictor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+    if (!FacesEngine::LandmarkModelFault(bytes).isEmpty())
+        return 0;
     dlib::shape_predictor predictor;
     try {
         std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
         dlib::deserialize(predictor, in);
-    } catch (const std::exception&) {
-        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "a landmark model the check accepts does not read: %s\n", e.what());
+        std::abort();
+    }
+    if (predictor.num_parts() != 68) {
+        std::fprintf(stderr, "a landmark model the check accepts places %lu points\n", predictor.num_parts());
+        std::abort();
     }
     const std::string first = Serialised(predictor);
     dlib::shape_predictor again;

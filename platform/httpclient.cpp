@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -80,7 +81,10 @@ QByteArray HttpResponse::Header(const QByteArray& name) const
     return QByteArray();
 }
 
-CInternetException::CInternetException(const QString& message) : std::runtime_error(message.toStdString()) {}
+CInternetException::CInternetException(const QString& message, Kind kind, const QString& url)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_url(url)
+{
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -160,8 +164,50 @@ HttpResponse CurlHttpClient::HttpGet(const QByteArray& path)
 
 namespace {
 
-// The ten minutes the portal has for sending and for answering.
-constexpr long kPortalStallSeconds = 600;
+PortalTransferRunner& TransferRunner()
+{
+    static PortalTransferRunner runner;
+    return runner;
+}
+
+CInternetException::Kind KindOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return CInternetException::NotReached;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return CInternetException::Untrusted;
+    case CURLE_OPERATION_TIMEDOUT:
+        return CInternetException::Stalled;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return CInternetException::Dropped;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return CInternetException::Cancelled;
+    default:
+        return CInternetException::Other;
+    }
+}
+
+// The wait of this request and the client as a whole can each be cancelled.
+struct CancelFlags {
+    const std::atomic<bool>* request;
+    const std::atomic<bool>* client;
+};
+
+int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* flags = static_cast<const CancelFlags*>(user);
+    return flags->request->load() || flags->client->load() ? 1 : 0;
+}
 
 struct UploadSource {
     const QByteArray* body;
@@ -201,6 +247,20 @@ QString CPortalResponse::GetErrorText() const
     if (contentType.toLower() == "text/plain" && !body.isEmpty())
         text += QStringLiteral("\n\n") + upToNul(body);
     return text;
+}
+
+PortalTransferRunner SetPortalTransferRunner(PortalTransferRunner runner)
+{
+    return std::exchange(TransferRunner(), std::move(runner));
+}
+
+void RunPortalWait(const QString& waitText, const std::function<void()>& wait, std::atomic<bool>& cancel)
+{
+    const PortalTransferRunner runner = TransferRunner();
+    if (runner)
+        runner(waitText, wait, cancel);
+    else
+        wait();
 }
 
 CPortalRequestError::CPortalRequestError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -293,8 +353,15 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
         curl_easy_setopt(handle, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
     curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A portal that takes the connection and never answers ends within the bound, not never.
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, m_stallSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kPortalStallSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
+    std::atomic<bool> cancel{false};
+    CancelFlags cancelFlags{&cancel, &m_cancelled};
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelFlags);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -325,10 +392,14 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb == VerbGet ? "GET" : "DELETE");
     }
-    const CURLcode code = curl_easy_perform(handle);
+    CURLcode code = CURLE_OK;
+    const QString where =
+        parsed.port() < 0 ? parsed.host() : QStringLiteral("%1:%2").arg(parsed.host()).arg(parsed.port());
+    RunPortalWait(QStringLiteral("Waiting for the portal at %1 ...").arg(where),
+                  [&] { code = curl_easy_perform(handle); }, cancel);
     if (code != CURLE_OK) {
         const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
-        throw CInternetException(detail);
+        throw CInternetException(detail, KindOf(code), url);
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);

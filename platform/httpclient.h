@@ -11,6 +11,8 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -24,10 +26,33 @@ struct HttpResponse {
     QByteArray Header(const QByteArray& name) const;
 };
 
-// The connection failed: no response came back.
+// The connection failed: no response came back. The message is the HTTP library's own text;
+// the kind says what the user can do about it.
 class CInternetException : public std::runtime_error {
 public:
-    explicit CInternetException(const QString& message);
+    enum Kind {
+        Other,
+        // Nothing listens at the address, or the host name is unknown.
+        NotReached,
+        // The server's certificate is not trusted.
+        Untrusted,
+        // No byte came for the stall bound.
+        Stalled,
+        // The connection broke off before the answer was complete.
+        Dropped,
+        // The user cancelled the wait.
+        Cancelled,
+    };
+
+    explicit CInternetException(const QString& message, Kind kind = Other, const QString& url = QString());
+
+    Kind kind() const { return m_kind; }
+    // The URL of the request that failed; empty when unknown.
+    const QString& url() const { return m_url; }
+
+private:
+    Kind m_kind;
+    QString m_url;
 };
 
 class HttpClient {
@@ -112,6 +137,14 @@ public:
 
     int Mode() const { return m_mode; }
 
+    // Seconds without a byte after which a request ends as stalled (also the connect bound).
+    static constexpr long kDefaultStallSeconds = 30;
+    void SetStallSeconds(long seconds) { m_stallSeconds = seconds; }
+    long StallSeconds() const { return m_stallSeconds; }
+    // Ends every request of the client that is running or still to come, from any thread,
+    // as cancelled.
+    void CancelRequests() { m_cancelled = true; }
+
 private:
     int m_mode;
     QString m_baseUrl;
@@ -119,7 +152,20 @@ private:
     QString m_userName;
     QString m_password;
     QString m_caFile;
+    long m_stallSeconds = kDefaultStallSeconds;
+    std::atomic<bool> m_cancelled{false};
 };
+
+// Runs one transfer of the portal client and returns when it is over. The program installs a
+// runner that keeps the window drawing with a busy indicator while the transfer runs on another
+// thread, and sets the flag when the user cancels; without one the transfer runs on the
+// caller's thread. The text says what is being waited for.
+using PortalTransferRunner =
+    std::function<void(const QString& waitText, const std::function<void()>& transfer, std::atomic<bool>& cancel)>;
+// Installs the runner for the whole program and answers the one it replaces.
+PortalTransferRunner SetPortalTransferRunner(PortalTransferRunner runner);
+// Runs a wait of the portal's (a transfer or a wait for one) through the installed runner.
+void RunPortalWait(const QString& waitText, const std::function<void()>& wait, std::atomic<bool>& cancel);
 
 // The percent-encoding of a key placed in a URL path or query (see UrlEncode).
 QString PercentEncode(const QByteArray& text);

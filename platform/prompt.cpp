@@ -22,6 +22,11 @@ std::function<void(const ScriptedPrompts::Asked&)>& failureHook()
 
 PromptService::~PromptService() = default;
 
+int PromptService::MessageBoxWithDetails(const QString& text, const QString&, const QString& caption, UINT style)
+{
+    return MessageBox(text, caption, style);
+}
+
 std::vector<int> PromptButtons(UINT style)
 {
     switch (style & MB_TYPEMASK) {
@@ -64,12 +69,26 @@ PromptService& GetPromptService()
 
 int PromptMessageBox(const QString& text, const QString& caption, UINT style)
 {
+    // A text that carries its details (WithPromptDetails) shows them behind the button.
+    const QString details = PromptDetails(text);
+    if (!details.isEmpty())
+        return PromptMessageBoxWithDetails(PromptMainText(text), details, caption, style);
     return GetPromptService().MessageBox(text, caption, style);
 }
 
 int AfxMessageBox(const QString& text, UINT style)
 {
     return PromptMessageBox(text, ApplicationTitle(), style);
+}
+
+int PromptMessageBoxWithDetails(const QString& text, const QString& details, const QString& caption, UINT style)
+{
+    if (details.isEmpty())
+        return PromptMessageBox(text, caption, style);
+    // The technical text is kept where support can find it, whatever the user does with the box.
+    qWarning("%s: %s [%s]", qUtf8Printable(caption), qUtf8Printable(PromptDisplayText(text)),
+             qUtf8Printable(details));
+    return GetPromptService().MessageBoxWithDetails(text, details, caption, style);
 }
 
 QString ApplicationTitle()
@@ -88,12 +107,41 @@ void SetApplicationTitle(const QString& title)
     titleOverride = title;
 }
 
+namespace {
+
+const QString kDetailsMark = QStringLiteral("\n\nDetails:\n");
+
+} // namespace
+
+QString WithPromptDetails(const QString& text, const QString& details)
+{
+    return details.isEmpty() ? text : text + kDetailsMark + details;
+}
+
+QString PromptMainText(const QString& text)
+{
+    const int mark = text.indexOf(kDetailsMark);
+    return mark < 0 ? text : text.left(mark);
+}
+
+QString PromptDetails(const QString& text)
+{
+    const int mark = text.indexOf(kDetailsMark);
+    return mark < 0 ? QString() : text.mid(mark + kDetailsMark.size());
+}
+
 int LogPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
 {
     const int answer = PromptDefaultAnswer(style);
     qWarning("%s: %s (answered %d without a display)", qUtf8Printable(caption),
              qUtf8Printable(PromptDisplayText(text)), answer);
     return answer;
+}
+
+int LogPrompts::MessageBoxWithDetails(const QString& text, const QString&, const QString& caption, UINT style)
+{
+    // PromptMessageBoxWithDetails has logged the details already.
+    return MessageBox(text, caption, style);
 }
 
 ScriptedPrompts::UnansweredPrompt::UnansweredPrompt(const QString& text)
@@ -133,7 +181,17 @@ int ScriptedPrompts::pendingAnswers() const
 
 int ScriptedPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
 {
-    const Asked asked{text, caption, style};
+    return Take(Asked{text, caption, style, QString()});
+}
+
+int ScriptedPrompts::MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                           UINT style)
+{
+    return Take(Asked{text, caption, style, details});
+}
+
+int ScriptedPrompts::Take(const Asked& asked)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_asked.push_back(asked);
@@ -146,7 +204,7 @@ int ScriptedPrompts::MessageBox(const QString& text, const QString& caption, UIN
     }
     if (failureHook())
         failureHook()(asked);
-    throw UnansweredPrompt(text);
+    throw UnansweredPrompt(asked.text);
 }
 
 void ScriptedPrompts::setFailureHook(std::function<void(const Asked&)> hook)

@@ -68,6 +68,10 @@ public:
     virtual ~PromptService();
     // Shows the box and answers the ID* value of the button chosen.
     virtual int MessageBox(const QString& text, const QString& caption, UINT style) = 0;
+    // The same with a "Details" part the user opens on demand (the technical text of a
+    // failure); a service without one shows the box alone.
+    virtual int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                                      UINT style);
 };
 
 // Installs the process-wide service and answers the one it replaces; null restores the
@@ -75,10 +79,13 @@ public:
 PromptService* SetPromptService(PromptService* service);
 PromptService& GetPromptService();
 
-// A box through the installed service, caption as given.
+// A box through the installed service, caption as given. A text made by WithPromptDetails
+// shows its details behind the box's "Details" button.
 int PromptMessageBox(const QString& text, const QString& caption, UINT style);
 // A box captioned with the application's title.
 int AfxMessageBox(const QString& text, UINT style = MB_OK);
+// A box with a "Details" part, captioned as given; the details also go to the log.
+int PromptMessageBoxWithDetails(const QString& text, const QString& details, const QString& caption, UINT style);
 
 // The application's title: as set, else QCoreApplication::applicationName().
 QString ApplicationTitle();
@@ -92,11 +99,20 @@ int PromptDefaultAnswer(UINT style);
 // empty line.
 QString PromptDisplayText(QString text);
 
+// A text that carries its details (the raw text of a failure) to the box that shows it, for
+// texts that travel as one string (an exception's message, a composed report).
+QString WithPromptDetails(const QString& text, const QString& details);
+// The text and its details; the details are empty for a text without any.
+QString PromptMainText(const QString& text);
+QString PromptDetails(const QString& text);
+
 // The service in force while none is installed (a tool without a window, for instance):
 // it writes the text to the log and answers the default button.
 class LogPrompts : public PromptService {
 public:
     int MessageBox(const QString& text, const QString& caption, UINT style) override;
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              UINT style) override;
 };
 
 // The test service. While it lives it is the installed service (the previous one comes
@@ -110,6 +126,7 @@ public:
         QString text;
         QString caption;
         UINT style = 0;
+        QString details; // the box's "Details" part; empty for a box without one
     };
 
     class UnansweredPrompt : public std::logic_error {
@@ -129,12 +146,16 @@ public:
     int pendingAnswers() const;
 
     int MessageBox(const QString& text, const QString& caption, UINT style) override;
+    int MessageBoxWithDetails(const QString& text, const QString& details, const QString& caption,
+                              UINT style) override;
 
     // Called for every unanswered box of any ScriptedPrompts, before it is raised; a test
     // main can turn it into a test failure, since the raise may be swallowed on the way.
     static void setFailureHook(std::function<void(const Asked&)> hook);
 
 private:
+    int Take(const Asked& asked);
+
     PromptService* m_previous = nullptr;
     mutable std::mutex m_mutex;
     std::deque<int> m_answers;

@@ -11,6 +11,7 @@
 #include "platform/httpclient.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
+#include "portal/portalfailure.h"
 #include "portal/portalxml.h"
 #include "portal/xmlwriter.h"
 
@@ -484,9 +485,42 @@ void StoreCustomer(CTheDocument& document, const OnlineCustomer& online)
     document.SetCustomer(id, record);
 }
 
-void ShowPortalError(const QString& message, const CPortalResponse& response, UINT icon)
+// Tells the portal what was taken. What it took stays stored whatever happens here, so a
+// failure is a warning, also when no answer came.
+void Acknowledge(CPortalClient& client, const QString& path, const QByteArray& document)
 {
-    AfxMessageBox(message + QStringLiteral("\n\n") + response.GetErrorText(), MB_OK | icon);
+    const QString failed = QStringLiteral("Set processed failed.");
+    try {
+        const CPortalResponse answer = client.Post(path, {"text/xml", document});
+        if (!answer.IsSuccess())
+            ShowPortalStatusError(failed, answer, MB_ICONWARNING);
+    } catch (const CInternetException& error) {
+        AfxMessageBox(failed + QStringLiteral("\n\n") +
+                          DescribeTransportFailure(QStringLiteral("Telling the portal what was downloaded"), error),
+                      MB_OK | MB_ICONWARNING);
+    }
+}
+
+// The items of the job's orders that the identification window lists and that are neither
+// identified nor voided.
+int ItemsLeftToIdentify(CTheDocument& document)
+{
+    constexpr LONG kIdentified = 1;
+    constexpr LONG kVoided = 3;
+    int left = 0;
+    for (const CStringW& key : document.GetOrders()) {
+        for (const COrderItem& item : document.GetOrder(key).Items) {
+            if ((item.Identification || item.HasContact()) && item.IdentifyStatus != kIdentified &&
+                item.IdentifyStatus != kVoided)
+                ++left;
+        }
+    }
+    return left;
+}
+
+QString Counted(int count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
 // Saves when needed; false when the job still has unsaved changes (save failed or
@@ -514,6 +548,9 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
     DownloadOrdersBeginEvent begin;
     document.FireEvent(begin);
     QList<CStringW> stored;
+    // Backgrounds the orders use that could not be fetched; a lost connection says nothing
+    // of its own there.
+    std::set<CStringW> missingBackgrounds;
     {
         DownloadScope scope(kDownloading);
         const auto endEvent = [&document] {
@@ -531,11 +568,20 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
         if (!response.IsSuccess()) {
             scope.End();
             endEvent();
-            ShowPortalError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
+            ShowPortalStatusError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
+            return;
+        }
+        std::unique_ptr<OnlineOrdersReader> parsed;
+        try {
+            parsed = std::make_unique<OnlineOrdersReader>(response.body);
+        } catch (const PortalXmlError& error) {
+            scope.End();
+            endEvent();
+            ShowUnreadableAnswer(QStringLiteral("Unable to read orders from the server."), response, error);
             return;
         }
         try {
-            const OnlineOrdersReader reader(response.body);
+            const OnlineOrdersReader& reader = *parsed;
             for (const OnlineCustomer& customer : reader.Customers())
                 StoreCustomer(document, customer);
             CObjectIDsByText jobBackgrounds;
@@ -565,6 +611,8 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
                                 if (DownloadOrderBackground(client, item.OfferKey, key, bytes))
                                     jobBackgrounds[key] = document.AddBackgroundImage(key, listed->second.code,
                                                                                       listed->second.source, bytes);
+                                else
+                                    missingBackgrounds.insert(key);
                             }
                             handled.insert(key);
                         }
@@ -583,13 +631,15 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
     }
     if (!SaveForAcknowledgement(document))
         return;
-    AfxMessageBox(QStringLiteral("Download completed"), MB_OK | MB_ICONINFORMATION);
-    if (!stored.isEmpty()) {
-        const CPortalResponse answer =
-            client.Post(orderPath + acknowledgement, {"text/xml", WriteOrdersAcknowledgement(stored)});
-        if (!answer.IsSuccess())
-            ShowPortalError(QStringLiteral("Set processed failed."), answer, MB_ICONWARNING);
-    }
+    QString completed = QStringLiteral("Download completed: %1 came in; %2 left to identify.")
+                            .arg(Counted(stored.size(), "order", "orders"),
+                                 Counted(ItemsLeftToIdentify(document), "item is", "items are"));
+    if (!missingBackgrounds.empty())
+        completed += QStringLiteral("\n\n%1 could not be downloaded; the orders keep their keys.")
+                         .arg(Counted(int(missingBackgrounds.size()), "background", "backgrounds"));
+    AfxMessageBox(completed, MB_OK | MB_ICONINFORMATION);
+    if (!stored.isEmpty())
+        Acknowledge(client, orderPath + acknowledgement, WriteOrdersAcknowledgement(stored));
     document.ProcessPendingPreOrders(false);
 }
 
@@ -607,12 +657,20 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
         const CPortalResponse response = client.Get(path + QStringLiteral("?processed=0"));
         if (!response.IsSuccess()) {
             scope.End();
-            ShowPortalError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
+            ShowPortalStatusError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
+            return;
+        }
+        QList<QPair<QString, QString>> poses;
+        try {
+            poses = ReadPosesDocument(response.body);
+        } catch (const PortalXmlError& error) {
+            scope.End();
+            ShowUnreadableAnswer(QStringLiteral("Unable to read poses from the server."), response, error);
             return;
         }
         // Every pose is acknowledged, also one of an image the job lacks: the portal would
         // otherwise send it again on every download.
-        for (const auto& pose : ReadPosesDocument(response.body)) {
+        for (const auto& pose : poses) {
             const CObjectID image = document.FindImageByKey(AsCString(pose.first));
             if (!image.IsEmpty())
                 document.SetImagePose(image, AsCString(pose.second));
@@ -624,10 +682,7 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
     AfxMessageBox(QStringLiteral("Download completed"), MB_OK | MB_ICONINFORMATION);
     if (applied.isEmpty())
         return;
-    const CPortalResponse answer = client.Post(acknowledgementPath + QStringLiteral("?setProcessed"),
-                                               {"text/xml", WritePosesAcknowledgement(applied)});
-    if (!answer.IsSuccess())
-        ShowPortalError(QStringLiteral("Set processed failed."), answer, MB_ICONWARNING);
+    Acknowledge(client, acknowledgementPath + QStringLiteral("?setProcessed"), WritePosesAcknowledgement(applied));
 }
 
 bool CanExportDownloadedOrders(CTheDocument& document)

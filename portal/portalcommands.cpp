@@ -5,6 +5,8 @@
 #include "platform/httpclient.h"
 #include "platform/profile.h"
 #include "portal/downloads.h"
+#include "portal/portalfailure.h"
+#include "portal/portalwait.h"
 #include "portal/portaluploaddlg.h"
 #include "portal/upload.h"
 
@@ -43,6 +45,14 @@ void SetGuardedHandler(int id, void (*work)(CTheDocument&, QWidget*))
     });
 }
 
+// A portal command: what fails at the portal is said in words with the action.
+void SetPortalHandler(int id, const QString& action, void (*work)(CTheDocument&, QWidget*))
+{
+    CTheDocument::SetCommandHandler(id, [action, work](CTheDocument& document, QWidget* parent) {
+        RunPortalCommand(action, [&] { work(document, parent); });
+    });
+}
+
 // A download from the account's portal, of the kind the program is set up for.
 template <void (*Download)(CTheDocument&, CPortalClient&, int)>
 void DownloadFromPortal(CTheDocument& document, QWidget*)
@@ -56,9 +66,10 @@ void DownloadFromPortal(CTheDocument& document, QWidget*)
 void InstallPortalCommands()
 {
     InstallUploadDialog();
-    SetGuardedHandler(32841, UploadJob);
-    SetGuardedHandler(35405, DownloadFromPortal<DownloadOnlineOrders>);
-    SetGuardedHandler(35424, DownloadFromPortal<DownloadOnlinePoses>);
+    InstallPortalTransferRunner();
+    SetPortalHandler(32841, QStringLiteral("Uploading the job"), UploadJob);
+    SetPortalHandler(35405, QStringLiteral("Downloading the online orders"), DownloadFromPortal<DownloadOnlineOrders>);
+    SetPortalHandler(35424, QStringLiteral("Downloading the online poses"), DownloadFromPortal<DownloadOnlinePoses>);
     SetGuardedHandler(35406, ExportOrders);
 }
 

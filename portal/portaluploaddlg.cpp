@@ -9,6 +9,7 @@
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
 #include "platform/prompt.h"
+#include "portal/portalfailure.h"
 #include "portal/portalxml.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ namespace portal {
 namespace {
 
 const QString kNever = QStringLiteral("Never");
+const QString kReadError = QStringLiteral("Error reading from server.");
+const QString kDialogAction = QStringLiteral("Reading the offers from the portal");
 const QString kNone = QStringLiteral("[none]");
 constexpr uint32_t kPackageBackground = 0x00E0E0E0; // RGB(224, 224, 224)
 
@@ -118,7 +121,7 @@ CPortalUploadDlg::CPortalUploadDlg(QWidget* parent, const CPortalUploadSettings&
     layout->addLayout(bottom);
     resize(DialogUnitsToPixelsX(388), DialogUnitsToPixelsY(216));
 
-    connect(m_live, &QCheckBox::clicked, this, [this] { RunCommand([this] { OnLiveClicked(); }); });
+    connect(m_live, &QCheckBox::clicked, this, [this] { RunPortalCommand(kDialogAction, [this] { OnLiveClicked(); }); });
     connect(m_expirySet, &QCheckBox::toggled, this, [this](bool set) {
         if (!set && m_display != ExpiryDisplay::Never)
             SetExpiryDisplay(ExpiryDisplay::Never);
@@ -131,19 +134,19 @@ CPortalUploadDlg::CPortalUploadDlg(QWidget* parent, const CPortalUploadSettings&
     });
     const auto filter = [this] {
         if (!m_filling)
-            RunCommand([this] { OnFilterChange(); });
+            RunPortalCommand(kDialogAction, [this] { OnFilterChange(); });
     };
     connect(m_season, QOverload<int>::of(&QComboBox::currentIndexChanged), this, filter);
     connect(m_workspace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, filter);
     connect(m_offers, &CPickList::currentChanged, this, [this] {
         if (!m_filling)
-            RunCommand([this] { OnOfferSelChange(); });
+            RunPortalCommand(kDialogAction, [this] { OnOfferSelChange(); });
     });
     connect(m_offers, &CPickList::picked, this, [this] { accept(); });
     connect(m_code, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_edited = true; });
-    connect(m_copy, &QPushButton::clicked, this, [this] { RunCommand([this] { OnCopyOffer(); }); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { RunCommand([this] { OnDeleteOffer(); }); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { RunPortalCommand(kDialogAction, [this] { OnCopyOffer(); }); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { RunPortalCommand(kDialogAction, [this] { OnDeleteOffer(); }); });
     connect(m_prices, &CGridCtrl::Notify, this, [this](const GridNotify& notify) { OnGridNotify(notify); });
 }
 
@@ -152,12 +155,14 @@ CPortalUploadDlg::~CPortalUploadDlg() = default;
 bool CPortalUploadDlg::CheckReply(const CPortalResponse& reply, const char* contentType)
 {
     if (!reply.IsSuccess()) {
-        ShowWarning(QStringLiteral("Error reading from server.\n\n") + reply.GetErrorText());
+        ShowPortalStatusError(kReadError, reply, MB_ICONWARNING);
         return false;
     }
     if (contentType && reply.contentType != QByteArray(contentType)) {
         ShowWarning(tr("Error reading from server.\n\nUnexpected '%1' response type")
-                        .arg(QString::fromLatin1(reply.contentType)));
+                        .arg(QString::fromLatin1(reply.contentType)) +
+                    QStringLiteral("\n\nCheck that the address in Options > Portal names the portal and not "
+                                   "another web server."));
         return false;
     }
     return true;
@@ -176,7 +181,7 @@ bool CPortalUploadDlg::LoadList(const QString& path, const char* root, const cha
     try {
         ReadPortalList(reply.body, root, element, entries);
     } catch (const std::exception& error) {
-        ShowExceptionError(error);
+        ShowUnreadableAnswer(kReadError, reply, error);
     }
     // The combo is sorted: entries carry their key's index.
     std::vector<std::pair<QString, int>> sorted;
@@ -251,7 +256,7 @@ bool CPortalUploadDlg::LoadOffers(const QString& wanted)
     try {
         ReadPortalList(reply.body, "offers", "offer", entries);
     } catch (const std::exception& error) {
-        ShowExceptionError(error);
+        ShowUnreadableAnswer(kReadError, reply, error);
     }
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const PortalListEntry& e) { return !e.isActive; }),
                   entries.end());
@@ -290,7 +295,7 @@ bool CPortalUploadDlg::LoadOffer(const QString& key, CPortalOffer& offer)
     try {
         return ReadOfferDocument(reply.body, offer);
     } catch (const std::exception& error) {
-        ShowExceptionError(error);
+        ShowUnreadableAnswer(kReadError, reply, error);
         return false;
     }
 }
@@ -480,7 +485,7 @@ bool CPortalUploadDlg::SendOffers()
 {
     QString error;
     const bool sent = m_cache.Send(m_client, error, [](const CPortalResponse& reply) {
-        ShowWarning(QStringLiteral("Error reading from server.\n\n") + reply.GetErrorText());
+        ShowPortalStatusError(kReadError, reply, MB_ICONWARNING);
     });
     if (!sent)
         ShowWarning(QStringLiteral("Error sending offer server.\n\n") + error);
@@ -572,7 +577,7 @@ void CPortalUploadDlg::accept()
     if (!m_ok->isEnabled())
         return;
     bool sent = false;
-    RunCommand([&] {
+    RunPortalCommand(QStringLiteral("Sending the offers to the portal"), [&] {
         m_prices->EndEditing();
         CommitOffer();
         sent = SendOffers();

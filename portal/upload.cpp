@@ -15,6 +15,7 @@
 #include "platform/storage/bytestreams.h"
 #include "platform/widetext.h"
 #include "portal/jobxml.h"
+#include "portal/portalfailure.h"
 #include "portal/portalxml.h"
 #include "portal/xmlwriter.h"
 #include "sql/portalsettings.h"
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -37,6 +39,8 @@ namespace {
 
 const char* const kJobVersion = "2458474";
 const QString kCaFileEntry = QStringLiteral("SQL\\PortalCaFile");
+const QString kUnreadableSettings = QStringLiteral("Unable to read settings from server.");
+const QString kUploadProblem = QStringLiteral("Sorry, there was a problem uploading this file to the server.");
 
 QString Tr(const char* text)
 {
@@ -58,7 +62,7 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
-        m_changed.wait(lock, [this] { return m_failed || m_waiting.size() < kWaiting; });
+        Wait(lock, [this] { return m_failed || m_waiting.size() < kWaiting; });
         if (m_failed)
             return false;
         m_waiting.push_back({path, std::move(content)});
@@ -71,10 +75,13 @@ public:
     bool Finish(QString* failure)
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             m_closed = true;
+            m_changed.notify_all();
+            // While the last pictures go, the window keeps running and Cancel ends them.
+            if (failure && m_thread.joinable())
+                Wait(lock, [this] { return m_ended; });
         }
-        m_changed.notify_all();
         if (m_thread.joinable())
             m_thread.join();
         if (m_thrown) {
@@ -89,6 +96,29 @@ public:
 
 private:
     static constexpr size_t kWaiting = 2;
+    static constexpr int kCancelPollMilliseconds = 50;
+
+    // Waits for the sender as for a request: through the portal's runner, which keeps the
+    // window running; a cancel there ends the picture in flight.
+    template <class Ready>
+    void Wait(std::unique_lock<std::mutex>& lock, Ready ready)
+    {
+        if (ready())
+            return;
+        std::atomic<bool> cancel{false};
+        lock.unlock();
+        RunPortalWait(QCoreApplication::translate("CPortalUpload", "Waiting for the portal to take the pictures ..."),
+                      [&] {
+                          std::unique_lock<std::mutex> waiting(m_mutex);
+                          while (!ready()) {
+                              if (cancel)
+                                  m_client.CancelRequests();
+                              m_changed.wait_for(waiting, std::chrono::milliseconds(kCancelPollMilliseconds));
+                          }
+                      },
+                      cancel);
+        lock.lock();
+    }
 
     struct Picture {
         QString path;
@@ -102,8 +132,11 @@ private:
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_closed || !m_waiting.empty(); });
-                if (m_waiting.empty())
+                if (m_waiting.empty()) {
+                    m_ended = true;
+                    m_changed.notify_all();
                     return;
+                }
                 picture = std::move(m_waiting.front());
                 m_waiting.pop_front();
             }
@@ -113,7 +146,7 @@ private:
             try {
                 const CPortalResponse answer = m_client.Put(picture.path, picture.content);
                 if (!answer.IsSuccess())
-                    failure = answer.GetErrorText();
+                    failure = DescribeStatus(answer);
             } catch (...) {
                 thrown = std::current_exception();
             }
@@ -124,6 +157,7 @@ private:
             m_failure = failure;
             m_thrown = thrown;
             m_waiting.clear();
+            m_ended = true;
             m_changed.notify_all();
             return;
         }
@@ -135,6 +169,8 @@ private:
     std::deque<Picture> m_waiting;
     bool m_closed = false;
     bool m_failed = false;
+    // The thread has sent or given up its last picture.
+    bool m_ended = false;
     QString m_failure;
     std::exception_ptr m_thrown;
     std::thread m_thread;
@@ -206,13 +242,13 @@ COleDateTime Invalid()
 // Hands the document's root element of the name to `read`; a document that does not parse
 // or lacks the element is shown to the user, and what was read by then is kept.
 template <class Read>
-void ReadShowingErrors(const QByteArray& body, const char* rootName, Read read)
+void ReadShowingErrors(const CPortalResponse& answer, const char* rootName, Read read)
 {
     try {
-        const PortalXmlDocument xml(body);
+        const PortalXmlDocument xml(answer.body);
         read(xml.Root(rootName));
     } catch (const std::exception& error) {
-        ShowExceptionError(error);
+        ShowUnreadableAnswer(kUnreadableSettings, answer, error);
     }
 }
 
@@ -364,7 +400,7 @@ bool CPortalUpload::Succeeded(const CPortalResponse& answer)
 {
     if (answer.IsSuccess())
         return true;
-    m_errorText = answer.GetErrorText();
+    m_errorText = DescribeStatus(answer);
     return false;
 }
 
@@ -387,7 +423,7 @@ std::optional<bool> CPortalUpload::FindPreviousUpload()
         }
         return false;
     } catch (const std::exception& error) {
-        ShowExceptionError(error);
+        ShowUnreadableAnswer(kUnreadableSettings, jobs, error);
         return std::nullopt;
     }
 }
@@ -407,7 +443,7 @@ std::optional<CPortalUploadSettings> CPortalUpload::ReadUploadSettings()
     const CPortalResponse job = m_client.Get(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey));
     if (!Succeeded(job))
         return std::nullopt;
-    ReadShowingErrors(job.body, "job", [&](const XmlNode* root) {
+    ReadShowingErrors(job, "job", [&](const XmlNode* root) {
         settings.uploadedName = Attribute(root, "name");
         settings.jobOfferKey = Attribute(root, "offer");
         settings.seasonKey = Attribute(root, "season");
@@ -416,7 +452,7 @@ std::optional<CPortalUploadSettings> CPortalUpload::ReadUploadSettings()
     const CPortalResponse online = m_client.Get(QStringLiteral("orvalline/online/") + Segment(m_jobKey));
     if (!Succeeded(online))
         return std::nullopt;
-    ReadShowingErrors(online.body, "online", [&](const XmlNode* root) {
+    ReadShowingErrors(online, "online", [&](const XmlNode* root) {
         if (HasAttribute(root, "is-live"))
             settings.isLive = ReadLeadingInteger(Attribute(root, "is-live")) != 0;
         if (HasAttribute(root, "offer"))
@@ -450,7 +486,7 @@ bool CPortalUpload::SendImages(CProgress* progress)
             toSend.emplace(ansi::fromUnicode(Attribute(image, "id")), Attribute(image, "key"));
         }
     } catch (const std::exception& error) {
-        ShowExceptionError(error);
+        ShowUnreadableAnswer(kUploadProblem, list, error);
         return false;
     }
     PictureSender sender(m_client);
@@ -608,7 +644,7 @@ void UploadJob(CTheDocument& document, QWidget* parent)
     CPortalUpload upload(document, *client);
     std::optional<CPortalUploadSettings> settings = upload.ReadUploadSettings();
     if (!settings) {
-        AfxMessageBox(QStringLiteral("Unable to read settings from server.\n\n") + upload.ErrorText(),
+        AfxMessageBox(kUnreadableSettings + QStringLiteral("\n\n") + upload.ErrorText(),
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -629,8 +665,7 @@ void UploadJob(CTheDocument& document, QWidget* parent)
     else if (upload.IsCancelled())
         AfxMessageBox(QStringLiteral("File upload cancelled."), MB_OK | MB_ICONINFORMATION);
     else
-        AfxMessageBox(QStringLiteral("Sorry, there was a problem uploading this file to the server.\n\n") +
-                          upload.ErrorText(),
+        AfxMessageBox(kUploadProblem + QStringLiteral("\n\n") + upload.ErrorText(),
                       MB_OK | MB_ICONINFORMATION);
 }
 

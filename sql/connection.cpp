@@ -9,7 +9,11 @@
 #include "sql/statement.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,6 +42,37 @@ ConnectionPrompt& InstalledPrompt()
 {
     static ConnectionPrompt prompt;
     return prompt;
+}
+
+std::vector<std::pair<const void*, ConnectionLostListener>>& LostListeners()
+{
+    static std::vector<std::pair<const void*, ConnectionLostListener>> listeners;
+    return listeners;
+}
+
+// The server of the shared connection is gone: the jobs open on it close here, the
+// connection is closed, and the user hears which job and server, and what it means.
+void TellConnectionLost(MySql& server, const QString& failure)
+{
+    const QString name = server.ServerName();
+    // Closed first, so that nothing the jobs do while they close waits on the dead server.
+    server.Close();
+    QStringList jobs;
+    // A listener may remove itself while closing its job.
+    const auto listeners = LostListeners();
+    for (const auto& listener : listeners) {
+        const QString job = listener.second();
+        if (!job.isEmpty())
+            jobs << QStringLiteral("\"%1\"").arg(job);
+    }
+    QString text = QStringLiteral("The connection to the database server \"%1\" was lost, and the server does not "
+                                  "answer.")
+                       .arg(name);
+    if (!jobs.isEmpty())
+        text += QStringLiteral(" The job %1 was closed on this workstation; its last change was not saved.")
+                    .arg(jobs.join(QStringLiteral(", ")));
+    text += QStringLiteral("\n\nConnect to this server again, or to another one.");
+    PromptMessageBoxWithDetails(text, failure, ApplicationTitle(), MB_OK | MB_ICONWARNING);
 }
 
 bool IsGuiThread()
@@ -166,11 +201,25 @@ ConnectionPrompt SetConnectionPrompt(ConnectionPrompt prompt)
     return prompt;
 }
 
+void SetConnectionLostListener(const void* owner, ConnectionLostListener listener)
+{
+    auto& listeners = LostListeners();
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [owner](const auto& each) { return each.first == owner; }),
+                    listeners.end());
+    if (listener)
+        listeners.emplace_back(owner, std::move(listener));
+}
+
 bool ConnectSqlServer(QWidget* parent)
 {
     const std::shared_ptr<MySql> server = GetMySqlServer();
-    if (server->IsOpen())
-        return true;
+    if (server->IsOpen()) {
+        QString failure;
+        if (server->IsAlive(&failure))
+            return true;
+        TellConnectionLost(*server, failure);
+    }
 
     const ConnectionPrompt ask = InstalledPrompt();
     if (!ask) {

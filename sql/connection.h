@@ -75,11 +75,21 @@ using ConnectionPrompt = std::function<bool(QWidget* parent)>;
 // Installs the prompt and answers the one it replaces. GUI thread only.
 ConnectionPrompt SetConnectionPrompt(ConnectionPrompt prompt);
 
-// Makes sure the shared connection is open: asks through the connection prompt until a
-// connection opens (true) or the user cancels (false); refuses a database whose schema
-// does not fit, with its message. Without a prompt installed nobody can be asked: false.
-// GUI thread only.
+// Makes sure the shared connection is open and its server answers: asks through the
+// connection prompt until a connection opens (true) or the user cancels (false); refuses a
+// database whose schema does not fit, with its message. A connection whose server has gone
+// is re-opened when the server answers again; otherwise the jobs open on it are closed on
+// this workstation, the user is told which job and server, and the prompt comes with the
+// settings of the lost connection, so that only the host need change. Without a prompt
+// installed nobody can be asked: false. GUI thread only.
 bool ConnectSqlServer(QWidget* parent);
+
+// What has a job open on the shared connection (the SQL store of a document). Called when
+// the connection's server is found gone, it closes the job on this workstation, since
+// nothing can be written to that server any more, and answers the job's name (empty when it
+// had none open). A null listener removes the owner's. GUI thread only.
+using ConnectionLostListener = std::function<QString()>;
+void SetConnectionLostListener(const void* owner, ConnectionLostListener listener);
 
 // 0 the schema fits, 1 the database is older, 2 the database is newer, -1 no answer.
 int CheckSchemaVersion(Server& connection);

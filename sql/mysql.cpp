@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 #include "sql/mysqlvalues.h"
 #include "sql/parambindings.h"
+#include "sql/transaction.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -50,6 +51,20 @@ CStringA StatementCause(const CStringA& sql)
     return "Statement \"" + sql + "\" ";
 }
 
+// Errors the client library answers when it cannot reach the server at all.
+bool IsUnreachableNumber(unsigned number)
+{
+    return number == CR_CONNECTION_ERROR || number == CR_CONN_HOST_ERROR || number == CR_UNKNOWN_HOST;
+}
+
+QString DescribeServer(const MySqlParams& params)
+{
+    if (!params.socket.empty())
+        return QString::fromStdU16String(params.socket);
+    const QString host = QString::fromStdU16String(params.host);
+    return params.port == 0 ? host : host + QLatin1Char(':') + QString::number(params.port);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -68,6 +83,17 @@ struct MySql::Session {
     int clusterNode = -1; // whether the server is a cluster node; -1 until asked
     unsigned keptNumber = 0;
     CStringA keptText;
+    QString serverName;          // named in the errors of the session
+    const MySql* owner = nullptr; // while the connection object lives
+
+    Error MakeError(unsigned number, const CStringA& text, const CStringA& cause = CStringA()) const
+    {
+        Error error(int(number), text, cause, serverName);
+        // A lost connection is told with the job that was open on it.
+        if (owner && error.IsConnectionLost())
+            error.SetJobName(QString::fromStdU16String(TransactionSubjectName(*owner)));
+        return error;
+    }
 
     // After a reset of a statement that failed: keeps the failure for the next command.
     void KeepResetFailure(MYSQL_STMT* stmt)
@@ -92,7 +118,7 @@ struct MySql::Session {
         keptNumber = 0;
         keptText.clear();
         inTransaction = false;
-        throw Error(int(number), text);
+        throw MakeError(number, text);
     }
 
     // After a failure: notes a session that the failure shows to be gone, and whether a
@@ -131,8 +157,8 @@ struct MySql::Session {
         if (mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
             && (status & SERVER_STATUS_IN_TRANS) == 0) {
             inTransaction = false;
-            throw Error(Error::kDeadlock, "Deadlock found when trying to get lock; the server rolled the "
-                                          "transaction back for a conflicting commit");
+            throw MakeError(Error::kDeadlock, "Deadlock found when trying to get lock; the server rolled the "
+                                              "transaction back for a conflicting commit");
         }
     }
 
@@ -152,9 +178,34 @@ struct MySql::Session {
     }
 };
 
-MySql::Error::Error(int number, const CStringA& text, const CStringA& cause)
-    : ServerError("MySQL", number, text, cause)
+MySql::Error::Error(int number, const CStringA& text, const CStringA& cause, QString server)
+    : ServerError("MySQL", number, text, cause), m_server(std::move(server))
 {
+}
+
+bool MySql::Error::IsConnectionLost() const
+{
+    return IsLostConnectionNumber(unsigned(m_number)) || IsUnreachableNumber(unsigned(m_number));
+}
+
+QString MySql::Error::UserText() const
+{
+    const QString server = m_server.isEmpty() ? QStringLiteral("the database server")
+                                              : QStringLiteral("the database server \"%1\"").arg(m_server);
+    if (IsConnectionLost()) {
+        if (m_job.isEmpty())
+            return QStringLiteral("The connection to %1 was lost, so the last change was not saved.\n\nFile, Open "
+                                  "SQL job connects again, to this server or to another one.")
+                .arg(server);
+        return QStringLiteral("The connection to %1 was lost while the job \"%2\" was open, so its last change was "
+                              "not saved.\n\nTo go on, open the job again (File, Open SQL job), on this server or "
+                              "on another one.")
+            .arg(server, m_job);
+    }
+    if (m_number == kDeadlock || m_number == 1205 /* lock wait timeout */)
+        return QStringLiteral("Another workstation was changing the same data at the same moment, so the last "
+                              "change was not saved. Please make it again.");
+    return ServerError::UserText();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -188,7 +239,7 @@ public:
         }
         if (session->generation == generation)
             session->NoteFailure(number);
-        throw Error(int(number), text);
+        throw session->MakeError(number, text);
     }
 
     std::shared_ptr<Session> session;
@@ -545,11 +596,13 @@ private:
 MySql::MySql()
     : m_session(std::make_shared<Session>())
 {
+    m_session->owner = this;
 }
 
 MySql::~MySql()
 {
     Close();
+    m_session->owner = nullptr;
 }
 
 namespace {
@@ -604,6 +657,7 @@ bool MySql::Open(const MySqlParams& params, QString* failureMessage)
     if (!handle)
         return false;
     m_session->Attach(handle);
+    m_session->serverName = DescribeServer(params);
     m_params = params;
     m_databaseName = params.database;
     return true;
@@ -636,6 +690,43 @@ bool MySql::IsOpen() const
     return m_session->handle != nullptr;
 }
 
+bool MySql::IsAlive(QString* failureMessage)
+{
+    Session& s = *m_session;
+    if (!s.handle) {
+        if (failureMessage)
+            *failureMessage = QStringLiteral("No connection to the database server");
+        return false;
+    }
+    // A session that died while idle is found out here, before a command relies on it.
+    if (!s.lost && mysql_ping(s.handle) != 0) {
+        const unsigned number = mysql_errno(s.handle);
+        if (failureMessage)
+            *failureMessage = QString::fromUtf8(mysql_error(s.handle));
+        s.NoteFailure(number);
+        if (!s.lost)
+            return false;
+    }
+    if (!s.lost)
+        return true;
+    if (s.lostInTransaction)
+        return false;
+    QString message;
+    MYSQL* handle = OpenHandle(m_params, &message);
+    if (!handle) {
+        if (failureMessage)
+            *failureMessage = message.trimmed();
+        return false;
+    }
+    s.Attach(handle);
+    return true;
+}
+
+QString MySql::ServerName() const
+{
+    return m_session->serverName;
+}
+
 unsigned long MySql::GetThreadId() const
 {
     return m_session->handle ? mysql_thread_id(m_session->handle) : 0;
@@ -651,18 +742,18 @@ MYSQL* MySql::UsableHandle()
     Session& s = *m_session;
     if (s.lost) {
         if (s.lostInTransaction)
-            throw Error(CR_SERVER_LOST, "The connection to the database server was lost during a transaction; "
-                                        "the transaction was not completed");
+            throw s.MakeError(CR_SERVER_LOST, "The connection to the database server was lost during a "
+                                              "transaction; the transaction was not completed");
         // Outside a transaction the statement that met the loss has already failed, so a
         // new session drops nothing a caller still counts on.
         QString message;
         MYSQL* handle = OpenHandle(m_params, &message);
         if (!handle)
-            throw Error(CR_SERVER_GONE_ERROR, message.trimmed().toUtf8().toStdString());
+            throw s.MakeError(CR_SERVER_GONE_ERROR, message.trimmed().toUtf8().toStdString());
         s.Attach(handle);
     }
     if (!s.handle)
-        throw Error(CR_SERVER_GONE_ERROR, "No connection to the database server");
+        throw s.MakeError(CR_SERVER_GONE_ERROR, "No connection to the database server");
     s.RaiseKeptFailure();
     return s.handle;
 }
@@ -672,7 +763,7 @@ void MySql::ThrowConnectionError(const CStringA& sql)
     const unsigned number = mysql_errno(m_session->handle);
     const CStringA text = mysql_error(m_session->handle);
     m_session->NoteFailure(number);
-    throw Error(int(number), text, StatementCause(sql));
+    throw m_session->MakeError(number, text, StatementCause(sql));
 }
 
 void MySql::CatchUpWithCluster()
@@ -749,7 +840,7 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const CStringA& sql, int expec
         }
         mysql_stmt_close(stmt);
         m_session->NoteFailure(number);
-        throw Error(int(number), text, StatementCause(sql));
+        throw m_session->MakeError(number, text, StatementCause(sql));
     }
     auto impl = std::make_shared<PreparedStmtImpl>(m_session, stmt, expectedParams, sql);
     return std::make_unique<PreparedStmt>(std::move(impl));

@@ -43,8 +43,20 @@ public:
         // conflicting commit (ER_LOCK_DEADLOCK).
         static constexpr int kDeadlock = 1213;
 
-        Error(int number, const CStringA& text, const CStringA& cause = CStringA());
+        Error(int number, const CStringA& text, const CStringA& cause = CStringA(), QString server = QString());
         int GetNumber() const { return m_number; }
+        // The session is gone or the server cannot be reached.
+        bool IsConnectionLost() const;
+        // The server as the user knows it ("host:port", or its socket); empty where unknown.
+        const QString& ServerName() const { return m_server; }
+        // The job open on the connection when it was lost; empty where none was named.
+        const QString& JobName() const { return m_job; }
+        void SetJobName(const QString& job) { m_job = job; }
+        QString UserText() const override;
+
+    private:
+        QString m_server;
+        QString m_job;
     };
 
     class PreparedStmtImpl;
@@ -63,7 +75,14 @@ public:
     bool Open(const MySqlParams& params, QString* failureMessage);
     // Closes the connection (statements prepared on it are no longer own).
     void Close();
+    // A handle is held; the session may still have died since it was last used (IsAlive).
     bool IsOpen() const;
+    // Whether the connection can run statements now: asks the server, and re-opens a session
+    // that was lost outside a transaction. A failure's message goes to *failureMessage.
+    bool IsAlive(QString* failureMessage = nullptr);
+    // The server as the user knows it: "host:port" (the host alone on the default port), or
+    // the socket; empty before the first Open.
+    QString ServerName() const;
     const CStringW& GetDatabaseName() const { return m_databaseName; }
     // The server's id of the current session; 0 without a connection.
     unsigned long GetThreadId() const;

@@ -16,6 +16,12 @@ ServerError::ServerError(const char* server, int number, const CStringA& text, c
         m_message += "; Cause: " + cause;
 }
 
+QString ServerError::UserText() const
+{
+    return QStringLiteral("The job database could not carry out the operation, so what it was to change was "
+                          "not saved. The database's answer is under Details.");
+}
+
 Server::~Server() = default;
 PreparedStmt::~PreparedStmt() = default;
 Result::~Result() = default;

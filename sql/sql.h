@@ -6,6 +6,7 @@
 //
 // Values from outside always travel as bound parameters ("?"), never inside the text.
 
+#include "foundation/explainederror.h"
 #include "platform/noncopyable.h"
 #include "sql/value.h"
 
@@ -20,11 +21,13 @@ class PreparedStmt;
 class Result;
 
 // A failure of a server's library: "<server> Error (<number>): <text>", then "; Cause: "
-// and the cause where there is one.
-class ServerError : public std::exception {
+// and the cause where there is one. That text is for the log and the Details part of the
+// error box; the box itself says in words what failed (UserText).
+class ServerError : public std::exception, public ExplainedError {
 public:
     ServerError(const char* server, int number, const CStringA& text, const CStringA& cause);
     const char* what() const noexcept override { return m_message.c_str(); }
+    QString UserText() const override;
 
 protected:
     int m_number;

@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void Raise(int code, const CStringA& message, const CStringA& cause = CStringA())
 {
     Sqlite::Error error(code, message, cause);
-    AfxMessageBox(QString::fromUtf8(error.what()), MB_OK);
+    PromptMessageBoxWithDetails(error.UserText(), QString::fromUtf8(error.what()), ApplicationTitle(), MB_OK);
     throw error;
 }
 
@@ -244,6 +244,12 @@ private:
 Sqlite::Error::Error(int code, const CStringA& message, const CStringA& cause)
     : ServerError("Sqlite", code, message, cause)
 {
+}
+
+QString Sqlite::Error::UserText() const
+{
+    return QStringLiteral("The job's auxiliary database file could not be read or written, so what the operation "
+                          "was to change in it was not saved. The file's answer is under Details.");
 }
 
 Sqlite::Sqlite(sqlite3* db)

@@ -21,6 +21,7 @@ public:
     class Error : public ServerError {
     public:
         Error(int code, const CStringA& message, const CStringA& cause = CStringA());
+        QString UserText() const override;
         int GetCode() const { return m_number; }
     };
 

@@ -83,6 +83,23 @@ void ForgetTransactionSubject(const Server& connection, const void* owner)
         g_subjects.erase(found);
 }
 
+CStringW TransactionSubjectName(const Server& connection)
+{
+    std::vector<std::function<CStringW()>> subjects;
+    {
+        std::lock_guard<std::mutex> lock(g_subjectsMutex);
+        const auto found = g_subjects.find(&connection);
+        if (found != g_subjects.end())
+            for (const Subject& owner : found->second)
+                subjects.push_back(owner.second);
+    }
+    // Asked outside the lock: an owner's answer may reach the connection again.
+    CStringW name;
+    for (auto subject = subjects.rbegin(); subject != subjects.rend() && name.empty(); ++subject)
+        name = (*subject)();
+    return name;
+}
+
 std::uint64_t RetriedTransactionConflicts()
 {
     return g_retriedConflicts.load();
@@ -103,14 +120,6 @@ bool RefusedForConflict(Server& connection)
 void AfterTransactionConflict(const Server& connection, int attempt, const std::exception_ptr& failure)
 {
     if (attempt >= kConflictAttempts) {
-        std::vector<std::function<CStringW()>> subjects;
-        {
-            std::lock_guard<std::mutex> lock(g_subjectsMutex);
-            const auto found = g_subjects.find(&connection);
-            if (found != g_subjects.end())
-                for (const Subject& owner : found->second)
-                    subjects.push_back(owner.second);
-        }
         QString text;
         int number = MySql::Error::kDeadlock;
         try {
@@ -121,18 +130,16 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
         } catch (const std::exception& error) {
             text = QString::fromUtf8(error.what());
         }
-        QString name;
-        for (auto subject = subjects.rbegin(); subject != subjects.rend() && name.isEmpty(); ++subject)
-            name = QString::fromStdU16String((*subject)());
+        const QString name = QString::fromStdU16String(TransactionSubjectName(connection));
         const QString what = name.isEmpty() ? QStringLiteral("The changes were not saved")
                                             : QStringLiteral("The changes to the job \"%1\" were not saved").arg(name);
-        const QString message =
+        const QString words =
             QStringLiteral("%1: the database server refused them %2 times because another workstation changed "
-                           "the same records at the same time. Nothing of them was kept; please try again.\n%3")
+                           "the same records at the same time. Nothing of them was kept; please try again.")
                 .arg(what)
-                .arg(attempt)
-                .arg(text);
-        throw TransactionConflictError(number, message.toUtf8().toStdString());
+                .arg(attempt);
+        const QString message = words + QLatin1Char('\n') + text;
+        throw TransactionConflictError(number, message.toUtf8().toStdString(), words);
     }
     ++g_retriedConflicts;
     // Sessions that met once would meet again if both ran again at once.

@@ -55,17 +55,20 @@ constexpr int kConflictAttempts = 16;
 bool IsTransactionConflict(const std::exception& error);
 
 // Raised when a transaction met a conflict on every attempt; nothing of it was kept.
-class TransactionConflictError : public std::runtime_error {
+// Its text ends in the server's answer; the words alone are for the error box.
+class TransactionConflictError : public std::runtime_error, public ExplainedError {
 public:
-    TransactionConflictError(int number, const std::string& message)
-        : std::runtime_error(message), m_number(number)
+    TransactionConflictError(int number, const std::string& message, QString words = QString())
+        : std::runtime_error(message), m_number(number), m_words(std::move(words))
     {
     }
     // The server's error number of the last refusal.
     int GetNumber() const { return m_number; }
+    QString UserText() const override { return m_words.isEmpty() ? QString::fromUtf8(what()) : m_words; }
 
 private:
     int m_number;
+    QString m_words;
 };
 
 // Names what a connection's transactions write (the job open on it), for the error raised
@@ -74,6 +77,8 @@ private:
 // something is named. ForgetTransactionSubject removes an owner's function.
 void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject);
 void ForgetTransactionSubject(const Server& connection, const void* owner);
+// The name the connection's owners give (the latest that names something); empty when none.
+CStringW TransactionSubjectName(const Server& connection);
 
 // How many transactions were run again after a conflict since the program started.
 std::uint64_t RetriedTransactionConflicts();

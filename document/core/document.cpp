@@ -320,7 +320,16 @@ bool CTheDocument::CloseFile()
 {
     if (m_busyObject && m_busyObject->IsBusy())
         return false;
-    if (!Impl().CloseFile())
+    bool closed = false;
+    try {
+        closed = Impl().CloseFile();
+    } catch (...) {
+        // A store may close and then report what it could not write.
+        if (!IsOpen())
+            ClearJobState();
+        throw;
+    }
+    if (!closed)
         return false;
     ClearJobState();
     return true;

@@ -261,8 +261,13 @@ void NewJob(CTheDocument& document, int kind)
             return;
         CStringW path;
         NewJobParameters options;
-        if (!(sqlJob ? ChooseNewSqlJob(path, options) : ChooseNewJobWorkspace(options)))
+        const bool wasOpen = document.IsOpen();
+        if (!(sqlJob ? ChooseNewSqlJob(path, options) : ChooseNewJobWorkspace(options))) {
+            // The chooser closes a job whose server it found gone.
+            if (wasOpen && !document.IsOpen())
+                document.UpdateFrameTitle();
             return;
+        }
         if (document.IsOpen() && !document.CloseFile())
             return;
         // A new job file stays untitled until it is saved.
@@ -284,8 +289,12 @@ void OpenJob(CTheDocument& document, int kind)
         if (!SaveModifiedFirst(document))
             return;
         CStringW path;
-        if (!(sqlJob ? ChooseSqlJobToOpen(path) : ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path)))
+        const bool wasOpen = document.IsOpen();
+        if (!(sqlJob ? ChooseSqlJobToOpen(path) : ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path))) {
+            if (wasOpen && !document.IsOpen())
+                document.UpdateFrameTitle();
             return;
+        }
         // The job already open stays as it is, with its unsaved changes. SQL job names
         // compare without case.
         if (document.GetStoreType() == kind && document.IsOpen() &&
@@ -469,8 +478,17 @@ void CTheDocument::OnFileExportToJobFile()
         if (!ChooseJobFile(kSaveJob, MakeExportToJobFileDialog(), path))
             return;
         const COptions& options = GetOptions();
-        SaveCopyToJobFile(path, options.ExportToWKZIncludeImages, options.ExportToWKZIncludeOrders,
-                          options.ExportToWKZIncludeOffer);
+        if (!SaveCopyToJobFile(path, options.ExportToWKZIncludeImages, options.ExportToWKZIncludeOrders,
+                               options.ExportToWKZIncludeOffer))
+            return;
+        const QString pictures = options.ExportToWKZIncludeImages
+                                     ? QStringLiteral("%1 pictures").arg(Impl().GetImageCount(ImageTypeIndividual))
+                                     : QStringLiteral("no pictures");
+        AfxMessageBox(QStringLiteral("The job was exported to %1: %2 subjects, %3.")
+                          .arg(QDir::toNativeSeparators(AsQString(path)))
+                          .arg(GetItems().size())
+                          .arg(pictures),
+                      MB_OK | MB_ICONINFORMATION);
     });
 }
 

@@ -183,6 +183,10 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
     m_match->SetBlankImageAdder([this](int position) { return AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
     if (Connection())
         sql::SetTransactionSubject(*Connection(), this, [this] { return GetJobName(); });
+    // A job open on the program's shared connection closes here when its server is found gone.
+    m_onSharedConnection = Connection() && Connection() == std::static_pointer_cast<sql::Server>(sql::GetMySqlServer());
+    if (m_onSharedConnection)
+        sql::SetConnectionLostListener(this, [this] { return CloseOnLostConnection(); });
 }
 
 CTheDocumentSQL::~CTheDocumentSQL()
@@ -201,6 +205,8 @@ CTheDocumentSQL::~CTheDocumentSQL()
     }
     if (Connection())
         sql::ForgetTransactionSubject(*Connection(), this);
+    if (m_onSharedConnection)
+        sql::SetConnectionLostListener(this, nullptr);
 }
 
 // Scope lookups

@@ -441,6 +441,9 @@ private:
 
     // Drops what is queued and the image attributes' pending values.
     void DropPendingChanges();
+    // The shared connection's server is gone: closes the job here without writing anything;
+    // the job's name, or empty when none was open.
+    QString CloseOnLostConnection();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
     // The default values of the job's own fields, the graphic ones read from their files.
     void ApplyJobDetailDefaults();
@@ -473,6 +476,7 @@ private:
     CJobStampInfo m_saved;
     bool m_open = false;
     bool m_readOnly = false;
+    bool m_onSharedConnection = false; // listens for the loss of the program's connection
     CStringW m_selectedQueue;
     QStringList m_imageFolders;
     QStringList m_graphicFolders;

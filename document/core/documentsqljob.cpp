@@ -328,8 +328,16 @@ bool CTheDocumentSQL::CloseFile()
 {
     if (!m_open)
         return true;
-    const FrozenSection frozen(*this);
-    FlushDeferredChanges(this);
+    // The job closes also when what waits to be written cannot reach its server any more:
+    // that goes with the job, and the failure is raised once the job is closed, so that the
+    // user hears what was not saved.
+    std::exception_ptr unsaved;
+    CTheDocumentPending::FreezeFile(0);
+    try {
+        FlushDeferredChanges(this);
+    } catch (...) {
+        unsaved = std::current_exception();
+    }
     FireEvent(FileClosingEvent());
     emit fileClosing();
     ResetCaches();
@@ -339,7 +347,29 @@ bool CTheDocumentSQL::CloseFile()
     FireEvent(FileCloseEvent());
     emit fileClosed();
     m_open = false;
+    try {
+        UnfreezeFile(0);
+    } catch (...) {
+        // The job is closed; the unfreeze only tells listeners what they no longer show.
+    }
+    if (unsaved)
+        std::rethrow_exception(unsaved);
     return true;
+}
+
+QString CTheDocumentSQL::CloseOnLostConnection()
+{
+    if (!m_open)
+        return QString();
+    const QString name = AsQString(m_jobName);
+    // Nothing can reach the server any more: what waited to be written goes with the job.
+    DropPendingChanges();
+    try {
+        CloseFile();
+    } catch (...) {
+        // Only writes can fail here, and the user is told that the last change was not saved.
+    }
+    return name;
 }
 
 void CTheDocumentSQL::SetMonitorMismatched(bool monitor)

@@ -4,12 +4,15 @@
 #include "document/core/documentsql.h"
 
 #include "document/core/auxiliary.h"
+#include "document/details/sqlwritecheck.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 #include "sql/statement.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
 
 #include <QFile>
 #include <QWidget>
@@ -78,8 +81,18 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
     };
 
     if (choice.name != m_jobName) {
-        update(kUpdateName, sql::Value(choice.name));
-        m_jobName = choice.name;
+        // Written only over the name this workstation showed; a name another workstation gave
+        // since is kept, shown and told.
+        CStringW stored;
+        sql::InTransaction(*Connection(), [&] {
+            stored = sql::RunForValue(*m_statements, kSelectNameLocked, {jobId}).ToCString();
+            if (stored == m_jobName)
+                update(kUpdateName, sql::Value(choice.name));
+        });
+        if (stored != m_jobName && stored != choice.name)
+            TellChangedElsewhere({{QStringLiteral("Job name"), ValueWords(AsQString(m_jobName)),
+                                   ValueWords(AsQString(stored)), ValueWords(AsQString(choice.name))}});
+        m_jobName = stored == m_jobName ? choice.name : stored;
         if (window) {
             QString caption = ApplicationTitle();
             const CStringW title = GetTitle();

@@ -1,6 +1,7 @@
 #include "document/details/detailssql.h"
 
 #include "document/details/detailsedit.h"
+#include "document/details/sqlwritecheck.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentimpl.h"
 #include "document/store/sqlstorecontext.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,37 +360,52 @@ CFieldStorageSplit CDetailsSql::SplitFields(int fieldSet, const CDetailsValues& 
 
 // The job's own values and tags
 
+namespace {
+
+// The job's values as stored: the column fields' values in its JobDetails row, then its
+// JobExtras rows. Locked, both are locking reads: the values as last committed, their rows
+// locked until the transaction ends, so that a write that depends on them is not beaten to
+// them by another workstation's.
+CDetailsValues ReadJobValues(CSqlStoreContext& context, const CDetailsFields& fields, bool locked)
+{
+    CDetailsValues values;
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const sql::Value job = sql::JobValue(context.GetJobId());
+    sql::StatementCache& statements = context.Statements();
+    const auto text = [locked](const CStringA& select) { return locked ? select + " FOR UPDATE" : select; };
+
+    if (split.GetColumnCount() > 0) {
+        const CStringA sql = sql::FillHoles(kSelectJobDetails.Text(),
+                                            {{"columns", DetailColumnNames(context.Connection(), "", split)}});
+        const std::shared_ptr<sql::PreparedStmt> statement = statements.Prepare(text(sql), 1);
+        statement->Bind(0, job);
+        const std::unique_ptr<sql::Result> row = statement->Execute();
+        if (row && row->Next())
+            ReadDetailColumns(*row, 0, split, values);
+        sql::Drain(row.get());
+    }
+
+    const std::shared_ptr<sql::PreparedStmt> extras = statements.Prepare(text(kSelectJobExtras.Text()), 1);
+    extras->Bind(0, job);
+    const std::unique_ptr<sql::Result> rows = extras->Execute();
+    while (rows && rows->Next())
+        ReadDetailExtraRow(*rows, 0, fields, values);
+    return values;
+}
+
+} // namespace
+
 const CDetailsSql::JobDetails& CDetailsSql::GetJobDetails()
 {
     if (!Cached().jobDetailsStale)
         return Cached().jobDetails;
 
     JobDetails loaded;
-    const CDetailsFields fields = StoreFieldSets().FileFields;
-    const CDetailsValues none;
-    const CFieldStorageSplit split(fields, none, true);
-    const int job = m_context.GetJobId();
-    sql::StatementCache& statements = m_context.Statements();
-
-    if (split.GetColumnCount() > 0) {
-        const CStringA sql = sql::FillHoles(kSelectJobDetails.Text(),
-                                            {{"columns", DetailColumnNames(m_context.Connection(), "", split)}});
-        const std::shared_ptr<sql::PreparedStmt> statement = statements.Prepare(sql, 1);
-        statement->Bind(0, sql::JobValue(job));
-        const std::unique_ptr<sql::Result> row = statement->Execute();
-        if (row && row->Next())
-            ReadDetailColumns(*row, 0, split, loaded.values);
-        sql::Drain(row.get());
-    }
-
+    loaded.values = ReadJobValues(m_context, StoreFieldSets().FileFields, false);
     {
-        const std::unique_ptr<sql::Result> rows = sql::Run(statements, kSelectJobExtras, {sql::JobValue(job)});
-        while (rows && rows->Next())
-            ReadDetailExtraRow(*rows, 0, fields, loaded.values);
-    }
-
-    {
-        const std::unique_ptr<sql::Result> rows = sql::Run(statements, kSelectJobTags, {sql::JobValue(job)});
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(m_context.Statements(), kSelectJobTags, {sql::JobValue(m_context.GetJobId())});
         sql::Value value;
         while (rows && rows->Next())
             if (rows->GetColumn(0, value))
@@ -411,50 +428,72 @@ std::set<CStringW> CDetailsSql::GetJobTags()
     return GetJobDetails().tags;
 }
 
-void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& value)
+void CDetailsSql::WriteJobDetailValue(const CDetailsField& field, const VARIANT& value)
 {
-    if (DetailValuesEqual(GetJobDetails().values.GetValue(fieldId), value))
-        return;
-    const CDetailsFields fields = StoreFieldSets().FileFields;
-    if (!fields.HasId(fieldId))
-        return;
-    const CDetailsField& field = fields.GetById(fieldId);
     const bool empty = IsEmptyDetailValue(value);
     const sql::Value job = sql::JobValue(m_context.GetJobId());
     sql::Server& connection = m_context.Connection();
 
     if (field.Scope == DetailScopeAllJobs) {
         sql::PreparedStmt& insert =
-            Cached().columnInserts[fieldId].Get(connection, DetailsUpsertText(connection, "Job", field), 2);
+            Cached().columnInserts[field.Id].Get(connection, DetailsUpsertText(connection, "Job", field), 2);
         insert.Bind(0, job);
         insert.Bind(1, empty ? sql::Value() : DetailBindValue(field, value));
         insert.Execute();
     } else if (empty) {
-        sql::Run(m_context.Statements(), kDeleteJobExtra, {job, sql::Value(fieldId.text())});
+        sql::Run(m_context.Statements(), kDeleteJobExtra, {job, sql::Value(field.Id.text())});
     } else {
         sql::Params values(std::size_t(kUpsertJobExtra.ParamCount()));
         values.at(0) = job;
-        values.at(1) = sql::Value(fieldId.text());
+        values.at(1) = sql::Value(field.Id.text());
         values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
         sql::Run(m_context.Statements(), kUpsertJobExtra, values);
     }
+}
+
+// A value is written only over the one the workstation showed (sqlwritecheck.h); a value
+// another workstation changed since is shown as stored, and the job's change event makes
+// every view show it.
+void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& value)
+{
+    const VARIANT shown = GetJobDetails().values.GetValue(fieldId);
+    if (DetailValuesEqual(shown, value))
+        return;
+    const CDetailsFields fields = StoreFieldSets().FileFields;
+    if (!fields.HasId(fieldId))
+        return;
+    const CDetailsField& field = fields.GetById(fieldId);
+    std::vector<ChangedElsewhere> refused;
+    const VARIANT checked = WriteCheckedDetailValue(
+        m_context.Connection(), field, shown, value, refused,
+        [&] { return ReadJobValues(m_context, fields, true).GetValue(fieldId); },
+        [&](const VARIANT& write) { WriteJobDetailValue(field, write); });
 
     CDetailsValues& cached = Cached().jobDetails.values;
-    if (empty)
+    if (IsEmptyDetailValue(checked))
         cached.RemoveValue(fieldId);
     else
-        cached.SetValue(fieldId, value);
+        cached.SetValue(fieldId, checked);
+    if (!refused.empty()) {
+        m_context.FireEvent(ChangeFileEvent());
+        TellChangedElsewhere(refused);
+    }
 }
 
 void CDetailsSql::SetJobDetailValues(const CDetailsValues& values)
 {
     const CDetailsFields fields = StoreFieldSets().FileFields;
-    const CDetailsValues before = GetJobDetails().values;
+    const CDetailsValues shown = GetJobDetails().values;
     const CDetailsValues given = values;
-    const CFieldStorageSplit split(fields, given, true);
     sql::Server& connection = m_context.Connection();
+    CDetailsValues checked;
+    std::vector<ChangedElsewhere> refused;
 
-    const auto write = [&] {
+    sql::InTransaction(connection, [&] {
+        refused.clear();
+        const CDetailsValues stored = ReadJobValues(m_context, fields, true);
+        checked = CheckDetailValues(fields, shown, stored, given, refused);
+        const CFieldStorageSplit split(fields, checked, true);
         if (split.GetColumnCount() > 0) {
             sql::PreparedStmt& insert = Cached().rowInsert.Get(connection, DetailsUpsertText(connection, "Job", split),
                                                                split.GetColumnCount() + 1);
@@ -467,23 +506,17 @@ void CDetailsSql::SetJobDetailValues(const CDetailsValues& values)
             }
             insert.Execute();
         }
-        for (int i = 0; i < split.GetExtraCount(); ++i)
-            SetJobDetailValue(split.GetExtraField(i).Id, split.GetExtraValue(i));
-    };
+        for (int i = 0; i < split.GetExtraCount(); ++i) {
+            const CDetailsField& field = split.GetExtraField(i);
+            const VARIANT value = split.GetExtraValue(i);
+            if (!SameStoredDetailValue(field, value, stored.GetValue(field.Id)))
+                WriteJobDetailValue(field, value);
+        }
+    });
 
-    try {
-        if (split.GetExtraCount() > 0)
-            sql::InTransaction(connection, write);
-        else
-            write();
-    } catch (...) {
-        // The rolled-back values leave the cache too.
-        Cached().jobDetails.values = before;
-        throw;
-    }
-
-    Cached().jobDetails.values = given;
+    Cached().jobDetails.values = checked;
     m_context.FireEvent(ChangeFileEvent());
+    TellChangedElsewhere(refused);
 }
 
 void CDetailsSql::SetJobTags(const std::set<CStringW>& tags)

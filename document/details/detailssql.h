@@ -84,6 +84,9 @@ public:
 private:
     struct Cache;
     Cache& Cached();
+    // Writes one of the job's values: its JobDetails column or its JobExtras row (none for
+    // an empty value).
+    void WriteJobDetailValue(const CDetailsField& field, const VARIANT& value);
 
     // The store's field sets: its own answer, which a store may give its own way.
     const CDetailsSetup& StoreFieldSets();

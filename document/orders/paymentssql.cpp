@@ -3,6 +3,7 @@
 
 #include "document/orders/paymentssql.h"
 
+#include "document/details/sqlwritecheck.h"
 #include "document/orders/preordersetsql.h"
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
@@ -52,37 +53,62 @@ void CPaymentsSql::SetPaymentAssumed(bool assumed)
 
 bool CPaymentsSql::IsPaymentAssumed() { return m_assumed; }
 
-void CPaymentsSql::WriteObjectValue(const COrderObject& object, const CStringW& set, const sql::Statement& update,
-                                    const sql::Statement& insert, const sql::Value& value, bool insertMissing)
+CPaymentsSql::Stored CPaymentsSql::WriteObjectValue(const COrderObject& object, const CStringW& set,
+                                                   const sql::Statement& update, const sql::Statement& insert,
+                                                   const sql::Value& value, bool insertMissing,
+                                                   const std::function<bool(const Stored&)>& mayWrite)
 {
     sql::StatementCache& statements = m_context.Statements();
     sql::Params values{value};
     AddObject(values, object);
     AddSet(values, set);
+    Stored stored;
     sql::InTransaction(m_context.Connection(), [&] {
-        RunText(statements, ForSet(update, set), values);
-        if (!insertMissing || !NamesAnObject(object))
+        stored = Stored();
+        {
+            sql::Params where;
+            AddObject(where, object);
+            AddSet(where, set);
+            const std::unique_ptr<sql::Result> rows = RunText(statements, ForSet(kSelectObjectRow, set), where);
+            if (rows && rows->Next()) {
+                sql::Value paid;
+                stored.hasRow = true;
+                stored.mark = rows->GetColumn(0, paid) ? Mark(paid.ToInt() != 0) : Mark();
+                stored.comment = sql::ReadText(*rows, 1);
+            }
+            sql::Drain(rows.get());
+        }
+        if (!mayWrite(stored))
             return;
-        sql::Params where;
-        AddObject(where, object);
-        AddSet(where, set);
-        const std::unique_ptr<sql::Result> rows = RunText(statements, ForSet(kSelectObjectRow, set), where);
-        const bool hasRow = rows && rows->Next();
-        sql::Drain(rows.get());
-        if (!hasRow)
+        RunText(statements, ForSet(update, set), values);
+        if (insertMissing && NamesAnObject(object) && !stored.hasRow)
             RunText(statements, ForSet(insert, set), values);
     });
+    return stored;
 }
 
+// A mark or comment is written only over the one the workstation showed: when another
+// workstation changed it since, the stored one is shown and the user is told.
 // A value equal to the job's flag is written as NULL, so the object follows the flag.
 void CPaymentsSql::SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set)
 {
+    const bool shown = GetObjectHasPaid(object, set);
+    const auto effective = [this](const Stored& stored) { return stored.mark ? *stored.mark : m_assumed; };
     const bool marked = paid != m_assumed;
-    WriteObjectValue(object, set, kUpdateHasPaid, kInsertHasPaid, marked ? Flag(paid) : sql::Value(), marked);
+    const Stored stored =
+        WriteObjectValue(object, set, kUpdateHasPaid, kInsertHasPaid, marked ? Flag(paid) : sql::Value(), marked,
+                         [&](const Stored& now) { return effective(now) == shown || effective(now) == paid; });
+    const bool refused = effective(stored) != shown && effective(stored) != paid;
     const auto cache = m_marks.find(set);
     if (cache != m_marks.end() && !cache->second.stale)
-        cache->second.values[object] = marked ? Mark(paid) : Mark();
+        cache->second.values[object] = refused ? stored.mark : (marked ? Mark(paid) : Mark());
     m_context.FireEvent(ObjectPaymentChangeEvent(object.kind, object.key));
+    if (refused) {
+        const auto words = [](bool value) {
+            return ValueWords(value ? QStringLiteral("paid") : QStringLiteral("not paid"));
+        };
+        TellChangedElsewhere({{QStringLiteral("Paid mark"), words(shown), words(effective(stored)), words(paid)}});
+    }
 }
 
 bool CPaymentsSql::GetObjectHasPaid(const COrderObject& object, const CStringW& set)
@@ -94,12 +120,20 @@ bool CPaymentsSql::GetObjectHasPaid(const COrderObject& object, const CStringW& 
 
 void CPaymentsSql::SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set)
 {
+    const CStringW shown = GetObjectPaymentComment(object, set);
     const CStringW text = comment ? *comment : CStringW();
-    WriteObjectValue(object, set, kUpdateComment, kInsertComment, sql::Value::TextOrNull(text), !text.empty());
+    const Stored stored =
+        WriteObjectValue(object, set, kUpdateComment, kInsertComment, sql::Value::TextOrNull(text), !text.empty(),
+                         [&](const Stored& now) { return now.comment == shown || now.comment == text; });
+    const bool refused = stored.comment != shown && stored.comment != text;
     const auto cache = m_comments.find(set);
     if (cache != m_comments.end() && !cache->second.stale)
-        cache->second.values[object] = text;
+        cache->second.values[object] = refused ? stored.comment : text;
     m_context.FireEvent(ObjectPaymentChangeEvent(object.kind, object.key));
+    if (refused)
+        TellChangedElsewhere({{QStringLiteral("Comment"), ValueWords(QString::fromStdU16String(shown)),
+                               ValueWords(QString::fromStdU16String(stored.comment)),
+                               ValueWords(QString::fromStdU16String(text))}});
 }
 
 CStringW CPaymentsSql::GetObjectPaymentComment(const COrderObject& object, const CStringW& set)

@@ -10,6 +10,7 @@
 #include "document/store/storepart.h"
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -47,10 +48,18 @@ private:
 
     const std::map<COrderObject, Mark>& GetPaymentMarks(const CStringW& set);
     const std::map<COrderObject, CStringW>& GetPaymentComments(const CStringW& set);
+    // What the object's rows of a set hold as last committed.
+    struct Stored {
+        bool hasRow = false;
+        Mark mark;
+        CStringW comment;
+    };
     // Writes the value into the object's rows of the set and, when it has none there and
-    // insertMissing says so, inserts one; in one transaction.
-    void WriteObjectValue(const COrderObject& object, const CStringW& set, const sql::Statement& update,
-                          const sql::Statement& insert, const sql::Value& value, bool insertMissing);
+    // insertMissing says so, inserts one; in one transaction, and only when mayWrite allows
+    // it over what the rows hold (read with them locked). Answers what they held.
+    Stored WriteObjectValue(const COrderObject& object, const CStringW& set, const sql::Statement& update,
+                            const sql::Statement& insert, const sql::Value& value, bool insertMissing,
+                            const std::function<bool(const Stored&)>& mayWrite);
 
     bool m_assumed = false;
     std::map<CStringW, SetCache<Mark>> m_marks;

@@ -4,6 +4,7 @@
 #include "document/orders/preorderssql.h"
 
 #include "document/details/details.h"
+#include "document/details/sqlwritecheck.h"
 #include "document/orders/customer.h"
 #include "document/orders/designkeymaps.h"
 #include "document/orders/offer.h"
@@ -70,6 +71,27 @@ COrderCode AsCode(const std::vector<COrderCodeLine>& lines)
     for (const COrderCodeLine& line : lines)
         code.Add(line);
     return code;
+}
+
+// The codes as the message shows them: each line's package, its copies after a "." when
+// more than one, and its attributes.
+QString CodeWords(const QList<COrderCode>& codes)
+{
+    QStringList lines;
+    for (const COrderCode& code : codes)
+        for (const COrderCodeLine& line : code.lines) {
+            QString text = QString::fromStdU16String(line.packageCode);
+            if (line.copies != 1)
+                text += QStringLiteral(".%1").arg(line.copies);
+            text += QString::fromStdU16String(line.GetAttributesText());
+            lines << text;
+        }
+    return ValueWords(lines.join(QLatin1Char(' ')));
+}
+
+QString CodeWords(const COrderCode& code)
+{
+    return CodeWords(QList<COrderCode>{code});
 }
 
 } // namespace
@@ -433,17 +455,54 @@ CObjectID CPreOrdersSql::AddPreOrderItem(const COrderObject& object, const COrde
     return preOrder;
 }
 
+CPreOrder CPreOrdersSql::ShownPreOrders(const COrderObject& object, const CObjectID& set)
+{
+    CPreOrder shown;
+    const SetPreOrders& bySet = GetPreOrdersBySet();
+    const auto inSet = bySet.find(set);
+    if (inSet == bySet.end())
+        return shown;
+    for (const auto& customer : inSet->second) {
+        const auto ofObject = customer.second.find(object);
+        if (ofObject != customer.second.end())
+            shown.insert(ofObject->second);
+    }
+    return shown;
+}
+
+CPreOrder CPreOrdersSql::ReadLockedPreOrders(const COrderObject& object, const CObjectID& set)
+{
+    sql::Params where;
+    AddObject(where, object);
+    AddSet(where, set.text());
+    CPreOrder stored;
+    const std::unique_ptr<sql::Result> rows =
+        RunText(m_context.Statements(), ForSet(kSelectObjectLinesLocked, set.text()), where);
+    while (rows && rows->Next())
+        stored[sql::ReadId(*rows, 0)].Add(
+            COrderCodeLine(CStringW(), sql::ReadText(*rows, 1), sql::ReadText(*rows, 2), sql::ReadInt(*rows, 3)));
+    return stored;
+}
+
 // The removal and the new pre-order are one transaction: the orders that the removal takes
-// away come back when the new pre-order cannot be written.
+// away come back when the new pre-order cannot be written. The object's pre-orders are
+// replaced only when they are those the workstation showed; when another workstation changed
+// them since, they are kept and shown, the user is told, and no pre-order is answered.
 CObjectID CPreOrdersSql::SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey,
                                      const CObjectID& set)
 {
     RequirePreOrderObject(object);
     const std::vector<COrderCodeLine> lines = StoredLines(code);
     const CObjectID customer(customerKey);
+    const CPreOrder shown = ShownPreOrders(object, set);
+    CPreOrder stored;
     CObjectID preOrder;
     try {
         sql::InTransaction(m_context.Connection(), [&] {
+            preOrder = CObjectID();
+            stored = ReadLockedPreOrders(object, set);
+            if (stored != shown)
+                return;
             RemovePreOrders(object, set);
             preOrder = InsertPreOrder(object, lines, customer, set);
         });
@@ -452,6 +511,16 @@ CObjectID CPreOrdersSql::SetPreOrder(const COrderObject& object, const COrderCod
         m_orders.MarkStale();
         ResetPreOrderCaches();
         throw;
+    }
+    if (stored != shown) {
+        ResetPreOrderCaches();
+        m_context.FireEvent(ObjectOrderChangeEvent(object.kind, object.key, set));
+        const COrderCode yours = AsCode(lines);
+        if (stored.size() == 1 && stored.first() == yours)
+            return stored.firstKey();
+        TellChangedElsewhere({{QStringLiteral("Order codes"), CodeWords(shown.values()), CodeWords(stored.values()),
+                               CodeWords(yours)}});
+        return CObjectID();
     }
     CachePreOrder({object, set, customer}, preOrder, AsCode(lines), true);
     RefreshPrice(object, set);
@@ -474,12 +543,31 @@ void CPreOrdersSql::SetPreOrderItem(const CObjectID& itemKey, const COrderCode& 
         if (!exists)
             return;
     }
-    sql::InTransaction(m_context.Connection(), [&] { RewritePreOrderLines(itemKey, lines); });
+    // The lines are written only over those the workstation showed; when another workstation
+    // changed them since, the stored ones are shown and the user is told.
+    const COrderCode yours = AsCode(lines);
+    const COrderCode shown = known ? m_bySet[place.set][place.customer][place.object].value(itemKey) : COrderCode();
+    COrderCode stored;
+    sql::InTransaction(m_context.Connection(), [&] {
+        stored = COrderCode();
+        {
+            const std::unique_ptr<sql::Result> rows =
+                sql::Run(m_context.Statements(), kSelectLinesLocked, {sql::IdValue(itemKey)});
+            while (rows && rows->Next())
+                stored.Add(COrderCodeLine(CStringW(), sql::ReadText(*rows, 0), sql::ReadText(*rows, 1),
+                                          sql::ReadInt(*rows, 2)));
+        }
+        if (!known || stored == shown)
+            RewritePreOrderLines(itemKey, lines);
+    });
     if (!known)
         return;
-    CachePreOrder(place, itemKey, AsCode(lines), false);
+    const bool refused = stored != shown && stored != yours;
+    CachePreOrder(place, itemKey, stored == shown ? yours : stored, false);
     RefreshPrice(place.object, place.set);
     m_context.FireEvent(ObjectOrderChangeEvent(place.object.kind, place.object.key, place.set));
+    if (refused)
+        TellChangedElsewhere({{QStringLiteral("Order codes"), CodeWords(shown), CodeWords(stored), CodeWords(yours)}});
 }
 
 // The orders made from the pre-orders go with them, in one transaction with their

@@ -78,6 +78,10 @@ private:
     void UpdateObjectCustomer(const COrderObject& object);
     void RewritePreOrderLines(const CObjectID& preOrder, const std::vector<COrderCodeLine>& lines);
     PreOrderPlace FindPreOrder(const CObjectID& preOrder);
+    // The object's pre-orders of the set, of every customer: as the caches show them, and as
+    // last committed with their rows locked until the transaction ends.
+    CPreOrder ShownPreOrders(const COrderObject& object, const CObjectID& set);
+    CPreOrder ReadLockedPreOrders(const COrderObject& object, const CObjectID& set);
     // Puts the pre-order into the loaded caches; replace empties the object's map first.
     void CachePreOrder(const PreOrderPlace& place, const CObjectID& preOrder, const COrderCode& code, bool replace);
     void RefreshPrice(const COrderObject& object, const CObjectID& set);

@@ -168,7 +168,13 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
 KindView<CFamilyRecord> CPeopleSql::FamilyView()
 {
     return {kFamilyText, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
-            &CPeopleSql::FamilyValuesChanged};
+            &CPeopleSql::FamilyValuesChanged, &CPeopleSql::ReadStoredFamilyRecord};
+}
+
+CFamilyRecord CPeopleSql::ReadStoredFamilyRecord(const CObjectID& family)
+{
+    return ReadKindRecord(m_context, kFamilyText, kSelectRecord, Families().recordStatement, FieldSets().FamilyFields,
+                          family, ReadFamilyRow, true);
 }
 
 // Identifying texts follow the values.
@@ -211,8 +217,8 @@ CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
 
 void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
 {
-    WriteCachedColumn(m_context, kRename, Families().records, &CFamilyRecord::Name, family, name,
-                      RenameFamilyEvent(family), FamilyEvent());
+    WriteCheckedText(m_context, kSelectNameLocked, kRename, GetCachedFamilyRecord(family), &CFamilyRecord::Name, family,
+                     name, QStringLiteral("Name"), RenameFamilyEvent(family), FamilyEvent());
 }
 
 void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)

@@ -171,7 +171,13 @@ QList<CObjectID> CPeopleSql::GetTopFolders()
 KindView<CFolderRecord> CPeopleSql::FolderView()
 {
     return {kFolderText, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
-            &CPeopleSql::FolderValuesChanged};
+            &CPeopleSql::FolderValuesChanged, &CPeopleSql::ReadStoredFolderRecord};
+}
+
+CFolderRecord CPeopleSql::ReadStoredFolderRecord(const CObjectID& folder)
+{
+    return ReadKindRecord(m_context, kFolderText, kSelectRecord, Folders().recordStatement, FieldSets().FolderFields,
+                          folder, ReadFolderRow, true);
 }
 
 void CPeopleSql::FolderValuesChanged(const CObjectID& folder)
@@ -191,8 +197,8 @@ CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
 
 void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
-    WriteCachedColumn(m_context, kRename, Folders().records, &CFolderRecord::Name, folder, name,
-                      RenameFolderEvent(folder), FolderEvent());
+    WriteCheckedText(m_context, kSelectNameLocked, kRename, GetCachedFolderRecord(folder), &CFolderRecord::Name, folder,
+                     name, QStringLiteral("Name"), RenameFolderEvent(folder), FolderEvent());
 }
 
 std::set<CStringW> CPeopleSql::GetFolderTags(const CObjectID& folder)

@@ -143,14 +143,25 @@ VARIANT CPeopleSql::GetDetailValue(Kind kind, const CObjectID& id, const CObject
     return WithKind(kind, [&](auto view) { return (this->*view.record)(id).Values.GetValue(field); });
 }
 
+// Values are written only over those the workstation showed: each field another
+// workstation changed since keeps its stored value (peoplesqlkind.h, sqlwritecheck.h), and
+// the record shows what is stored.
 void CPeopleSql::SetDetailValues(Kind kind, const CObjectID& id, const CDetailsValues& values)
 {
     WithKind(kind, [&](auto view) {
-        (this->*view.record)(id);
-        const CFieldStorageSplit split(FieldSets().*view.fields, values, true);
-        WriteDetailValues(m_context, view.text, view.cache.detailsStatement, split, id);
-        (this->*view.record)(id).Values = values;
+        const CDetailsFields& fields = FieldSets().*view.fields;
+        const CDetailsValues shown = (this->*view.record)(id).Values;
+        CDetailsValues checked;
+        std::vector<ChangedElsewhere> refused;
+        sql::InTransaction(m_context.Connection(), [&] {
+            refused.clear();
+            checked = CheckDetailValues(fields, shown, (this->*view.stored)(id).Values, values, refused);
+            const CFieldStorageSplit split(fields, checked, true);
+            WriteDetailValues(m_context, view.text, view.cache.detailsStatement, split, id);
+        });
+        (this->*view.record)(id).Values = checked;
         (this->*view.valuesChanged)(id);
+        TellChangedElsewhere(refused);
     });
 }
 
@@ -160,11 +171,20 @@ void CPeopleSql::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID&
         const CDetailsFields& fields = FieldSets().*view.fields;
         if (!fields.HasId(field))
             return;
-        if (DetailValuesEqual((this->*view.record)(id).Values.GetValue(field), value))
+        const VARIANT shown = (this->*view.record)(id).Values.GetValue(field);
+        if (DetailValuesEqual(shown, value))
             return;
-        WriteDetailValue(m_context, view.text, view.cache.fieldStatements, fields.GetById(field), id, value);
-        NoteDetailValue((this->*view.record)(id).Values, field, value);
+        const CDetailsField& definition = fields.GetById(field);
+        std::vector<ChangedElsewhere> refused;
+        const VARIANT checked = WriteCheckedDetailValue(
+            m_context.Connection(), definition, shown, value, refused,
+            [&] { return (this->*view.stored)(id).Values.GetValue(field); },
+            [&](const VARIANT& write) {
+                WriteDetailValue(m_context, view.text, view.cache.fieldStatements, definition, id, write);
+            });
+        NoteDetailValue((this->*view.record)(id).Values, field, checked);
         (this->*view.valuesChanged)(id);
+        TellChangedElsewhere(refused);
     });
 }
 

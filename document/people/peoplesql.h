@@ -98,6 +98,11 @@ private:
     CSubjectRecord& GetCachedItemRecord(const CObjectID& item);
     CFamilyRecord& GetCachedFamilyRecord(const CObjectID& family);
     CFolderRecord& GetCachedFolderRecord(const CObjectID& folder);
+    // The record as stored now, read with its rows locked until the transaction ends; the
+    // caches are left as they are.
+    CSubjectRecord ReadStoredItemRecord(const CObjectID& item);
+    CFamilyRecord ReadStoredFamilyRecord(const CObjectID& family);
+    CFolderRecord ReadStoredFolderRecord(const CObjectID& folder);
     // What the three answer alike (peoplesqlkind.h): the kind's cache (cacheOf), the read
     // of the job's records (loadJob), the kind's record select and fields, and the reader
     // of its own columns.

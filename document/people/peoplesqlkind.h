@@ -7,12 +7,14 @@
 
 #include "document/details/details.h"
 #include "document/details/sqldetails.h"
+#include "document/details/sqlwritecheck.h"
 #include "document/people/createdstamp.h"
 #include "document/people/peoplesql.h"
 #include "document/people/sqlpeopleindex.h"
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
+#include "sql/statementcache.h"
 #include "sql/transaction.h"
 
 #include <map>
@@ -86,6 +88,8 @@ struct KindView {
     CDetailsFields CDetailsSetup::*fields;
     Record& (CPeopleSql::*record)(const CObjectID&);
     void (CPeopleSql::*valuesChanged)(const CObjectID&);
+    // The record as stored now, its rows locked until the transaction ends.
+    Record (CPeopleSql::*stored)(const CObjectID&);
 };
 
 // The cache of the open job: a new one when there is none or it was filled for another job.
@@ -124,6 +128,30 @@ void WriteCachedColumn(CSqlStoreContext& context, const sql::Statement& update, 
     if (found != records.end())
         found->second.*member = value;
     (context.FireEvent(events), ...);
+}
+// Stores one text column of a row over the value the workstation showed (the record's
+// member): the column is read with its row locked (selectLocked, the id bound) and written
+// through the update (value, id) only while it still holds what was shown. Otherwise the
+// record takes the stored value and the user is told, the change named by what. Either
+// way the record shows what is stored and the events of the change fire in order.
+template <class Record, class... Events>
+void WriteCheckedText(CSqlStoreContext& context, const sql::Statement& selectLocked, const sql::Statement& update,
+                      Record& record, CStringW Record::*member, const CObjectID& id, const CStringW& value,
+                      const QString& what, Events&&... events)
+{
+    const CStringW shown = record.*member;
+    CStringW stored;
+    sql::InTransaction(context.Connection(), [&] {
+        stored = sql::RunForValue(context.Statements(), selectLocked, {sql::IdValue(id)}).ToCString();
+        if (stored == shown)
+            sql::Run(context.Statements(), update, {sql::Value(value), sql::IdValue(id)});
+    });
+    record.*member = stored == shown ? value : stored;
+    (context.FireEvent(events), ...);
+    if (stored != shown && stored != value)
+        TellChangedElsewhere({{what, ValueWords(QString::fromStdU16String(shown)),
+                               ValueWords(QString::fromStdU16String(stored)),
+                               ValueWords(QString::fromStdU16String(value))}});
 }
 // Stores the key; a cached record takes it.
 template <class Record>
@@ -238,15 +266,26 @@ std::map<CObjectID, Record> ReadJobRecords(CSqlStoreContext& context, const Kind
     return fresh;
 }
 
+// The text of a select that locks the rows it reads until the transaction ends, and reads
+// them as last committed rather than as the transaction first saw the database.
+inline CStringA Locking(const CStringA& select)
+{
+    return select + " FOR UPDATE";
+}
+
 // One object's record: its row through the held select (the id bound; a record holding
-// only its id when there is no row), read by readRow, then its extras.
+// only its id when there is no row), read by readRow, then its extras. A locked read takes
+// both selects as locking reads (prepared through the statement cache, not held).
 template <class Record, class ReadRow>
 Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldStatement& held,
-                     const CStringA& select, const CDetailsFields& fields, const CObjectID& id, ReadRow readRow)
+                     const CStringA& select, const CDetailsFields& fields, const CObjectID& id, ReadRow readRow,
+                     bool locked = false)
 {
     Record record;
     record.Id = id;
-    sql::PreparedStmt& statement = held.Get(context.Connection(), select, 1);
+    sql::StatementCache& statements = context.Statements();
+    const std::shared_ptr<sql::PreparedStmt> lockingRecord = locked ? statements.Prepare(Locking(select), 1) : nullptr;
+    sql::PreparedStmt& statement = locked ? *lockingRecord : held.Get(context.Connection(), select, 1);
     statement.Bind(0, sql::IdValue(id));
     std::unique_ptr<sql::Result> row = statement.Execute();
     if (!row || !row->Next())
@@ -255,7 +294,15 @@ Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldS
     sql::Drain(row.get());
     row.reset();
 
-    const std::unique_ptr<sql::Result> extras = sql::Run(context.Statements(), kind.selectExtras, {sql::IdValue(id)});
+    std::unique_ptr<sql::Result> extras;
+    if (locked) {
+        const std::shared_ptr<sql::PreparedStmt> lockingExtras =
+            statements.Prepare(Locking(kind.selectExtras.Text()), 1);
+        lockingExtras->Bind(0, sql::IdValue(id));
+        extras = lockingExtras->Execute();
+    } else {
+        extras = sql::Run(statements, kind.selectExtras, {sql::IdValue(id)});
+    }
     while (extras && extras->Next())
         ReadDetailExtraRow(*extras, 0, fields, record.Values);
     return record;
@@ -295,16 +342,19 @@ void LoadKindJobRecords(CSqlStoreContext& context, const KindText& kind, const s
 // One object's record read alone through the kind's record select (selectRecord, its hole
 // filled with the kind's column fields); readRow reads the kind's own columns after the
 // common ones.
+// Locked, the record as it is stored now, its rows locked until the transaction ends: what
+// a write that must not go over another workstation's change compares with.
 template <class Record>
 Record ReadKindRecord(CSqlStoreContext& context, const KindText& kind, const sql::Statement& selectRecord,
                       sql::HeldStatement& held, const CDetailsFields& fields, const CObjectID& id,
-                      void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&))
+                      void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&), bool locked = false)
 {
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
     const CStringA select = RecordSelect(context.Connection(), selectRecord, kind.kind, split);
-    return ReadOneRecord<Record>(context, kind, held, select, fields, id,
-                                 [&](sql::Result& row, Record& record) { readRow(row, split, record); });
+    return ReadOneRecord<Record>(
+        context, kind, held, select, fields, id, [&](sql::Result& row, Record& record) { readRow(row, split, record); },
+        locked);
 }
 
 // Deletes the object's order items and its row in one transaction; the database drops what

@@ -326,7 +326,13 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
 KindView<CSubjectRecord> CPeopleSql::SubjectView()
 {
     return {kSubjectText, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
-            &CPeopleSql::ItemValuesChanged};
+            &CPeopleSql::ItemValuesChanged, &CPeopleSql::ReadStoredItemRecord};
+}
+
+CSubjectRecord CPeopleSql::ReadStoredItemRecord(const CObjectID& item)
+{
+    return ReadKindRecord(m_context, kSubjectText, kSelectRecord, Subjects().recordStatement, FieldSets().ItemFields,
+                          item, ReadSubjectRow, true);
 }
 
 // Sort names and identifying texts follow the values.

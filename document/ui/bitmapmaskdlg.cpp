@@ -1,6 +1,7 @@
 #include "document/ui/bitmapmaskdlg.h"
 
 #include "document/store/documentguards.h"
+#include "document/ui/bitmapdraw.h"
 #include "document/ui/imagemaskdlg.h"
 #include "foundation/comerror.h"
 #include "foundation/geometry.h"
@@ -35,11 +36,11 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         const QRect area = m_dialog->PreviewArea();
-        // Transparent parts show as hatching.
+        // Transparent parts show as hatching: the picture's own alpha as well as the mask.
         painter.fillRect(area, QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
         RunCommand([&] {
             if (m_dialog->m_preview)
-                painter.drawImage(area, MaskedPicture(m_dialog->m_preview));
+                DrawBitmap(painter, m_dialog->m_preview, area);
         });
     }
     void mousePressEvent(QMouseEvent* event) override

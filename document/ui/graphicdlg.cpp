@@ -1,6 +1,7 @@
 #include "document/ui/graphicdlg.h"
 
 #include "controls/dialogunits.h"
+#include "document/ui/bitmapdraw.h"
 #include "document/resources/graphicsettings.h"
 #include "document/store/documentguards.h"
 #include "document/ui/controlid.h"
@@ -49,16 +50,6 @@ ovuImage::ImagePtr CopyOf(const ovuImage::ImagePtr& source)
     if (!copy || FAILED(copy->CopyFrom(source.get())))
         return nullptr;
     return copy;
-}
-
-void DrawBitmap(QPainter& painter, const ovuImage::ImagePtr& bitmap, const QRect& target)
-{
-    std::shared_ptr<ovuImage::IBitmapDrawObject> object;
-    Check(ovuImage::CreateBitmapDrawObject(&object));
-    object->SetImage(bitmap);
-    std::shared_ptr<ovuImage::IDrawObject> draw;
-    Check(ovuImage::QueryInterface(object, &draw));
-    Check(draw->Draw(&painter, QRectF(target)));
 }
 
 std::function<bool(QWidget*, ovuImage::ImagePtr&)>& InstalledMaskDialog()

@@ -61,34 +61,6 @@ ovuImage::ImagePtr MakeUniformMask(int percent)
     return mask;
 }
 
-QImage MaskedPicture(const ovuImage::ImagePtr& picture)
-{
-    QImage image = BitmapToQImage(picture).convertToFormat(QImage::Format_ARGB32);
-    ovuImage::COLORREF color = ovuImage::NO_COLOR;
-    ovuImage::ImagePtr mask;
-    picture->GetMaskColor(&color);
-    picture->GetMaskImage(&mask);
-    if (color != ovuImage::NO_COLOR) {
-        const QRgb key = qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
-                    row[x] = 0;
-            }
-        }
-    } else if (mask) {
-        const QImage alpha = BitmapToQImage(mask).convertToFormat(QImage::Format_Grayscale8).scaled(image.size());
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const uchar* grey = alpha.constScanLine(y);
-            for (int x = 0; x < image.width(); ++x)
-                row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]) * grey[x] / 255);
-        }
-    }
-    return image;
-}
-
 class CImageMaskDlg::Preview : public QWidget {
 public:
     Preview(CImageMaskDlg* dialog) : QWidget(dialog), m_dialog(dialog) { setMinimumSize(160, 160); }

@@ -49,9 +49,6 @@ private:
 
 // A picture made of one grey pixel: opaque white at 0 percent, black at 100.
 ovuImage::ImagePtr MakeUniformMask(int percent);
-// The picture as drawn with its transparency colour or mask image: transparent parts get
-// alpha 0 (a mask image stretched to the picture).
-QImage MaskedPicture(const ovuImage::ImagePtr& picture);
 
 // Makes this dialog the one the graphic value dialog picks its masks with.
 void InstallImageMaskDialog();

@@ -181,8 +181,14 @@ CObjectPickPopup::~CObjectPickPopup()
     delete m_list;
 }
 
+QString CObjectLookup::NothingFound(const QString& typed) const
+{
+    const char* kind = m_kind == Folders ? "folder" : m_kind == Families ? "family" : "subject";
+    return QStringLiteral("No %1 has \"%2\"").arg(QLatin1String(kind), typed);
+}
+
 void CObjectPickPopup::Fill(QLineEdit* under, const QString& text, const std::vector<CObjectID>& ids,
-                            const std::function<QString(const CObjectID&)>& listText)
+                            const std::function<QString(const CObjectID&)>& listText, const QString& nothingFound)
 {
     if (text.isEmpty()) {
         Hide();
@@ -198,6 +204,9 @@ void CObjectPickPopup::Fill(QLineEdit* under, const QString& text, const std::ve
     m_ids = ids;
     for (const CObjectID& id : m_ids)
         m_list->AddItem(listText(id), 0, false);
+    // Dimmed, and past the ids, so that it is never taken for a pick.
+    if (m_ids.empty() && !nothingFound.isEmpty())
+        m_list->AddItem(nothingFound, 1, false);
     if (m_ids.size() == 1)
         m_list->SetCurSel(0);
     m_list->SetRedraw(true);

@@ -52,6 +52,8 @@ public:
     CObjectLookup(CTheDocument& document, Kind kind, CMenuList* via);
 
     Kind GetKind() const { return m_kind; }
+    // The words for a typed text that no object of the kind has: "No subject has "1042"".
+    QString NothingFound(const QString& typed) const;
     CMenuList* Via() const { return m_via; }
     const CObjectLookupIndex& Index() const { return m_index; }
 
@@ -103,9 +105,10 @@ public:
     ~CObjectPickPopup() override;
 
     CPickList* List() const { return m_list; }
-    // The objects listed under the field; an empty text hides the list and empties it.
+    // The objects listed under the field; an empty text hides the list and empties it. When
+    // no object is found the list says `nothingFound` instead, in a line that picks nothing.
     void Fill(QLineEdit* under, const QString& text, const std::vector<CObjectID>& ids,
-              const std::function<QString(const CObjectID&)>& listText);
+              const std::function<QString(const CObjectID&)>& listText, const QString& nothingFound = QString());
     void Hide();
     // The current entry's object; empty when there is none.
     CObjectID Current() const;

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintDevice>
+#include <QRegularExpression>
 
 #include <zint.h>
 
@@ -127,6 +129,59 @@ QRectF BarcodePlacement(const BarcodeSymbol& symbol, const QRectF& target, const
     else if (options.alignment == BARCODE_ALIGN_RIGHT)
         left += target.width() - width;
     return QRectF(left, target.top(), width, target.height());
+}
+
+QString BarcodeSymbologyName(LONG symbology, bool twoDimensional)
+{
+    if (twoDimensional)
+        return symbology == BARCODE2D_SYMBOLOGY_QR ? QStringLiteral("QR code") : QStringLiteral("2D barcode");
+    switch (symbology) {
+    case BARCODE_SYMBOLOGY_CODE39: return QStringLiteral("Code 39");
+    case BARCODE_SYMBOLOGY_CODE39_EXTENDED: return QStringLiteral("Extended Code 39");
+    case BARCODE_SYMBOLOGY_CODE128: return QStringLiteral("Code 128");
+    case BARCODE_SYMBOLOGY_INTERLEAVED_2_OF_5: return QStringLiteral("Interleaved 2 of 5");
+    case BARCODE_SYMBOLOGY_CODABAR: return QStringLiteral("Codabar");
+    default: return QStringLiteral("Barcode");
+    }
+}
+
+QString BarcodeRefusalText(LONG symbology, bool twoDimensional, const QString& text, const QString& reason)
+{
+    QString message = text.isEmpty() ? QStringLiteral("%1 has no text to encode").arg(BarcodeSymbologyName(symbology, twoDimensional))
+                                     : QStringLiteral("%1 cannot encode \"%2\"").arg(BarcodeSymbologyName(symbology, twoDimensional), text);
+    // zint names its own function in front of the reason ("Error 424: ...").
+    QString why = reason;
+    why.remove(QRegularExpression(QStringLiteral("^(Error|Warning) \\d+: ")));
+    if (!why.isEmpty() && !text.isEmpty())
+        message += QStringLiteral(": ") + why;
+    return message;
+}
+
+void DrawBarcodeRefusal(QPainter& painter, const QRectF& target, const QString& message)
+{
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(192, 0, 0), 0));
+    painter.setBrush(QBrush(QColor(240, 160, 160), Qt::BDiagPattern));
+    painter.drawRect(target);
+    // The words fill the frame as far as they fit, never beyond it.
+    QFont font = TextFont();
+    const QRectF inner = target.adjusted(2, 2, -2, -2);
+    double size = std::max(1.0, std::min(inner.height() / 3, 14.0 * painter.device()->logicalDpiY() / 72));
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    for (; size > 4; size *= 0.85) {
+        font.setPixelSize(std::max(1, int(size)));
+        if (QFontMetricsF(font).boundingRect(inner, flags, message).height() <= inner.height())
+            break;
+    }
+    font.setPixelSize(std::max(1, int(size)));
+    painter.setFont(font);
+    painter.setPen(QColor(160, 0, 0));
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.drawText(inner, flags, message);
+    painter.restore();
 }
 
 void DrawBarcode(QPainter& painter, const BarcodeSymbol& symbol, const QRectF& target,

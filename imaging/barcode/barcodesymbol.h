@@ -75,4 +75,13 @@ void DrawBarcode(QPainter& painter, const BarcodeSymbol& symbol, const QRectF& t
 // The rectangle the symbol's bars and texts take inside the target.
 QRectF BarcodePlacement(const BarcodeSymbol& symbol, const QRectF& target, const BarcodeDrawOptions& options);
 
+// The name of the symbology as the barcode dialog lists it ("Code 39", "QR code").
+QString BarcodeSymbologyName(LONG symbology, bool twoDimensional);
+
+// What stands on screen for a barcode whose text was refused: a hatched frame with the
+// refusal in words, for example "Code 39 cannot encode "@ID": ...", so that the design
+// shows why it has no bars.
+QString BarcodeRefusalText(LONG symbology, bool twoDimensional, const QString& text, const QString& reason);
+void DrawBarcodeRefusal(QPainter& painter, const QRectF& target, const QString& message);
+
 } // namespace ovuImage

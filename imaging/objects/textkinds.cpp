@@ -649,8 +649,13 @@ protected:
         options.textLength = m_text.size();
         if (paint.icm)
             options.colorHook = [&paint](const QColor& color) { return paint.Color(color); };
-        // A refused text draws nothing: the page prints on, and the error is there to ask.
-        DrawBarcode(*paint.painter, *m_symbol, paint.rect, options);
+        // A refused text prints nothing (the page prints on, and the error is there to ask);
+        // on screen the frame says why it has no bars.
+        if (!m_symbol->valid && !(paint.flags & DRAW_NO_PLACEHOLDERS))
+            DrawBarcodeRefusal(*paint.painter, paint.rect,
+                               BarcodeRefusalText(m_symbology, twoDimensional, m_text, m_symbol->error));
+        else
+            DrawBarcode(*paint.painter, *m_symbol, paint.rect, options);
         return S_OK;
     }
 

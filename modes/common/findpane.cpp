@@ -89,7 +89,8 @@ CObjectID CModeFindPane::TakePick(CObjectPickPopup& popup, bool delayedBeep)
 void CModeFindPane::ShowCandidates(CObjectPickPopup& popup, CObjectLookup& lookup, QLineEdit* under,
                                    const QString& text)
 {
-    popup.Fill(under, text, lookup.Find(text), [&](const CObjectID& id) { return lookup.ListText(id); });
+    popup.Fill(under, text, lookup.Find(text), [&](const CObjectID& id) { return lookup.ListText(id); },
+               lookup.NothingFound(text));
 }
 
 void CModeFindPane::AddLookup(CTheDocument& document, Kind kind, CMenuList* via)

@@ -1,5 +1,7 @@
 #include "modes/common/modeframe.h"
 
+#include "foundation/myexception.h"
+
 CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
 {
 }
@@ -31,4 +33,15 @@ void CModeFrame::SetCommandRouter(std::function<bool(int)> run, std::function<bo
 {
     m_run = std::move(run);
     m_enabled = std::move(enabled);
+}
+
+void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
+{
+    if (keys.empty())
+        return;
+    new CKeypadKeyRouter(this, std::move(keys), [this](int id) {
+        bool handled = false;
+        RunCommand([&] { handled = RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }); });
+        return handled;
+    });
 }

@@ -6,11 +6,13 @@
 // modes/ whose frame derives from this class; the main window lists the modes it starts.
 
 #include "modes/common/commandtable.h"
+#include "modes/common/keypadkeys.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CModeFrame : public QWidget {
     Q_OBJECT
@@ -55,6 +57,10 @@ protected:
     // The mode's menus, and how they are made.
     virtual CommandTable Commands() const { return {}; }
     virtual MenuRules CommandRules() { return {}; }
+
+    // Runs the mode's commands of the keys when Qt leaves a press of them unmatched (keypad
+    // keys on X11), as the mode's own command behind its enabling.
+    void RouteKeypadKeys(std::vector<KeypadCommandKey> keys);
 
     // A command of the main window run, or asked after; false without a window.
     bool RunMainCommand(int id) const { return m_run && m_run(id); }

@@ -952,6 +952,13 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                     FillCell(row, DetailsColumnKeys::Order);
                     FillCell(row, DetailsColumnKeys::CostPaid);
                 }
+        } else if (auto* payment = EventCast<ObjectPaymentChangeEvent>(event)) {
+            // Marked paid or given a comment here or in another mode.
+            if (payment->kind == m_kind)
+                if (const int row = FindRow(payment->key); row >= 0) {
+                    FillCell(row, DetailsColumnKeys::CostPaid);
+                    FillCell(row, DetailsColumnKeys::Comment);
+                }
         } else if (IsEvent<PackagesChangeEvent>(event) || IsEvent<PaymentAssumedChangeEvent>(event)) {
             FillColumnOfEveryRow(DetailsColumnKeys::CostPaid);
         }

@@ -240,6 +240,9 @@ protected:
     void InvalidateIndex() { m_indexValid = false; }
     // Clears the cell's modified mark (the grid's own clearing walks every cell).
     void ClearModified(int row, int column);
+    // After a write that failed: the cell shows what the job holds (with no server, what was
+    // last read), never the value that was not saved.
+    void ShowStoredValue(int row, int column);
     bool IsBusy() const { return m_busy; }
     // Scans act on the selected rows only while the details view and the page are active.
     bool ScansApply() const { return IsActive() && m_viewActive && m_viewActive->IsActive(); }

@@ -47,7 +47,12 @@ void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
     RunCommand([&] {
         switch (notify.code) {
         case GVN_ENDLABELEDIT:
-            OnEndEdit(notify.row, notify.column);
+            try {
+                OnEndEdit(notify.row, notify.column);
+            } catch (...) {
+                ShowStoredValue(notify.row, notify.column);
+                throw;
+            }
             break;
         case GVN_ROWSCHANGED: {
             const QList<CObjectID> ids = GetSelectedIds();
@@ -70,6 +75,19 @@ void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
             break;
         }
     });
+}
+
+void CDetailsDataPage::ShowStoredValue(int row, int column)
+{
+    try {
+        ClearModified(row, column);
+        if (IsFieldColumn(column))
+            FillFieldCells(row);
+        else
+            FillCell(row, KeyOf(column));
+    } catch (...) {
+        // The store cannot answer either; the failure being reported says what was not saved.
+    }
 }
 
 void CDetailsDataPage::EditGraphic(int row, int column)
@@ -222,12 +240,10 @@ CommandHandlers CDetailsDataPage::PageCommands()
 {
     const auto selected = [this] { return !GetSelectedIds().isEmpty(); };
     const auto orderable = [this] { return m_scope != ScopeNone && !GetSelectedIds().isEmpty(); };
+    // The rows follow the payment events.
     const auto markPaid = [this](bool paid) {
-        const QList<CObjectID> selection = GetSelectedIds();
-        for (const CObjectID& object : selection)
+        for (const CObjectID& object : GetSelectedIds())
             m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
-        for (const CObjectID& object : selection)
-            RefillOrderCells(object);
     };
     return CommandHandlers({
         {DetailsCommand::Columns,

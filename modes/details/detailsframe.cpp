@@ -130,6 +130,7 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.
+    std::vector<KeypadCommandKey> keypad;
     for (const auto& [id, keys] : kOrderKeys) {
         auto* action = new QAction(this);
         action->setData(id);
@@ -137,7 +138,10 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
         addAction(action);
+        if (keys[0] & Qt::KeypadModifier)
+            keypad.push_back({id, keys});
     }
+    RouteKeypadKeys(std::move(keypad));
     m_tree = new CDetailsFoldersView(document, this, appEvents, &m_splitters.Inner());
     m_other = new COtherDetailsView(document, &m_splitters.Inner());
     m_dataView = new CDetailsDataView(document, appEvents, &m_splitters.Outer());

@@ -230,7 +230,18 @@ void COtherDetailsView::OnGridNotify(const GridNotify& notify)
         if (notify.code == GVN_BEGINLABELEDIT)
             OnBeginEdit(notify.row);
         else if (notify.code == GVN_ENDLABELEDIT)
-            OnEndEdit(notify.row, notify.column);
+            try {
+                OnEndEdit(notify.row, notify.column);
+            } catch (...) {
+                // What failed to be written is not left on show as if it were saved.
+                SetModified(false, notify.row, notify.column);
+                try {
+                    Refresh();
+                } catch (...) {
+                    // The store cannot answer either; the failure being reported says so.
+                }
+                throw;
+            }
     });
 }
 

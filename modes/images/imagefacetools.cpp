@@ -24,8 +24,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const Faces::MinFaceSize kAnalysisSize{0, 50.0};
-
 QString EyeText(const CEyeEstimate& eye)
 {
     const char* state = eye.State == 1 ? "Open" : eye.State == 0 ? "Closed" : "Unknown";
@@ -87,7 +85,7 @@ QList<QByteArray> GetFaceTemplates(CTheDocument& document, Faces& faces, const C
     if (picture.isNull())
         return {};
     QList<QByteArray> templates;
-    for (const CImageFace& face : faces.analyseFaces(picture, kAnalysisSize)) {
+    for (const CImageFace& face : ImageFaces::AnalysePicture(faces, picture)) {
         if (!face.TemplateValue.isEmpty())
             templates << face.TemplateValue;
     }
@@ -108,8 +106,11 @@ void CompareFaces(CTheDocument& document, const CObjectID& a, const CObjectID& b
     const FacesPtr faces = AcquireFacesService(-1);
     if (!faces)
         return;
-    const double best =
-        BestScore(*faces, GetFaceTemplates(document, *faces, a), GetFaceTemplates(document, *faces, b));
+    double best = 0;
+    {
+        const std::unique_ptr<CProgress> busy = BeginBusy(QString());
+        best = BestScore(*faces, GetFaceTemplates(document, *faces, a), GetFaceTemplates(document, *faces, b));
+    }
     AfxMessageBox(QStringLiteral("Score is %1").arg(QString::number(best, 'g', QLocale::FloatingPointShortest)),
                   MB_ICONWARNING);
 }

@@ -224,8 +224,11 @@ void CFindAndMatchDlg::Find(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
     const CObjectID picked = TakePick(*state.popup, false);
-    if (picked.IsEmpty())
+    if (picked.IsEmpty()) {
+        // The pop-up says nothing has it; the text stays selected for the next one.
+        Focus(state.findEdit);
         return;
+    }
     m_results = MatchesOf(kind, picked);
     if (m_results.isEmpty()) {
         Beep(false);
@@ -249,8 +252,12 @@ void CFindAndMatchDlg::Match(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
     const CObjectID picked = TakePick(*state.popup, true);
-    if (picked.IsEmpty())
+    if (picked.IsEmpty()) {
+        // The pop-up says nothing has it; the text stays selected so that the next scan or
+        // typing replaces it rather than running on from it.
+        Focus(state.matchEdit);
         return;
+    }
     const std::optional<CObjectID> entry = RequestSelection();
     if (!entry)
         return;

@@ -2,9 +2,11 @@
 
 #include "modes/orders/orderidentifydlg.h"
 #include "modes/orders/orderidentifyrows.h"
+#include "modes/orders/ordersgridpage.h"
 
 #include "document/core/document.h"
 #include "document/details/detailsvalues.h"
+#include "document/orders/offer.h"
 #include "document/orders/order.h"
 #include "document/orders/orderidentify.h"
 #include "foundation/localehelpers.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -62,6 +66,7 @@ const CriterionDef kCriteria[] = {
 OrdersItemsIdentifyDlg::OrdersItemsIdentifyDlg(CTheDocument& document, QWidget* parent)
     : QDialog(parent), m_document(document)
 {
+    setWindowTitle(QStringLiteral("Identify order entities"));
     m_mainSplitter = new QSplitter(Qt::Horizontal, this);
     m_mainSplitter->addWidget(BuildItemsPanel());
     m_mainSplitter->addWidget(BuildFindPanel());
@@ -310,10 +315,7 @@ int OrdersItemsIdentifyDlg::RunModal()
 
 int OrdersItemsIdentifyDlg::exec()
 {
-    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - rect().center());
-    }
+    PlaceOverOwner();
     FillItems();
     refilterItems();
     m_buttons[QStringLiteral("Confirm All")]->setFocus();
@@ -321,6 +323,30 @@ int OrdersItemsIdentifyDlg::exec()
     const int result = QDialog::exec();
     hide();
     return result;
+}
+
+void OrdersItemsIdentifyDlg::PlaceOverOwner()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner)
+        return;
+    const QRect frame = owner->frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = owner->screen();
+    // Centred over the owner, but never past the edges of the owner's screen, even when the
+    // owner itself reaches past them.
+    const QRect area = screen ? screen->availableGeometry() : frame;
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    // The layout's minimum wins over any size asked for once the dialog shows.
+    const QSize size = this->size().expandedTo(minimumSizeHint()).boundedTo(area.size());
+    resize(size);
+    QRect placed(QPoint(), size);
+    placed.moveCenter(frame.center());
+    placed.moveLeft(qBound(area.left(), placed.left(), area.right() - size.width() + 1));
+    placed.moveTop(qBound(area.top(), placed.top(), area.bottom() - size.height() + 1));
+    move(placed.topLeft());
 }
 
 void OrdersItemsIdentifyDlg::PostRefresh()
@@ -352,6 +378,7 @@ void OrdersItemsIdentifyDlg::FillItems()
 {
     m_items->setRowCount(0);
     const QLocale locale = UserLocale();
+    const bool hasOffer = m_document.GetOffer().Present;
     for (const CStringW& key : m_document.GetOrders()) {
         const COrder order = m_document.GetOrder(key);
         const int n = order.Items.size();
@@ -364,7 +391,7 @@ void OrdersItemsIdentifyDlg::FillItems()
                 QStringLiteral(": ");
             if (n > 1)
                 text += QStringLiteral("(%1 of %2) ").arg(i + 1).arg(n);
-            text += AsQString(m_document.GetPackageTitle(item.PackageKey));
+            text += OrderItemPackageTitle(m_document, item, hasOffer);
             if (item.Copies > 1)
                 text += QStringLiteral(" x%1").arg(item.Copies);
             auto* orderCell = new OrderTableWidgetItem(order.OrderCreated, orderId, item.OrderItemKey, i);

@@ -153,6 +153,8 @@ private:
     QWidget* BuildFindPanel();
     void LoadSettings();
     void SaveSettings();
+    // Centred over the owner window, within the owner's screen.
+    void PlaceOverOwner();
     void PostRefresh();
     void SuggestStep();
     void FindStep();

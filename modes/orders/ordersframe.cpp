@@ -102,6 +102,8 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
     });
     m_toolBar->setObjectName(QStringLiteral("820"));
     m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
+    // The menu's Ctrl+Num keys (mark paid, unpaid, comment).
+    RouteKeypadKeys(KeypadKeysOf(Menus()));
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_view = new COrdersView(document, appEvents, m_splitter);

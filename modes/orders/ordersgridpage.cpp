@@ -195,14 +195,17 @@ QString COrdersGridPage::OrderDescription(const COrder& order)
     return text;
 }
 
+QString OrderItemPackageTitle(CTheDocument& document, const COrderItem& item, bool hasOffer)
+{
+    // A package the offer does not know would show as its bare key, or as nothing.
+    if (hasOffer && !document.GetPackageCode(item.PackageKey).empty())
+        return AsQString(document.GetPackageTitle(item.PackageKey));
+    return QStringLiteral("%1: %2").arg(AsQString(item.PackageCode), AsQString(item.PackageName));
+}
+
 QString COrdersGridPage::PackageText(const COrderItem& item, const QString& between)
 {
-    QString text;
-    if (HasOffer())
-        text = AsQString(Document().GetPackageTitle(item.PackageKey));
-    else
-        text = QStringLiteral("%1: %2").arg(AsQString(item.PackageCode), AsQString(item.PackageName));
-    text += between;
+    QString text = OrderItemPackageTitle(Document(), item, HasOffer()) + between;
     if (item.Copies > 1)
         text += QStringLiteral(" x%1").arg(item.Copies);
     return text;

@@ -26,6 +26,10 @@ struct CCustomerRecord;
 // "Family#" 4, "Folder#" 1, "Order#" 9 where allowed), 0 for any other.
 int GetOrderNumberKind(const CCustomerRecord& customer, bool orderAllowed);
 
+// The package of an order item as the job names it: the offer's title of the item's package
+// key when the job's offer has that package; else the code and name the order carried.
+QString OrderItemPackageTitle(CTheDocument& document, const COrderItem& item, bool hasOffer);
+
 class COrdersGridPage : public COrdersViewPage, public EventSink {
 public:
     static constexpr int IdGrid = 3407;
@@ -63,7 +67,8 @@ public:
     // The texts of the rows.
     static QString OrderHeading(const COrder& order);
     QString OrderDescription(const COrder& order);
-    // The package of the item as the job names it; then " x<copies>" when more than one.
+    // The package of the item as the job names it (OrderItemPackageTitle); then " x<copies>"
+    // when more than one.
     QString PackageText(const COrderItem& item, const QString& between = QString());
     // The source icon of a heading row, -1 for none.
     static int SourceIcon(const COrder& order);

@@ -448,14 +448,6 @@ void CPreOrdersPage::RefreshComment(int row)
     m_grid->RedrawCell(row, ColumnComment);
 }
 
-void CPreOrdersPage::RefreshSelectedCostPaid()
-{
-    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        if (m_grid->IsRowSelected(row) && RowObject(row).kind != COrderObject::None)
-            RefreshCostPaid(row);
-    }
-}
-
 void CPreOrdersPage::RefreshAllRows(bool orders)
 {
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
@@ -495,7 +487,6 @@ void CPreOrdersPage::MarkPaid(bool paid)
 {
     for (const COrderObject& object : GetSelectedObjects())
         m_document.SetObjectHasPaid(object, paid, m_currentSet.text());
-    RefreshSelectedCostPaid();
 }
 
 CommandHandlers CPreOrdersPage::PageCommands()
@@ -676,6 +667,15 @@ void CPreOrdersPage::OnJobEvent(Event& event)
     if (IsEvent<PaymentAssumedChangeEvent>(event) || IsEvent<PackagesChangeEvent>(event)) {
         // Unmarked rows show the job's assumption, and prices follow the packages.
         RefreshAllRows(false);
+    } else if (const auto* payment = EventCast<ObjectPaymentChangeEvent>(event)) {
+        // Marked paid or given a comment here or in another mode.
+        if (!m_loaded)
+            return;
+        const int row = FindRow(COrderObject(payment->kind, payment->key));
+        if (row >= 0) {
+            RefreshCostPaid(row);
+            RefreshComment(row);
+        }
     } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event)) {
         RefreshAllRows(true);
     } else if (const auto* added = EventCast<AddOrderSetEvent>(event)) {

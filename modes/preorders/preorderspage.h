@@ -105,7 +105,6 @@ private:
     void RefreshOrder(int row);
     void RefreshCostPaid(int row);
     void RefreshComment(int row);
-    void RefreshSelectedCostPaid();
     // The order and cost/paid cells of every row, after a change that reaches them all.
     void RefreshAllRows(bool orders);
     void OnGridEndEdit(int row, int column);

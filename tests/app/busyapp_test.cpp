@@ -4,13 +4,19 @@
 #include "support/screenshot.h"
 #include "app/busyapp.h"
 #include "document/store/busyindicator.h"
+#include "platform/httpclient.h"
+#include "portal/portalwait.h"
+#include "portal/testportal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +205,52 @@ TEST_F(BusyApp, TheDocumentReachesItThroughTheInstalledHook)
     EXPECT_EQ(BusyDialog(), nullptr);
     EXPECT_TRUE(m_main.isEnabled());
     SetBusyIndicatorFactory(previous);
+}
+
+TEST_F(BusyApp, WhileThePortalIsSilentTheIndicatorShowsWithCancelAndCancelEndsTheRequest)
+{
+    const BusyIndicatorFactory previous = SetBusyIndicatorFactory({});
+    InstallBusyIndicator();
+    const PortalTransferRunner previousRunner = SetPortalTransferRunner(&portal::RunPortalTransfer);
+    portaltest::TestPortal portal;
+    portal.SetAnswer("GET", "/orvalline/jobs", portaltest::PortalAnswer::Silent());
+    CPortalClient client(2, portal.BaseUrl(), QStringLiteral("acct"), QStringLiteral("pw"));
+    client.SetStallSeconds(120);
+
+    QString label;
+    bool mainDisabled = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = BusyDialog();
+        if (!dialog || !dialog->isVisible())
+            return;
+        user.stop();
+        label = dialog->labelText();
+        mainDisabled = !m_main.isEnabled();
+        Screenshot(*dialog, "busyapp-portal-wait");
+        QPushButton* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    user.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    CInternetException::Kind kind = CInternetException::Other;
+    try {
+        client.Get(QStringLiteral("orvalline/jobs"));
+    } catch (const CInternetException& error) {
+        kind = error.kind();
+    }
+    user.stop();
+    SetPortalTransferRunner(previousRunner);
+    SetBusyIndicatorFactory(previous);
+
+    EXPECT_EQ(kind, CInternetException::Cancelled);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(label, QStringLiteral("Waiting for the portal at 127.0.0.1:%1 ...").arg(portal.Port()));
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(m_main.isEnabled());
 }
 
 } // namespace

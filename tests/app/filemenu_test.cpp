@@ -5,6 +5,8 @@
 #include "menufixture.h"
 
 #include "document/core/documentfile.h"
+#include "document/core/documentsql.h"
+#include "document/images/imagetypes.h"
 #include "document/store/documentevents.h"
 #include "document/store/ordercode.h"
 #include "sql/connection.h"
@@ -14,11 +16,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -424,7 +428,11 @@ TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBacku
 
     // The export leaves the SQL job open as it was; the file reads as a job of its own.
     ChooseFile(path(QStringLiteral("autumn.wkz")));
+    m_prompts.answer(IDOK);
     Click(kExportToJobFile);
+    ASSERT_FALSE(m_prompts.asked().empty());
+    EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("The job was exported to ")))
+        << m_prompts.asked().back().text.toStdString();
     EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Save job"));
     EXPECT_EQ(Q(Document().GetPathName()), jobPath);
     EXPECT_FALSE(Frame().IsFrameBusy()) << "the window is given back after the export";
@@ -440,8 +448,8 @@ TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBacku
     m_prompts.answer(IDYES);
     ChooseFile(path(QStringLiteral("backup.wkz")));
     Click(kDelete);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, kDeleteQuestion);
+    ASSERT_EQ(m_prompts.asked().size(), 2u);
+    EXPECT_EQ(m_prompts.asked()[1].text, kDeleteQuestion);
     EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("WKZ backup file"));
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_EQ(JobCount(), 0);
@@ -694,4 +702,286 @@ TEST_F(SqlFileMenuTest, ChoosingTheCurrentModeAgainShowsWhatAnotherWorkstationCh
     EXPECT_EQ(Frame().GetCurrentMode(), mode);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(SortedKeys(Document()), both) << "the other workstation's subject shows";
+}
+
+// Workstations whose job database server goes away under them
+
+namespace {
+
+// Answers the program's connect dialog when it comes: records the fields it shows, types the
+// next host and presses OK; with no host left it presses Cancel.
+class ConnectDialogAnswers {
+public:
+    struct Shown {
+        QString host;
+        QString user;
+        QString password;
+        QString database;
+    };
+
+    ConnectDialogAnswers()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget());
+            if (!dialog || dialog == m_answered)
+                return;
+            m_answered = dialog;
+            shown.push_back({dialog->hostEdit()->text(), dialog->userEdit()->text(), dialog->passwordEdit()->text(),
+                             dialog->databaseEdit()->text()});
+            if (hosts.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->hostEdit()->setText(hosts.front());
+            hosts.pop_front();
+            // A password that is not remembered is typed again in a new session.
+            if (dialog->passwordEdit()->text().isEmpty())
+                dialog->passwordEdit()->setText(password);
+            dialog->accept();
+        });
+        m_timer.start(10);
+    }
+
+    std::deque<QString> hosts;
+    QString password;
+    std::vector<Shown> shown;
+
+private:
+    QTimer m_timer;
+    QPointer<CSqlConnectDlg> m_answered;
+};
+
+// The job chooser connects first, as the program's does; then the scripted answer.
+class ConnectingJobDialogs : public ScriptedJobDialogs {
+public:
+    bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
+                      NewJobParameters* parameters) override
+    {
+        if (!sql::ConnectSqlServer(parent))
+            return false;
+        return ScriptedJobDialogs::ChooseSqlJob(parent, title, isNew, path, parameters);
+    }
+};
+
+// Two servers that hold the same job database under the same login, as a site whose
+// workstations can move to another server: the test's own, which it stops, and the
+// environment's. The program's connection starts closed, with the settings of the first.
+class LostServerTest : public FileMenuTest {
+protected:
+    void SetUp() override
+    {
+        if (!sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_set = true;
+        m_savedSettings = sql::GetConnectionSettings();
+        m_savedConnection = sql::GetMySqlServer();
+        sql::GetMySqlServer() = std::make_shared<sql::MySql>();
+        m_doomed = std::make_unique<sqltest::OwnServer>();
+        ASSERT_TRUE(m_doomed->Running());
+        m_other = std::make_unique<sqltest::TestDatabase>(QStringLiteral("lostserver"));
+        m_doomedAdmin = m_doomed->Connect(QString());
+        ASSERT_TRUE(m_doomedAdmin);
+        sqltest::CopyJobDatabase(*m_doomedAdmin, m_other->Name());
+        m_doomed->TakeEnvironmentLogin();
+        m_login = *sqltest::FindPrivateServer();
+        // The settings the program starts with: the password is not remembered.
+        sql::ConnectionSettings& settings = sql::GetConnectionSettings();
+        settings = sql::ConnectionSettings();
+        settings.host = m_doomed->HostText();
+        settings.user = m_login.user;
+        settings.database = m_other->Name();
+        sql::SaveConnectionSettings();
+        m_connect.password = m_login.password;
+    }
+
+    void TearDown() override
+    {
+        FileMenuTest::TearDown();
+        if (!m_set)
+            return;
+        EXPECT_TRUE(m_connect.hosts.empty()) << "connect dialogs not shown";
+        EXPECT_TRUE(m_jobs.sqlJobs.empty()) << "job choosers not shown";
+        sql::GetMySqlServer() = m_savedConnection;
+        sql::GetConnectionSettings() = m_savedSettings;
+        sql::InitMySqlLibrary();
+        m_doomedAdmin.reset();
+        m_other.reset();
+        m_doomed.reset();
+    }
+
+    void Start(int jobTypes, const QString& job = QString()) { MenuTest::Start(jobTypes, m_jobs, job); }
+
+    QString OtherHost() const
+    {
+        const std::optional<sqltest::PrivateServer> server = sqltest::FindPrivateServer();
+        return QStringLiteral("%1:%2").arg(server->host).arg(server->port);
+    }
+
+    // A job made on the other server by the program's SQL store; its path.
+    CStringW MakeJobOnOtherServer(const CStringW& name)
+    {
+        CTheDocumentSQL store(m_other->Connect(), nullptr);
+        const CStringW path = u"SQL:" + name;
+        EXPECT_TRUE(store.NewFile(&path, 0, nullptr, false));
+        const CStringW opened = store.GetPathName();
+        store.CloseFile();
+        return opened;
+    }
+
+    QString LostText(const QString& job) const
+    {
+        return QStringLiteral("The connection to the database server \"%1\" was lost, and the server does not "
+                              "answer. The job \"%2\" was closed on this workstation; its last change was not saved."
+                              "\n\nConnect to this server again, or to another one.")
+            .arg(m_doomed->HostText(), job);
+    }
+
+    // The fields of the connection that was lost; the password as typed in this session, or
+    // none in a new one.
+    void ExpectOtherFieldsKept(const ConnectDialogAnswers::Shown& shown, bool passwordTyped = true)
+    {
+        EXPECT_EQ(shown.host, m_doomed->HostText());
+        EXPECT_EQ(shown.user, m_login.user);
+        EXPECT_EQ(shown.password, passwordTyped ? m_login.password : QString());
+        EXPECT_EQ(shown.database, m_other->Name());
+    }
+
+    ConnectingJobDialogs m_jobs;
+    ConnectDialogAnswers m_connect;
+    std::unique_ptr<sqltest::OwnServer> m_doomed;
+    std::unique_ptr<sqltest::TestDatabase> m_other;
+    std::shared_ptr<sql::MySql> m_doomedAdmin;
+    sqltest::PrivateServer m_login; // the one login of both servers
+
+private:
+    bool m_set = false;
+    sql::ConnectionSettings m_savedSettings;
+    std::shared_ptr<sql::MySql> m_savedConnection;
+};
+
+} // namespace
+
+TEST_F(LostServerTest, OpenSqlJobAfterTheServerWentTellsClosesTheJobAndOpensOneOnAnotherServer)
+{
+    const CStringW summer = MakeJobOnOtherServer(u"Summer");
+    Start(kMainlyJobFiles);
+    m_connect.hosts = {m_doomed->HostText()};
+    m_jobs.sqlJobs.push_back(CStringW(u"SQL:Spring"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Spring"));
+    AddSubject();
+
+    m_doomed->Stop();
+    m_prompts.answer(IDOK);
+    m_connect.hosts = {OtherHost()};
+    m_jobs.sqlJobs.push_back(summer);
+    Click(kOpenSqlJob);
+
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text, LostText(QStringLiteral("Spring")));
+    EXPECT_FALSE(m_prompts.asked()[0].details.isEmpty());
+    ASSERT_EQ(m_connect.shown.size(), 2u);
+    ExpectOtherFieldsKept(m_connect.shown[1]);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetPathName(), summer);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Summer"));
+    EXPECT_EQ(sql::GetMySqlServer()->ServerName(), OtherHost());
+}
+
+TEST_F(LostServerTest, CloseOfAJobWhoseServerWentClosesItSaysWhatWasNotSavedAndNewGoesElsewhere)
+{
+    Start(kMainlyJobFiles);
+    m_connect.hosts = {m_doomed->HostText()};
+    m_jobs.sqlJobs.push_back(CStringW(u"SQL:Spring"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    const CObjectID image = Document().AddImage(-2, 0, CNewImageInfo(), 0, nullptr);
+    // The turn waits to be written, as the store writes image changes a moment later.
+    Document().SetImageRotation(image, 90);
+
+    m_doomed->Stop();
+    m_prompts.answer(IDOK);
+    Click(kClose);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text,
+              QStringLiteral("The connection to the database server \"%1\" was lost while the job \"Spring\" was "
+                             "open, so its last change was not saved.\n\nTo go on, open the job again (File, Open "
+                             "SQL job), on this server or on another one.")
+                  .arg(m_doomed->HostText()));
+    EXPECT_TRUE(m_prompts.asked()[0].details.startsWith(QStringLiteral("MySQL Error (")))
+        << m_prompts.asked()[0].details.toStdString();
+
+    // New SQL job finds the server gone and makes the job where the user points it.
+    m_prompts.answer(IDOK);
+    m_connect.hosts = {OtherHost()};
+    m_jobs.sqlJobs.push_back(CStringW(u"SQL:Autumn"));
+    Click(kNewSqlJob);
+    ASSERT_EQ(m_prompts.asked().size(), 2u);
+    EXPECT_TRUE(m_prompts.asked()[1].text.startsWith(
+        QStringLiteral("The connection to the database server \"%1\" was lost, and the server does not answer.")
+            .arg(m_doomed->HostText())));
+    ASSERT_EQ(m_connect.shown.size(), 2u);
+    ExpectOtherFieldsKept(m_connect.shown[1]);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Autumn"));
+    const std::unique_ptr<sql::Result> made = m_other->Admin().Query("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'");
+    EXPECT_EQ(sql::Result::GetSingleValue(made.get()).ToInt(), 1);
+}
+
+// A job named on the command line whose server cannot be reached: the user is asked for the
+// server, or told that the job was not opened; the program starts either way.
+TEST_F(LostServerTest, StartingWithAnSqlJobAsksForItsServer)
+{
+    const CStringW summer = MakeJobOnOtherServer(u"Summer");
+    m_doomed->Stop();
+    m_connect.hosts = {OtherHost()};
+    Start(kMainlyJobFiles, QString::fromStdU16String(summer));
+    ASSERT_EQ(m_connect.shown.size(), 1u);
+    ExpectOtherFieldsKept(m_connect.shown[0], false);
+    EXPECT_TRUE(m_prompts.asked().empty());
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetPathName(), summer);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Summer"));
+}
+
+TEST_F(LostServerTest, StartingWithAnSqlJobWhoseServerTheUserGivesUpSaysSoAndStarts)
+{
+    const CStringW summer = MakeJobOnOtherServer(u"Summer");
+    m_doomed->Stop();
+    m_prompts.answer(IDOK);
+    Start(kMainlyJobFiles, QString::fromStdU16String(summer));
+    EXPECT_EQ(m_connect.shown.size(), 1u);
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text,
+              QStringLiteral("The job \"%1\" was not opened: there is no connection to the job database server.\n\n"
+                             "Open it with File, Open SQL job once the server can be reached.")
+                  .arg(QString::fromStdU16String(summer)));
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_TRUE(Frame().isVisible());
+}
+
+// The recent entry of an SQL job whose server the user could not reach stays in the list.
+TEST_F(LostServerTest, ARecentSqlJobWhoseServerIsGoneStaysInTheList)
+{
+    Start(kMainlyJobFiles);
+    m_connect.hosts = {m_doomed->HostText()};
+    m_jobs.sqlJobs.push_back(CStringW(u"SQL:Spring"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    const QString spring = Q(Document().GetPathName());
+    Click(kClose);
+    ASSERT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + spring);
+
+    m_doomed->Stop();
+    m_prompts.answer(IDOK);
+    Click(kFirstRecentFile);
+    EXPECT_FALSE(Document().IsOpen());
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_TRUE(m_prompts.asked()[0].text.startsWith(
+        QStringLiteral("The connection to the database server \"%1\" was lost").arg(m_doomed->HostText())));
+    EXPECT_EQ(m_connect.shown.size(), 2u) << "the connect dialog was offered, and cancelled";
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + spring);
 }

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace apptest {
 
 // JobTypes: both kinds, SQL jobs or job files first.
@@ -95,20 +97,28 @@ protected:
     // Starts the program with no job open and the dialogs given in place of its own; a start
     // that looks for the job database and finds none goes on without it, as when the user
     // cancels the connect dialog.
-    void Start(int jobTypes, DocumentDialogs& dialogs)
+    // With a job on the command line, the connect dialog is left to the test.
+    void Start(int jobTypes, DocumentDialogs& dialogs, const QString& job = QString())
     {
         GetOptions().JobTypes = jobTypes;
         GetOptions().FileOnNew = true;
         GetOptions().Save();
         {
-            const ConnectDialogCanceller canceller;
-            ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+            std::optional<ConnectDialogCanceller> canceller;
+            if (job.isEmpty())
+                canceller.emplace();
+            QStringList arguments{QStringLiteral("quillmar")};
+            if (!job.isEmpty())
+                arguments << job;
+            ASSERT_TRUE(GetApp()->InitInstance(arguments));
         }
         m_started = true;
         m_previousDialogs = SetDocumentDialogs(&dialogs);
         // A new job is untitled until it is saved, rather than named at once.
         GetOptions().FileOnNew = false;
-        ASSERT_FALSE(Document().IsOpen());
+        if (job.isEmpty()) {
+            ASSERT_FALSE(Document().IsOpen());
+        }
     }
 
     void Stop()

@@ -1099,8 +1099,14 @@ protected:
     {
         const QString file = path(QStringLiteral("handed over.wkz"));
         m_files.push_back(file);
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
         Click(kExportToJobFile);
         EXPECT_TRUE(m_files.empty()) << "no file dialog for the export";
+        ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "the export ends without a word";
+        EXPECT_EQ(m_prompts.asked().back().text, QStringLiteral("The job was exported to %1: %2 subjects, %2 pictures.")
+                                                     .arg(QDir::toNativeSeparators(file))
+                                                     .arg(kSubjects));
         EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql) << "the SQL job stays open";
         ASSERT_TRUE(QFile::exists(file));
 
@@ -1254,8 +1260,14 @@ protected:
                 wizard->reject();
         });
         Press(Qt::Key_F4);
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
         Click(kExport);
         ASSERT_TRUE(finished) << "the export wizard was not finished";
+        ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "the export ends without a word";
+        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(
+            QStringLiteral("The export finished: 30 of 30 subjects exported, 30 pictures written.")))
+            << m_prompts.asked().back().text.toStdString();
         ExpectLabExport(out + QStringLiteral("/Run/Lab"), croppedId);
     }
 

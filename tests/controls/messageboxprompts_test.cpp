@@ -135,6 +135,25 @@ TEST(QMessageBoxPrompts, ShowsTextCaptionIconAndStaysOnTop)
     EXPECT_TRUE(onTop);
 }
 
+// The technical text of a failure sits behind the box's details button, not in its text;
+// a box without details has none.
+TEST(QMessageBoxPrompts, DetailsGoBehindTheDetailsButton)
+{
+    for (const QString& details : {QStringLiteral("MySQL Error (2006): gone; Cause: Statement \"SELECT 1\" "),
+                                   QString()}) {
+        QString text, shownDetails;
+        whenBoxShows([&](QMessageBox* box) {
+            text = box->text();
+            shownDetails = box->detailedText();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QMessageBoxPrompts prompts;
+        EXPECT_EQ(prompts.MessageBoxWithDetails("The connection was lost.", details, "Quillmar", 0x00052010), IDOK);
+        EXPECT_EQ(text, "The connection was lost.");
+        EXPECT_EQ(shownDetails, details);
+    }
+}
+
 TEST(QMessageBoxPrompts, AWorkerThreadsBoxIsShownOnTheGuiThread)
 {
     QThread* boxThread = nullptr;
@@ -159,6 +178,30 @@ TEST(QMessageBoxPrompts, AWorkerThreadsBoxIsShownOnTheGuiThread)
     EXPECT_TRUE(finished);
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(boxThread, qApp->thread());
+}
+
+} // namespace
+
+namespace {
+
+TEST(QMessageBoxPromptsDetails, KeepsTheRawTextOfAFailureBehindTheDetailsButton)
+{
+    QString text;
+    QString details;
+    whenBoxShows([&](QMessageBox* box) {
+        text = box->text();
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    // A text that carries its details, shown through the program's way in.
+    QMessageBoxPrompts prompts;
+    PromptService* previous = SetPromptService(&prompts);
+    PromptMessageBox(WithPromptDetails(QStringLiteral("Nothing answers at the portal address."),
+                                       QStringLiteral("Failed to connect to 127.0.0.1 port 9")),
+                     QStringLiteral("caption"), MB_OK);
+    SetPromptService(previous);
+    EXPECT_EQ(text, QStringLiteral("Nothing answers at the portal address."));
+    EXPECT_EQ(details, QStringLiteral("Failed to connect to 127.0.0.1 port 9"));
 }
 
 } // namespace

@@ -224,8 +224,10 @@ protected:
     LabJob& Job() { return *m_job; }
 
     // Runs "Export ..." with the wizard answered by the function once it shows.
-    void RunCommand(std::function<void(CExportWizard&)> answer)
+    // What the command said after the run.
+    QStringList RunCommand(std::function<void(CExportWizard&)> answer)
     {
+        testsupport::AnsweringPrompt prompt;
         bool answered = false;
         QTimer::singleShot(0, [&] {
             auto* wizard = qobject_cast<CExportWizard*>(QApplication::activeModalWidget());
@@ -236,6 +238,7 @@ protected:
         });
         EXPECT_TRUE(Job().Document().OnCommand(kExportCommand, nullptr));
         EXPECT_TRUE(answered) << "the wizard was not shown";
+        return prompt.texts;
     }
 
     std::unique_ptr<LabJob> m_job;
@@ -301,7 +304,7 @@ TEST_P(ExportCommand, ANewUserExportsASmallJobByTheLabsTypeAndAsImagesWithItsCro
     Job().AddImage(Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("1002")));
 
     const QString out = Job().Out();
-    RunCommand([&](CExportWizard& wizard) {
+    const QStringList said = RunCommand([&](CExportWizard& wizard) {
         auto* what = qobject_cast<CExportWhatPpg*>(wizard.currentPage());
         ASSERT_TRUE(what);
         what->CategoryBox()->setCurrentIndex(what->CategoryBox()->findText(QStringLiteral("Lab")));
@@ -319,6 +322,8 @@ TEST_P(ExportCommand, ANewUserExportsASmallJobByTheLabsTypeAndAsImagesWithItsCro
         paths->FolderEdit()->setText(QStringLiteral("Run"));
         wizard.button(QWizard::FinishButton)->click();
     });
+    EXPECT_EQ(said, QStringList{QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written.\n") +
+                                QDir::toNativeSeparators(out + QStringLiteral("/Run"))});
     EXPECT_EQ(Job().Written(),
               (QStringList{"Run/Lab/Images/0001.jpg", "Run/Lab/Images/0002.jpg", "Run/Lab/data.txt"}));
     EXPECT_EQ(ReadAll(out + QStringLiteral("/Run/Lab/data.txt")),

@@ -12,13 +12,18 @@
 #include "labjob.h"
 #include "support/screenshot.h"
 
+#include "support/answeringprompt.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QTabBar>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -203,6 +208,19 @@ TEST_P(ExportWizardTest, TheTypePageOffersWhatTheTypeAllowsAndStoresTheChoices)
         EXPECT_FALSE(what->isComplete()) << "without definitions only Cancel ends the wizard";
     }
     CExportSettings& settings = GetExportSettings();
+    {
+        // A first export: the first category's types are offered, none is chosen yet.
+        settings.TypeCategory = -1;
+        settings.TypeIndex = -1;
+        CExportCommandWizard first(Job().Document(), *m_export, m_categories);
+        first.restart();
+        auto* what = qobject_cast<CExportWhatPpg*>(first.currentPage());
+        ASSERT_TRUE(what);
+        EXPECT_EQ(what->CategoryBox()->currentIndex(), 0);
+        EXPECT_GT(what->TypeList()->count(), 0);
+        EXPECT_TRUE(what->TypeList()->selectedItems().isEmpty());
+        EXPECT_FALSE(what->isComplete());
+    }
     settings.Greyscale = false;
     settings.ImageView = QStringLiteral("gone");
     ChooseType(1, 1); // greyscale only, with a larger size
@@ -268,6 +286,21 @@ TEST_P(ExportWizardTest, TheSubjectsPageTicksFoldersAndTakesSubjectsInAndOutByHa
 
     all->child(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(page.StateOf(ann), CExportItemsSetPpg::Removed) << "a hand-made choice stays";
+
+    // Shown as small as the wizard lets it be, each tab still shows its whole title.
+    QTabWidget& tabs = *page.Tabs();
+    tabs.setParent(nullptr); // alone, at the least size its layout may give it
+    tabs.resize(tabs.minimumSizeHint());
+    tabs.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(page.Tabs()->tabBar()->font());
+    for (int tab = 0; tab < 2; ++tab) {
+        const QRect shown = page.Tabs()->tabBar()->tabRect(tab);
+        EXPECT_GT(shown.width(), metrics.horizontalAdvance(page.Tabs()->tabText(tab)))
+            << page.Tabs()->tabText(tab).toStdString();
+        EXPECT_LE(shown.right(), page.Tabs()->tabBar()->width()) << "not cut by the bar's edge";
+    }
+    tabs.setParent(&page);
 }
 
 TEST_P(ExportWizardTest, TheSchoolPagesRememberFieldsByNameAndFillTheValueSources)
@@ -354,7 +387,10 @@ TEST_P(ExportWizardTest, TheCommandRunsTheWizardThenTheChosenExportInItsWindow)
     Job().AddImage(Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("2")));
     const QString out = Job().Out();
     QTimer::singleShot(0, [out] { AnswerTheWizard(out); });
+    testsupport::AnsweringPrompt prompt;
     OnFileExport(Job().Document(), nullptr, m_categories);
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written.\n") +
+                                        QDir::toNativeSeparators(out + QStringLiteral("/Run"))});
     EXPECT_EQ(GetExportSettings().Path, out);
     EXPECT_EQ(Job().Written().filter(QStringLiteral(".jpg")),
               (QStringList{"Run/Vol1/01Class_/0001.jpg", "Run/Vol1/01Class_/0002.jpg"}));
@@ -397,11 +433,13 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     EXPECT_EQ(dialog.SubjectBar()->value(), 100);
     EXPECT_TRUE(dialog.FileText()->text().isEmpty());
     EXPECT_FALSE(dialog.Preview()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(dialog.Summary(), QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written."));
 
     FailingWriter failing(*m_export);
     CExportDlg failed(Job().Document(), failing, ExportRunView());
     EXPECT_EQ(failed.exec(), QDialog::Rejected) << "a failed export is not reported done";
     EXPECT_FALSE(failed.Completed());
+    EXPECT_EQ(failed.Summary(), QStringLiteral("The export did not finish: 2 of 2 subjects exported, 0 pictures written."));
 }
 
 TEST_P(ExportWizardTest, TheRunWindowsPreviewShowsThePictureThroughTheJobsColourSpace)

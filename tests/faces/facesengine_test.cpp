@@ -2,20 +2,28 @@
 // in data/face-api): faces found, their landmarks and angles, the scores of one person and of
 // different people, the template index, and the error that names a missing model file.
 
+#include "faces/faceanalysispool.h"
 #include "faces/facedescriptornet.h"
 #include "faces/facesdlib.h"
+#include "faces/landmarkmodel.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
+#include "support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
+#include "lighting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -52,11 +60,11 @@ double Degrees(double turns)
 }
 
 // The part of the picture around the face, three times its size.
-QImage AroundFace(const QImage& image, const CImageFace& face)
+QImage AroundFace(const QImage& image, const CImageFace& face, double times = 3)
 {
-    const QRect area(int((face.CaptureX - 1.5 * face.CaptureCX) * image.width()),
-                     int((face.CaptureY - 1.5 * face.CaptureCY) * image.height()),
-                     int(3 * face.CaptureCX * image.width()), int(3 * face.CaptureCY * image.height()));
+    const QRect area(int((face.CaptureX - times / 2 * face.CaptureCX) * image.width()),
+                     int((face.CaptureY - times / 2 * face.CaptureCY) * image.height()),
+                     int(times * face.CaptureCX * image.width()), int(times * face.CaptureCY * image.height()));
     return image.copy(area.intersected(image.rect()));
 }
 
@@ -164,6 +172,113 @@ TEST(FacesEngine, DifferentPeopleScoreBelowTheSamePersonScore)
                     EXPECT_LT(score, 0.9) << "sample" << a << " face " << i << " and sample" << b << " face " << j;
                 }
     EXPECT_EQ(pairs, 19 * 18 / 2 - 1);
+}
+
+// The middle of the picture, the share of its width and height.
+QImage Middle(const QImage& image, double share)
+{
+    const QSize size(int(image.width() * share), int(image.height() * share));
+    return image.copy(QRect(QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2), size));
+}
+
+// Of the faces of a picture, the one nearest its middle; none when it shows none.
+std::optional<CImageFace> MiddleFace(const QList<CImageFace>& faces)
+{
+    std::optional<CImageFace> middle;
+    for (const CImageFace& face : faces) {
+        const auto off = [](const CImageFace& f) { return std::hypot(f.CaptureX - 0.5, f.CaptureY - 0.5); };
+        if (!middle || off(face) < off(*middle))
+            middle = face;
+    }
+    return middle;
+}
+
+// Every face of the sample photos taken again as a lab takes a person again: closer and in
+// more light, smaller and darker, much brighter, with the face only 70 pixels wide, with the
+// head turned the other way (the mirror image) and tilted either way as far as a job keeps
+// faces; for the one person on two photos, also the other photo. At the option's default no
+// two people of the photos count as one, and one person always as one. The rates are
+// printed for the record.
+TEST(FacesEngine, TheDefaultSameScoreKeepsOnePersonTogetherAndPeopleApart)
+{
+    const COptions defaults;
+    const double same = defaults.FaceTemplateSame;
+    ASSERT_EQ(same, 0.9);
+    const double tilt = 10;
+    QList<QImage> variants;
+    QList<const CImageFace*> originals;
+    for (int sample = 1; sample <= 6; ++sample) {
+        const QImage image = Sample(sample);
+        for (const CImageFace& face : SampleFaces(sample)) {
+            // Close enough that no neighbour's face shows as large.
+            const QImage around = AroundFace(image, face, 2.2);
+            variants << QList<QImage>{
+                Lit(Middle(around, 0.8), 1.4),
+                Lit(around, 0.6).scaled(around.size() * 0.6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                Lit(around, 1.8),
+                around.scaled(around.size() * (2.2 * 70.0 / around.width()), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation),
+                around.mirrored(true, false),
+            };
+            if (std::fabs(Degrees(face.RollAngle)) + tilt < Degrees(defaults.FaceCaptureRemoveMaxRoll))
+                variants << around.transformed(QTransform().rotate(tilt), Qt::SmoothTransformation)
+                         << around.transformed(QTransform().rotate(-tilt), Qt::SmoothTransformation);
+            while (originals.size() < variants.size())
+                originals << &face;
+        }
+    }
+    const QList<QList<CImageFace>> found = Engine().analyseEach(variants, kMinSize);
+    int samePairs = 0, together = 0, missed = 0;
+    double lowestSame = 1;
+    for (int v = 0; v < variants.size(); ++v) {
+        const std::optional<CImageFace> again = MiddleFace(found[v]);
+        if (!again) {
+            ++missed;
+            continue;
+        }
+        const double score = Engine().verify(originals[v]->TemplateValue, again->TemplateValue);
+        ++samePairs;
+        together += score >= same ? 1 : 0;
+        lowestSame = std::min(lowestSame, score);
+    }
+    // The right-hand woman of sample1 is the middle one of sample3, her head turned.
+    const auto nearest = [](int sample, double x) {
+        const CImageFace* found = nullptr;
+        for (const CImageFace& face : SampleFaces(sample))
+            if (!found || std::fabs(face.CaptureX - x) < std::fabs(found->CaptureX - x))
+                found = &face;
+        return found;
+    };
+    const CImageFace* const twoPhotos[] = {nearest(1, 0.81), nearest(3, 0.61)};
+    const double twoPhotosScore = Engine().verify(twoPhotos[0]->TemplateValue, twoPhotos[1]->TemplateValue);
+    EXPECT_GE(twoPhotosScore, same) << "one person on two photos";
+    ++samePairs;
+    together += twoPhotosScore >= same ? 1 : 0;
+    lowestSame = std::min(lowestSame, twoPhotosScore);
+
+    int otherPairs = 0, apart = 0;
+    double highestOther = 0;
+    for (int a = 1; a <= 6; ++a)
+        for (int b = a; b <= 6; ++b)
+            for (int i = 0; i < SampleFaces(a).size(); ++i)
+                for (int j = a == b ? i + 1 : 0; j < SampleFaces(b).size(); ++j) {
+                    const CImageFace& fa = SampleFaces(a)[i];
+                    const CImageFace& fb = SampleFaces(b)[j];
+                    if (&fa == twoPhotos[0] && &fb == twoPhotos[1])
+                        continue;
+                    const double score = Engine().verify(fa.TemplateValue, fb.TemplateValue);
+                    ++otherPairs;
+                    apart += score < same ? 1 : 0;
+                    highestOther = std::max(highestOther, score);
+                    EXPECT_LT(score, same) << "sample" << a << " face " << i << " and sample" << b << " face " << j;
+                }
+    std::printf("[ rates    ] one person together %d of %d (lowest score %.3f, %d taken again not found); "
+                "different people apart %d of %d (highest score %.3f)\n",
+                together, samePairs, lowestSame, missed, apart, otherPairs, highestOther);
+    EXPECT_EQ(otherPairs, 19 * 18 / 2 - 1);
+    EXPECT_GE(samePairs, 19 * 5);
+    EXPECT_LE(missed, 3);
+    EXPECT_EQ(together, samePairs) << "one person split";
 }
 
 TEST(FacesEngine, TheAnglesFollowTheHeadsTurnAndTilt)
@@ -407,6 +522,110 @@ TEST(FacesEngineModels, DamagedModelFilesAreRefusedBeforeAnythingIsAllocated)
         }
         EXPECT_LT(timer.elapsed(), 1000) << c.name;
     }
+}
+
+// A landmark model of 68 points with one tree of one split: the least the engine takes.
+QByteArray SmallestLandmarkModel()
+{
+    const QByteArray zero("\x01\x00\x01\x00", 4);
+    const QByteArray column = QByteArray("\x81\x88\x81\x01", 4) + zero.repeated(136);
+    return QByteArray("\x01\x01", 2) + column + QByteArray("\x01\x01\x01\x01\x01\x01\x01\x00\x01\x01", 10) + zero +
+           QByteArray("\x01\x02", 2) + column + column + QByteArray("\x01\x01\x01\x02\x01\x00\x01\x05", 8) +
+           QByteArray("\x01\x01\x01\x02", 4) + zero.repeated(4);
+}
+
+TEST(FacesEngineModels, ADamagedLandmarkModelIsRefusedAtOnceWithTheFileNamed)
+{
+    QFile fuzzed(testsupport::sourceDir() + QStringLiteral("/fuzz/corpus/facelandmarks/crash-huge-forest-count"));
+    ASSERT_TRUE(fuzzed.open(QIODevice::ReadOnly));
+    const QByteArray fourteenBytes = fuzzed.readAll();
+    ASSERT_EQ(fourteenBytes.size(), 14);
+    const QByteArray good = SmallestLandmarkModel();
+    QByteArray fivePoints = good;
+    fivePoints[3] = char(10);
+    QByteArray farAnchor = good;
+    farAnchor[good.size() - 16 - 4 - 1] = char(68);
+    QByteArray truncated = good.left(good.size() - 1);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why; // empty: accepted
+    } cases[] = {
+        {"the smallest model", good, ""},
+        {"fourteen bytes promising 33 million trees", fourteenBytes, "does not place 68 points"},
+        {"an empty file", QByteArray(), "ends early"},
+        {"another version", QByteArray("\x01\x02", 2) + good.mid(2), "known version"},
+        {"five points", fivePoints, "does not place 68 points"},
+        {"an anchor beyond the points", farAnchor, "anchor is no point"},
+        {"a file cut short", truncated, "ends early"},
+        {"text", QByteArray("<html>not found</html>"), "not stored as the model's numbers are"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("landmarks.dat"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            FacesEngine::CheckLandmarkModelFile(path);
+            EXPECT_STREQ(c.why, "") << c.name << ": accepted";
+        } catch (const CMyException& e) {
+            const QString text = QString::fromLocal8Bit(e.what());
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Face model file damaged: ") + path)) << c.name << ": " << e.what();
+            EXPECT_TRUE(*c.why && text.contains(QLatin1String(c.why))) << c.name << ": " << e.what();
+        }
+        EXPECT_LT(timer.elapsed(), 200) << c.name;
+    }
+    // Debian's model, which the engine reads.
+    EXPECT_NO_THROW(FacesEngine::CheckLandmarkModelFile(FacesEngine::LandmarkModelPath()));
+    EXPECT_THROW(FacesEngine::CheckLandmarkModelFile(QStringLiteral("/nonexistent/landmarks.dat")), CMyException);
+}
+
+TEST(FacesEngineModels, WeightFilesOfAnotherSizeThanTheManifestNamesAreRefusedUnread)
+{
+    const char* weight = R"({"name":"t","shape":[2,3],"dtype":"float32"})";
+    for (const int bytes : {23, 25, 1 << 20}) {
+        QTemporaryDir dir;
+        try {
+            FaceDescriptorNet::ReadWeights(WriteModel(dir, weight, bytes));
+            ADD_FAILURE() << bytes << " bytes read";
+        } catch (const CMyException& e) {
+            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).startsWith(QStringLiteral("Face model file damaged: ")))
+                << e.what();
+        }
+    }
+}
+
+TEST(FacesService, WhileAnotherTaskAnalysesTheUserIsAskedToRetryOrCancel)
+{
+    const FacesServiceMaker previous = SetFacesServiceMaker(&FacesEngine::Create);
+    ASSERT_TRUE(AcquireFacesService(-1)) << "the engine is free";
+    {
+        // Another task's pool holds the analysis threads.
+        FaceAnalysisPool pool(Engine(), kMinSize, 1);
+        ScriptedPrompts prompts;
+        prompts.answer(IDCANCEL);
+        EXPECT_TRUE(AcquireFacesService(-1).isNull());
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].text,
+                  QStringLiteral("Faces service is busy in another application.\n\nWhat would you like to do?"));
+        EXPECT_EQ(prompts.asked()[0].caption, QStringLiteral("Faces"));
+        EXPECT_EQ(prompts.asked()[0].style, UINT(MB_RETRYCANCEL | MB_ICONQUESTION));
+    }
+    SetFacesServiceMaker(previous);
+
+    // Retry asks the maker again: the service it then makes is the answer.
+    int made = 0;
+    SetFacesServiceMaker([&made] { return ++made < 3 ? FacesPtr() : FacesEngine::Create(); });
+    ScriptedPrompts prompts;
+    prompts.answer({IDRETRY, IDRETRY});
+    EXPECT_TRUE(AcquireFacesService(-1));
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(prompts.asked().size(), 2u);
+    SetFacesServiceMaker(previous);
 }
 
 } // namespace

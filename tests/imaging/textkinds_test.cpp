@@ -24,7 +24,7 @@ namespace {
 constexpr double kMargin = 0.25; // inches of white around the object on its page
 
 // The object on a white page in inches, its frame w x h inches, drawn at the resolution.
-QImage DrawOnPage(const ImageObjectPtr& object, double width, double height, double dpi)
+QImage DrawOnPage(const ImageObjectPtr& object, double width, double height, double dpi, LONG flags = 0)
 {
     const double pageWidth = width + 2 * kMargin, pageHeight = height + 2 * kMargin;
     const QRect device(0, 0, int(pageWidth * dpi + 0.5), int(pageHeight * dpi + 0.5));
@@ -35,7 +35,7 @@ QImage DrawOnPage(const ImageObjectPtr& object, double width, double height, dou
     QImage image(device.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    EXPECT_EQ(object->Draw(&painter, mapping, page, placement, 0), S_OK);
+    EXPECT_EQ(object->Draw(&painter, mapping, page, placement, flags), S_OK);
     return image;
 }
 
@@ -274,13 +274,13 @@ INSTANTIATE_TEST_SUITE_P(
         BarcodeObjectCase{"QR code", KIND_BARCODE_2D, BARCODE2D_SYMBOLOGY_QR, ZXing::BarcodeFormat::QRCode,
                           "Lee, Ann; 4b"}));
 
-TEST(BarcodeObject, ARefusedTextDrawsNothingAndTellsWhy)
+TEST(BarcodeObject, ARefusedTextPrintsNothingAndTellsWhy)
 {
     const ImageObjectPtr object = Object(KIND_BARCODE);
     auto barcode = As<IBarcodeObject>(object);
     barcode->SetSymbology(BARCODE_SYMBOLOGY_INTERLEAVED_2_OF_5);
     barcode->SetText(QStringLiteral("12AB"));
-    EXPECT_TRUE(IsWhite(DrawOnPage(object, 3, 1, 100)));
+    EXPECT_TRUE(IsWhite(DrawOnPage(object, 3, 1, 100, DRAW_NO_PLACEHOLDERS)));
     QString error;
     EXPECT_EQ(barcode->GetEncodeError(&error), S_OK);
     EXPECT_FALSE(error.isEmpty());
@@ -288,6 +288,33 @@ TEST(BarcodeObject, ARefusedTextDrawsNothingAndTellsWhy)
     EXPECT_EQ(barcode->GetEncodeError(&error), S_FALSE) << "the refusal belongs to the old text";
     EXPECT_FALSE(IsWhite(DrawOnPage(object, 3, 1, 100)));
     EXPECT_EQ(barcode->GetEncodeError(&error), S_FALSE);
+}
+
+// A design's Code 39 barcode of a field ("@ID") cannot encode its "@" until the field is
+// filled: on screen its frame says so in red rather than staying blank.
+TEST(BarcodeObject, ARefusedTextShowsItsRefusalOnScreen)
+{
+    const ImageObjectPtr object = Object(KIND_BARCODE);
+    auto barcode = As<IBarcodeObject>(object);
+    barcode->SetSymbology(BARCODE_SYMBOLOGY_CODE39);
+    barcode->SetText(QStringLiteral("@ID"));
+    const QImage shown = DrawOnPage(object, 3, 1, 100);
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 120 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 100) << "the frame and the words are drawn";
+    QString error;
+    ASSERT_EQ(barcode->GetEncodeError(&error), S_OK);
+    const QString said = BarcodeRefusalText(BARCODE_SYMBOLOGY_CODE39, false, QStringLiteral("@ID"), error);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Code 39 cannot encode \"@ID\": Invalid character"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Error"))) << "zint's number stays out of the words";
+
+    barcode->SetText(QStringLiteral("A-1042"));
+    EXPECT_EQ(ReadBack(DrawOnPage(object, 3.5, 1.2, 150), ZXing::BarcodeFormat::Code39, false), QStringLiteral("A-1042"))
+        << "a filled field draws its bars";
 }
 
 TEST(BarcodeObject, RefusesValuesOutsideItsRanges)

@@ -103,6 +103,17 @@ protected:
                "</order></orders></IXDORDERS>";
     }
 
+    // Two orders: one item names its subject; two carry only what the customer typed.
+    QByteArray TwoOrders() const
+    {
+        return "<ixdorders><orders><order key=\"A\">"
+               "<item key=\"a1\" shoot-subject=\"" + m_subjectKey + "\" package-code=\"P\"/>"
+               "<item key=\"a2\" package-code=\"P\"><identify><subject><lastname>Baker</lastname>"
+               "</subject></identify></item></order>"
+               "<order key=\"B\"><item key=\"b1\" package-code=\"P\"><identify><folder><name>Class 9"
+               "</name></folder></identify></item></order></orders></ixdorders>";
+    }
+
     TestPortal m_portal;
     JobOfStore m_job;
     PortalJob m_content;
@@ -120,7 +131,7 @@ TEST_P(DownloadTest, StoresSavesAndAcknowledgesTheOrders)
     testsupport::AnsweringPrompt prompt(IDOK);
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
 
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed")});
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed: 2 orders came in; 0 items are left to identify.")});
     CTheDocument& d = Document();
     EXPECT_FALSE(d.IsModified());
     // The background once, though two orders use it.
@@ -156,6 +167,52 @@ TEST_P(DownloadTest, StoresSavesAndAcknowledgesTheOrders)
     EXPECT_EQ(d.GetOrder(u"o2").OrderDate, QDate(2024, 3, 5));
 }
 
+TEST_P(DownloadTest, CompletedSaysHowManyOrdersCameInAndHowManyItemsAreLeftToIdentify)
+{
+    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", TwoOrders()});
+    m_portal.SetAnswer("POST", Acknowledgement(), {200, "OK", "text/plain", ""});
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlineOrders(Document(), m_client, Kind());
+    EXPECT_EQ(prompt.texts,
+              QStringList{QStringLiteral("Download completed: 2 orders came in; 2 items are left to identify.")});
+}
+
+TEST_P(DownloadTest, AnAcknowledgementThatGetsNoAnswerWarnsAndKeepsTheOrders)
+{
+    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", TwoOrders()});
+    m_portal.SetAnswer("POST", Acknowledgement(), PortalAnswer::Silent());
+    m_client.SetStallSeconds(1);
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlineOrders(Document(), m_client, Kind());
+    ASSERT_EQ(prompt.texts.size(), 2);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Download completed: 2 orders")));
+    const QString warning = prompt.texts[1];
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Set processed failed.\n\nTelling the portal what was downloaded "
+                                                  "failed: the portal at %1 stopped answering.")
+                                       .arg(m_portal.BaseUrl())))
+        << warning.toStdString();
+    EXPECT_EQ(Document().GetOrders().size(), 2);
+    EXPECT_FALSE(Document().IsModified());
+}
+
+TEST_P(DownloadTest, ABackgroundThatNeverComesIsCountedWhenTheDownloadCompletes)
+{
+    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", Orders("bg1")});
+    m_portal.SetAnswer("GET", "/ixd/offers/OF/backgrounds/bg1", PortalAnswer::Silent());
+    m_portal.SetAnswer("POST", Acknowledgement(), {200, "OK", "text/plain", ""});
+    m_client.SetStallSeconds(1);
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlineOrders(Document(), m_client, Kind());
+    // The second order names no offer: its request for the same background gets a 404.
+    ASSERT_EQ(prompt.texts.size(), 2);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Unable to read background from the server.")));
+    EXPECT_EQ(prompt.texts[1], QStringLiteral("Download completed: 2 orders came in; 0 items are left to identify."
+                                              "\n\n1 background could not be downloaded; the orders keep their "
+                                              "keys."));
+    EXPECT_EQ(Document().GetOrders().size(), 2);
+    EXPECT_EQ(Document().GetBackgroundKeys().count(u"bg1"), 0u);
+}
+
 TEST_P(DownloadTest, AMissingBackgroundEntryStopsWithoutAcknowledging)
 {
     m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", Orders("nope")});
@@ -176,7 +233,7 @@ TEST_P(DownloadTest, AnswersOtherThanSuccessStoreNothing)
     testsupport::AnsweringPrompt prompt(IDOK);
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
     EXPECT_EQ(prompt.texts,
-              QStringList{QStringLiteral("Unable to read orders from the server.\n\nHTTP 503 - Busy\n\nlater")});
+              QStringList{QStringLiteral("Unable to read orders from the server.\n\nHTTP 503 - Busy\n\nlater\n\nThe portal failed on its side: try again later, or tell the portal's operator.")});
     EXPECT_TRUE(Document().GetOrders().isEmpty());
 
     // A document of another root: completed, nothing stored, nothing acknowledged.
@@ -184,7 +241,7 @@ TEST_P(DownloadTest, AnswersOtherThanSuccessStoreNothing)
     m_portal.ClearRequests();
     m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", "<other/>"});
     portal::DownloadOnlineOrders(Document(), m_client, Kind());
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed")});
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed: 0 orders came in; 0 items are left to identify.")});
     EXPECT_EQ(m_portal.RequestLines().size(), 1);
 }
 

@@ -3,7 +3,8 @@
 // The test portal: a real HTTP server on 127.0.0.1, over plain HTTP or over TLS with a
 // certificate of its own authority, on a thread of its own (the portal client blocks while
 // it waits). It records every request (method, path with query, headers, body) and answers
-// each with the answer set for its method and path, else for its path alone, else 404.
+// each with the answer set for its method and path, else for its path alone, else 404; a
+// silent answer never comes.
 
 #include <QByteArray>
 #include <QDir>
@@ -63,6 +64,10 @@ struct PortalAnswer {
     QByteArray reason = "OK";
     QByteArray contentType = "text/xml";
     QByteArray body;
+
+    // Takes the request and never answers, until the client gives up or the portal stops.
+    static PortalAnswer Silent() { return {0, QByteArray(), QByteArray(), QByteArray()}; }
+    bool IsSilent() const { return status == 0; }
 };
 
 // The files of a certificate authority and of the server's certificate for 127.0.0.1 and
@@ -259,6 +264,11 @@ private:
             } else {
                 answer = {404, "Not Found", "text/plain", "no such thing"};
             }
+        }
+        if (answer.IsSilent()) {
+            while (!m_stop && socket.state() == QAbstractSocket::ConnectedState)
+                socket.waitForDisconnected(50);
+            return;
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status);
         if (!answer.reason.isEmpty())

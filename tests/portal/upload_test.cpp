@@ -2,12 +2,17 @@
 #include "portaljob.h"
 #include "testportal.h"
 
+#include "document/store/busyindicator.h"
 #include "foundation/progress.h"
 #include "platform/httpclient.h"
+#include "portal/portalfailure.h"
+#include "portal/portalwait.h"
 #include "sql/portalsettings.h"
 #include "support/answeringprompt.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -277,7 +282,8 @@ TEST_F(UploadTest, APictureThePortalRefusesEndsTheStepAndNoLaterPictureGoes)
     CancellingProgress never(1000);
     EXPECT_FALSE(upload.SendImages(&never));
     EXPECT_FALSE(upload.IsCancelled());
-    EXPECT_EQ(upload.ErrorText(), QStringLiteral("HTTP 507 - Insufficient Storage\n\nfull"));
+    EXPECT_EQ(upload.ErrorText(), QStringLiteral("HTTP 507 - Insufficient Storage\n\nfull\n\nThe portal failed on its "
+                                                 "side: try again later, or tell the portal's operator."));
     EXPECT_EQ(m_portal.RequestLines(),
               (QList<QByteArray>{"GET /orvalline/jobs/" + Key() + "/images", "PUT /orvalline/jobs/" + Key() + "/images/k0",
                                  "PUT /orvalline/jobs/" + Key() + "/images/k1",
@@ -286,6 +292,66 @@ TEST_F(UploadTest, APictureThePortalRefusesEndsTheStepAndNoLaterPictureGoes)
     const auto requests = m_portal.Requests();
     for (int i = 1; i < 3; ++i)
         EXPECT_FALSE(QImage::fromData(requests[i].body, "JPEG").isNull()) << i;
+}
+
+// A busy indicator that is cancelled when told, for the waits of the portal.
+class BusyCancelledWhenTold : public CProgress {
+public:
+    explicit BusyCancelledWhenTold(const bool& cancelled) : m_cancelled(cancelled) {}
+    bool IsCancelled() override { return m_cancelled; }
+
+private:
+    const bool& m_cancelled;
+};
+
+TEST_F(UploadTest, WhileThePortalTakesNoPictureTheWindowRunsAndCancelEndsTheUploadWithAWord)
+{
+    CTheDocument& d = Document();
+    for (int i = 0; i < 4; ++i) {
+        const CObjectID image = d.ImportImage(0, portaltest::JpegPicture(300, 200, Qt::green),
+                                              QStringLiteral("/pictures/more%1.jpg").arg(i).toStdU16String(), 0, nullptr);
+        d.GetOrCreateImageKey(image);
+    }
+    QByteArray list = "<images>";
+    int count = 0;
+    for (const CObjectID& image : d.GetAllImages())
+        list += "<image id=\"" + QByteArray::fromStdString(d.GetImageGID(image)) + "\" key=\"k" +
+                QByteArray::number(count++) + "\"/>";
+    m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images", {200, "OK", "text/xml", list + "</images>"});
+    // The first picture is taken in and never answered.
+    m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/k0", PortalAnswer::Silent());
+
+    bool cancelled = false;
+    const BusyIndicatorFactory previousBusy = SetBusyIndicatorFactory(
+        [&](const QString&, int) { return std::make_unique<BusyCancelledWhenTold>(cancelled); });
+    const PortalTransferRunner previousRunner = SetPortalTransferRunner(&portal::RunPortalTransfer);
+    int ticks = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        if (++ticks == 20)
+            cancelled = true;
+    });
+    window.start(10);
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    client->SetStallSeconds(120);
+    portal::CPortalUpload upload(d, *client);
+    CancellingProgress never(1000);
+    testsupport::AnsweringPrompt prompt(IDOK);
+    QElapsedTimer clock;
+    clock.start();
+    portal::RunPortalCommand(QStringLiteral("Uploading the job"), [&] { upload.SendImages(&never); });
+    const qint64 waited = clock.elapsed();
+    window.stop();
+    SetPortalTransferRunner(previousRunner);
+    SetBusyIndicatorFactory(previousBusy);
+
+    EXPECT_GE(ticks, 20) << "the event loop ran while the picture waited";
+    EXPECT_LT(waited, 10000);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(prompt.texts[0],
+              QStringLiteral("Uploading the job was cancelled while waiting for the portal at %1.")
+                  .arg(m_portal.BaseUrl()));
+    EXPECT_EQ(m_portal.RequestLines().last(), "PUT /orvalline/jobs/" + Key() + "/images/k0");
 }
 
 TEST_F(UploadTest, AFailedStepStopsTheSequenceAndShowsThePortalsText)
@@ -297,7 +363,9 @@ TEST_F(UploadTest, AFailedStepStopsTheSequenceAndShowsThePortalsText)
     portal::UploadJob(Document(), nullptr);
     portal::SetUploadDialogHook({});
     EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Sorry, there was a problem uploading this file to the "
-                                                       "server.\n\nHTTP 500 - Server Error\n\ndisk full")});
+                                                       "server.\n\nHTTP 500 - Server Error\n\ndisk full\n\nThe "
+                                                       "portal failed on its side: try again later, or tell the "
+                                                       "portal's operator.")});
     EXPECT_EQ(m_portal.RequestLines().last(), QByteArray("POST /orvalline/jobs"));
 }
 

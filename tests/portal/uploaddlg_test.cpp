@@ -160,7 +160,9 @@ TEST_F(UploadDialogTest, RefusesRepliesOfAnotherContentTypeAndEndsWithoutSending
     CPortalUploadDlg dialog(nullptr, m_settings, m_client);
     EXPECT_FALSE(dialog.OnInitDialog());
     EXPECT_EQ(prompt.texts, QStringList{QStringLiteral(
-                                "Error reading from server.\n\nUnexpected 'text/xml; charset=utf-8' response type")});
+                                "Error reading from server.\n\nUnexpected 'text/xml; charset=utf-8' response type\n\n"
+                                "Check that the address in Options > Portal names the portal and not another "
+                                "web server.")});
     EXPECT_EQ(m_portal.RequestLines(), QList<QByteArray>{"GET /orvalline/seasons"});
 }
 

@@ -1,5 +1,8 @@
 #include "sql/connection.h"
 #include "sql/mysql.h"
+#include "sql/transaction.h"
+
+#include "foundation/myexception.h"
 
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <deque>
+#include <functional>
 #include <thread>
 
 using sql::ConnectionSettings;
@@ -267,4 +272,226 @@ TEST_F(ConnectionSettingsTest, AFirstRunKeepsOnlyTheDatabaseNameAndEveryValueCom
     EXPECT_FALSE(ProfileEntryExists(section, QStringLiteral("SQL\\DbName")));
     sql::LoadConnectionSettings();
     EXPECT_EQ(s.database, QStringLiteral("orvalline"));
+}
+
+// The connect loop on real servers, and what the user is told when a server goes.
+
+namespace {
+
+// The environment's server as the user types it.
+QString EnvironmentHost()
+{
+    const std::optional<sqltest::PrivateServer> server = sqltest::FindPrivateServer();
+    return server ? QStringLiteral("%1:%2").arg(server->host).arg(server->port) : QString();
+}
+
+// The program's shared connection, its settings and its connection prompt, as the test sets
+// them; each is put back afterwards. The prompt records what it showed and answers OK with
+// the next scripted host, or Cancel when none is left.
+class ConnectLoopTest : public ::testing::Test {
+protected:
+    struct Shown {
+        QString host;
+        QString user;
+        QString password;
+        QString database;
+    };
+
+    void SetUp() override
+    {
+        QUILLMAR_REQUIRE_MYSQL();
+        m_set = true;
+        m_savedSettings = GetConnectionSettings();
+        m_savedConnection = sql::GetMySqlServer();
+        sql::GetMySqlServer() = std::make_shared<sql::MySql>();
+        m_previousPrompt = sql::SetConnectionPrompt([this](QWidget*) {
+            ConnectionSettings& s = GetConnectionSettings();
+            m_shown.push_back({s.host, s.user, s.password, s.database});
+            if (m_hosts.empty())
+                return false;
+            s.host = m_hosts.front();
+            m_hosts.pop_front();
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        if (!m_set)
+            return;
+        sql::SetConnectionPrompt(m_previousPrompt);
+        sql::GetMySqlServer() = m_savedConnection;
+        GetConnectionSettings() = m_savedSettings;
+    }
+
+    void UseLogin(const QString& host, const QString& user, const QString& password, const QString& database)
+    {
+        ConnectionSettings& s = GetConnectionSettings();
+        s.host = host;
+        s.user = user;
+        s.password = password;
+        s.database = database;
+    }
+
+    std::deque<QString> m_hosts;
+    std::vector<Shown> m_shown;
+
+private:
+    bool m_set = false;
+    ConnectionSettings m_savedSettings;
+    std::shared_ptr<sql::MySql> m_savedConnection;
+    sql::ConnectionPrompt m_previousPrompt;
+};
+
+} // namespace
+
+TEST_F(ConnectLoopTest, ASessionTheServerEndedIsOpenedAgainWithoutAsking)
+{
+    sqltest::TestDatabase db("reopen");
+    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
+    UseLogin(EnvironmentHost(), server.user, server.password, db.Name());
+    m_hosts = {EnvironmentHost()};
+    ASSERT_TRUE(sql::ConnectSqlServer(nullptr));
+    const unsigned long first = sql::GetMySqlServer()->GetThreadId();
+    ASSERT_NE(first, 0u);
+
+    db.Exec("KILL " + std::to_string(first));
+    ScriptedPrompts prompts;
+    EXPECT_TRUE(sql::ConnectSqlServer(nullptr));
+    EXPECT_TRUE(prompts.asked().empty());
+    EXPECT_EQ(m_shown.size(), 1u) << "the dialog was not shown again";
+    EXPECT_NE(sql::GetMySqlServer()->GetThreadId(), first);
+    EXPECT_NO_THROW(sql::GetMySqlServer()->Query("SELECT COUNT(*) FROM Jobs"));
+}
+
+TEST_F(ConnectLoopTest, AServerThatIsGoneIsToldAndAnotherIsAskedForWithTheOtherFieldsKept)
+{
+    sqltest::OwnServer doomed;
+    ASSERT_TRUE(doomed.Running());
+    sqltest::TestDatabase other("moved");
+    const std::shared_ptr<sql::MySql> doomedAdmin = doomed.Connect(QString());
+    ASSERT_TRUE(doomedAdmin);
+    sqltest::CopyJobDatabase(*doomedAdmin, other.Name());
+    doomed.TakeEnvironmentLogin();
+    const sqltest::PrivateServer login = *sqltest::FindPrivateServer();
+    UseLogin(doomed.HostText(), login.user, login.password, other.Name());
+    int closed = 0;
+    sql::SetConnectionLostListener(&closed, [&] {
+        ++closed;
+        return QStringLiteral("Spring 2024");
+    });
+
+    m_hosts = {doomed.HostText(), EnvironmentHost()};
+    ASSERT_TRUE(sql::ConnectSqlServer(nullptr));
+    EXPECT_EQ(sql::GetMySqlServer()->ServerName(), doomed.HostText());
+    doomed.Stop();
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    EXPECT_TRUE(sql::ConnectSqlServer(nullptr));
+    sql::SetConnectionLostListener(&closed, nullptr);
+
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    const ScriptedPrompts::Asked& told = prompts.asked().front();
+    EXPECT_EQ(told.text, QStringLiteral("The connection to the database server \"%1\" was lost, and the server does "
+                                        "not answer. The job \"Spring 2024\" was closed on this workstation; its last "
+                                        "change was not saved.\n\nConnect to this server again, or to another one.")
+                             .arg(doomed.HostText()));
+    EXPECT_EQ(told.style & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_FALSE(told.details.isEmpty()) << "the server's own answer goes under Details";
+    EXPECT_FALSE(told.text.contains(QStringLiteral("MySQL Error")));
+
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_EQ(m_shown[1].host, doomed.HostText());
+    EXPECT_EQ(m_shown[1].user, login.user);
+    EXPECT_EQ(m_shown[1].password, login.password);
+    EXPECT_EQ(m_shown[1].database, other.Name());
+    EXPECT_EQ(sql::GetMySqlServer()->ServerName(), EnvironmentHost());
+    EXPECT_NO_THROW(sql::GetMySqlServer()->Query("SELECT COUNT(*) FROM Jobs"));
+}
+
+TEST_F(ConnectLoopTest, CancellingAfterTheServerWentLeavesNoConnection)
+{
+    sqltest::OwnServer doomed;
+    ASSERT_TRUE(doomed.Running());
+    doomed.TakeEnvironmentLogin();
+    const sqltest::PrivateServer login = *sqltest::FindPrivateServer();
+    UseLogin(doomed.HostText(), login.user, login.password, QStringLiteral("quillmar_test"));
+    m_hosts = {doomed.HostText()};
+    ASSERT_TRUE(sql::ConnectSqlServer(nullptr));
+    doomed.Stop();
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    EXPECT_FALSE(sql::ConnectSqlServer(nullptr));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    // No job was open on it: nothing is said of changes.
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("The connection to the database server \"%1\" was lost, and "
+                                                      "the server does not answer.\n\nConnect to this server again, "
+                                                      "or to another one.")
+                                           .arg(doomed.HostText()));
+    EXPECT_EQ(m_shown.size(), 2u);
+    EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
+    try {
+        sql::GetMySqlServer()->Query("SELECT 1");
+        ADD_FAILURE() << "a closed connection ran a statement";
+    } catch (const sql::MySql::Error& error) {
+        EXPECT_TRUE(error.IsConnectionLost());
+    }
+}
+
+// What the error box of the standard handler chain shows for a failed statement: words, with
+// the server's number, text and statement under Details only.
+TEST(DatabaseFailures, AreToldInWordsWithTheServersTextUnderDetails)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    sqltest::TestDatabase db("words");
+    struct Case {
+        const char* name;
+        std::function<void(sql::MySql&)> fail;
+        QString words;      // the box's text
+        const char* detail; // the start of its Details
+        const char* statement; // in the Details, where the failure has one
+    };
+    const std::shared_ptr<sql::MySql> victim = db.Connect();
+    ASSERT_TRUE(victim);
+    const QString where = EnvironmentHost();
+    const Case cases[] = {
+        {"a refused statement", [](sql::MySql& c) { c.Query("SELEC 1"); },
+         QStringLiteral("The job database could not carry out the operation, so what it was to change was not saved. "
+                        "The database's answer is under Details."),
+         "MySQL Error (1064): ", "Statement \"SELEC 1\""},
+        {"a connection the server ended",
+         [&](sql::MySql& c) {
+             db.Exec("KILL " + std::to_string(c.GetThreadId()));
+             c.Query("UPDATE Jobs SET Name='Renamed' WHERE JobID=0");
+         },
+         QStringLiteral("The connection to the database server \"%1\" was lost while the job \"Spring 2024\" was "
+                        "open, so its last change was not saved.\n\nTo go on, open the job again (File, Open SQL "
+                        "job), on this server or on another one.")
+             .arg(where),
+         "MySQL Error (", nullptr},
+    };
+    int token = 0;
+    sql::SetTransactionSubject(*victim, &token, [] { return CStringW(u"Spring 2024"); });
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ScriptedPrompts prompts;
+        prompts.answer(IDOK);
+        try {
+            each.fail(*victim);
+            ADD_FAILURE() << "nothing failed";
+        } catch (...) {
+            ReportCurrentException();
+        }
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].text, each.words);
+        EXPECT_TRUE(prompts.asked()[0].details.startsWith(QString::fromLatin1(each.detail)))
+            << prompts.asked()[0].details.toStdString();
+        if (each.statement) {
+            EXPECT_TRUE(prompts.asked()[0].details.contains(QString::fromLatin1(each.statement)));
+        }
+    }
+    sql::ForgetTransactionSubject(*victim, &token);
 }

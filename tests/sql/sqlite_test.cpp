@@ -203,7 +203,10 @@ TEST_F(SqliteTest, ReadOnlyFileRefusesInsertsAfterAMessage)
         EXPECT_EQ(error.GetCode(), 8);
         EXPECT_STREQ(error.what(), "Sqlite Error (8): attempt to write a readonly database");
         ASSERT_EQ(m_prompts.asked().size(), 1u);
-        EXPECT_EQ(m_prompts.asked()[0].text, QString::fromUtf8(error.what()));
+        // Words in the box; the file's own answer only under Details.
+        EXPECT_EQ(m_prompts.asked()[0].text, error.UserText());
+        EXPECT_TRUE(m_prompts.asked()[0].text.contains(QStringLiteral("could not be read or written")));
+        EXPECT_EQ(m_prompts.asked()[0].details, QString::fromUtf8(error.what()));
     }
 }
 

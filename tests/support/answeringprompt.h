@@ -16,13 +16,19 @@ public:
     AnsweringPrompt(const AnsweringPrompt&) = delete;
     AnsweringPrompt& operator=(const AnsweringPrompt&) = delete;
 
-    int MessageBox(const QString& text, const QString&, UINT) override
+    int MessageBox(const QString& text, const QString& caption, UINT style) override
+    {
+        return MessageBoxWithDetails(text, QString(), caption, style);
+    }
+    int MessageBoxWithDetails(const QString& text, const QString& detail, const QString&, UINT) override
     {
         texts << text;
+        details << detail;
         return m_answer;
     }
 
     QStringList texts;
+    QStringList details; // each box's "Details" part, empty for a box without one
 
 private:
     int m_answer;

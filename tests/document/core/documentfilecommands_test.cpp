@@ -903,7 +903,13 @@ TEST_F(SqlFileCommandsTest, ExportWritesTheSqlJobIntoAJobFile)
     std::unique_ptr<CTheDocument> document = NewSqlJob(u"Exported", 3);
     const QStringList keys = KeysOf(*document);
     Choose(path("exported.wkz"));
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
     EXPECT_TRUE(document->OnFileCommand(32836));
+    EXPECT_EQ(PromptTexts(prompts),
+              QStringList{QStringLiteral("The job was exported to %1: 3 subjects, 0 pictures.")
+                              .arg(QDir::toNativeSeparators(path("exported.wkz")))})
+        << "the export is said, not silent";
     EXPECT_EQ(m_requests.back().title, QStringLiteral("Save job"));
     EXPECT_TRUE(document->IsOpen());
     EXPECT_EQ(document->GetTitle(), u"Exported");

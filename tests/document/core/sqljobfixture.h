@@ -80,6 +80,17 @@ protected:
         m_db->Exec("DROP DATABASE IF EXISTS " + m_db->Admin().QuoteIdentifier((m_db->Name() + "_aux").toStdU16String()));
     }
 
+    // Documents made from now on run an SQL store whose detail-field setup is the test's own.
+    void UseFieldSetup(const CDetailsSetup& setup)
+    {
+        CTheDocument::SetStoreFactory(CTheDocument::StoreSql,
+                                      {[this, &setup](CTheDocument* owner) {
+                                           return QSharedPointer<CTheDocumentImpl>(
+                                               new FieldedSqlStore(m_nextConnection, owner, setup));
+                                       },
+                                       &CTheDocumentSQL::staticMetaObject, [] { return true; }});
+    }
+
     // A document whose SQL store runs on the connection (the fixture's when none is given).
     std::unique_ptr<CTheDocument> MakeDocument(std::shared_ptr<sql::Server> connection = nullptr)
     {

@@ -14,6 +14,7 @@
 #include "document/images/imagetypes.h"
 #include "document/store/peopleevents.h"
 #include "foundation/options.h"
+#include "platform/prompt.h"
 #include "support/documenteventlog.h"
 #include "support/testsupport.h"
 
@@ -384,6 +385,8 @@ TYPED_TEST(DetailsFromImages, WithoutAFaceServiceNothingIsMade)
     const CObjectID a = this->m_job->AddImage(QStringLiteral("a"), {Face("ann")});
     this->m_job->Settings(true);
     matchtest::FacesMakerScope none([] { return FacesPtr(); });
+    ScriptedPrompts prompts;
+    prompts.answer(IDCANCEL);
     BracketLog log;
     log.Attach(this->m_job->Doc());
 
@@ -391,6 +394,8 @@ TYPED_TEST(DetailsFromImages, WithoutAFaceServiceNothingIsMade)
 
     EXPECT_TRUE(this->m_job->Doc().GetFamilies().isEmpty());
     EXPECT_EQ(log.Take(), QStringList({"begin", "end"}));
+    ASSERT_EQ(prompts.asked().size(), 1u) << "the busy question, cancelled";
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("Faces service is busy")));
 }
 
 TYPED_TEST(DetailsFromImages, UnmatchedImagesAreOnMatchableAndNotMatched)

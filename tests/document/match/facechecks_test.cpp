@@ -108,7 +108,7 @@ TEST(FacesService, AMakerThatFailsIsReportedAndAnswersNone)
 struct MainWindowCase {
     const char* name;
     bool disabledBefore;
-    int outcome; // 0 a service, 1 none, 2 the maker fails
+    int outcome; // 0 a service, 1 none (the busy question, cancelled), 2 the maker fails
 };
 
 void PrintTo(const MainWindowCase& c, std::ostream* out)
@@ -129,6 +129,8 @@ TEST_P(FacesServiceWindow, TheMainWindowIsDisabledWhileTheServiceIsMadeAndComesB
     ScriptedPrompts prompts;
     if (c.outcome == 2)
         prompts.answer(IDOK);
+    if (c.outcome == 1)
+        prompts.answer(IDCANCEL);
     bool enabledWhileMade = true;
     {
         FacesMakerScope scope([&]() -> FacesPtr {

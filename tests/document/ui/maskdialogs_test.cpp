@@ -177,6 +177,29 @@ TEST(BitmapMaskDialog, APickedColourReachesThePictureOnlyOnOk)
     EXPECT_EQ(MaskColorOf(picture), 0x0000FFu);
 }
 
+// A cut-out whose own alpha leaves its corners transparent shows the hatching there, as it
+// does for a picked colour; the opaque middle shows the picture.
+TEST(BitmapMaskDialog, ThePicturesOwnTransparencyShowsAsHatchingNotBlack)
+{
+    QImage pixels(40, 20, QImage::Format_ARGB32);
+    pixels.fill(qRgba(200, 0, 0, 255));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            for (const QPoint& corner : {QPoint(x, y), QPoint(39 - x, y), QPoint(x, 19 - y), QPoint(39 - x, 19 - y)})
+                pixels.setPixel(corner, qRgba(0, 0, 0, 0));
+    CBitmapMaskDlg dialog(Picture(pixels));
+    dialog.resize(420, 320);
+    dialog.show();
+    const QRect area = dialog.PreviewArea();
+    ASSERT_GE(area.width(), 100);
+    const QImage shown = dialog.PreviewControl()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int inset = area.width() / 40 * 2; // inside the corner's 6 x 6 picture pixels
+    for (const QPoint& corner : {area.topLeft() + QPoint(inset, inset), area.topRight() + QPoint(-inset, inset),
+                                 area.bottomLeft() + QPoint(inset, -inset), area.bottomRight() + QPoint(-inset, -inset)})
+        EXPECT_GE(qGray(shown.pixel(corner)), 150) << corner.x() << "," << corner.y() << " shows white or hatching";
+    EXPECT_EQ(shown.pixel(area.center()), qRgb(200, 0, 0));
+}
+
 TEST(BitmapMaskDialog, ClicksOnTheAreasRightOrBottomEdgeDoNothing)
 {
     CBitmapMaskDlg dialog(TwoColours());

@@ -17,6 +17,8 @@
 #include "modes/details/detailsfoldersview.h"
 #include "modes/details/otherdetailsview.h"
 #include "platform/prompt.h"
+#include "sql/connection.h"
+#include "sqltest/testdatabase.h"
 #include "support/screenshot.h"
 
 #include <QFile>
@@ -61,6 +63,39 @@ TEST_P(DetailsMode, AnEditedDetailValueIsStoredAndFoundAfterReopening)
     Job().Reopen();
     EXPECT_EQ(Job().Value(ann, QStringLiteral("Last")), QStringLiteral("Bowman"));
     EXPECT_EQ(Job().Value(ann, QStringLiteral("First")), QStringLiteral("Ann"));
+}
+
+// A write the server never took: the cell shows what the job holds, not what was typed.
+TEST_P(DetailsMode, AValueTheLostConnectionDidNotSaveIsNotLeftOnShow)
+{
+    if (!Job().IsSql())
+        GTEST_SKIP() << "a job file's writes do not go to a server";
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().ShowFrame();
+    SelectTree(Job().Frame().Tree().AllItem());
+    const int row = Subjects().FindRow(ann);
+    const int last = Column(QStringLiteral("Last"));
+    ASSERT_GE(row, 1);
+    ASSERT_GE(last, 1);
+
+    // The server ends the workstation's session, as when it restarts or the network drops.
+    const std::shared_ptr<sql::MySql> admin = sqltest::Connect(QString());
+    ASSERT_TRUE(admin);
+    admin->Query("KILL " + std::to_string(sql::GetMySqlServer()->GetThreadId()));
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    TypeIntoCell(Grid(), row, last, QStringLiteral("Bowman"));
+
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.contains(QStringLiteral("was lost while the job \"Job\" was open, so its "
+                                                                "last change was not saved")))
+        << prompts.asked()[0].text.toStdString();
+    EXPECT_TRUE(prompts.asked()[0].details.startsWith(QStringLiteral("MySQL Error (")));
+    EXPECT_EQ(Grid().GetItemText(Subjects().FindRow(ann), last), QStringLiteral("Archer"));
+    EXPECT_EQ(Job().Value(ann, QStringLiteral("Last")), QStringLiteral("Archer"));
+    Job().CloseFrame();
+    Job().Reopen();
+    EXPECT_EQ(Job().Value(ann, QStringLiteral("Last")), QStringLiteral("Archer"));
 }
 
 TEST_P(DetailsMode, TypingIntoTheNewEntryRowOfAFolderCreatesASubjectWhoseHomeIsThatFolder)

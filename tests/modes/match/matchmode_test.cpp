@@ -103,6 +103,30 @@ TEST_P(MatchModeTest, SeveralCandidatesBeepUntilOneIsChosenWithTheArrowKeys)
     EXPECT_EQ(Doc().GetMatchItem(Entry(1)), smithers) << "rows in the order of the names";
 }
 
+// A scanned or typed id that no subject has: the pop-up says so, Enter matches nothing and
+// leaves the text selected, so that the next id replaces it rather than running on from it.
+TEST_P(MatchModeTest, AnIdNoSubjectHasIsSaidAndTheNextIdReplacesIt)
+{
+    Job().ShowFrame();
+    MatchByTyping(QStringLiteral("1042"));
+    CPickList* popup = Job().Bar().Popup(CFindAndMatchDlg::Subjects);
+    ASSERT_EQ(popup->GetCount(), 1);
+    EXPECT_EQ(popup->item(0)->text(), QStringLiteral("No subject has \"1042\""));
+    EXPECT_FALSE(Doc().IsMatched(Entry(1)));
+    EXPECT_EQ(Job().Bar().GetBeeps(), 1);
+    QLineEdit* edit = Job().Bar().MatchEdit(CFindAndMatchDlg::Subjects);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("1042"));
+
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(Doc().IsMatched(Entry(1))) << "the words are no candidate";
+
+    QTest::keyClicks(edit, QStringLiteral("smi"));
+    EXPECT_EQ(edit->text(), QStringLiteral("smi"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_smith);
+}
+
 TEST_P(MatchModeTest, MatchingTheEndCellAppendsAnEntryAndKeepsTheEndSelected)
 {
     Job().ShowFrame();

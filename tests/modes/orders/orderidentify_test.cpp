@@ -15,9 +15,12 @@
 #include "support/screenshot.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -473,6 +476,56 @@ TEST_P(IdentifyDialog, TheOrdersPageRunsTheDialogWhileActiveOnAnOpenJob)
     EXPECT_TRUE(dialogEnabled);
     EXPECT_TRUE(modal);
     EXPECT_TRUE(frame.window()->isEnabled());
+}
+
+TEST_P(IdentifyDialog, OpensWithinTheOwnersScreenUnderItsOwnTitleNamingThePackageByCodeAndName)
+{
+    const QDate day(2026, 5, 4);
+    COrder order(1, QDateTime(day, QTime(9, 0)), day, u"W7", CStringW(), COrderObject());
+    COrderItem item(u"W7-1", u"W7", COrderItem::TargetNone, CStringW(), u"P2", u"CL", u"Classic", CStringW(),
+                    CStringW(), 2, COleCurrency(), CObjectID());
+    item.Identification = Subject("Archer", "Ann");
+    order.Items.append(item);
+    Document().AddOrder(order);
+
+    // The main window reaches past the right edge of its screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.right() - 150, area.top() + 40, 420, 300);
+    owner.show();
+    OrdersItemsIdentifyDlg dialog(Document(), &owner);
+    dialog.resize(std::min(600, area.width()), std::min(400, area.height()));
+
+    QRect placed;
+    QString title;
+    QStringList contact;
+    QTimer closer;
+    int waits = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &dialog && ++waits < 200)
+            return;
+        closer.stop();
+        placed = dialog.frameGeometry();
+        title = dialog.windowTitle();
+        dialog.ItemsTable().setCurrentCell(0, OrdersItemsIdentifyDlg::ColIdentified);
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            contact << label->text();
+        dialog.close();
+    });
+    closer.start(10);
+    dialog.RunModal();
+
+    // Within the screen; a dialog wider than the screen starts at its left edge.
+    EXPECT_TRUE(area.contains(placed) || (placed.width() > area.width() && placed.left() == area.left() &&
+                                          placed.top() >= area.top() && placed.bottom() <= area.bottom()))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    EXPECT_EQ(title, QStringLiteral("Identify order entities"));
+    // An SQL job holds an order's package only through its offer, which lacks this one.
+    if (GetParam().kind == CTheDocument::StoreSql)
+        return;
+    const QString shown = contact.join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("CL: Classic x2"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("P2"))) << shown.toStdString();
 }
 
 TEST_P(IdentifyDialog, Screenshot)

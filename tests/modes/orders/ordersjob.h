@@ -47,6 +47,14 @@ public:
         return Show(std::make_unique<COrdersFrame>(*m_document, &m_appEvents), size,
                     [page](COrdersFrame& frame) { frame.View().SelectPage(page); });
     }
+    // The same with the mode's menus, their keys bound as the main window binds them.
+    COrdersFrame& ShowFrameWithMenus(int page, QSize size = QSize(1000, 520))
+    {
+        ShowWithMenus(std::make_unique<COrdersFrame>(*m_document, &m_appEvents), size);
+        View().SelectPage(page);
+        QCoreApplication::processEvents();
+        return *m_frame;
+    }
     COrdersView& View() { return m_frame->View(); }
     COrdersPage& Orders() { return static_cast<COrdersPage&>(*View().Page(COrdersView::OrdersPage)); }
     COrderTextPage& Texts() { return static_cast<COrderTextPage&>(*View().Page(COrdersView::TextPage)); }

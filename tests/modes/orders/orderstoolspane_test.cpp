@@ -177,7 +177,7 @@ TEST_P(OrdersToolsPane, TheSubjectIndexFollowsTheJobAndTheFieldsFollowItsOpening
     COrdersToolsDlg& pane = ShowPane();
     EXPECT_TRUE(pane.IsJobOpen()) << "made on an open job";
     TypeInto(pane.Edit(COrdersToolsDlg::Subjects), QStringLiteral("Dal"));
-    EXPECT_TRUE(Entries(pane.PickList(COrdersToolsDlg::Subjects)).isEmpty());
+    EXPECT_EQ(Entries(pane.PickList(COrdersToolsDlg::Subjects)), QStringList{QStringLiteral("No subject has \"Dal\"")});
     AddSubject(QStringLiteral("Dan"), QStringLiteral("Dale"));
     TypeInto(pane.Edit(COrdersToolsDlg::Subjects), QStringLiteral("Dal"));
     EXPECT_EQ(Entries(pane.PickList(COrdersToolsDlg::Subjects)).size(), 1);
@@ -217,7 +217,7 @@ TEST_P(OrdersToolsPane, AFolderDetailFieldChosenInItsViaListIndexesItsValues)
     EXPECT_EQ(Entries(pane.PickList(COrdersToolsDlg::Folders)).size(), 2);
     PickMenuListText(pane.ViaList(COrdersToolsDlg::Folders), QStringLiteral("Room"));
     TypeInto(folder, QStringLiteral("class"));
-    EXPECT_TRUE(Entries(pane.PickList(COrdersToolsDlg::Folders)).isEmpty());
+    EXPECT_EQ(Entries(pane.PickList(COrdersToolsDlg::Folders)), QStringList{QStringLiteral("No folder has \"class\"")});
     TypeInto(folder, QStringLiteral("r"));
     ASSERT_EQ(Entries(pane.PickList(COrdersToolsDlg::Folders)).size(), 1) << "a folder without a room is left out";
     QTest::keyClick(folder, Qt::Key_Return);

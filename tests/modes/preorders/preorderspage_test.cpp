@@ -14,6 +14,7 @@
 #include "support/answeringprompt.h"
 #include "support/optionsscope.h"
 #include "support/screenshot.h"
+#include "support/x11keypad.h"
 
 #include "document/ui/customerdlg.h"
 #include "document/ui/ordercodedlg.h"
@@ -122,6 +123,53 @@ TEST_P(PreOrdersPage, TheDefaultSetListsSubjectsThenFamiliesThenFoldersWithPreOr
     EXPECT_FALSE(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder).isEmpty());
     EXPECT_EQ(Grid().GetItemType(1, CPreOrdersPage::ColumnPaid), GVT_CHECKBOX);
     EXPECT_FALSE(Grid().IsItemReadOnly(1, CPreOrdersPage::ColumnPaid));
+}
+
+// The Details mode marks and comments through the document; the page shows it at once.
+TEST_P(PreOrdersPage, AMarkOrCommentSetInAnotherModeShowsInTheGrid)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    for (const CObjectID& subject : {ann, ben})
+        ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(subject), u"B", CStringW(), CObjectID()).IsEmpty());
+    Document().SetPaymentAssumed(false);
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    ASSERT_EQ(Grid().GetRowData(1).value<COrderObject>(), Subject(ann));
+    ASSERT_FALSE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool());
+
+    Document().SetObjectHasPaid(Subject(ann), true, CStringW());
+    EXPECT_TRUE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool());
+    EXPECT_FALSE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
+    const CStringW comment = u"cash at the door";
+    Document().SetObjectPaymentComment(Subject(ben), &comment, CStringW());
+    EXPECT_EQ(Grid().GetItemText(2, CPreOrdersPage::ColumnComment), QStringLiteral("cash at the door"));
+}
+
+// The Orders menu shows Ctrl+Num+ and Ctrl+Num- on its items and binds them; pressed on a real
+// keypad under X11, where Qt matches no shortcut to them, they still mark the selected rows.
+TEST_P(PreOrdersPage, CtrlKeypadPlusAndMinusMarkTheSelectedRowsAsX11DeliversThem)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    for (const CObjectID& subject : {ann, ben})
+        ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(subject), u"B", CStringW(), CObjectID()).IsEmpty());
+    Document().SetPaymentAssumed(false);
+    Job().ShowFrameWithMenus(COrdersView::PaperOrdersPage);
+    EXPECT_TRUE(Job().Action(OrderCommand::MarkPaid)->text().endsWith(QStringLiteral("\tCtrl+Num+")));
+    EXPECT_EQ(Job().Action(OrderCommand::MarkPaid)->shortcut(), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus));
+    EXPECT_TRUE(Job().Action(OrderCommand::MarkUnpaid)->text().endsWith(QStringLiteral("\tCtrl+Num-")));
+    EXPECT_EQ(Job().Action(OrderCommand::MarkUnpaid)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus));
+    SelectRows({1});
+    Grid().setFocus();
+    for (const testsupport::X11KeypadPress& press : testsupport::kX11KeypadPresses) {
+        SCOPED_TRACE(press.name);
+        testsupport::SendX11KeypadPress(&Grid(), press);
+        const bool paid = press.key == Qt::Key_Plus;
+        EXPECT_EQ(Document().GetObjectHasPaid(Subject(ann), CStringW()), paid);
+        EXPECT_EQ(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool(), paid);
+        EXPECT_FALSE(Document().GetObjectHasPaid(Subject(ben), CStringW())) << "Ben is not selected";
+    }
 }
 
 TEST_P(PreOrdersPage, NamingDefaultMakesASetOfItsPreOrdersAndShowsIt)

@@ -12,6 +12,7 @@
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "foundation/options.h"
+#include "platform/prompt.h"
 #include "platform/profile.h"
 #include "sql/mysql.h"
 #include "sql/transaction.h"
@@ -323,6 +324,11 @@ protected:
     int m_jobId = 0;
 };
 
+std::string Utf8(const CStringW& text)
+{
+    return QString::fromStdU16String(text).toStdString();
+}
+
 std::uint64_t ServerConflicts(sql::MySql& connection)
 {
     std::uint64_t total = 0;
@@ -595,4 +601,112 @@ TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
     std::printf("[ cluster  ] node 3 killed after %d operations on it (%d on node 2, reported not saved %d); "
                 "saved rows lost %d\n",
                 onDoomed.operations.load(), onOther.operations.load(), onDoomed.refused + onOther.refused, lost);
+}
+
+// A value is written only over the value the workstation showed, also when the two
+// workstations are on two nodes: the second writer is refused and told, the stored value is
+// the first one's and the second's view shows it.
+TEST_F(ClusterJob, AValueChangedOnAnotherNodeIsNotWrittenOverAndTheUserIsTold)
+{
+    CTheDocumentSQL& second = Workstation(2);
+    const CObjectID folder = second.AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const COrderObject subject(COrderObject::Subject, second.AddItemWithFlags(folder, false));
+    const CStringW comment = u"Call first";
+    second.SetObjectPaymentComment(subject, &comment, CStringW());
+    CTheDocumentSQL& third = Workstation(3);
+    ASSERT_EQ(Utf8(third.GetFolderName(folder)), "Class 1");
+    ASSERT_EQ(Utf8(third.GetObjectPaymentComment(subject, CStringW())), "Call first");
+
+    ScriptedPrompts prompts;
+    prompts.answer({IDOK, IDOK});
+    const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
+    // Each write on node 3 follows the commit on node 2 at once: node 3 has applied it and
+    // the locked read sees it, or it has not and the cluster refuses the commit, which runs
+    // again and sees it then (the next test meets that every few rounds).
+    second.RenameFolder(folder, u"Class 1A");
+    third.RenameFolder(folder, u"Class 1B");
+    const CStringW cash = u"Paid cash";
+    const CStringW card = u"Paid by card";
+    second.SetObjectPaymentComment(subject, &cash, CStringW());
+    third.SetObjectPaymentComment(subject, &card, CStringW());
+
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_NE(prompts.asked()[0].text.indexOf(
+                  QStringLiteral("Name: it showed \"Class 1\" here, the other workstation saved \"Class 1A\", and "
+                                 "your \"Class 1B\" was not saved.")),
+              -1)
+        << prompts.asked()[0].text.toStdString();
+    EXPECT_NE(prompts.asked()[1].text.indexOf(
+                  QStringLiteral("Comment: it showed \"Call first\" here, the other workstation saved \"Paid cash\", "
+                                 "and your \"Paid by card\" was not saved.")),
+              -1)
+        << prompts.asked()[1].text.toStdString();
+    EXPECT_EQ(Utf8(third.GetFolderName(folder)), "Class 1A");
+    EXPECT_EQ(Utf8(third.GetObjectPaymentComment(subject, CStringW())), "Paid cash");
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Cell(*first, "SELECT Name FROM Folders WHERE JobID={job}"), "Class 1A");
+    EXPECT_EQ(Cell(*first, "SELECT `Comment` FROM PreOrders WHERE SubjectID=" + subject.key.toQString().toStdString()),
+              "Paid cash");
+    std::printf("[ cluster  ] refused writes run again after the cluster refused their commit: %llu\n",
+                static_cast<unsigned long long>(sql::RetriedTransactionConflicts() - retriedBefore));
+}
+
+// Both workstations rename one folder at the same moment from the name both show, round
+// after round: a writer whose commit the cluster refuses runs its write again, now reads
+// the other's name and is refused. One of them wins each round, the other is told, and the
+// stored name is the winner's; never are both told that theirs was saved.
+TEST_F(ClusterJob, TwoNodesRenamingOneFolderAtOnceLeaveOneWinnerAndTellTheOther)
+{
+    CTheDocumentSQL& second = Workstation(2);
+    const CObjectID folder = second.AddFolder(CObjectID(), u"Round 0", CDetailsValues());
+    CTheDocumentSQL& third = Workstation(3);
+    const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
+    constexpr int kRounds = 20;
+    int refusedOnSecond = 0;
+    int refusedOnThird = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (CTheDocumentSQL* store : {&second, &third}) {
+            dynamic_cast<sql::MySql&>(*store->Connection()).CatchUpWithCluster();
+            store->ResetCaches();
+        }
+        const CStringW shown = u"Round " + QString::number(round - 1).toStdU16String();
+        ASSERT_EQ(Utf8(second.GetFolderName(folder)), Utf8(shown));
+        ASSERT_EQ(Utf8(third.GetFolderName(folder)), Utf8(shown));
+
+        ScriptedPrompts prompts;
+        prompts.answer({IDOK, IDOK});
+        const CStringW mine[2] = {QStringLiteral("Round %1 on node 2").arg(round).toStdU16String(),
+                                  QStringLiteral("Round %1 on node 3").arg(round).toStdU16String()};
+        std::string failure;
+        std::mutex failed;
+        const auto rename = [&](CTheDocumentSQL& store, const CStringW& name) {
+            try {
+                store.RenameFolder(folder, name);
+            } catch (const std::exception& error) {
+                std::lock_guard<std::mutex> lock(failed);
+                failure += error.what();
+            }
+        };
+        std::thread a([&] { rename(second, mine[0]); });
+        std::thread b([&] { rename(third, mine[1]); });
+        a.join();
+        b.join();
+        ASSERT_EQ(failure, "");
+        ASSERT_EQ(prompts.asked().size(), 1u) << "round " << round;
+        const bool secondLost = prompts.asked()[0].text.contains(
+            QStringLiteral("your \"%1\"").arg(QString::fromStdU16String(mine[0])));
+        (secondLost ? refusedOnSecond : refusedOnThird) += 1;
+        const std::shared_ptr<sql::MySql> first = Connect(1, true);
+        ASSERT_TRUE(first);
+        const CStringW winner = mine[secondLost ? 1 : 0];
+        EXPECT_EQ(Cell(*first, "SELECT Name FROM Folders WHERE JobID={job}"), Utf8(winner));
+        EXPECT_EQ(Utf8((secondLost ? second : third).GetFolderName(folder)), Utf8(winner));
+        // The next round starts from a name the winner gives.
+        (secondLost ? third : second).RenameFolder(folder, u"Round " + QString::number(round).toStdU16String());
+    }
+    std::printf("[ cluster  ] %d rounds: refused on node 2 %d, on node 3 %d; commits the cluster refused and "
+                "ran again %llu\n",
+                kRounds, refusedOnSecond, refusedOnThird,
+                static_cast<unsigned long long>(sql::RetriedTransactionConflicts() - retriedBefore));
 }

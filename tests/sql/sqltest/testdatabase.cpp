@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -244,6 +245,9 @@ QList<QStringList> QueryRows(sql::Server& server, const CStringA& statement)
 void CopyJobDatabase(sql::MySql& admin, const QString& name)
 {
     const TemplateCopy& copy = LoadedTemplate(admin);
+    // The statements are read once, from whichever server came first; a test's second server
+    // gets its own template the first time.
+    EnsureTemplate(admin, copy.name);
     const CStringA job = Quoted(admin, name);
     const CStringA aux = Quoted(admin, AuxName(name));
     admin.Query("CREATE DATABASE " + job + " COLLATE " + Utf8(copy.jobCollation));
@@ -323,6 +327,103 @@ std::shared_ptr<sql::MySql> TestDatabase::Connect() const
 void TestDatabase::Exec(const CStringA& sql)
 {
     m_admin->Query(sql);
+}
+
+} // namespace sqltest
+
+namespace sqltest {
+
+namespace {
+
+QString ServerScript()
+{
+    return QString::fromUtf8(QUILLMAR_SOURCE_DIR) + QStringLiteral("/scripts/mariadb-private.sh");
+}
+
+} // namespace
+
+OwnServer::OwnServer()
+{
+    QProcess script;
+    script.start(QStringLiteral("bash"), {ServerScript(), QStringLiteral("start")});
+    if (!script.waitForFinished(300000) || script.exitCode() != 0) {
+        ADD_FAILURE() << "the test's own server did not start: " << script.readAllStandardError().toStdString();
+        return;
+    }
+    // "export NAME=value" lines; the values are plain words.
+    for (const QString& line : QString::fromLocal8Bit(script.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch found =
+            QRegularExpression(QStringLiteral("^export QUILLMAR_TEST_MYSQL_(\\w+)=(.*)$")).match(line.trimmed());
+        if (!found.hasMatch())
+            continue;
+        const QString name = found.captured(1);
+        const QString value = found.captured(2);
+        if (name == QLatin1String("PORT"))
+            m_port = value.toInt();
+        else if (name == QLatin1String("USER"))
+            m_user = value;
+        else if (name == QLatin1String("PASSWORD"))
+            m_password = value;
+        else if (name == QLatin1String("DIR"))
+            m_dir = value;
+    }
+    m_running = m_port != 0 && !m_dir.isEmpty();
+    if (!m_running)
+        ADD_FAILURE() << "the script named no server";
+}
+
+OwnServer::~OwnServer()
+{
+    Stop();
+}
+
+QString OwnServer::HostText() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+std::shared_ptr<sql::MySql> OwnServer::Connect(const QString& database) const
+{
+    sql::InitMySqlLibrary();
+    sql::MySqlParams params;
+    params.host = u"127.0.0.1";
+    params.port = m_port;
+    params.user = m_user.toStdU16String();
+    params.password = m_password.toStdU16String();
+    params.database = database.toStdU16String();
+    auto connection = std::make_shared<sql::MySql>();
+    QString message;
+    if (!connection->Open(params, &message)) {
+        ADD_FAILURE() << "cannot connect to the test's own server: " << message.toStdString();
+        return nullptr;
+    }
+    return connection;
+}
+
+void OwnServer::Stop()
+{
+    if (m_dir.isEmpty())
+        return;
+    QProcess script;
+    script.start(QStringLiteral("bash"), {ServerScript(), QStringLiteral("stop"), m_dir});
+    if (!script.waitForFinished(120000) || script.exitCode() != 0)
+        ADD_FAILURE() << "the test's own server did not stop: " << script.readAllStandardError().toStdString();
+    m_dir.clear();
+    m_running = false;
+}
+
+void OwnServer::TakeEnvironmentLogin()
+{
+    const std::optional<PrivateServer> environment = FindPrivateServer();
+    const std::shared_ptr<sql::MySql> admin = Connect(QString());
+    if (!environment || !admin || environment->user != m_user) {
+        ADD_FAILURE() << "the two servers have no test user in common";
+        return;
+    }
+    for (const char* host : {"localhost", "127.0.0.1"})
+        admin->Query("ALTER USER " + Literal(m_user) + "@'" + host + "' IDENTIFIED BY " +
+                     Literal(environment->password));
+    m_password = environment->password;
 }
 
 } // namespace sqltest

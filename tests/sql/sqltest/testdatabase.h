@@ -25,9 +25,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sqltest {
 
@@ -90,6 +92,34 @@ public:
 private:
     QString m_name;
     std::shared_ptr<sql::MySql> m_admin;
+};
+
+// A private server of the test's own, started by scripts/mariadb-private.sh as `make test`
+// starts the shared one, for the cases that stop a server under the program. Starting takes
+// a few seconds; the server is stopped, and its folder removed, by Stop or at the end.
+class OwnServer {
+public:
+    OwnServer(); // fails the test (Running() false) when the server does not start
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    bool Running() const { return m_running; }
+    // The host text a user types for it: "127.0.0.1:<port>".
+    QString HostText() const;
+    // A new connection to a database of it (empty: none) as its test user; null on failure.
+    std::shared_ptr<sql::MySql> Connect(const QString& database) const;
+    // Gives its test user the environment's password, so that one login, as a user types it,
+    // reaches both servers (their test users have the same name).
+    void TakeEnvironmentLogin();
+    void Stop();
+
+private:
+    QString m_dir;
+    int m_port = 0;
+    QString m_user;
+    QString m_password;
+    bool m_running = false;
 };
 
 // What a site administrator does to give one kind of object a detail field for all jobs:

@@ -1,0 +1,14 @@
+#pragma once
+
+// A failure that has words for the user beside its technical text. The error box of the
+// standard handler chain shows the words; the technical text (what(): a server's number,
+// its message, the statement) goes to the box's "Details" part and to the log.
+
+#include <QString>
+
+class ExplainedError {
+public:
+    virtual ~ExplainedError();
+    // What happened and what it means for the user's work, in words.
+    virtual QString UserText() const = 0;
+};

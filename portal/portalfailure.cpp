@@ -1,0 +1,138 @@
+#include "portal/portalfailure.h"
+
+#include "foundation/myexception.h"
+#include "platform/httpclient.h"
+#include "platform/prompt.h"
+
+#include <QUrl>
+
+#include <iterator>
+
+namespace portal {
+
+namespace {
+
+const QString kOptions = QStringLiteral("Options > Portal");
+// The most of an unreadable answer kept in the details.
+constexpr int kShownAnswerBytes = 300;
+
+// Scheme, host and port: the address as the user typed it in the options.
+QString PortalAddress(const QString& url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return url;
+    return parsed.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+QString StatusLine(const CPortalResponse& answer)
+{
+    return answer.GetErrorText().section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+QString DescribeTransportFailure(const QString& action, const CInternetException& error)
+{
+    // %1 the action, %2 the portal's address, %3 where the user sets it.
+    static const struct {
+        CInternetException::Kind kind;
+        const char* text;
+    } kWords[] = {
+        {CInternetException::NotReached,
+         "%1 failed: nothing answers at %2, the portal address in %3.\n\n"
+         "Check that address and that this computer is online, then try again."},
+        {CInternetException::Untrusted,
+         "%1 failed: the server at %2 presented a certificate that is not trusted, so nothing was exchanged "
+         "with it.\n\nCheck that the address in %3 names your portal; if it does, ask the portal's operator "
+         "about its certificate."},
+        {CInternetException::Stalled,
+         "%1 failed: the portal at %2 stopped answering.\n\n"
+         "Try again later; if it keeps happening, check the connection to the portal and the address in %3."},
+        {CInternetException::Dropped,
+         "%1 failed: the portal at %2 broke off the connection before its answer was complete.\n\n"
+         "Try again; if it keeps happening, check the address in %3 or ask the portal's operator."},
+        {CInternetException::Cancelled, "%1 was cancelled while waiting for the portal at %2.%3"},
+        {CInternetException::Other,
+         "%1 failed: the portal at %2 could not be reached.\n\n"
+         "Check the address in %3 and the connection, then try again."},
+    };
+    const char* words = kWords[std::size(kWords) - 1].text;
+    for (const auto& entry : kWords) {
+        if (entry.kind == error.kind())
+            words = entry.text;
+    }
+    const QString options = error.kind() == CInternetException::Cancelled ? QString() : kOptions;
+    const QString text = QString::fromLatin1(words).arg(action, PortalAddress(error.url()), options);
+    QString details = QString::fromStdString(error.what());
+    if (!error.url().isEmpty())
+        details += QStringLiteral("\n") + QUrl(error.url()).toString(QUrl::RemoveUserInfo);
+    return WithPromptDetails(text, details);
+}
+
+QString StatusAdvice(quint32 status)
+{
+    if (status == 401 || status == 403)
+        return QStringLiteral("The portal refused the account: check the account, user name and password in %1.")
+            .arg(kOptions);
+    if (status == 404)
+        return QStringLiteral("The portal does not know what was asked for: check the address in %1, and that "
+                              "the job has been uploaded.")
+            .arg(kOptions);
+    if (status >= 500)
+        return QStringLiteral("The portal failed on its side: try again later, or tell the portal's operator.");
+    return QStringLiteral("Check the address and the account in %1.").arg(kOptions);
+}
+
+QString DescribeStatus(const CPortalResponse& answer)
+{
+    return answer.GetErrorText() + QStringLiteral("\n\n") + StatusAdvice(answer.status);
+}
+
+void ShowPortalStatusError(const QString& message, const CPortalResponse& answer, unsigned icon)
+{
+    AfxMessageBox(message + QStringLiteral("\n\n") + DescribeStatus(answer), MB_OK | icon);
+}
+
+QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error)
+{
+    const QString type = answer.contentType.isEmpty() ? QStringLiteral("no type")
+                                                      : QString::fromLatin1(answer.contentType);
+    const QString text =
+        message +
+        QStringLiteral("\n\nThe portal answered (%1) with something the program cannot read: %2 bytes of %3.\n\n"
+                       "Check that the address in %4 names the portal and not another web server.")
+            .arg(StatusLine(answer))
+            .arg(answer.body.size())
+            .arg(type, kOptions);
+    QString details = QString::fromStdString(error.what());
+    if (!answer.body.isEmpty())
+        details += QStringLiteral("\n\n") + QString::fromUtf8(answer.body.left(kShownAnswerBytes));
+    return WithPromptDetails(text, details);
+}
+
+void ShowUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error)
+{
+    AfxMessageBox(DescribeUnreadableAnswer(message, answer, error), MB_OK | MB_ICONERROR);
+}
+
+bool RunPortalCommand(const QString& action, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const CInternetException& error) {
+        const UINT icon = error.kind() == CInternetException::Cancelled ? MB_ICONINFORMATION : MB_ICONERROR;
+        AfxMessageBox(DescribeTransportFailure(action, error), MB_OK | icon);
+    } catch (const CPortalRequestError& error) {
+        AfxMessageBox(QStringLiteral("%1 failed: %2.\n\nCheck the address in %3.")
+                          .arg(action, QString::fromStdString(error.what()), kOptions),
+                      MB_OK | MB_ICONERROR);
+    } catch (...) {
+        ReportCurrentException();
+    }
+    return false;
+}
+
+} // namespace portal

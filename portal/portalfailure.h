@@ -1,0 +1,39 @@
+#pragma once
+
+// What the user is told when talking to the portal fails: which action failed, what came
+// back from the portal's address (no answer, an untrusted certificate, a status, an answer
+// that is not the document asked for) and what to check. The HTTP library's and the XML
+// parser's own texts go to the box's details.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class CInternetException;
+struct CPortalResponse;
+
+namespace portal {
+
+// The words for a request that brought no answer; action names what was being done
+// ("Downloading the online orders").
+QString DescribeTransportFailure(const QString& action, const CInternetException& error);
+
+// What to check after an answer of the status.
+QString StatusAdvice(quint32 status);
+// The portal's error text of the answer and what to check.
+QString DescribeStatus(const CPortalResponse& answer);
+// The message, the portal's error text (status line and its own explanation) and what to
+// check, in a box of the icon.
+void ShowPortalStatusError(const QString& message, const CPortalResponse& answer, unsigned icon);
+
+// The words for an answer that is not the document the program asked for.
+QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error);
+void ShowUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error);
+
+// Runs a portal command: a request that brought no answer, or one that was never made, is
+// said in words with the action; any other failure goes to the standard handler chain.
+// False when the command failed.
+bool RunPortalCommand(const QString& action, const std::function<void()>& work);
+
+} // namespace portal
