@@ -1011,10 +1011,14 @@ protected:
                 }
                 QTest::qWait(200);
                 testsupport::SaveScreenshot(*sheet, Shot(QStringLiteral("3-print-sheet")));
-                QTest::mouseClick(sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages)),
-                                  Qt::LeftButton);
-                printed = true;
-                sheet->reject();
+                // "Print to File (PDF)" asks for the file in a dialog of its own: clicked once
+                // this answer is over, so that the file dialog is answered too.
+                QTimer::singleShot(0, sheet, [&printed, sheet] {
+                    QTest::mouseClick(sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages)),
+                                      Qt::LeftButton);
+                    printed = true;
+                    sheet->reject();
+                });
             } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 fileAsked = true;
                 AnswerFileDialog(*files, named);
