@@ -33,15 +33,20 @@ if [[ -x "$root/scripts/galera-private.sh" ]]; then
   fi
 fi
 
-# A private CUPS server with a PDF queue for the printing test; without one that test is
-# skipped and says why.
+# A private CUPS server with PDF queues for the printing tests. Without one the CUPS
+# printing tests are skipped and the whole-job test prints its sheets through "Print to
+# File (PDF)"; the summary at the end says so.
+cups_note=""
 if [[ -x "$root/scripts/cups-private.sh" ]]; then
   if cups_env=$("$root/scripts/cups-private.sh" start); then
     eval "$cups_env"
     cups_dir=$QUILLMAR_TEST_CUPS_DIR
+    [[ -n "${QUILLMAR_TEST_CUPS_QUEUE:-}" ]] ||
+      cups_note="run-tests: no cups-pdf queue (see above); the CUPS printing tests were skipped"
   else
-    echo "run-tests: no private CUPS server; the CUPS printing test is skipped" >&2
+    cups_note="run-tests: no private CUPS server (see above); the CUPS printing tests were skipped and the whole-job sheets went through \"Print to File (PDF)\""
   fi
+  [[ -z "$cups_note" ]] || echo "$cups_note" >&2
 fi
 
 cd "$build" || exit 1
@@ -125,4 +130,5 @@ if [[ -x tests/app/test_app ]]; then
   fi
   echo "run-tests: screenshots in $screens: $(ls "$screens" 2>/dev/null | tr '\n' ' ')"
 fi
+[[ -z "$cups_note" ]] || echo "$cups_note"
 exit $status

@@ -129,6 +129,8 @@ public:
     bool CompactFile() override;
     bool DeleteJob() override;
     bool SaveCopyAs(const CStringW& path) override;
+    // A job file keeps pre-order sets as an SQL job does (its "@Orders" storage).
+    bool SupportsOrderSets() override { return true; }
 
     // Images: the settings the job file keeps for them
     int GetDraftImageSize(int imageType) override;

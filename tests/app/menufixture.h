@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <optional>
@@ -154,6 +155,20 @@ protected:
         return nullptr;
     }
 
+    // Waits until the item of the command is enabled as the program leaves it, without
+    // opening its menus: the program brings the items up to date when it is next idle, so
+    // a key pressed at once after a long command may find its item still grey.
+    bool WaitUntilEnabled(int id, int timeout = 5000)
+    {
+        QAction* item = nullptr;
+        for (QAction* popup : Frame().menuBar()->actions()) {
+            QList<QMenu*> path;
+            if (popup->menu() && (item = FindItem(popup->menu(), id, path)))
+                break;
+        }
+        return item && QTest::qWaitFor([item] { return item->isEnabled(); }, timeout);
+    }
+
     bool IsEnabled(int id)
     {
         QAction* item = Item(id);
@@ -167,6 +182,35 @@ protected:
         ASSERT_NE(item, nullptr) << "no menu item " << id;
         ASSERT_TRUE(item->isEnabled()) << "menu item " << id << " is grey";
         item->trigger();
+    }
+
+    // Opens the menus that lead to the command by clicks on their titles and clicks its item,
+    // as a user does with the mouse: the menus close and the focus returns to the window.
+    void ClickThroughMenus(int id)
+    {
+        QList<QMenu*> path;
+        QAction* item = nullptr;
+        QAction* title = nullptr;
+        for (QAction* popup : Frame().menuBar()->actions()) {
+            path.clear();
+            if (popup->menu() && (item = FindItem(popup->menu(), id, path))) {
+                title = popup;
+                break;
+            }
+        }
+        ASSERT_NE(item, nullptr) << "no menu item " << id;
+        QTest::mouseClick(Frame().menuBar(), Qt::LeftButton, Qt::NoModifier,
+                          Frame().menuBar()->actionGeometry(title).center());
+        for (int level = 0; level < path.size(); ++level) {
+            QMenu* menu = path[level];
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) << "a menu did not open";
+            QAction* next = level + 1 < path.size() ? path[level + 1]->menuAction() : item;
+            ASSERT_TRUE(next->isEnabled()) << "menu item " << id << " is grey";
+            QTest::mouseMove(menu, menu->actionGeometry(next).center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(next).center());
+        }
+        QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+        QCoreApplication::processEvents();
     }
 
 private:

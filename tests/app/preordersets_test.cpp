@@ -1,7 +1,7 @@
-// A pre-order set named through the main window on an SQL job: the Orders mode by its key, the
-// paper orders page by its tab, "New order set ..." from the Edit menu, the name typed where
-// the keyboard's focus is and Return; then a subject picked in the tools pane has its row in
-// the new set selected.
+// A pre-order set named through the main window on a job file and on an SQL job: the Orders
+// mode by its key, the paper orders page by its tab, "New order set ..." clicked in the Edit
+// menu, the name typed where the keyboard's focus is and Return; then a subject picked in the
+// tools pane has its row in the new set selected.
 
 #include "menufixture.h"
 
@@ -11,6 +11,7 @@
 #include "modes/orders/orderstoolspane.h"
 #include "modes/preorders/preorderspage.h"
 #include "platform/variant.h"
+#include "support/jobofstore.h"
 
 #include <QLineEdit>
 #include <QTabBar>
@@ -61,22 +62,26 @@ private:
     }
 };
 
-class PreOrderSets : public MenuTest {
+class PreOrderSets : public MenuTest, public ::testing::WithParamInterface<storetest::StoreKind> {
 protected:
     void SetUp() override
     {
-        if (!sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_db = std::make_unique<ProgramJobDatabase>(QStringLiteral("preordersets"));
-        ASSERT_NO_FATAL_FAILURE(Start(kMainlySql, m_dialogs));
+        const bool sql = GetParam().kind == CTheDocument::StoreSql;
+        if (sql) {
+            if (!sqltest::FindPrivateServer())
+                GTEST_SKIP() << sqltest::NoServerMessage();
+            m_db = std::make_unique<ProgramJobDatabase>(QStringLiteral("preordersets"));
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(sql ? kMainlySql : kMainlyJobFiles, m_dialogs));
         Frame().resize(1200, 900);
         Frame().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
         Press(Qt::Key_unknown);
-        m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Sets"));
+        if (sql)
+            m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Sets"));
         Press(Qt::Key_N, Qt::ControlModifier);
         ASSERT_TRUE(Document().IsOpen());
-        ASSERT_EQ(Document().GetStoreType(), CTheDocument::StoreSql);
+        ASSERT_EQ(Document().GetStoreType(), GetParam().kind);
     }
     void TearDown() override
     {
@@ -148,7 +153,7 @@ protected:
     std::unique_ptr<ProgramJobDatabase> m_db;
 };
 
-TEST_F(PreOrderSets, ANewSetTakesTheNameTypedAndAPickedSubjectsRowIsSelected)
+TEST_P(PreOrderSets, ANewSetTakesTheNameTypedAndAPickedSubjectsRowIsSelected)
 {
     CDetailsFields fields;
     fields.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
@@ -160,7 +165,7 @@ TEST_F(PreOrderSets, ANewSetTakesTheNameTypedAndAPickedSubjectsRowIsSelected)
     CPreOrdersPage* page = PaperOrders();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Document().SupportsOrderSets());
-    ASSERT_NO_FATAL_FAILURE(Click(CPreOrdersPage::CmdNewSet));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughMenus(CPreOrdersPage::CmdNewSet));
     QCoreApplication::processEvents();
     ASSERT_EQ(page->Tree().topLevelItemCount(), 2);
     const CObjectID set = page->CurrentSet();
@@ -195,3 +200,8 @@ TEST_F(PreOrderSets, ANewSetTakesTheNameTypedAndAPickedSubjectsRowIsSelected)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Stores, PreOrderSets, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
+                         [](const ::testing::TestParamInfo<storetest::StoreKind>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -19,6 +19,9 @@
 #include "document/store/ordercode.h"
 #include "document/ui/ordercodedlg.h"
 #include "document/ui/packagesdlg.h"
+#include "document/ui/qtdocumentdialogs.h"
+#include "document/ui/sqljobdlg.h"
+#include "controls/picklist.h"
 #include "export/exportdlg.h"
 #include "export/exporttypes.h"
 #include "export/exportwizard.h"
@@ -54,6 +57,7 @@
 #include "document/orders/retouchessql.h"
 #include "foundation/pathsettings.h"
 #include "platform/variant.h"
+#include "platform/oledatetime.h"
 #include "render/designslibrary.h"
 #include "render/itemssetdlg.h"
 #include "render/printloop.h"
@@ -69,6 +73,7 @@
 #include "../render/sheetplate.h"
 #include "platform/prompt.h"
 #include "support/dialogcontrols.h"
+#include "support/clicks.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -126,24 +131,21 @@ constexpr int kPaperOrdersTab = 0;
 constexpr int kRetouchTab = 2;
 constexpr int kWorkerTimeout = 60000;
 
-// The sheets go to the queue's printer as the print sheet dialog sets it up, written into
-// this file as the print dialog's "Print to file" does: a queue that renders the pages
-// again would lose the text that pdftotext reads.
-QString& SheetFile()
-{
-    static QString file;
-    return file;
-}
+// Where the sheets are printed: the queue of the private print server (scripts/
+// cups-private.sh) that keeps each job's file as the program printed it, in its folder;
+// without that server, the program's own "Print to File (PDF)".
+struct SheetPrinter {
+    QString queue;  // the printer picked in the print sheet dialog
+    QString folder; // where the queue writes its files; empty for "Print to File (PDF)"
+};
 
-std::unique_ptr<QPrinter> OpenPrinterToFile(const QString& name, const PrinterRecord& record, int copies,
-                                            bool landscape)
+SheetPrinter PrinterForSheets()
 {
-    std::unique_ptr<QPrinter> printer = OpenPrinter(name, record, copies, landscape);
-    if (printer) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(SheetFile());
-    }
-    return printer;
+    const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_FILE_QUEUE");
+    const QString folder = qEnvironmentVariable("QUILLMAR_TEST_CUPS_FILE_OUT");
+    if (!queue.isEmpty() && !folder.isEmpty() && !QPrinterInfo::printerInfo(queue).isNull())
+        return {queue, folder};
+    return {QStringLiteral("Print to File (PDF)"), QString()};
 }
 
 QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
@@ -168,17 +170,60 @@ std::vector<Pupil> ClassList()
     return pupils;
 }
 
+// A lab's class lists: 300 subjects in six classes of 50, names with accents, Greek and
+// Cyrillic letters, some first names and birthdays left empty, twins in one family, the
+// birthdays written as ISO dates and as DD.MM.YYYY. They come in two files of three classes
+// each; the second file lists one pupil twice.
+constexpr int kLabSubjects = 300;
+constexpr int kLabTwin = 20; // this pupil and the next are twins
+
+struct LabPupil {
+    QString last, first, id, room, family, birthday; // as the file writes them
+    QDate date;                                       // the birthday; null when none is written
+};
+
+std::vector<LabPupil> LabClassList()
+{
+    static const char* const lasts[] = {"Müller", "Øberg", "Núñez", "Çelik", "Dvořák", "Παπαδόπουλος", "Οικονόμου",
+                                        "Иванов", "Смирнова", "Łukasiewicz", "Ångström", "Weiß", "Şahin", "Kovačić",
+                                        "Lefèvre", "Jones", "Nakamura", "Van der Berg", "D'Angelo", "Ionescu"};
+    static const char* const firsts[] = {"Zoë", "Émile", "Ζωή", "Дмитрий", "Ana-Lucía", "Björn", "", "Søren",
+                                         "Νίκος", "Алёна", "François", "Amy", "Jürgen"};
+    static const char* const rooms[] = {"Klasse 1ä", "Τάξη Β", "Класс 3", "Classe 4é", "Class 5", "Klasse 6ö"};
+    std::vector<LabPupil> pupils;
+    for (int i = 0; i < kLabSubjects; ++i) {
+        LabPupil pupil;
+        pupil.last = QString::fromUtf8(lasts[(i * 7) % 20]);
+        pupil.first = QString::fromUtf8(firsts[i % 13]);
+        pupil.id = QStringLiteral("L%1").arg(1001 + i);
+        pupil.room = QString::fromUtf8(rooms[i / 50]);
+        if (i % 25 != 7) {
+            pupil.date = QDate(2013 + i % 4, 1 + i % 12, 1 + i % 28);
+            pupil.birthday = pupil.date.toString(i % 2 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd"));
+        }
+        pupils.push_back(pupil);
+    }
+    LabPupil& twin = pupils[kLabTwin + 1];
+    twin.last = pupils[kLabTwin].last;
+    twin.date = pupils[kLabTwin].date;
+    twin.birthday = pupils[kLabTwin].birthday;
+    pupils[kLabTwin].family = twin.family = QStringLiteral("Familie ") + twin.last;
+    return pupils;
+}
+
 // A picture of its own colour with a face-like figure, and the Code 128 bars of the code
 // drawn into its pixels by libzint when there is one.
-QImage Portrait(int n, const QString& code)
+QImage Portrait(int n, const QString& code, QSize size = QSize(640, 480))
 {
-    QImage pixels(640, 480, QImage::Format_RGB32);
+    QImage pixels(size, QImage::Format_RGB32);
     pixels.fill(QColor::fromHsv((n * 37) % 360, 140, 220));
     QPainter painter(&pixels);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x60, 0x40, 0x30));
+    painter.scale(size.width() / 640.0, size.height() / 480.0);
     painter.drawEllipse(QPoint(420, 200), 70, 90);
     painter.drawRoundedRect(QRect(320, 300, 200, 180), 30, 30);
+    painter.resetTransform();
     if (code.isEmpty())
         return pixels;
     zint_symbol* symbol = ZBarcode_Create();
@@ -200,6 +245,30 @@ QImage Portrait(int n, const QString& code)
     return pixels;
 }
 
+// The keys whose values differ between two maps, ten at most, one a line: a long list's
+// difference reads at a glance.
+std::string Differences(const std::map<QString, QString>& actual, const std::map<QString, QString>& expected)
+{
+    QStringList lines;
+    std::set<QString> keys;
+    for (const auto& entry : actual)
+        keys.insert(entry.first);
+    for (const auto& entry : expected)
+        keys.insert(entry.first);
+    int differing = 0;
+    for (const QString& key : keys) {
+        const auto a = actual.find(key);
+        const auto e = expected.find(key);
+        const QString is = a == actual.end() ? QStringLiteral("(missing)") : a->second;
+        const QString should = e == expected.end() ? QStringLiteral("(none expected)") : e->second;
+        if (is != should && ++differing <= 10)
+            lines << key + QStringLiteral(": ") + is + QStringLiteral("  expected: ") + should;
+    }
+    if (differing > 10)
+        lines << QStringLiteral("... and %1 more").arg(differing - 10);
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // One line per key, so that a difference reads as text.
 std::string Lines(const std::map<QString, QString>& map)
 {
@@ -209,26 +278,10 @@ std::string Lines(const std::map<QString, QString>& map)
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
-// The sql job chooser answered from a queue; every other document dialog is a fault.
-class JobDialogs : public DocumentDialogs {
+// The program's own dialogs: the SQL job chooser and the packages dialog come up and are
+// answered as the user answers them; a dialog this job never needs is a fault.
+class JobDialogs : public QtDocumentDialogs {
 public:
-    std::deque<CStringW> sqlJobs;
-    // The offer picked in the new job's "Offer" list; 0 for none.
-    int offer = 0;
-    // The packages dialog's answer, as the user fills it in.
-    std::function<void(CPackagesDlg&)> packages;
-
-    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path,
-                      NewJobParameters* parameters) override
-    {
-        if (sqlJobs.empty())
-            return Unexpected(title);
-        path = sqlJobs.front();
-        sqlJobs.pop_front();
-        if (isNew && parameters && offer)
-            (*parameters)[u"Offer"] = VariantFromI4(offer);
-        return true;
-    }
     bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW&, std::function<void(QWidget*)>) override
     {
         return Unexpected(title);
@@ -247,14 +300,6 @@ public:
     bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
     bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
     bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
-    bool EditPackages(CPackages& list, QWidget* parent) override
-    {
-        if (!packages)
-            return Unexpected("packages");
-        CPackagesDlg dialog(list, parent);
-        QTimer::singleShot(0, &dialog, [this, &dialog] { packages(dialog); });
-        return dialog.exec() == QDialog::Accepted;
-    }
 
 private:
     static bool Unexpected(const QString& what)
@@ -366,7 +411,7 @@ protected:
             auto insert = m_db->Admin().Prepare("INSERT INTO Paths (Type,Path,Sequence) VALUES (3,?,0)");
             insert->Bind(0, sql::Value(designs.toStdString()));
             insert->Execute();
-            m_dialogs.offer = AdministratorsOffer();
+            AdministratorsOffer();
         }
         m_designFile = QDir(designs).filePath(QStringLiteral("Portrait.pit"));
         Frame().resize(1200, 900);
@@ -410,13 +455,64 @@ protected:
         return offer;
     }
 
+    static constexpr const char* kSqlJobName = "Whole job";
+    static constexpr const char* kOfferName = "School offer";
+
+    // The SQL job dialog as the user answers it: a new job's name typed and the school's
+    // offer picked from the "Offer" list; the job to open typed until the list shows it,
+    // and its entry clicked.
+    void AnswerSqlJobDialog(CSqlJobSelectDlg& dialog, bool isNew)
+    {
+        m_sqlDialogs++;
+        QLineEdit* name = dialog.JobEdit();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QLatin1String(kSqlJobName));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsFilling(); }, 5000));
+        if (isNew) {
+            ASSERT_NO_FATAL_FAILURE(testsupport::ClickComboEntry(dialog.OfferList(), QLatin1String(kOfferName)));
+            testsupport::SaveScreenshot(dialog, Shot(QStringLiteral("0-new-sql-job")));
+        } else {
+            CPickList* jobs = dialog.JobList();
+            const QList<QListWidgetItem*> found = jobs->findItems(QLatin1String(kSqlJobName), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << "the job is listed once";
+            jobs->scrollToItem(found.front());
+            QTest::mouseClick(jobs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              jobs->visualItemRect(found.front()).center());
+            EXPECT_EQ(jobs->GetCurText(), QLatin1String(kSqlJobName));
+        }
+        ASSERT_TRUE(dialog.OkButton()->isEnabled()) << "OK is grey";
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    }
+
+    // The answer to the SQL job dialog while it lives; any other window is a fault.
+    std::unique_ptr<ModalAnswers> SqlJobAnswers(bool isNew)
+    {
+        return std::make_unique<ModalAnswers>([this, isNew](QWidget* modal) {
+            if (auto* dialog = qobject_cast<CSqlJobSelectDlg*>(modal)) {
+                AnswerSqlJobDialog(*dialog, isNew);
+                if (dialog->isVisible())
+                    dialog->reject();
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+    }
+
     void NewJob()
     {
-        if (IsSql())
-            m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Whole job"));
-        Press(Qt::Key_N, Qt::ControlModifier);
+        const int before = m_sqlDialogs;
+        {
+            const std::unique_ptr<ModalAnswers> answers = IsSql() ? SqlJobAnswers(true) : nullptr;
+            Press(Qt::Key_N, Qt::ControlModifier);
+        }
         ASSERT_TRUE(Document().IsOpen());
         ASSERT_EQ(Document().GetStoreType(), GetParam().kind);
+        if (IsSql()) {
+            ASSERT_EQ(m_sqlDialogs, before + 1) << "no SQL job dialog";
+            EXPECT_EQ(Q(Document().GetOffer().Description), QLatin1String(kOfferName)) << "the offer picked";
+        }
     }
 
     // The job as a later session finds it: saved, closed and opened from the menus again.
@@ -434,11 +530,12 @@ protected:
         const CStringW job = Document().GetPathName();
         Click(kClose);
         ASSERT_FALSE(Document().IsOpen());
-        if (IsSql())
-            m_dialogs.sqlJobs.push_back(job);
-        else
+        if (!IsSql())
             m_files.push_back(Q(job));
-        Press(Qt::Key_O, Qt::ControlModifier);
+        {
+            const std::unique_ptr<ModalAnswers> answers = IsSql() ? SqlJobAnswers(false) : nullptr;
+            Press(Qt::Key_O, Qt::ControlModifier);
+        }
         ASSERT_TRUE(Document().IsOpen());
         ASSERT_EQ(Document().GetPathName(), job);
     }
@@ -632,8 +729,8 @@ protected:
     }
     std::map<QString, QString> Matches() { return Matches(Document()); }
 
-    // Step 2: the folder through the images mode's import from disk.
-    void ImportPictures(const QString& folder)
+    // Step 2: the folder through the images mode's import from disk; the summary it ends with.
+    void ImportPictures(const QString& folder, int count = kSubjects, QString* summary = nullptr)
     {
         Press(Qt::Key_F5);
         ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
@@ -664,17 +761,19 @@ protected:
             });
             control(CImagesFromDiskDlg::IdDirectory)->click();
         }
-        ASSERT_EQ(dialog->GetRowCount(), kSubjects);
+        ASSERT_EQ(dialog->GetRowCount(), count);
         testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("2-import-from-disk")));
         // The import ends by saying what came in and what was matched.
         m_prompts.answer(IDOK);
         const std::size_t askedBefore = m_prompts.asked().size();
         control(CImagesFromDiskDlg::IdStart)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsRunning(); }, kWorkerTimeout));
-        EXPECT_EQ(dialog->GetPreviousResultText(), QStringLiteral("Finished, 30 imported"));
+        EXPECT_EQ(dialog->GetPreviousResultText(), QStringLiteral("Finished, %1 imported").arg(count));
         ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "no summary of the import from disk";
-        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("30 pictures came in.")))
+        EXPECT_TRUE(m_prompts.asked().back().text.startsWith(QStringLiteral("%1 pictures came in.").arg(count)))
             << m_prompts.asked().back().text.toStdString();
+        if (summary)
+            *summary = m_prompts.asked().back().text;
         if (dialog->isVisible())
             dialog->hide();
     }
@@ -862,39 +961,68 @@ protected:
         return plates;
     }
 
-    // Step 3's print: Ctrl+P, every subject of the job, the new template, and all pages to
-    // the PDF queue of the private print server.
-    QString PrintSheets(const QString& queue)
+    // The queue's files, to tell the one a print adds.
+    static QStringList PdfFilesIn(const QString& folder)
     {
-        SheetFile() = path(QStringLiteral("sheets-%1.pdf").arg(++m_prints));
-        const auto previous = CReportSheetDlg::SetPrinterOpener(&OpenPrinterToFile);
+        return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    }
+
+    // Step 3's print: Ctrl+P, every subject of the job ticked, the new template clicked, the
+    // printer picked from the print sheet dialog's list and "All pages" clicked. The PDF file
+    // the print made: the queue's new file, or the one named in the file dialog.
+    QString PrintSheets(const SheetPrinter& printer)
+    {
+        const QString named = path(QStringLiteral("sheets-%1.pdf").arg(++m_prints));
+        const QStringList before = printer.folder.isEmpty() ? QStringList() : PdfFilesIn(printer.folder);
         bool printed = false;
+        bool fileAsked = false;
         QString plate;
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* subjects = dynamic_cast<CItemsSetDlg*>(modal)) {
-                // The whole job: the tree's top item checked as the user ticks it.
-                Control<QTreeWidget>(*subjects, CItemsSetDlg::IdTree)->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                // The whole job: the tree's top item clicked and ticked by the space bar.
+                auto* tree = Control<QTreeWidget>(*subjects, CItemsSetDlg::IdTree);
+                QTreeWidgetItem* top = tree->topLevelItem(0);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(top).center());
+                if (top->checkState(0) != Qt::Checked)
+                    QTest::keyClick(tree, Qt::Key_Space);
+                EXPECT_EQ(top->checkState(0), Qt::Checked) << "the whole job is not ticked";
                 testsupport::SaveScreenshot(*subjects, Shot(QStringLiteral("3-print-subjects")));
-                Control<QPushButton>(*subjects, IDOK)->click();
+                QTest::mouseClick(Control<QPushButton>(*subjects, IDOK), Qt::LeftButton);
             } else if (auto* designs = dynamic_cast<CSheetDesignsDlg*>(modal)) {
-                plate = designs->plateList()->GetSelectedValue();
-                const QString name = Plates().key(QStringLiteral("Portrait"));
-                designs->plateList()->Select(name, true);
-                designs->SelectionChanged(designs->plateList(), name);
-                plate = designs->plateList()->GetSelectedValue();
+                CButtonListCtl& plates = *designs->plateList();
+                int found = -1;
+                for (int r = 0; r < plates.GetRowCount() && found < 0; ++r)
+                    for (int c = 0; c < plates.GetColumnCount(); ++c)
+                        if (plates.GetItemText(r, c) == QStringLiteral("Portrait"))
+                            found = r;
+                ASSERT_GE(found, 0) << "the template is not offered";
+                ASSERT_NO_FATAL_FAILURE(testsupport::ClickGridCell(plates, found, plates.GetColumnCount() - 1));
+                plate = plates.GetSelectedValue();
                 testsupport::SaveScreenshot(*designs, Shot(QStringLiteral("3-print-template")));
                 if (designs->okButton()->isEnabled())
-                    designs->okButton()->click();
+                    QTest::mouseClick(designs->okButton(), Qt::LeftButton);
                 else
                     designs->reject();
             } else if (auto* sheet = dynamic_cast<CReportSheetDlg*>(modal)) {
-                Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters)->setCurrentText(queue);
+                testsupport::ClickComboEntry(Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters), printer.queue);
+                if (Control<QComboBox>(*sheet, CReportSheetDlg::IdPrinters)->currentText() != printer.queue) {
+                    sheet->reject();
+                    return;
+                }
                 QTest::qWait(200);
                 testsupport::SaveScreenshot(*sheet, Shot(QStringLiteral("3-print-sheet")));
-                sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages))->click();
-                printed = true;
-                sheet->reject();
-            } else {
+                // "Print to File (PDF)" asks for the file in a dialog of its own: clicked once
+                // this answer is over, so that the file dialog is answered too.
+                QTimer::singleShot(0, sheet, [&printed, sheet] {
+                    QTest::mouseClick(sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages)),
+                                      Qt::LeftButton);
+                    printed = true;
+                    sheet->reject();
+                });
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                fileAsked = true;
+                AnswerFileDialog(*files, named);
+            } else if (!modal->inherits("CPrintingDlg")) {
                 ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
                 modal->close();
             }
@@ -902,8 +1030,24 @@ protected:
         Press(Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(printed) << "the print sheet dialog did not come";
         EXPECT_EQ(Plates().value(plate).toStdString(), "Portrait");
-        CReportSheetDlg::SetPrinterOpener(previous);
-        return SheetFile();
+        if (printer.folder.isEmpty()) {
+            EXPECT_TRUE(fileAsked) << "no file name asked for the sheets";
+            return named;
+        }
+        EXPECT_FALSE(fileAsked) << "a queue asks for no file";
+        // The queue writes its file a while after the job is handed to it.
+        QString made;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString& file : PdfFilesIn(printer.folder))
+                    if (!before.contains(file) && file.contains(QStringLiteral("Quillmar")) &&
+                        IsWholePdf(QDir(printer.folder).filePath(file)))
+                        made = QDir(printer.folder).filePath(file);
+                return !made.isEmpty();
+            },
+            kWorkerTimeout))
+            << "the queue wrote no file into " << printer.folder.toStdString();
+        return made;
     }
 
     // One page per subject: its name as text, its picture in the hole, a barcode of its id.
@@ -976,8 +1120,10 @@ protected:
         EXPECT_EQ(exported.GetImageCount(ImageTypeIndividual), kSubjects);
         EXPECT_EQ(Lines(Matches(exported)), Lines(ExpectedMatches()));
         EXPECT_EQ(Lines(Orders(exported)), Lines(ExpectedOrders()));
+        EXPECT_FALSE(ExpectedSetOrders().empty());
         EXPECT_EQ(Lines(SetOrders(exported)), Lines(ExpectedSetOrders()));
-        EXPECT_EQ(Lines(Retouches(exported)), "") << "a job file keeps marks only, and none is left";
+        // A job file keeps the marks only: the open request's, not the completed one.
+        EXPECT_EQ(Lines(Retouches(exported)), Lines({{QLatin1String(kStillToRetouch), QStringLiteral("open marked")}}));
     }
 
     // Step 5's crop, as the user sets it on the first picture of the Images mode with the
@@ -1013,6 +1159,23 @@ protected:
         EXPECT_NEAR(crop.CropY, 0, 1e-6);
         testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("5-cropped")));
         return {image, MatchOf(Document(), image)};
+    }
+
+    // The crop of the picture of that file in the reopened job, as the Images mode shows it.
+    void ExpectCropKept(const QString& file)
+    {
+        Press(Qt::Key_F5);
+        auto* frame = Frame().findChild<CImagesFrame*>();
+        ASSERT_NE(frame, nullptr);
+        CObjectID image;
+        for (const CObjectID& each : Document().GetImagesOfType(ImageTypeIndividual))
+            if (Q(Document().GetImageFileName(each, true)) == file)
+                image = each;
+        ASSERT_FALSE(image.IsEmpty()) << file.toStdString() << " is not in the reopened job";
+        const CCropScale crop = Document().GetImageCropScale(image, frame->GetView().GetCropView());
+        EXPECT_NEAR(crop.Scale, 0.5, 1e-6) << "the crop's size after reopening";
+        EXPECT_NEAR(crop.CropX, 0.25, 1e-6) << "the crop's place after reopening";
+        EXPECT_NEAR(crop.CropY, 0, 1e-6);
     }
 
     // The subject's picture as it was written.
@@ -1268,22 +1431,35 @@ protected:
     void GivePackages()
     {
         DetailsFrame();
-        m_dialogs.packages = [this](CPackagesDlg& dialog) {
-            QTableWidget* grid = dialog.packagesGrid();
+        bool answered = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CPackagesDlg*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            QTableWidget* grid = dialog->packagesGrid();
             for (const Package& package : kPackages) {
-                dialog.button(CPackagesDlg::IDC_PACKAGE_NEW)->click();
+                QTest::mouseClick(dialog->button(CPackagesDlg::IDC_PACKAGE_NEW), Qt::LeftButton);
                 const int row = grid->rowCount() - 1;
                 ASSERT_GE(row, 0);
-                grid->item(row, 0)->setText(QLatin1String(package.code));
-                grid->item(row, 1)->setText(QLatin1String(package.name));
-                CPackagesDlg::SetCellPrice(grid, row + 1, COleCurrency(package.price, 0));
+                ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 0, QLatin1String(package.code)));
+                ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 1, QLatin1String(package.name)));
+                ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 2, QString::number(package.price)));
             }
-            testsupport::SaveScreenshot(dialog, Shot(QStringLiteral("4-packages")));
-            dialog.button(IDOK)->click();
-        };
+            testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("4-packages")));
+            QTest::mouseClick(dialog->button(IDOK), Qt::LeftButton);
+            answered = true;
+        });
         Click(34401);
-        m_dialogs.packages = nullptr;
-        EXPECT_EQ(Document().GetPackages().GetPackageCount(), 2);
+        EXPECT_TRUE(answered) << "no packages dialog";
+        const CPackages packages = Document().GetPackages();
+        EXPECT_EQ(packages.GetPackageCount(), 2);
+        for (const Package& package : kPackages)
+            EXPECT_EQ(packages.GetPackagePrice(CStringW(QString::fromLatin1(package.code).toStdU16String())),
+                      COleCurrency(package.price, 0))
+                << package.code;
     }
 
     // F3 on each subject's row of the whole job in the Details mode, and the payments by
@@ -1308,9 +1484,11 @@ protected:
                     subject = item;
             const int row = page.FindRow(subject);
             ASSERT_GT(row, 0) << id;
-            grid.SelectAll(false);
-            grid.SetRowSelected(row, true);
-            grid.SetFocusCell(row, 1);
+            ASSERT_NO_FATAL_FAILURE(testsupport::ClickGridCell(grid, row, 1));
+            int selected = 0;
+            for (int r = 1; r < grid.GetRowCount(); ++r)
+                selected += grid.IsRowSelected(r) ? 1 : 0;
+            EXPECT_EQ(selected, 1) << "the click selects that row alone";
         };
         // A closed dialog leaves the main window inactive: the frame's keys need it active
         // and the focus in the grid.
@@ -1485,18 +1663,67 @@ protected:
         return *orders;
     }
 
-    // Step 4: the paper orders page offers a new pre-order set on an SQL job only; a job
-    // file keeps no sets.
+    // Step 4's retakes: a pre-order set of their own, named as the user types it, with
+    // orders for two subjects who are photographed again.
+    static constexpr const char* kSetName = "Retakes spring \xC3\xA9t\xC3\xA9"; // "Retakes spring été"
+    struct SetOrdered {
+        const char* id;
+        const char* package;
+        int copies;
+    };
+    static constexpr SetOrdered kSetOrders[] = {{"S1006", "A", 1}, {"S1007", "B", 2}};
+
+    // Step 4: "New order set ..." clicked in the paper orders page's Edit menu, the name
+    // typed into the tree's editor and Return; each subject picked by typing its last name
+    // into the tools pane and its order's code typed into the order dialog.
     void EnterRetakesSet()
     {
         COrdersFrame& orders = OrdersFrame(kPaperOrdersTab);
         auto* page = orders.findChild<CPreOrdersPage*>();
         ASSERT_NE(page, nullptr);
-        if (!IsSql()) {
-            EXPECT_FALSE(IsEnabled(35407)) << "a job file offers no order sets";
-            return;
+        ASSERT_NO_FATAL_FAILURE(ClickThroughMenus(CPreOrdersPage::CmdNewSet));
+        QCoreApplication::processEvents();
+        const CObjectID set = page->CurrentSet();
+        ASSERT_FALSE(set.IsEmpty()) << "no new set is current";
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the keys do not go to the new set's name";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        testsupport::TypeText(editor, QString::fromUtf8(kSetName));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Q(Document().GetOrderSetName(set)), QString::fromUtf8(kSetName)) << "the name typed is not the set's";
+        ASSERT_EQ(page->CurrentSet(), set);
+        QLineEdit* subjects = orders.Tools().Edit(COrdersToolsDlg::Subjects);
+        for (const SetOrdered& order : kSetOrders) {
+            const CObjectID subject = SubjectOf(QLatin1String(order.id));
+            QTest::mouseClick(subjects, Qt::LeftButton);
+            QTest::keyClick(subjects, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(subjects, PupilOf(QLatin1String(order.id)).last);
+            QTest::keyClick(subjects, Qt::Key_Return);
+            const int row = page->FindRow({COrderObject::Subject, subject});
+            ASSERT_GT(row, 0) << order.id << " has no row in the set";
+            ASSERT_EQ(page->GetSelectedObjects(), QList<COrderObject>{COrderObject(COrderObject::Subject, subject)})
+                << order.id;
+            bool typed = false;
+            const ModalAnswers answers([&](QWidget* modal) {
+                auto* dialog = dynamic_cast<COrderCodeDlg*>(modal);
+                if (!dialog) {
+                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                    modal->close();
+                    return;
+                }
+                QTest::keyClicks(dialog->entryEdit(), QLatin1String(order.package));
+                if (order.copies != 1) {
+                    QTest::keyClick(dialog->entryEdit(), Qt::Key_Period);
+                    QTest::keyClicks(dialog->entryEdit(), QString::number(order.copies));
+                }
+                QTest::keyClick(dialog->entryEdit(), Qt::Key_Return);
+                typed = true;
+            });
+            Click(OrderCommand::AddOrder);
+            ASSERT_TRUE(typed) << "no order dialog for " << order.id;
         }
-        EXPECT_TRUE(IsEnabled(35407)) << "an SQL job offers order sets";
+        EXPECT_EQ(Q(Document().GetOrderSetName(set)), QString::fromUtf8(kSetName));
         testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("4-order-set")));
     }
 
@@ -1505,8 +1732,6 @@ protected:
     {
         const CDetailsFields fields = document.GetItemDetailFields();
         std::map<QString, QString> orders;
-        if (!document.SupportsOrderSets())
-            return orders;
         for (const CObjectID& set : document.GetOrderSets()) {
             for (const CObjectID& item : document.GetItems()) {
                 QStringList lines;
@@ -1524,11 +1749,17 @@ protected:
 
     std::map<QString, QString> ExpectedSetOrders() const
     {
-        return {};
+        std::map<QString, QString> orders;
+        for (const SetOrdered& order : kSetOrders)
+            orders[QString::fromUtf8(kSetName) + QLatin1Char('/') + QLatin1String(order.id)] =
+                    QStringLiteral("%1 x%2").arg(QLatin1String(order.package)).arg(order.copies);
+        return orders;
     }
 
-    // The subject whose picture is to be retouched.
+    // The subject whose picture is retouched, and the one whose request is still open when
+    // the job is handed over.
     static constexpr const char* kRetouched = "S1003";
+    static constexpr const char* kStillToRetouch = "S1008";
 
     // ID -> the state of each retouch request about a subject, and the subjects still marked.
     static std::map<QString, QString> Retouches(CTheDocument& document)
@@ -1550,8 +1781,8 @@ protected:
         return states;
     }
 
-    // Step 4: the subject's row in the Details mode marked for retouching by Ctrl+R.
-    void MarkForRetouching()
+    // Step 4: the subject's row in the Details mode clicked and marked for retouching by Ctrl+R.
+    void MarkForRetouching(const char* id)
     {
         CDetailsFrame& details = DetailsFrame();
         QTreeWidget& tree = details.Tree().Tree();
@@ -1561,11 +1792,11 @@ protected:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(all).center());
         CDetailsDataItemsPage& page = details.DataView().ItemsPage();
         CGridCtrl& grid = page.Grid();
-        const int row = page.FindRow(SubjectOf(QLatin1String(kRetouched)));
+        const int row = page.FindRow(SubjectOf(QLatin1String(id)));
         ASSERT_GT(row, 0);
-        grid.SelectAll(false);
-        grid.SetRowSelected(row, true);
-        grid.SetFocusCell(row, 1);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        ASSERT_NO_FATAL_FAILURE(testsupport::ClickGridCell(grid, row, 1));
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         grid.setFocus();
@@ -1604,6 +1835,170 @@ protected:
             states[QLatin1String(kRetouched)] = QStringLiteral("completed ");
         return states;
     }
+    // The completed request and the one still open.
+    std::map<QString, QString> ExpectedRetouches() const
+    {
+        std::map<QString, QString> states = ExpectedRetouchesDone();
+        states[QLatin1String(kStillToRetouch)] = QStringLiteral("open marked");
+        return states;
+    }
+
+    // ---- The lab's data -----------------------------------------------------------------
+
+    // The rows of the list from `from` to `to` as a UTF-8 text file with a heading row; the
+    // pupil at `twice` listed a second time at the end.
+    QString WriteLabList(const QString& name, int from, int to, int twice = -1)
+    {
+        const QString file = path(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Lastname,Firstname,ID,Class,Birthday,Family\r\n");
+        const auto write = [&](const LabPupil& p) {
+            out.write(QStringList({p.last, p.first, p.id, p.room, p.birthday, p.family}).join(QLatin1Char(',')).toUtf8() +
+                      "\r\n");
+        };
+        for (int i = from; i < to; ++i)
+            write(m_lab[size_t(i)]);
+        if (twice >= 0)
+            write(m_lab[size_t(twice)]);
+        return file;
+    }
+
+    // The lab's columns mapped: names, id (naming each subject once), class as the folder,
+    // the birthday into a new date field, the family by its name.
+    void MapLabColumns(ImportFileDialog& wizard, int rows)
+    {
+        const ImportFileForm& form = wizard.form();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.previewModel()->columnCount() == 6 &&
+                                                 wizard.previewModel()->rowCount() >= rows; }));
+        QHeaderView* header = form.previewView->horizontalHeader();
+        const auto select = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+            const QModelIndexList selected = form.previewView->selectionModel()->selectedColumns();
+            ASSERT_FALSE(selected.isEmpty()) << "column " << column << " not selected by its heading";
+        };
+        for (int column = 0; column < 3; ++column) {
+            ASSERT_NO_FATAL_FAILURE(select(column));
+            testsupport::Click(form.subjectDataButton);
+            const int index = form.subjectFieldList->findText(header->model()->headerData(column, Qt::Horizontal).toString());
+            if (index >= 0) {
+                testsupport::Click(form.subjectToFieldButton);
+                testsupport::ClickComboEntry(form.subjectFieldList, form.subjectFieldList->itemText(index));
+            } else {
+                testsupport::Click(form.subjectAddFieldButton);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(select(2));
+        if (!form.subjectUniqueButton->isChecked())
+            testsupport::Click(form.subjectUniqueButton);
+        ASSERT_NO_FATAL_FAILURE(select(3));
+        testsupport::Click(form.folderDataButton);
+        testsupport::Click(form.folderToNameButton);
+        ASSERT_NO_FATAL_FAILURE(select(4));
+        testsupport::Click(form.subjectDataButton);
+        testsupport::Click(form.subjectAddFieldButton);
+        testsupport::ClickComboEntry(form.subjectAddFieldTypeList, QStringLiteral("Date"));
+        ASSERT_NO_FATAL_FAILURE(select(5));
+        testsupport::Click(form.familyDataButton);
+        testsupport::Click(form.familyToNameButton);
+        testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("lab-1-import-wizard")));
+    }
+
+    // A text import by Ctrl+T: the file chosen, the columns mapped when `map` (a second
+    // import finds them as the first left them), the summary it ends with.
+    QString ImportLabList(const QString& list, int rows, bool map)
+    {
+        bool wizardDone = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                AnswerFileDialog(*files, list);
+            } else if (auto* wizard = qobject_cast<ImportFileDialog*>(modal)) {
+                if (map)
+                    MapLabColumns(*wizard, rows);
+                else
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->previewModel()->rowCount() >= rows; }));
+                if (!map)
+                    testsupport::SaveScreenshot(*wizard, Shot(QStringLiteral("lab-1-second-import")));
+                wizard->accept();
+                wizardDone = true;
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
+        EXPECT_TRUE(WaitUntilEnabled(kImportTextFile)) << "the text import stays grey";
+        Press(Qt::Key_T, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizardDone; }, kWorkerTimeout)) << "no import wizard";
+        [&] { WaitWhileBusy(); }();
+        if (m_prompts.asked().size() != askedBefore + 1) {
+            ADD_FAILURE() << "no summary of the import";
+            return QString();
+        }
+        return m_prompts.asked().back().text;
+    }
+
+    // ID -> "Last, First / class / birthday / family" as the job holds them; a birthday that
+    // is no date shows as "not a date: <value>".
+    static std::map<QString, QString> LabSubjects(CTheDocument& document)
+    {
+        const CDetailsFields fields = document.GetItemDetailFields();
+        const auto text = [&](const CObjectID& item, const char* name) {
+            return VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QLatin1String(name)).Id));
+        };
+        std::map<QString, QString> subjects;
+        for (const CObjectID& item : document.GetItems()) {
+            const VARIANT born = document.GetItemDetailValue(item, fields.GetByName(QStringLiteral("Birthday")).Id);
+            QString birthday;
+            if (born.vt == VT_DATE)
+                birthday = COleDateTime(born).ToQDateTime().date().toString(Qt::ISODate);
+            else if (born.vt != VT_EMPTY && born.vt != VT_NULL && !VariantToQString(born).isEmpty())
+                birthday = QStringLiteral("not a date: ") + VariantToQString(born);
+            QStringList families;
+            for (const CObjectID& family : document.GetFamilies())
+                if (document.GetFamilyItems(family).contains(item))
+                    families << Q(document.GetFamilyName(family));
+            const CObjectID folder = document.GetItemFolder(item);
+            subjects[text(item, "ID")] = text(item, "Lastname") + QStringLiteral(", ") + text(item, "Firstname") +
+                                         QStringLiteral(" / ") + (folder.IsEmpty() ? QString() : Q(document.GetFolderName(folder))) +
+                                         QStringLiteral(" / ") + birthday + QStringLiteral(" / ") + families.join(QLatin1Char('+'));
+        }
+        return subjects;
+    }
+
+    std::map<QString, QString> ExpectedLabSubjects() const
+    {
+        std::map<QString, QString> subjects;
+        for (const LabPupil& p : m_lab)
+            subjects[p.id] = p.last + QStringLiteral(", ") + p.first + QStringLiteral(" / ") + p.room + QStringLiteral(" / ") +
+                             (p.date.isValid() ? p.date.toString(Qt::ISODate) : QString()) + QStringLiteral(" / ") + p.family;
+        return subjects;
+    }
+
+    // The lab's pictures, small: the first hundred carry their subject's barcode, the next
+    // hundred the id in their names, the last hundred nothing to match them by.
+    QString WriteLabPictures()
+    {
+        const QString folder = path(QStringLiteral("lab pictures"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < kLabSubjects; ++i) {
+            const LabPupil& pupil = m_lab[size_t(i)];
+            QString name = QStringLiteral("DSC_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
+            if (i >= 100 && i < 200)
+                name = QStringLiteral("Portrait(%1).jpg").arg(pupil.id);
+            // A barcode needs the pixels a camera gives it; the rest are small.
+            const QImage picture = i < 100 ? Portrait(i + 1, pupil.id) : Portrait(i + 1, QString(), QSize(320, 240));
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(name), "JPEG", 90)) << name.toStdString();
+            m_labPictureOf[name] = i < 200 ? pupil.id : QStringLiteral("none");
+        }
+        return folder;
+    }
+
+    std::vector<LabPupil> m_lab = LabClassList();
+    std::map<QString, QString> m_labPictureOf; // file name -> subject ID or "none"
 
     const std::vector<Pupil> m_pupils = ClassList();
     std::map<QString, QString> m_pictureOf; // file name -> subject ID
@@ -1612,6 +2007,7 @@ protected:
     std::unique_ptr<ProgramJobDatabase> m_db;
     QString m_designFile;
     int m_prints = 0;
+    int m_sqlDialogs = 0;
 
 private:
     JobFileChooser m_previousChooser;
@@ -1654,12 +2050,11 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     Reopen();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Plates().values().contains(QStringLiteral("Portrait")); }, 10000))
         << "the reopened job's library offers the template";
-    const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_QUEUE");
-    if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull()) {
-        std::cout << "[ SKIPPED  ] the sheets: no private print server (scripts/cups-private.sh)\n";
-    } else {
-        ExpectSheets(PrintSheets(queue));
-    }
+    const SheetPrinter printer = PrinterForSheets();
+    if (printer.folder.isEmpty())
+        std::cout << "[   NOTE   ] no private print server (scripts/cups-private.sh): the sheets go through \""
+                  << printer.queue.toStdString() << "\"\n";
+    ExpectSheets(PrintSheets(printer));
 
     // 4. Orders by their codes for five subjects, payments, and the reports of them.
     if (!IsSql())
@@ -1673,25 +2068,77 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     // 4. The retakes in a pre-order set of their own; a picture retouched.
     EnterRetakesSet();
     EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
-    MarkForRetouching();
+    MarkForRetouching(kRetouched);
     EXPECT_EQ(Lines(Retouches(Document())), Lines({{QLatin1String(kRetouched), QStringLiteral("open marked")}}));
     CompleteRetouching();
     EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
+    MarkForRetouching(kStillToRetouch);
+    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouches()));
     Reopen();
     EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
-    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
+    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouches()));
     EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders())) << "the default set keeps its pre-orders";
 
-    // 5. The lab's export and the pictures exported, one of them cropped.
+    // 5. The lab's export and the pictures exported, one of them cropped; the crop kept.
     ASSERT_NO_FATAL_FAILURE(PlaceLabFile());
     const auto [cropped, croppedId] = CropFirstPicture();
     ASSERT_FALSE(cropped.IsEmpty());
+    const QString croppedFile = Q(Document().GetImageFileName(cropped, true));
+    Reopen();
+    ExpectCropKept(croppedFile);
     ExportForTheLab(croppedId);
     ExportImages(croppedId);
 
     // 6. An SQL job handed over as a job file.
     if (IsSql())
         ExpectExportToJobFile();
+}
+
+// A lab's own kind of data: 300 subjects from two class lists in a row on one profile, with
+// names in three alphabets, empty cells, twins in one family, one pupil listed twice and the
+// birthdays in two ways of writing a date; 300 small pictures matched by barcode, by name or
+// not at all; each summary's numbers; everything as it was after the job is reopened.
+TEST_P(WholeJobTest, ALabsClassListsAndPicturesOfThreeHundredSubjects)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(NewJob());
+
+    // Two files of three classes each; the second lists one pupil twice and finds the
+    // columns mapped as the first import left them.
+    const QString first = ImportLabList(WriteLabList(QStringLiteral("classes 1-3.csv"), 0, 150), 150, true);
+    EXPECT_TRUE(first.contains(QStringLiteral("Rows read: 150 (150 subject rows)"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Subjects: 150 added, 0 updated, 0 left as they were\n")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Families: 1 added"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Folders: 3 added"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("could not be read"))) << first.toStdString();
+    const int twice = 180;
+    const QString second = ImportLabList(WriteLabList(QStringLiteral("classes 4-6.csv"), 150, 300, twice), 151, false);
+    EXPECT_TRUE(second.contains(QStringLiteral("Rows read: 151 (151 subject rows)"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Subjects: 150 added, 0 updated, 0 left as they were, "
+                                               "1 merged into an earlier row")))
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Row 151 (id %1): merged into row %2")
+                                    .arg(m_lab[twice].id)
+                                    .arg(twice - 150 + 1)))
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Folders: 3 added"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("could not be read"))) << second.toStdString();
+    EXPECT_EQ(Differences(LabSubjects(Document()), ExpectedLabSubjects()), "");
+
+    // The pictures: a hundred by barcode, a hundred by name, a hundred not matched.
+    QString summary;
+    ImportPictures(WriteLabPictures(), kLabSubjects, &summary);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("300 pictures came in.\nMatched: 200 (100 by file name, 100 by barcode).\n"
+                                                  "Not matched: 100.")))
+        << summary.toStdString();
+    EXPECT_EQ(Differences(Matches(), m_labPictureOf), "");
+
+    Reopen();
+    EXPECT_EQ(Differences(LabSubjects(Document()), ExpectedLabSubjects()), "") << "every birthday a date after reopening";
+    EXPECT_EQ(Differences(Matches(), m_labPictureOf), "");
+    Press(Qt::Key_F4);
+    testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("lab-2-reopened")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, WholeJobTest, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
