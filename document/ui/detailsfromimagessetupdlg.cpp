@@ -8,6 +8,7 @@
 #include "controls/okcancel.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Room the window manager takes for its buttons and margins in a title bar.
+constexpr int kTitleBarButtons = 160;
 
 const QString kUndefined = QStringLiteral("[undefined]");
 
@@ -57,6 +61,8 @@ CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, i
     layout->addLayout(existingRow);
 
     layout->addWidget(MakeOkCancel(this, &m_ok));
+    // Wide enough for the whole title beside the title bar's buttons.
+    setMinimumWidth(std::max(layout->sizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons));
 
     const DetailsFromImagesSettings settings = GetDetailsFromImagesSettings(kind);
     const bool uses[3] = {settings.UseImageNo, settings.UseImageTag, settings.UseImageFilename};

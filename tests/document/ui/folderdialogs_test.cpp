@@ -271,6 +271,8 @@ TEST_F(FromImagesSetup, CaptionAndExistingTextNameTheKind)
     for (const auto& k : kinds) {
         CDetailsFromImagesSetupDlg dialog(document, k.kind);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create %1 for unmatched images").arg(k.objects));
+        EXPECT_GT(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()))
+            << "the title bar shows the whole title";
         EXPECT_EQ(Control<QCheckBox>(dialog, CDetailsFromImagesSetupDlg::IdMatchExisting)->text(),
                   QStringLiteral("also match with existing %1").arg(k.objects));
     }
