@@ -14,10 +14,20 @@ ServerError::ServerError(const char* server, int number, const CStringA& text, c
 {
     if (!cause.empty())
         m_message += "; Cause: " + cause;
+    // A failed read changed nothing, and saying a change was lost would mislead.
+    const QByteArray statement = QByteArray::fromStdString(cause).trimmed();
+    const QByteArray prefix("Statement \"");
+    if (statement.startsWith(prefix)) {
+        const QByteArray verb = statement.mid(prefix.size()).trimmed().left(6).toUpper();
+        m_read = verb == "SELECT" || verb.startsWith("SHOW");
+    }
 }
 
 QString ServerError::UserText() const
 {
+    if (m_read)
+        return QStringLiteral("The job database could not answer what the program asked of it, so what it shows "
+                              "may be incomplete; nothing was changed. The database's answer is under Details.");
     return QStringLiteral("The job database could not carry out the operation, so what it was to change was "
                           "not saved. The database's answer is under Details.");
 }

@@ -34,6 +34,7 @@ protected:
 
 private:
     std::string m_message;
+    bool m_read = false; // the failed statement only read
 };
 
 class Server : private NonCopyable {

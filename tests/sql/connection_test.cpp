@@ -462,6 +462,11 @@ TEST(DatabaseFailures, AreToldInWordsWithTheServersTextUnderDetails)
          QStringLiteral("The job database could not carry out the operation, so what it was to change was not saved. "
                         "The database's answer is under Details."),
          "MySQL Error (1064): ", "Statement \"SELEC 1\""},
+        {"a read of a table that is not there",
+         [](sql::MySql& c) { c.Query("SELECT Name FROM NoSuchTable"); },
+         QStringLiteral("The job database could not answer what the program asked of it, so what it shows may be "
+                        "incomplete; nothing was changed. The database's answer is under Details."),
+         "MySQL Error (1146): ", "Statement \"SELECT Name FROM NoSuchTable\""},
         {"a connection the server ended",
          [&](sql::MySql& c) {
              db.Exec("KILL " + std::to_string(c.GetThreadId()));
