@@ -12,6 +12,7 @@
 #include "sql/connection.h"
 #include "sqltest/testdatabase.h"
 
+#include "support/cancelleddialogs.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ QStringList SortedKeys(CTheDocument& document)
 
 // The dialogs of the file commands, answered from queues; a dialog nobody scripted fails
 // the test and is cancelled.
-class ScriptedJobDialogs : public DocumentDialogs {
+class ScriptedJobDialogs : public testsupport::UnexpectedDialogsFail<> {
 public:
     std::deque<std::optional<CStringW>> sqlJobs;   // job choosers, new or existing
     std::deque<CStringW> jobsToMerge;              // the chooser of "Merge job"
@@ -105,23 +106,8 @@ public:
         imports.pop_front();
         return answer;
     }
-    bool EditSqlJobProperties(QWidget*, const QString& title, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
-    {
-        return Unexpected(title);
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find image"); }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
-    bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
-    bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
-    bool EditPackages(CPackages&, QWidget*) override { return Unexpected("packages"); }
 
 private:
-    static bool Unexpected(const QString& what)
-    {
-        ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-        return false;
-    }
     static bool Take(std::deque<std::optional<CStringW>>& answers, CStringW& path, const QString& title)
     {
         if (answers.empty())

@@ -18,6 +18,7 @@
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
 #include "platform/variant.h"
+#include "support/cancelleddialogs.h"
 #include "support/clicks.h"
 
 #include <QKeySequence>
@@ -178,23 +179,7 @@ protected:
 };
 
 // No key runs its command here, so no dialog shows; each would be cancelled.
-class KeylessDialogs : public DocumentDialogs {
-public:
-    bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
-    {
-        return false;
-    }
-    bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
-    {
-        return false;
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return false; }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return false; }
-    bool EditMergeSettings(QWidget*) override { return false; }
-    bool EditJobNotes(QWidget*, QString&) override { return false; }
-    bool EditPackages(CPackages&, QWidget*) override { return false; }
-};
+using KeylessDialogs = testsupport::CancelledDialogs<>;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "menufixture.h"
 
+#include "support/cancelleddialogs.h"
 #include "document/core/documentfile.h"
 
 #include <QDialog>
@@ -24,24 +25,10 @@ constexpr int kExit = 57665;
 CStringW W(const QString& text) { return text.toStdU16String(); }
 
 // The dialogs of the document, each recorded by name and cancelled.
-class CancellingDialogs : public DocumentDialogs {
+class CancellingDialogs : public testsupport::CancelledDialogs<> {
 public:
     QStringList shown;
 
-    bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
-    {
-        return Cancel("merge SQL job");
-    }
-    bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
-    {
-        return Cancel("SQL job properties");
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Cancel("find image"); }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Cancel("find subject"); }
-    bool EditMergeSettings(QWidget*) override { return Cancel("merge setup"); }
-    bool EditJobNotes(QWidget*, QString&) override { return Cancel("job notes"); }
-    bool EditPackages(CPackages&, QWidget*) override { return Cancel("packages"); }
     bool ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*) override
     {
         return Cancel("SQL job");
@@ -55,6 +42,9 @@ public:
     bool EditDetailFields(QWidget*, CDetailsSetup&) override { return Cancel("detail fields"); }
     bool EditJobFileProperties(QWidget*, CJobFileProperties&) override { return Cancel("job-file properties"); }
     void CheckImages(QWidget*, CTheDocument&) override { Cancel("check images"); }
+
+protected:
+    bool Shown(const QString& name) override { return Cancel(name); }
 
 private:
     bool Cancel(const QString& name)

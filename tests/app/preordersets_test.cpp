@@ -11,6 +11,7 @@
 #include "modes/orders/orderstoolspane.h"
 #include "modes/preorders/preorderspage.h"
 #include "platform/variant.h"
+#include "support/cancelleddialogs.h"
 #include "support/jobofstore.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ namespace {
 constexpr int kPaperOrdersTab = 0;
 
 // The job chooser answered from a queue; every other document dialog is a fault.
-class SetDialogs : public DocumentDialogs {
+class SetDialogs : public testsupport::UnexpectedDialogsFail<> {
 public:
     std::deque<CStringW> sqlJobs;
 
@@ -38,27 +39,6 @@ public:
         path = sqlJobs.front();
         sqlJobs.pop_front();
         return true;
-    }
-    bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW&, std::function<void(QWidget*)>) override
-    {
-        return Unexpected(title);
-    }
-    bool EditSqlJobProperties(QWidget*, const QString& title, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
-    {
-        return Unexpected(title);
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find image"); }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
-    bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
-    bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
-    bool EditPackages(CPackages&, QWidget*) override { return Unexpected("packages"); }
-
-private:
-    static bool Unexpected(const QString& what)
-    {
-        ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-        return false;
     }
 };
 

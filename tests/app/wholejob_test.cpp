@@ -66,6 +66,7 @@
 #include "platform/profile.h"
 #include "platform/shareddata.h"
 #include "platform/widetext.h"
+#include "support/cancelleddialogs.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
 #include "support/testsupport.h"
@@ -280,32 +281,16 @@ std::string Lines(const std::map<QString, QString>& map)
 
 // The program's own dialogs: the SQL job chooser and the packages dialog come up and are
 // answered as the user answers them; a dialog this job never needs is a fault.
-class JobDialogs : public QtDocumentDialogs {
+class JobDialogs : public testsupport::UnexpectedDialogsFail<QtDocumentDialogs> {
 public:
-    bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW&, std::function<void(QWidget*)>) override
-    {
-        return Unexpected(title);
-    }
     int ChooseJobFileImport(QWidget*, bool, bool, bool) override
     {
         Unexpected(QStringLiteral("import"));
         return IDCANCEL;
     }
-    bool EditSqlJobProperties(QWidget*, const QString& title, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
+    bool EditPackages(CPackages& packages, QWidget* parent) override
     {
-        return Unexpected(title);
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find image"); }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
-    bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
-    bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
-
-private:
-    static bool Unexpected(const QString& what)
-    {
-        ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-        return false;
+        return QtDocumentDialogs::EditPackages(packages, parent);
     }
 };
 
@@ -1462,6 +1447,30 @@ protected:
                 << package.code;
     }
 
+    // The order-code dialog answered as a user types: the package's code, a dot and the copies
+    // when more than one, Enter; `shot` names a screenshot of the filled dialog.
+    std::unique_ptr<ModalAnswers> OrderCodeAnswers(const char* package, int copies, bool& typed,
+                                                   const QString& shot = QString())
+    {
+        return std::make_unique<ModalAnswers>([this, package, copies, &typed, shot](QWidget* modal) {
+            auto* dialog = dynamic_cast<COrderCodeDlg*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            QTest::keyClicks(dialog->entryEdit(), QLatin1String(package));
+            if (copies != 1) {
+                QTest::keyClick(dialog->entryEdit(), Qt::Key_Period);
+                QTest::keyClicks(dialog->entryEdit(), QString::number(copies));
+            }
+            if (!shot.isEmpty())
+                testsupport::SaveScreenshot(*dialog, Shot(shot));
+            QTest::keyClick(dialog->entryEdit(), Qt::Key_Return);
+            typed = true;
+        });
+    }
+
     // F3 on each subject's row of the whole job in the Details mode, and the payments by
     // Ctrl with the keypad's plus and minus.
     void EnterOrders()
@@ -1501,24 +1510,10 @@ protected:
         for (const Ordered& order : kOrders) {
             ASSERT_NO_FATAL_FAILURE(select(order.id));
             bool typed = false;
-            const ModalAnswers answers([&](QWidget* modal) {
-                auto* dialog = dynamic_cast<COrderCodeDlg*>(modal);
-                if (!dialog) {
-                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
-                    modal->close();
-                    return;
-                }
-                QTest::keyClicks(dialog->entryEdit(), QLatin1String(order.package));
-                // The dot moves on to the package's copies.
-                if (order.copies != 1) {
-                    QTest::keyClick(dialog->entryEdit(), Qt::Key_Period);
-                    QTest::keyClicks(dialog->entryEdit(), QString::number(order.copies));
-                }
-                if (QLatin1String(order.id) == QLatin1String("S1002"))
-                    testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("4-order-code")));
-                QTest::keyClick(dialog->entryEdit(), Qt::Key_Return);
-                typed = true;
-            });
+            const std::unique_ptr<ModalAnswers> answers =
+                OrderCodeAnswers(order.package, order.copies, typed,
+                                 QLatin1String(order.id) == QLatin1String("S1002") ? QStringLiteral("4-order-code")
+                                                                                   : QString());
             focusGrid();
             QTest::keyClick(&grid, Qt::Key_F3);
             ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, 3000)) << "F3 opened no order dialog for " << order.id;
@@ -1705,21 +1700,7 @@ protected:
             ASSERT_EQ(page->GetSelectedObjects(), QList<COrderObject>{COrderObject(COrderObject::Subject, subject)})
                 << order.id;
             bool typed = false;
-            const ModalAnswers answers([&](QWidget* modal) {
-                auto* dialog = dynamic_cast<COrderCodeDlg*>(modal);
-                if (!dialog) {
-                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
-                    modal->close();
-                    return;
-                }
-                QTest::keyClicks(dialog->entryEdit(), QLatin1String(order.package));
-                if (order.copies != 1) {
-                    QTest::keyClick(dialog->entryEdit(), Qt::Key_Period);
-                    QTest::keyClicks(dialog->entryEdit(), QString::number(order.copies));
-                }
-                QTest::keyClick(dialog->entryEdit(), Qt::Key_Return);
-                typed = true;
-            });
+            const std::unique_ptr<ModalAnswers> answers = OrderCodeAnswers(order.package, order.copies, typed);
             Click(OrderCommand::AddOrder);
             ASSERT_TRUE(typed) << "no order dialog for " << order.id;
         }
