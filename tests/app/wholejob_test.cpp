@@ -550,6 +550,45 @@ protected:
         return file;
     }
 
+    // Selects the wizard's column by a click on its heading.
+    static void SelectColumn(const ImportFileForm& form, int column)
+    {
+        QHeaderView* header = form.previewView->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+        const QModelIndexList selected = form.previewView->selectionModel()->selectedColumns();
+        ASSERT_FALSE(selected.isEmpty()) << "column " << column << " not selected by its heading";
+        ASSERT_EQ(selected.first().column(), column);
+    }
+
+    // The column into the subjects' field of that name: a job that has the field takes the
+    // column into it; one without adds a field named after the heading.
+    static void MapToSubjectField(const ImportFileForm& form, int column, const QString& field)
+    {
+        ASSERT_NO_FATAL_FAILURE(SelectColumn(form, column));
+        testsupport::Click(form.subjectDataButton);
+        const int index = form.subjectFieldList->findText(field);
+        if (index >= 0) {
+            testsupport::Click(form.subjectToFieldButton);
+            testsupport::ClickComboEntry(form.subjectFieldList, form.subjectFieldList->itemText(index));
+        } else {
+            testsupport::Click(form.subjectAddFieldButton);
+        }
+    }
+
+    // The id column names each subject once, so a second import finds them again; the next
+    // column is the folder's name.
+    static void MapIdAndFolder(const ImportFileForm& form, int idColumn, int folderColumn)
+    {
+        ASSERT_NO_FATAL_FAILURE(SelectColumn(form, idColumn));
+        if (!form.subjectUniqueButton->isChecked())
+            testsupport::Click(form.subjectUniqueButton);
+        ASSERT_NO_FATAL_FAILURE(SelectColumn(form, folderColumn));
+        testsupport::Click(form.folderDataButton);
+        testsupport::Click(form.folderToNameButton);
+    }
+
     // Maps the wizard's columns: selects each by its heading, picks its process and target.
     void MapColumns(ImportFileDialog& wizard)
     {
@@ -557,36 +596,10 @@ protected:
         // The file is read on a worker: the columns come when it has read them.
         ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.previewModel()->columnCount() == 4 &&
                                                  wizard.previewModel()->rowCount() >= kSubjects; }));
-        QHeaderView* header = form.previewView->horizontalHeader();
-        const auto select = [&](int column) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                                     header->height() / 2));
-            const QModelIndexList selected = form.previewView->selectionModel()->selectedColumns();
-            ASSERT_FALSE(selected.isEmpty()) << "column " << column << " not selected by its heading";
-            ASSERT_EQ(selected.first().column(), column);
-        };
         const char* const fields[] = {"Lastname", "Firstname", "ID"};
-        for (int column = 0; column < 3; ++column) {
-            select(column);
-            form.subjectDataButton->click();
-            // A job that has the field takes the column into it; one without adds a field
-            // named after the heading.
-            const int index = form.subjectFieldList->findText(QLatin1String(fields[column]));
-            if (index >= 0) {
-                form.subjectToFieldButton->click();
-                form.subjectFieldList->setCurrentIndex(index);
-            } else {
-                form.subjectAddFieldButton->click();
-            }
-        }
-        // The id column names each subject once, so a second import finds them again.
-        select(2);
-        if (!form.subjectUniqueButton->isChecked())
-            form.subjectUniqueButton->click();
-        select(3);
-        form.folderDataButton->click();
-        form.folderToNameButton->click();
+        for (int column = 0; column < 3; ++column)
+            ASSERT_NO_FATAL_FAILURE(MapToSubjectField(form, column, QLatin1String(fields[column])));
+        ASSERT_NO_FATAL_FAILURE(MapIdAndFolder(form, 2, 3));
         testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("1-import-wizard")));
     }
 
@@ -1853,35 +1866,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.previewModel()->columnCount() == 6 &&
                                                  wizard.previewModel()->rowCount() >= rows; }));
         QHeaderView* header = form.previewView->horizontalHeader();
-        const auto select = [&](int column) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                                     header->height() / 2));
-            const QModelIndexList selected = form.previewView->selectionModel()->selectedColumns();
-            ASSERT_FALSE(selected.isEmpty()) << "column " << column << " not selected by its heading";
-        };
-        for (int column = 0; column < 3; ++column) {
-            ASSERT_NO_FATAL_FAILURE(select(column));
-            testsupport::Click(form.subjectDataButton);
-            const int index = form.subjectFieldList->findText(header->model()->headerData(column, Qt::Horizontal).toString());
-            if (index >= 0) {
-                testsupport::Click(form.subjectToFieldButton);
-                testsupport::ClickComboEntry(form.subjectFieldList, form.subjectFieldList->itemText(index));
-            } else {
-                testsupport::Click(form.subjectAddFieldButton);
-            }
-        }
-        ASSERT_NO_FATAL_FAILURE(select(2));
-        if (!form.subjectUniqueButton->isChecked())
-            testsupport::Click(form.subjectUniqueButton);
-        ASSERT_NO_FATAL_FAILURE(select(3));
-        testsupport::Click(form.folderDataButton);
-        testsupport::Click(form.folderToNameButton);
-        ASSERT_NO_FATAL_FAILURE(select(4));
+        for (int column = 0; column < 3; ++column)
+            ASSERT_NO_FATAL_FAILURE(
+                MapToSubjectField(form, column, header->model()->headerData(column, Qt::Horizontal).toString()));
+        ASSERT_NO_FATAL_FAILURE(MapIdAndFolder(form, 2, 3));
+        ASSERT_NO_FATAL_FAILURE(SelectColumn(form, 4));
         testsupport::Click(form.subjectDataButton);
         testsupport::Click(form.subjectAddFieldButton);
         testsupport::ClickComboEntry(form.subjectAddFieldTypeList, QStringLiteral("Date"));
-        ASSERT_NO_FATAL_FAILURE(select(5));
+        ASSERT_NO_FATAL_FAILURE(SelectColumn(form, 5));
         testsupport::Click(form.familyDataButton);
         testsupport::Click(form.familyToNameButton);
         testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("lab-1-import-wizard")));
