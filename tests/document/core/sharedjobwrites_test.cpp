@@ -369,25 +369,36 @@ TEST_F(SharedJobWrites, ARunAgainAfterAConflictDoesNotWriteOverTheOtherWorkstati
 {
     const CObjectID nick = FieldId(2, Nick);
     const CObjectID subject = m_subject;
+    const CObjectID folder = m_folder;
+    const auto setNick = [=](CTheDocumentImpl& s, const QString& v) { s.SetItemDetailValue(subject, nick, ValueOf(v)); };
+    const auto getNick = [=](CTheDocumentImpl& s) { return TextOf(s.GetItemDetailValue(subject, nick)); };
+    const std::string nickRow = "UPDATE SubjectDetails SET Nick='Anna' WHERE SubjectID=" + subject.toQString().toStdString();
     const struct {
         const char* what;
-        std::function<void(CTheDocumentImpl&, const QString&)> write;
+        std::function<void(CTheDocumentImpl&, const QString&)> first, write;
+        std::function<QString(CTheDocumentImpl&)> read;
+        std::string theirs;
+        QString field;
     } writes[] = {
-        {"one value",
-         [&](CTheDocumentImpl& s, const QString& v) { s.SetItemDetailValue(subject, nick, ValueOf(v)); }},
-        {"all values",
-         [&](CTheDocumentImpl& s, const QString& v) {
+        {"one value", setNick, setNick, getNick, nickRow, QStringLiteral("Nick")},
+        {"all values", setNick,
+         [=](CTheDocumentImpl& s, const QString& v) {
              CDetailsValues values = s.GetItemDetailValues(subject);
              values.SetValue(nick, ValueOf(v));
              s.SetItemDetailValues(subject, values);
-         }},
+         },
+         getNick, nickRow, QStringLiteral("Nick")},
+        {"folder name", nullptr,
+         [=](CTheDocumentImpl& s, const QString& v) { s.RenameFolder(folder, v.toStdU16String()); },
+         [=](CTheDocumentImpl& s) { return QString::fromStdU16String(s.GetFolderName(folder)); },
+         "UPDATE Folders SET Name='Anna' WHERE FolderID=" + folder.toQString().toStdString(), QStringLiteral("Name")},
     };
     CTheDocumentImpl& a = m_document->Impl();
     const std::shared_ptr<sql::MySql> watcher = m_db->Connect();
     for (const auto& write : writes) {
         SCOPED_TRACE(write.what);
-        a.SetItemDetailValue(subject, nick, ValueOf(QStringLiteral("Annie")));
-        ASSERT_EQ(TextOf(a.GetItemDetailValue(subject, nick)), QStringLiteral("Annie"));
+        (write.first ? write.first : write.write)(a, QStringLiteral("Annie"));
+        ASSERT_EQ(write.read(a), QStringLiteral("Annie"));
 
         const std::shared_ptr<sql::MySql> other = m_db->Connect();
         std::thread theirs;
@@ -405,8 +416,7 @@ TEST_F(SharedJobWrites, ARunAgainAfterAConflictDoesNotWriteOverTheOtherWorkstati
             // The other workstation's write waits for the row this run holds.
             theirs = std::thread([&] {
                 try {
-                    other->Query("UPDATE SubjectDetails SET Nick='Anna' WHERE SubjectID=" +
-                                 subject.toQString().toStdString());
+                    other->Query(write.theirs);
                     theirsWritten = true;
                 } catch (...) {
                 }
@@ -429,12 +439,12 @@ TEST_F(SharedJobWrites, ARunAgainAfterAConflictDoesNotWriteOverTheOtherWorkstati
         EXPECT_TRUE(theirsWritten);
         ASSERT_EQ(prompts.asked().size(), 1u);
         EXPECT_TRUE(prompts.asked()[0].text.contains(
-            QStringLiteral("Nick: it showed \"Annie\" here, the other workstation saved \"Anna\", and your "
-                           "\"ANNIE\" was not saved.")))
+            write.field + QStringLiteral(": it showed \"Annie\" here, the other workstation saved \"Anna\", and "
+                                         "your \"ANNIE\" was not saved.")))
             << prompts.asked()[0].text.toStdString();
         std::unique_ptr<CTheDocument> third = Open(m_db->Connect());
-        EXPECT_EQ(TextOf(third->Impl().GetItemDetailValue(subject, nick)), QStringLiteral("Anna"));
-        EXPECT_EQ(TextOf(a.GetItemDetailValue(subject, nick)), QStringLiteral("Anna"));
+        EXPECT_EQ(write.read(third->Impl()), QStringLiteral("Anna"));
+        EXPECT_EQ(write.read(a), QStringLiteral("Anna"));
     }
 }
 
