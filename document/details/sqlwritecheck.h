@@ -35,7 +35,7 @@ struct ChangedElsewhere {
 // what they noted. The caches then read the other workstation's values, which would pass
 // for the values shown. While the command's guard lives, each value shown is the one the
 // workstation showed when the command first met it, on every run. Guards nest: the
-// outermost of the thread holds the values. GUI thread's commands, or any one thread's.
+// outermost of the thread holds the values; each thread has its own.
 class ShownValuesOfCommand : private NonCopyable {
 public:
     ShownValuesOfCommand();
