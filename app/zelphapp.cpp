@@ -16,6 +16,7 @@
 #include "document/core/sqljobpath.h"
 #include "document/core/workspaces.h"
 #include "document/merge/documentmerge.h"
+#include "document/store/documentevents.h"
 #include "document/store/framehooks.h"
 #include "document/ui/imagemaskdlg.h"
 #include "document/ui/qtdocumentdialogs.h"
@@ -63,6 +64,9 @@ const QString kScreenTooSmall = QStringLiteral( // 1281
 const QString kNoServerForJob = QStringLiteral(
     "The job \"%1\" was not opened: there is no connection to the job database server.\n\nOpen it with File, "
     "Open SQL job once the server can be reached.");
+const QString kJobStaysClosed = QStringLiteral(
+    "No job is open: the job \"%1\" stays closed, since there is no connection to its database server.\n\n"
+    "Open it again with File, Open SQL job once a server with its database can be reached.");
 const QString kReadOnly = QStringLiteral( // 564
     "This file is read only. You can perform any function except import or edit images.\nAny changes that you "
     "make, however, cannot be saved.");
@@ -70,6 +74,8 @@ const QString kReadOnly = QStringLiteral( // 564
 // Open flags of the application's opens: set up the job's templates and design folders.
 constexpr int kOpenFlags = 9;
 constexpr int kIdleInterval = 250;
+// How soon a lost server is looked at again while a command or a window is still under way.
+constexpr int kLossRetryInterval = 100;
 
 CZelphApp* theApp = nullptr;
 
@@ -103,6 +109,25 @@ void InstallStoreUnlessInstalled(int kind, void (*install)())
 }
 
 } // namespace
+
+// The path of the job open in the document, noted while its database answers: a path of an
+// SQL job is read from the database, which may be gone when the job is to open again.
+class CZelphApp::OpenJobPath : public EventSink {
+public:
+    QString path;
+
+    long OnEvent(EventSource* source, Event& event) override
+    {
+        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
+            path.clear();
+            if (auto* document = dynamic_cast<CTheDocument*>(source))
+                RunCommand([&] { path = QString::fromStdU16String(document->GetPathName()); });
+        } else if (IsEvent<FileCloseEvent>(event)) {
+            path.clear();
+        }
+        return 0;
+    }
+};
 
 CZelphApp* GetApp()
 {
@@ -148,6 +173,7 @@ CZelphApp::~CZelphApp()
     SetBusyFrame(nullptr, {});
     m_mainFrame.reset();
     m_document.reset();
+    m_openJobPath.reset();
     COwnerCtl::SetAppEventSource(nullptr);
     CDesigns::SetApplicationEventSource(nullptr);
     theApp = nullptr;
@@ -220,6 +246,8 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
+    m_openJobPath = std::make_unique<OpenJobPath>();
+    m_document->Subscribe(m_openJobPath.get());
     m_mainFrame = std::make_unique<CMainFrame_Data>(*m_document);
     // The modes of the main window, one line each.
     EventSource* appEvents = COwnerCtl::GetAppEventSource();
@@ -294,6 +322,17 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
 
     ProcessSwitches(arguments);
 
+    delete m_lossTimer;
+    m_lossTimer = new QTimer(this);
+    m_lossTimer->setSingleShot(true);
+    m_lossTimer->setInterval(0);
+    QObject::connect(m_lossTimer, &QTimer::timeout, this, [this] { OfferServerAfterLoss(); });
+    sql::SetConnectionLossNotice([this] {
+        // What the offer itself meets of the lost server is its own to handle.
+        if (m_lossTimer && !m_offeringServer && !m_lossTimer->isActive())
+            m_lossTimer->start(0);
+    });
+
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(kIdleInterval);
     QObject::connect(m_idleTimer, &QTimer::timeout, this, [this] {
@@ -325,6 +364,9 @@ int CZelphApp::ExitInstance()
 {
     delete m_idleTimer;
     m_idleTimer = nullptr;
+    sql::SetConnectionLossNotice({});
+    delete m_lossTimer;
+    m_lossTimer = nullptr;
     delete m_barcodeFilter; // leaves the application's filters as it goes
     m_barcodeFilter = nullptr;
     // The window goes before the document it shows.
@@ -332,6 +374,7 @@ int CZelphApp::ExitInstance()
     SetFrameHooks({});
     m_mainFrame.reset();
     m_document.reset();
+    m_openJobPath.reset();
     CDesigns::StopWatching();
     RunCommand([] { sql::ShutdownMySql(); });
     RunCommand([] { SaveAllSettings(); });
@@ -424,8 +467,51 @@ bool CZelphApp::ConnectForJob()
     return connected;
 }
 
+void CZelphApp::OfferServerAfterLoss()
+{
+    if (!m_document || !m_mainFrame)
+        return;
+    // Only from the event loop itself: inside another event's handler, a message box or a
+    // menu, a command may still be half-way through the job.
+    if (m_eventDepth > 1 || activeModalWidget() || activePopupWidget()) {
+        m_lossTimer->start(kLossRetryInterval);
+        return;
+    }
+    CTheDocument& document = *m_document;
+    const std::shared_ptr<sql::MySql> server = sql::GetMySqlServer();
+    // Closed already: whoever found it gone has told the user and asked for a server.
+    if (!server || !server->IsOpen() || !document.IsOpen())
+        return;
+    const QString path = m_openJobPath ? m_openJobPath->path : QString();
+    if (!IsSqlReference(path))
+        return;
+    const QString title = QString::fromStdU16String(document.GetTitle());
+    struct Offering {
+        bool& flag;
+        explicit Offering(bool& f) : flag(f) { flag = true; }
+        ~Offering() { flag = false; }
+    } offering(m_offeringServer);
+    // A server that answers again keeps the job open; one that does not closes it here
+    // and asks for a server.
+    bool connected = false;
+    RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
+    if (document.IsOpen())
+        return;
+    if (connected)
+        OpenDocumentFile(path);
+    else
+        AfxMessageBox(kJobStaysClosed.arg(title), MB_OK | MB_ICONWARNING);
+    if (m_mainFrame)
+        m_mainFrame->UpdateCaption();
+}
+
 bool CZelphApp::notify(QObject* receiver, QEvent* event)
 {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(m_eventDepth);
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

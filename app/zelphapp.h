@@ -69,11 +69,23 @@ private:
     // The program's connection to the job database, asked for when it is not open or its
     // server has gone; false when the user gave up.
     bool ConnectForJob();
+    // A statement of the open SQL job found its server gone. Once the command that ran it
+    // has unwound, and no window waits for an answer: when the server does not answer, the
+    // job is closed, the user told, and the connect dialog offered with the lost
+    // connection's fields; the job opens again on the server chosen, or stays closed, said
+    // in words.
+    void OfferServerAfterLoss();
+
+    class OpenJobPath;
 
     std::unique_ptr<CMyRecentFileList> m_recentFiles;
+    std::unique_ptr<OpenJobPath> m_openJobPath; // before the document, which it listens to
     std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CMainFrame_Data> m_mainFrame;
     QTimer* m_idleTimer = nullptr;
+    QTimer* m_lossTimer = nullptr; // runs OfferServerAfterLoss
+    int m_eventDepth = 0;          // events being delivered, one inside another
+    bool m_offeringServer = false; // within OfferServerAfterLoss
     BarcodeEventFilter* m_barcodeFilter = nullptr; // a child of the application
     bool m_showSplash = true;
     bool m_idleChained = false;

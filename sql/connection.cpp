@@ -44,6 +44,12 @@ ConnectionPrompt& InstalledPrompt()
     return prompt;
 }
 
+ConnectionLossNotice& InstalledLossNotice()
+{
+    static ConnectionLossNotice notice;
+    return notice;
+}
+
 std::vector<std::pair<const void*, ConnectionLostListener>>& LostListeners()
 {
     static std::vector<std::pair<const void*, ConnectionLostListener>> listeners;
@@ -209,6 +215,21 @@ void SetConnectionLostListener(const void* owner, ConnectionLostListener listene
                     listeners.end());
     if (listener)
         listeners.emplace_back(owner, std::move(listener));
+}
+
+ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice)
+{
+    std::swap(InstalledLossNotice(), notice);
+    return notice;
+}
+
+void NoteStatementLostConnection(const MySql& connection)
+{
+    if (!IsGuiThread())
+        return;
+    const ConnectionLossNotice& notice = InstalledLossNotice();
+    if (notice && &connection == GetMySqlServer().get())
+        notice();
 }
 
 bool ConnectSqlServer(QWidget* parent)

@@ -91,6 +91,16 @@ bool ConnectSqlServer(QWidget* parent);
 using ConnectionLostListener = std::function<QString()>;
 void SetConnectionLostListener(const void* owner, ConnectionLostListener listener);
 
+// Told when a statement on the shared connection raised because its session or server
+// is gone. It is called from inside the failing statement, while the command that ran it
+// is half-way, so it only notes the loss for later. GUI thread only; answers the notice it
+// replaces.
+using ConnectionLossNotice = std::function<void()>;
+ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice);
+// Called by a connection whose statement met a lost session: tells the notice when the
+// connection is the shared one.
+void NoteStatementLostConnection(const MySql& connection);
+
 // 0 the schema fits, 1 the database is older, 2 the database is newer, -1 no answer.
 int CheckSchemaVersion(Server& connection);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+#include "sql/connection.h"
 #include "sql/mysqlvalues.h"
 #include "sql/parambindings.h"
 #include "sql/transaction.h"
@@ -90,8 +91,10 @@ struct MySql::Session {
     {
         Error error(int(number), text, cause, serverName);
         // A lost connection is told with the job that was open on it.
-        if (owner && error.IsConnectionLost())
+        if (owner && error.IsConnectionLost()) {
             error.SetJobName(QString::fromStdU16String(TransactionSubjectName(*owner)));
+            NoteStatementLostConnection(*owner);
+        }
         return error;
     }
 

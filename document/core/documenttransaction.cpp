@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
+#include "document/details/sqlwritecheck.h"
 #include "sql/transaction.h"
 
 void RunInTransaction(CTheDocument& document, const std::function<void()>& work)
@@ -12,6 +13,9 @@ void RunInTransaction(CTheDocument& document, const std::function<void()>& work)
         return;
     }
     bool rerun = false;
+    // What the caches read afresh on a rerun may be another workstation's change; the
+    // writes are still checked against what this workstation showed.
+    ShownValuesOfCommand shown;
     try {
         sql::InTransaction(*store->Connection(), [&] {
             // A run the server refused for a conflict left in the caches what it wrote and
@@ -19,6 +23,7 @@ void RunInTransaction(CTheDocument& document, const std::function<void()>& work)
             if (rerun)
                 store->ResetCaches();
             rerun = true;
+            shown.BeginRun();
             work();
         });
     } catch (...) {

@@ -456,7 +456,8 @@ void CDetailsSql::WriteJobDetailValue(const CDetailsField& field, const VARIANT&
 // every view show it.
 void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& value)
 {
-    const VARIANT shown = GetJobDetails().values.GetValue(fieldId);
+    const VARIANT shown =
+        ShownValuesOfCommand::Shown(ShownValueKey("Job", CObjectID(), fieldId), GetJobDetails().values.GetValue(fieldId));
     if (DetailValuesEqual(shown, value))
         return;
     const CDetailsFields fields = StoreFieldSets().FileFields;
@@ -483,7 +484,7 @@ void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& val
 void CDetailsSql::SetJobDetailValues(const CDetailsValues& values)
 {
     const CDetailsFields fields = StoreFieldSets().FileFields;
-    const CDetailsValues shown = GetJobDetails().values;
+    const CDetailsValues shown = ShownValuesOfCommand::Shown(ShownValueKey("Job", CObjectID()), GetJobDetails().values);
     const CDetailsValues given = values;
     sql::Server& connection = m_context.Connection();
     CDetailsValues checked;

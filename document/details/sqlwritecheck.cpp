@@ -7,12 +7,55 @@
 
 namespace {
 
+thread_local ShownValuesOfCommand* currentCommand = nullptr;
+
 bool IsNoValue(const VARIANT& value)
 {
     return value.vt == VT_EMPTY || value.vt == VT_NULL;
 }
 
 } // namespace
+
+ShownValuesOfCommand::ShownValuesOfCommand()
+{
+    if (!currentCommand) {
+        currentCommand = this;
+        m_outermost = true;
+    }
+}
+
+ShownValuesOfCommand::~ShownValuesOfCommand()
+{
+    if (m_outermost)
+        currentCommand = nullptr;
+}
+
+void ShownValuesOfCommand::BeginRun()
+{
+    if (m_outermost)
+        m_metInRun.clear();
+}
+
+ShownValuesOfCommand* ShownValuesOfCommand::Current()
+{
+    return currentCommand;
+}
+
+const std::any* ShownValuesOfCommand::Meet(const std::string& key, const std::function<std::any()>& now)
+{
+    if (!m_metInRun.insert(key).second)
+        return nullptr;
+    auto first = m_first.find(key);
+    if (first == m_first.end())
+        first = m_first.emplace(key, now()).first;
+    return &first->second;
+}
+
+std::string ShownValueKey(const char* kind, const CObjectID& object, const CObjectID& field)
+{
+    return std::string(kind) + '\x1f' + object.toQString().toStdString() + '\x1f' +
+           field.toQString().toStdString();
+}
 
 bool SameStoredDetailValue(const CDetailsField& field, const VARIANT& a, const VARIANT& b)
 {

@@ -9,10 +9,16 @@
 
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
+#include "platform/noncopyable.h"
 #include "sql/transaction.h"
 
 #include <QString>
 
+#include <any>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 // One refused change: what it was (a field's name, "the comment"), the value the
@@ -23,6 +29,45 @@ struct ChangedElsewhere {
     QString theirs;
     QString yours;
 };
+
+// A command that writes many rows in one transaction is run again when the server refuses
+// it for a conflict, with the store's caches forgotten first, since the rollback took back
+// what they noted. The caches then read the other workstation's values, which would pass
+// for the values shown. While the command's guard lives, each value shown is the one the
+// workstation showed when the command first met it, on every run. Guards nest: the
+// outermost of the thread holds the values; each thread has its own.
+class ShownValuesOfCommand : private NonCopyable {
+public:
+    ShownValuesOfCommand();
+    ~ShownValuesOfCommand();
+    // Before each run of the command: what a run noted since the last is forgotten.
+    void BeginRun();
+
+    // Values met under key: the one the command's first run met; on a later run, that one
+    // the first time the run meets the key (the caches were read afresh), then now (the
+    // run's own writes since). Outside a command, now.
+    template <class T>
+    static T Shown(const std::string& key, const T& now)
+    {
+        ShownValuesOfCommand* command = Current();
+        if (!command)
+            return now;
+        const std::any* first = command->Meet(key, [&] { return std::any(now); });
+        return first ? std::any_cast<const T&>(*first) : now;
+    }
+
+private:
+    static ShownValuesOfCommand* Current();
+    // The value first met under key, or null when this run met the key already.
+    const std::any* Meet(const std::string& key, const std::function<std::any()>& now);
+
+    bool m_outermost = false;
+    std::map<std::string, std::any> m_first;
+    std::set<std::string> m_metInRun;
+};
+
+// A key of ShownValuesOfCommand: the parts joined, each under its own name.
+std::string ShownValueKey(const char* kind, const CObjectID& object, const CObjectID& field = CObjectID());
 
 // Whether two values of the field are the same once stored: a value as the user gave it
 // (a number typed as text, a date as text) and the same value read back from the database

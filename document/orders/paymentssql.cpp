@@ -18,6 +18,12 @@
 using namespace orders;
 
 namespace {
+
+// The key of an object's payment value among the values a command showed.
+std::string PaymentKey(const char* what, const COrderObject& object, const CStringW& set)
+{
+    return ShownValueKey(what, object.key, CObjectID(set)) + '\x1f' + std::to_string(object.kind);
+}
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
 #include "document/orders/paymentssql.statements.def"
 #undef STATEMENT
@@ -92,7 +98,7 @@ CPaymentsSql::Stored CPaymentsSql::WriteObjectValue(const COrderObject& object, 
 // A value equal to the job's flag is written as NULL, so the object follows the flag.
 void CPaymentsSql::SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set)
 {
-    const bool shown = GetObjectHasPaid(object, set);
+    const bool shown = ShownValuesOfCommand::Shown(PaymentKey("Paid", object, set), GetObjectHasPaid(object, set));
     const auto effective = [this](const Stored& stored) { return stored.mark ? *stored.mark : m_assumed; };
     const bool marked = paid != m_assumed;
     const Stored stored =
@@ -120,7 +126,8 @@ bool CPaymentsSql::GetObjectHasPaid(const COrderObject& object, const CStringW& 
 
 void CPaymentsSql::SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set)
 {
-    const CStringW shown = GetObjectPaymentComment(object, set);
+    const CStringW shown =
+        ShownValuesOfCommand::Shown(PaymentKey("Comment", object, set), GetObjectPaymentComment(object, set));
     const CStringW text = comment ? *comment : CStringW();
     const Stored stored =
         WriteObjectValue(object, set, kUpdateComment, kInsertComment, sql::Value::TextOrNull(text), !text.empty(),

@@ -494,7 +494,8 @@ CObjectID CPreOrdersSql::SetPreOrder(const COrderObject& object, const COrderCod
     RequirePreOrderObject(object);
     const std::vector<COrderCodeLine> lines = StoredLines(code);
     const CObjectID customer(customerKey);
-    const CPreOrder shown = ShownPreOrders(object, set);
+    const CPreOrder shown = ShownValuesOfCommand::Shown(
+        ShownValueKey("PreOrders", object.key, set) + '\x1f' + std::to_string(object.kind), ShownPreOrders(object, set));
     CPreOrder stored;
     CObjectID preOrder;
     try {
@@ -546,7 +547,9 @@ void CPreOrdersSql::SetPreOrderItem(const CObjectID& itemKey, const COrderCode& 
     // The lines are written only over those the workstation showed; when another workstation
     // changed them since, the stored ones are shown and the user is told.
     const COrderCode yours = AsCode(lines);
-    const COrderCode shown = known ? m_bySet[place.set][place.customer][place.object].value(itemKey) : COrderCode();
+    const COrderCode shown = ShownValuesOfCommand::Shown(
+        ShownValueKey("PreOrderLines", itemKey),
+        known ? m_bySet[place.set][place.customer][place.object].value(itemKey) : COrderCode());
     COrderCode stored;
     sql::InTransaction(m_context.Connection(), [&] {
         stored = COrderCode();

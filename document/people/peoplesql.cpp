@@ -150,7 +150,8 @@ void CPeopleSql::SetDetailValues(Kind kind, const CObjectID& id, const CDetailsV
 {
     WithKind(kind, [&](auto view) {
         const CDetailsFields& fields = FieldSets().*view.fields;
-        const CDetailsValues shown = (this->*view.record)(id).Values;
+        const CDetailsValues shown =
+            ShownValuesOfCommand::Shown(ShownValueKey(view.text.kind, id), (this->*view.record)(id).Values);
         CDetailsValues checked;
         std::vector<ChangedElsewhere> refused;
         sql::InTransaction(m_context.Connection(), [&] {
@@ -171,7 +172,8 @@ void CPeopleSql::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID&
         const CDetailsFields& fields = FieldSets().*view.fields;
         if (!fields.HasId(field))
             return;
-        const VARIANT shown = (this->*view.record)(id).Values.GetValue(field);
+        const VARIANT shown = ShownValuesOfCommand::Shown(ShownValueKey(view.text.kind, id, field),
+                                                          (this->*view.record)(id).Values.GetValue(field));
         if (DetailValuesEqual(shown, value))
             return;
         const CDetailsField& definition = fields.GetById(field);

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -139,7 +140,8 @@ void WriteCheckedText(CSqlStoreContext& context, const sql::Statement& selectLoc
                       Record& record, CStringW Record::*member, const CObjectID& id, const CStringW& value,
                       const QString& what, Events&&... events)
 {
-    const CStringW shown = record.*member;
+    const CStringW shown =
+        ShownValuesOfCommand::Shown(ShownValueKey(typeid(Record).name(), id, CObjectID(what)), record.*member);
     CStringW stored;
     sql::InTransaction(context.Connection(), [&] {
         stored = sql::RunForValue(context.Statements(), selectLocked, {sql::IdValue(id)}).ToCString();

@@ -6,6 +6,7 @@
 
 #include "document/core/documentfile.h"
 #include "document/core/documentsql.h"
+#include "document/core/sqljobpath.h"
 #include "document/images/imagetypes.h"
 #include "document/store/documentevents.h"
 #include "document/store/ordercode.h"
@@ -972,4 +973,116 @@ TEST_F(LostServerTest, ARecentSqlJobWhoseServerIsGoneStaysInTheList)
         QStringLiteral("The connection to the database server \"%1\" was lost").arg(m_doomed->HostText())));
     EXPECT_EQ(m_connect.shown.size(), 2u) << "the connect dialog was offered, and cancelled";
     EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + spring);
+}
+
+// A command inside the open job that finds its server gone (here a refresh, which reads the
+// job again): once it has unwound, the job is closed, the user told, and the connect dialog
+// offered with the lost connection's fields.
+namespace {
+
+// Answers every box with OK and keeps its text: each view the refresh reads the job for
+// reports the loss.
+class OkToEveryBox : public PromptService {
+public:
+    OkToEveryBox() : m_previous(SetPromptService(this)) {}
+    ~OkToEveryBox() override { SetPromptService(m_previous); }
+
+    int MessageBox(const QString& text, const QString&, UINT) override
+    {
+        texts << text;
+        return IDOK;
+    }
+    int MessageBoxWithDetails(const QString& text, const QString&, const QString&, UINT) override
+    {
+        texts << text;
+        return IDOK;
+    }
+
+    QStringList texts;
+
+private:
+    PromptService* m_previous;
+};
+
+class LostServerDuringCommandTest : public LostServerTest {
+protected:
+    // Starts with the job "Spring" made on the server to be stopped; the other server holds
+    // the same job, as a second server of the site does. The job's path.
+    CStringW StartWithJobOnBothServers()
+    {
+        Start(kMainlyJobFiles);
+        m_connect.hosts = {m_doomed->HostText()};
+        m_jobs.sqlJobs.push_back(CStringW(u"SQL:Spring"));
+        Click(kNewSqlJob);
+        EXPECT_TRUE(Document().IsOpen());
+        const CStringW spring = Document().GetPathName();
+        MakeJobOnOtherServer(u"Spring");
+        // Keys are letters and digits.
+        m_other->Exec("UPDATE Jobs SET JobKey='" + Q(SplitSqlJobPath(spring).second).toStdString() +
+                      "' WHERE Name='Spring'");
+        return spring;
+    }
+
+    // The server goes and the user refreshes the job; the boxes until the program is done
+    // with the loss (the job open again, or the last word said).
+    QStringList RefreshWithTheServerGone(int boxesAfterTheCommand)
+    {
+        OkToEveryBox boxes;
+        m_doomed->Stop();
+        QApplication::setActiveWindow(&Frame());
+        QTest::keyClick(&Frame(), Qt::Key_F5);
+        const int ofTheCommand = boxes.texts.size();
+        EXPECT_GE(ofTheCommand, 1);
+        for (const QString& text : boxes.texts)
+            EXPECT_TRUE(text.startsWith(NotSavedText())) << text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == ofTheCommand + boxesAfterTheCommand; }, 20000));
+        return boxes.texts.mid(ofTheCommand);
+    }
+
+    QString NotSavedText() const
+    {
+        return QStringLiteral("The connection to the database server \"%1\" was lost while the job \"Spring\" was "
+                              "open, so its last change was not saved.")
+            .arg(m_doomed->HostText());
+    }
+};
+
+} // namespace
+
+TEST_F(LostServerDuringCommandTest, TheJobOpensAgainOnTheServerTheUserChooses)
+{
+    const CStringW spring = StartWithJobOnBothServers();
+    m_connect.hosts = {OtherHost()};
+    const QStringList after = RefreshWithTheServerGone(1);
+
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0], LostText(QStringLiteral("Spring")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Document().IsOpen(); }, 20000));
+    ASSERT_EQ(m_connect.shown.size(), 2u);
+    ExpectOtherFieldsKept(m_connect.shown[1]);
+    EXPECT_EQ(Document().GetPathName(), spring);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Spring"));
+    EXPECT_EQ(sql::GetMySqlServer()->ServerName(), OtherHost());
+    // The job is the other server's, and takes work there.
+    const QString key = AddSubject();
+    const std::unique_ptr<sql::Result> made =
+        m_other->Admin().Query("SELECT COUNT(*) FROM Subjects WHERE SubjectKey='" + key.toStdString() + "'");
+    EXPECT_EQ(sql::Result::GetSingleValue(made.get()).ToInt(), 1);
+}
+
+TEST_F(LostServerDuringCommandTest, CancellingTheConnectDialogLeavesNoJobOpenAndSaysSo)
+{
+    StartWithJobOnBothServers();
+    const QStringList after = RefreshWithTheServerGone(2);
+
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0], LostText(QStringLiteral("Spring")));
+    EXPECT_EQ(after[1],
+              QStringLiteral("No job is open: the job \"Spring\" stays closed, since there is no connection to its "
+                             "database server.\n\nOpen it again with File, Open SQL job once a server with its "
+                             "database can be reached."));
+    ASSERT_EQ(m_connect.shown.size(), 2u);
+    ExpectOtherFieldsKept(m_connect.shown[1]);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
 }

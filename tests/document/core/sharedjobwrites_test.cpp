@@ -3,16 +3,22 @@
 // since, the write is refused, the user is told in words (the value shown, theirs and
 // yours) and the workstation's view follows the stored value.
 
+#include "document/core/documenttransaction.h"
 #include "document/details/details.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "sql/mysql.h"
 #include "sqljobfixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <functional>
 #include <string>
+#include <thread>
 
 using sqljobtest::SqlJobTest;
 using sqljobtest::SqlWorkstationsTest;
@@ -351,6 +357,94 @@ TEST_F(SharedJobWrites, AllValuesWrittenAtOnceKeepTheOtherWorkstationsChanges)
         EXPECT_EQ(TextOf(store->GetItemDetailValue(m_subject, nick)).toStdString(), "Anna");
         EXPECT_EQ(TextOf(store->GetItemDetailValue(m_subject, count)).toStdString(), "2");
         EXPECT_EQ(TextOf(store->GetItemDetailValue(m_subject, weight), Weight).toStdString(), "1.5");
+    }
+}
+
+// A command of many writes runs in one transaction, and runs again with the caches read
+// afresh when the server refuses it for a conflict. The other workstation's change that
+// waited for this one's rows goes in when they are rolled back; the second run still
+// compares with what this workstation showed, so that change is refused and told, not
+// written over.
+TEST_F(SharedJobWrites, ARunAgainAfterAConflictDoesNotWriteOverTheOtherWorkstationsChange)
+{
+    const CObjectID nick = FieldId(2, Nick);
+    const CObjectID subject = m_subject;
+    const CObjectID folder = m_folder;
+    const auto setNick = [=](CTheDocumentImpl& s, const QString& v) { s.SetItemDetailValue(subject, nick, ValueOf(v)); };
+    const auto getNick = [=](CTheDocumentImpl& s) { return TextOf(s.GetItemDetailValue(subject, nick)); };
+    const std::string nickRow = "UPDATE SubjectDetails SET Nick='Anna' WHERE SubjectID=" + subject.toQString().toStdString();
+    const struct {
+        const char* what;
+        std::function<void(CTheDocumentImpl&, const QString&)> first, write;
+        std::function<QString(CTheDocumentImpl&)> read;
+        std::string theirs;
+        QString field;
+    } writes[] = {
+        {"one value", setNick, setNick, getNick, nickRow, QStringLiteral("Nick")},
+        {"all values", setNick,
+         [=](CTheDocumentImpl& s, const QString& v) {
+             CDetailsValues values = s.GetItemDetailValues(subject);
+             values.SetValue(nick, ValueOf(v));
+             s.SetItemDetailValues(subject, values);
+         },
+         getNick, nickRow, QStringLiteral("Nick")},
+        {"folder name", nullptr,
+         [=](CTheDocumentImpl& s, const QString& v) { s.RenameFolder(folder, v.toStdU16String()); },
+         [=](CTheDocumentImpl& s) { return QString::fromStdU16String(s.GetFolderName(folder)); },
+         "UPDATE Folders SET Name='Anna' WHERE FolderID=" + folder.toQString().toStdString(), QStringLiteral("Name")},
+    };
+    CTheDocumentImpl& a = m_document->Impl();
+    const std::shared_ptr<sql::MySql> watcher = m_db->Connect();
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.what);
+        (write.first ? write.first : write.write)(a, QStringLiteral("Annie"));
+        ASSERT_EQ(write.read(a), QStringLiteral("Annie"));
+
+        const std::shared_ptr<sql::MySql> other = m_db->Connect();
+        std::thread theirs;
+        bool theirsWritten = false;
+        int runs = 0;
+        ScriptedPrompts prompts;
+        prompts.answer(IDOK);
+        RunInTransaction(*m_document, [&] {
+            ++runs;
+            if (runs == 2)
+                theirs.join();
+            write.write(a, QStringLiteral("ANNIE"));
+            if (runs > 1)
+                return;
+            // The other workstation's write waits for the row this run holds.
+            theirs = std::thread([&] {
+                try {
+                    other->Query(write.theirs);
+                    theirsWritten = true;
+                } catch (...) {
+                }
+            });
+            QElapsedTimer waited;
+            waited.start();
+            const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND='Query' "
+                                        "AND ID=" + std::to_string(other->GetThreadId());
+            while (sql::Result::GetSingleValue(watcher->Query(waiting).get()).ToInt() == 0) {
+                ASSERT_LT(waited.elapsed(), 10000) << "the other write never waited";
+                QThread::msleep(10);
+            }
+            throw sql::MySql::Error(sql::MySql::Error::kDeadlock,
+                                    "Deadlock found when trying to get lock; try restarting transaction");
+        });
+        if (theirs.joinable())
+            theirs.join();
+
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(theirsWritten);
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_TRUE(prompts.asked()[0].text.contains(
+            write.field + QStringLiteral(": it showed \"Annie\" here, the other workstation saved \"Anna\", and "
+                                         "your \"ANNIE\" was not saved.")))
+            << prompts.asked()[0].text.toStdString();
+        std::unique_ptr<CTheDocument> third = Open(m_db->Connect());
+        EXPECT_EQ(write.read(third->Impl()), QStringLiteral("Anna"));
+        EXPECT_EQ(write.read(a), QStringLiteral("Anna"));
     }
 }
 

@@ -416,6 +416,46 @@ TEST_F(ClusterJob, WorkRunAgainAfterAConflictLeavesNothingOfTheRefusedRunInTheCa
               "1/" + image.toQString().toStdString());
 }
 
+// The run again reads the job afresh, and finds there another node's change of a value the
+// work writes: it still compares with the value the workstation showed before the command,
+// so that change is refused and told, not written over.
+TEST_F(ClusterJob, WorkRunAgainAfterAConflictDoesNotWriteOverAnotherNodesChange)
+{
+    CTheDocumentSQL& store = Workstation(2);
+    CTheDocument& document = *m_workstations.back();
+    const CObjectID folder = store.AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const std::string name = "SELECT Name FROM Folders WHERE FolderID=" + folder.toQString().toStdString();
+    const std::shared_ptr<sql::MySql> rival = Connect(3);
+    const std::shared_ptr<sql::MySql> watcher = Connect(2);
+    ASSERT_TRUE(rival && watcher);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(*rival, name) == "Class 1"; }));
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    int runs = 0;
+    RunInTransaction(document, [&] {
+        ++runs;
+        store.RenameFolder(folder, u"Class 1B");
+        if (runs == 1) {
+            // The rename holds the folder's row on node 2 until the commit; node 3 renames it first.
+            rival->Query("UPDATE Folders SET Name='Class 1A' WHERE FolderID=" + folder.toQString().toStdString());
+            WaitUntil([&] { return Cell(*watcher, name) == "Class 1A"; }, std::chrono::milliseconds(10),
+                      kIdleAbortBound);
+        }
+    });
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_NE(prompts.asked()[0].text.indexOf(
+                  QStringLiteral("Name: it showed \"Class 1\" here, the other workstation saved \"Class 1A\", and "
+                                 "your \"Class 1B\" was not saved.")),
+              -1)
+        << prompts.asked()[0].text.toStdString();
+    EXPECT_EQ(Utf8(store.GetFolderName(folder)), "Class 1A");
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Cell(*first, name), "Class 1A");
+}
+
 // Two workstations on nodes 2 and 3 add to one job at once, 500 operations each: every write
 // refused at commit ran again, nothing is lost or doubled, the image numbers have no gap, and
 // both workstations read the same job.
