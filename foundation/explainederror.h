@@ -11,4 +11,7 @@ public:
     virtual ~ExplainedError();
     // What happened and what it means for the user's work, in words.
     virtual QString UserText() const = 0;
+    // One cause met in many places at once (a lost connection meets every view that reads
+    // again) has a key: the box comes once for it, the later ones go to the log. Empty: none.
+    virtual QString OnceKey() const { return {}; }
 };

@@ -147,6 +147,16 @@ QString GetUnexpectedErrorText()
 void ShowExceptionError(const std::exception& error)
 {
     const QString words = WordsOf(error);
+    static QString lastOnceKey;
+    const auto* explained = dynamic_cast<const ExplainedError*>(&error);
+    const QString onceKey = explained ? explained->OnceKey() : QString();
+    if (!onceKey.isEmpty()) {
+        if (onceKey == lastOnceKey) {
+            qWarning("%s", qUtf8Printable(QString::fromUtf8(error.what())));
+            return;
+        }
+        lastOnceKey = onceKey;
+    }
     if (!words.isEmpty()) {
         // Servers speak UTF-8, as the texts of their failures do.
         PromptMessageBoxWithDetails(words, QString::fromUtf8(error.what()), ApplicationTitle(), ERROR_BOX_STYLE);

@@ -93,6 +93,7 @@ struct MySql::Session {
         // A lost connection is told with the job that was open on it.
         if (owner && error.IsConnectionLost()) {
             error.SetJobName(QString::fromStdU16String(TransactionSubjectName(*owner)));
+            error.SetLostSession(QStringLiteral("%1/%2").arg(quintptr(this)).arg(generation));
             NoteStatementLostConnection(*owner);
         }
         return error;

@@ -53,10 +53,14 @@ public:
         const QString& JobName() const { return m_job; }
         void SetJobName(const QString& job) { m_job = job; }
         QString UserText() const override;
+        // A lost session is said once, however many statements meet it.
+        QString OnceKey() const override { return m_lostSession; }
+        void SetLostSession(const QString& session) { m_lostSession = session; }
 
     private:
         QString m_server;
         QString m_job;
+        QString m_lostSession;
     };
 
     class PreparedStmtImpl;

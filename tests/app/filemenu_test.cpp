@@ -1032,7 +1032,8 @@ protected:
         QApplication::setActiveWindow(&Frame());
         QTest::keyClick(&Frame(), Qt::Key_F5);
         const int ofTheCommand = boxes.texts.size();
-        EXPECT_GE(ofTheCommand, 1);
+        // Every view that reads again meets the loss; the user is told once.
+        EXPECT_EQ(ofTheCommand, 1);
         for (const QString& text : boxes.texts)
             EXPECT_TRUE(text.startsWith(NotSavedText())) << text.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == ofTheCommand + boxesAfterTheCommand; }, 20000));

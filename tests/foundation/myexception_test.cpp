@@ -1,4 +1,5 @@
 #include "foundation/comerror.h"
+#include "foundation/explainederror.h"
 #include "foundation/myexception.h"
 #include "foundation/systemhelpers.h"
 #include "platform/prompt.h"
@@ -274,6 +275,46 @@ TEST(StandardHandlerChainRun, TryCatchMacrosReportTheSameWay)
     CATCH_COMMAND
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(prompts.asked()[0].text, "bad state");
+}
+
+// A failure with words and a key, as a lost connection is told.
+class KeyedFailure : public std::runtime_error, public ExplainedError {
+public:
+    KeyedFailure(const char* words, QString key)
+        : std::runtime_error("MySQL Error (2013)"), m_words(words), m_key(std::move(key))
+    {
+    }
+    QString UserText() const override { return QString::fromLatin1(m_words); }
+    QString OnceKey() const override { return m_key; }
+
+private:
+    const char* m_words;
+    QString m_key;
+};
+
+TEST(StandardHandlerChainRun, AFailureMetAgainUnderTheSameKeyIsSaidOnce)
+{
+    ScriptedPrompts prompts;
+    for (int box = 0; box < 4; ++box)
+        prompts.answer(IDOK);
+    // Keys of this run alone, so a repeated run starts afresh.
+    static int run = 0;
+    ++run;
+    const auto fail = [](const char* words, const char* key) {
+        const QString keyOfRun = *key ? QStringLiteral("%1/%2").arg(run).arg(QLatin1String(key)) : QString();
+        EXPECT_FALSE(RunCommand([&] { throw KeyedFailure(words, keyOfRun); }));
+    };
+    fail("lost", "session/1");
+    fail("lost", "session/1");
+    fail("lost", "session/1");
+    fail("lost again", "session/2");
+    fail("unkeyed", "");
+    fail("unkeyed", "");
+    ASSERT_EQ(prompts.asked().size(), 4u);
+    EXPECT_EQ(prompts.asked()[0].text, "lost");
+    EXPECT_EQ(prompts.asked()[1].text, "lost again");
+    EXPECT_EQ(prompts.asked()[2].text, "unkeyed");
+    EXPECT_EQ(prompts.asked()[3].text, "unkeyed");
 }
 
 TEST(GetComErrorTexts, GivesAnEmptyCaptionWithoutSource)
