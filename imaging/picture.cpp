@@ -1,6 +1,7 @@
 #include "imaging/picture.h"
 
 #include "imaging/answer.h"
+#include "imaging/bmpdecoder.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
@@ -224,7 +225,8 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return FileReadError(path, QImageReader::DeviceError);
-        if (IsJpegStart(file.peek(3))) {
+        const QByteArray head = file.peek(3);
+        if (IsJpegStart(head)) {
             FileBytes bytes(file);
             const JpegOutcome outcome = DecodeJpeg(bytes, chooser, pixels);
             if (outcome == JpegOutcome::Decoded)
@@ -233,6 +235,29 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                 return FileReadError(path, QImageReader::DeviceError);
             if (outcome != JpegOutcome::Unsupported)
                 return JpegFailure(outcome);
+        } else if (IsBmpStart(head)) {
+            const BmpOutcome outcome = DecodeBmp(file, pixels);
+            if (outcome == BmpOutcome::Decoded) {
+                // Scaled as Qt's reader scales a picture it cannot read at another size.
+                const QSize size = pixels->size();
+                const QSize wanted = chooser ? (*chooser)(size) : size;
+                if (qtScales && wanted != size)
+                    *pixels = pixels->scaled(wanted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+                return pixels->isNull() ? E_OUTOFMEMORY : S_OK;
+            }
+            if (outcome == BmpOutcome::ReadFailed)
+                return FileReadError(path, QImageReader::DeviceError);
+            if (outcome == BmpOutcome::OutOfMemory)
+                return E_OUTOFMEMORY;
+            if (outcome == BmpOutcome::CutShort)
+                return SetErrorInfoDescription(
+                    E_BAD_DATA, QStringLiteral("The picture file \"%1\" is damaged: it ends before its last row of pixels.")
+                                    .arg(QDir::toNativeSeparators(path)));
+            if (outcome == BmpOutcome::TooLarge)
+                return SetErrorInfoDescription(
+                    E_BAD_DATA, QStringLiteral("The picture file \"%1\" has more pixels than a picture can have.")
+                                    .arg(QDir::toNativeSeparators(path)));
         }
     }
     BoundedImageReader bounded(path);
