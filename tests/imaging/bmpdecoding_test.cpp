@@ -3,11 +3,6 @@
 #include "foundation/comerror.h"
 #include "imaging/picture.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -73,46 +68,7 @@ QByteArray Bmp(const QImage& image, const BmpForm& form)
     return bytes;
 }
 
-QByteArray Form(const ImagePtr& picture)
-{
-    QByteArray bytes;
-    CBytes_IStream stream(&bytes);
-    EXPECT_EQ(As<IImageExtended>(picture)->SaveToStream(&stream, 0), S_OK);
-    return bytes;
-}
-
-// What Qt's reader makes of the bytes, as an engine picture.
-ImagePtr ReadByQt(QByteArray bytes, const QSize& scaledSize = QSize())
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    if (scaledSize.isValid())
-        reader.setScaledSize(scaledSize);
-    const QImage image = reader.read();
-    EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
-    return Make(image);
-}
-
-ImagePtr NewPicture()
-{
-    ImagePtr picture;
-    EXPECT_EQ(CreateImage(&picture), S_OK);
-    return picture;
-}
-
-class BmpFiles : public ::testing::Test {
-protected:
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    QTemporaryDir m_dir;
-};
+using BmpFiles = FilesOnDisk;
 
 struct LayoutCase {
     const char* name;
@@ -141,7 +97,7 @@ TEST_P(BmpLayoutTest, ReadsEveryPixelWhereTheFilePutsIt)
     ASSERT_EQ(fromFile->LoadFile(Write("in.bmp", bmp), 0), S_OK);
     const QByteArray form = Form(fromFile);
     EXPECT_EQ(form, Form(Make(image)));
-    EXPECT_EQ(form, Form(ReadByQt(bmp)));
+    EXPECT_EQ(form, Form(ReadByQt(bmp, "bmp")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +123,7 @@ TEST_F(BmpFiles, KindsLeftToQtsReaderLoadAsItReadsThem)
     const QByteArray bmp = Encode(grey, "bmp");
     ImagePtr fromFile = NewPicture();
     ASSERT_EQ(fromFile->LoadFile(Write("grey.bmp", bmp), 0), S_OK);
-    EXPECT_EQ(Form(fromFile), Form(ReadByQt(bmp)));
+    EXPECT_EQ(Form(fromFile), Form(ReadByQt(bmp, "bmp")));
     EXPECT_EQ(Form(fromFile), Form(Make(grey)));
 }
 
@@ -179,7 +135,7 @@ TEST_F(BmpFiles, ScaledLoadsScaleAsQtsReaderScales)
     ASSERT_EQ(As<IImageExtended>(fromFile)->LoadFileScaled(Write("in.bmp", bmp), 100, 100), S_OK);
     const QSize box = image.size().scaled(100, 100, Qt::KeepAspectRatio);
     EXPECT_EQ(SizeOf(fromFile), box);
-    EXPECT_EQ(Form(fromFile), Form(ReadByQt(bmp, box)));
+    EXPECT_EQ(Form(fromFile), Form(ReadByQt(bmp, "bmp", box)));
 }
 
 namespace {
