@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace ovuImage {
@@ -37,8 +39,11 @@ struct Layout {
     qint64 stride = 0;
 };
 
-// Reads all of the bytes at the offset; false on a failure or at the end of the file.
-bool ReadAt(int handle, char* buffer, qint64 size, qint64 offset)
+// Puts the size bytes at the offset into the buffer; false on a failure or at the end of the
+// file. Called from every core at once.
+using ReadAt = std::function<bool(char* buffer, qint64 size, qint64 offset)>;
+
+bool ReadFileAt(int handle, char* buffer, qint64 size, qint64 offset)
 {
     while (size > 0) {
         const ssize_t got = pread(handle, buffer, std::size_t(size), off_t(offset));
@@ -53,10 +58,10 @@ bool ReadAt(int handle, char* buffer, qint64 size, qint64 offset)
     return true;
 }
 
-BmpOutcome ReadLayout(int handle, qint64 fileSize, Layout* layout)
+BmpOutcome ReadLayout(const ReadAt& readAt, qint64 fileSize, Layout* layout)
 {
     char head[kHeadBytes];
-    if (fileSize < kHeadBytes || !ReadAt(handle, head, kHeadBytes, 0))
+    if (fileSize < kHeadBytes || !readAt(head, kHeadBytes, 0))
         return BmpOutcome::Unsupported;
     const auto* bytes = reinterpret_cast<const uchar*>(head);
     const qint64 firstRow = qFromLittleEndian<quint32>(bytes + 10);
@@ -99,20 +104,10 @@ void FromBgrx(const uchar* in, QRgb* out, int width)
         out[x] = qFromLittleEndian<quint32>(in + 4 * x) | 0xFF000000u;
 }
 
-} // namespace
-
-bool IsBmpStart(const QByteArray& head)
+BmpOutcome Decode(qint64 fileSize, const ReadAt& readAt, QImage* pixels)
 {
-    return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
-}
-
-BmpOutcome DecodeBmp(QFile& file, QImage* pixels)
-{
-    const int handle = file.handle();
-    if (handle < 0)
-        return BmpOutcome::Unsupported;
     Layout layout;
-    const BmpOutcome outcome = ReadLayout(handle, file.size(), &layout);
+    const BmpOutcome outcome = ReadLayout(readAt, fileSize, &layout);
     if (outcome != BmpOutcome::Decoded)
         return outcome;
     QImage decoded = NewPixels(QSize(layout.width, layout.height), QImage::Format_RGB32);
@@ -133,7 +128,7 @@ BmpOutcome DecodeBmp(QFile& file, QImage* pixels)
             const qint64 lowest = layout.topDown ? top : qint64(layout.height) - top - count;
             const qint64 length = (count - 1) * layout.stride + rowBytes;
             chunk.resize(std::size_t(length));
-            if (!ReadAt(handle, chunk.data(), length, layout.firstRow + lowest * layout.stride)) {
+            if (!readAt(chunk.data(), length, layout.firstRow + lowest * layout.stride)) {
                 failed = true;
                 return;
             }
@@ -153,6 +148,33 @@ BmpOutcome DecodeBmp(QFile& file, QImage* pixels)
         return BmpOutcome::ReadFailed;
     *pixels = std::move(decoded);
     return BmpOutcome::Decoded;
+}
+
+} // namespace
+
+bool IsBmpStart(const QByteArray& head)
+{
+    return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
+}
+
+BmpOutcome DecodeBmp(QFile& file, QImage* pixels)
+{
+    const int handle = file.handle();
+    if (handle < 0)
+        return BmpOutcome::Unsupported;
+    return Decode(file.size(), [handle](char* buffer, qint64 size, qint64 offset) {
+        return ReadFileAt(handle, buffer, size, offset);
+    }, pixels);
+}
+
+BmpOutcome DecodeBmp(const QByteArray& bytes, QImage* pixels)
+{
+    return Decode(bytes.size(), [&bytes](char* buffer, qint64 size, qint64 offset) {
+        if (offset < 0 || size > bytes.size() - offset)
+            return false;
+        std::memcpy(buffer, bytes.constData() + offset, std::size_t(size));
+        return true;
+    }, pixels);
 }
 
 } // namespace ovuImage

@@ -26,5 +26,7 @@ bool IsBmpStart(const QByteArray& head);
 // Reads the open file into Format_RGB32 pixels, the pixels Qt's reader gives for it. The
 // file must be a plain file with a handle of the system's.
 BmpOutcome DecodeBmp(QFile& file, QImage* pixels);
+// The same from a file's bytes in memory.
+BmpOutcome DecodeBmp(const QByteArray& bytes, QImage* pixels);
 
 } // namespace ovuImage

@@ -199,11 +199,36 @@ HRESULT ReadRest(IStream* stream, QByteArray* bytes)
     }
 }
 
-// The pixels of a picture file in memory, through Qt's readers.
+// What a BMP file that was not decoded answers; the words name the picture.
+HRESULT BmpFailure(BmpOutcome outcome, const QString& picture)
+{
+    switch (outcome) {
+    case BmpOutcome::OutOfMemory:
+        return E_OUTOFMEMORY;
+    case BmpOutcome::CutShort:
+        return SetErrorInfoDescription(
+            E_BAD_DATA, QStringLiteral("%1 is damaged: it ends before its last row of pixels.").arg(picture));
+    case BmpOutcome::TooLarge:
+        return SetErrorInfoDescription(E_BAD_DATA,
+                                       QStringLiteral("%1 has more pixels than a picture can have.").arg(picture));
+    default:
+        return E_BAD_DATA;
+    }
+}
+
+// The pixels of a picture file in memory: uncompressed BMP files by the engine's reader,
+// the others through Qt's readers.
 HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 {
     if (bytes.isEmpty())
         return E_BAD_DATA;
+    if (IsBmpStart(bytes)) {
+        const BmpOutcome outcome = DecodeBmp(bytes, pixels);
+        if (outcome == BmpOutcome::Decoded)
+            return S_OK;
+        if (outcome != BmpOutcome::Unsupported)
+            return BmpFailure(outcome, QStringLiteral("The picture"));
+    }
     BoundedImageReader bounded(bytes);
     QImageReader& reader = bounded.reader();
     SeekLargestPage(reader);
@@ -248,16 +273,9 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             }
             if (outcome == BmpOutcome::ReadFailed)
                 return FileReadError(path, QImageReader::DeviceError);
-            if (outcome == BmpOutcome::OutOfMemory)
-                return E_OUTOFMEMORY;
-            if (outcome == BmpOutcome::CutShort)
-                return SetErrorInfoDescription(
-                    E_BAD_DATA, QStringLiteral("The picture file \"%1\" is damaged: it ends before its last row of pixels.")
-                                    .arg(QDir::toNativeSeparators(path)));
-            if (outcome == BmpOutcome::TooLarge)
-                return SetErrorInfoDescription(
-                    E_BAD_DATA, QStringLiteral("The picture file \"%1\" has more pixels than a picture can have.")
-                                    .arg(QDir::toNativeSeparators(path)));
+            if (outcome != BmpOutcome::Unsupported)
+                return BmpFailure(outcome,
+                                  QStringLiteral("The picture file \"%1\"").arg(QDir::toNativeSeparators(path)));
         }
     }
     BoundedImageReader bounded(path);

@@ -98,6 +98,12 @@ TEST_P(BmpLayoutTest, ReadsEveryPixelWhereTheFilePutsIt)
     const QByteArray form = Form(fromFile);
     EXPECT_EQ(form, Form(Make(image)));
     EXPECT_EQ(form, Form(ReadByQt(bmp, "bmp")));
+
+    QByteArray bytes = bmp;
+    CBytes_IStream stream(&bytes);
+    ImagePtr fromStream = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), S_OK);
+    EXPECT_EQ(Form(fromStream), form);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,20 +168,30 @@ TEST_P(BmpCutTest, AFileCutShortIsRefusedInWords)
     const CutCase& c = GetParam();
     const QImage image = Pattern(257, 263); // rows of 771 bytes and one of padding
     const QByteArray bmp = Bmp(image, {24, false, 40, 0});
-    const QString path = Write("cut.bmp", bmp.left(bmp.size() - c.cutBytes));
+    QByteArray cut = bmp.left(bmp.size() - c.cutBytes);
+    const QString path = Write("cut.bmp", cut);
     GetErrorInfo();
-    ImagePtr picture = NewPicture();
+    ImagePtr fromFile = NewPicture(), fromStream = NewPicture();
+    CBytes_IStream stream(&cut);
     if (c.loads) {
-        ASSERT_EQ(picture->LoadFile(path, 0), S_OK);
-        EXPECT_EQ(Form(picture), Form(Make(image)));
+        ASSERT_EQ(fromFile->LoadFile(path, 0), S_OK);
+        EXPECT_EQ(Form(fromFile), Form(Make(image)));
+        ASSERT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), S_OK);
+        EXPECT_EQ(Form(fromStream), Form(Make(image)));
         return;
     }
-    EXPECT_EQ(picture->LoadFile(path, 0), kBadData);
-    const ComErrorInfoPtr info = GetErrorInfo();
+    EXPECT_EQ(fromFile->LoadFile(path, 0), kBadData);
+    ComErrorInfoPtr info = GetErrorInfo();
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->description.contains("cut.bmp")) << info->description.toStdString();
     EXPECT_TRUE(info->description.contains("ends before its last row")) << info->description.toStdString();
-    EXPECT_EQ(SizeOf(picture), QSize(0, 0)) << "nothing of the file was kept";
+    EXPECT_EQ(SizeOf(fromFile), QSize(0, 0)) << "nothing of the file was kept";
+
+    EXPECT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), kBadData);
+    info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains("ends before its last row")) << info->description.toStdString();
+    EXPECT_EQ(SizeOf(fromStream), QSize(0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, BmpCutTest,
