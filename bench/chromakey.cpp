@@ -4,7 +4,8 @@
 //
 // Two pairs: the keying of a picture in memory (Key) against that pass (Floor), and the
 // user's path from the file on disk (KeyFromFile: the picture file read, keyed and its matte
-// handed out) against the pass plus reading the file's bytes once (FloorFromFile).
+// handed out) against the same pass made from the file's bytes, read on every core
+// (FloorFromFile).
 //
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
@@ -21,9 +22,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <thread>
 #include <vector>
@@ -126,14 +132,36 @@ FloorRow(const QRgb* __restrict in, QRgb* __restrict line, uchar* __restrict gre
         line[x] = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
     }
 }
+// The same from a row of a 24-bit BMP file (blue, green, red).
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline)) void
+FloorRowBgr(const uchar* __restrict in, QRgb* __restrict line, uchar* __restrict grey, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+        grey[x] = uchar((r * 77 + g * 150 + b * 29) >> 8);
+        line[x] = 0xFF000000u | QRgb(255 - r) << 16 | QRgb(255 - g) << 8 | QRgb(255 - b);
+    }
+}
 #pragma GCC pop_options
+
+// Runs work(first, end) over as many bands of rows as there are cores, each on a thread.
+template <class F>
+void OnAllCores(int height, F&& work)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int step = (height + cores - 1) / cores;
+    std::vector<std::thread> threads;
+    for (int first = 0; first < height; first += step)
+        threads.emplace_back([&work, first, step, height] { work(first, std::min(height, first + step)); });
+    for (std::thread& t : threads)
+        t.join();
+}
 
 // A new picture and a grey plane made from every pixel of the picture, in bands of rows on
 // all cores: what any keyer that hands out a new keyed picture and its matte pays at least.
 void FloorPass(const QImage& source)
 {
     const int height = source.height(), width = source.width();
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     {
         // Made as the engine makes its new pictures.
         QImage pixels = ovuImage::NewPixels(source.size(), source.format());
@@ -146,20 +174,10 @@ void FloorPass(const QImage& source)
             rows[std::size_t(y)] = reinterpret_cast<QRgb*>(pixels.scanLine(y));
             greyRows[std::size_t(y)] = grey.scanLine(y);
         }
-        std::vector<std::thread> threads;
-        const int step = (height + cores - 1) / cores;
-        for (int first = 0; first < height; first += step) {
-            threads.emplace_back([&, first] {
-                for (int y = first; y < std::min(height, first + step); ++y) {
-                    const QRgb* in = from[std::size_t(y)];
-                    QRgb* line = rows[std::size_t(y)];
-                    uchar* g = greyRows[std::size_t(y)];
-                    FloorRow(in, line, g, width);
-                }
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
+        OnAllCores(height, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                FloorRow(from[std::size_t(y)], rows[std::size_t(y)], greyRows[std::size_t(y)], width);
+        });
         benchmark::DoNotOptimize(pixels.constBits());
         benchmark::DoNotOptimize(grey.constBits());
         benchmark::ClobberMemory();
@@ -175,21 +193,58 @@ void Floor(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-// The floor of the path from the file: its bytes read once into new memory, then the pass.
+// The floor of the path from the file: a new picture and grey plane as FloorPass makes them,
+// each pixel written once from the file's bytes, which every core reads for its band of
+// rows a chunk at a time. The bench wrote the file: 24 bits, the bottom row first.
+bool FloorPassFromFile(const QString& file, QSize size)
+{
+    QFile in(file);
+    char head[54];
+    if (!in.open(QIODevice::ReadOnly) || pread(in.handle(), head, sizeof head, 0) != qint64(sizeof head))
+        return false;
+    const qint64 firstRow = qFromLittleEndian<quint32>(head + 10);
+    const int width = size.width(), height = size.height();
+    const qint64 stride = (qint64(width) * 3 + 3) / 4 * 4;
+    const int chunkRows = int(std::max<qint64>(1, (qint64(256) << 10) / stride));
+    QImage pixels = ovuImage::NewPixels(size, QImage::Format_RGB32);
+    QImage grey = ovuImage::NewPixels(size, QImage::Format_Grayscale8);
+    uchar* const bits = pixels.bits();
+    uchar* const greyBits = grey.bits();
+    const qsizetype bytesPerLine = pixels.bytesPerLine(), greyBytesPerLine = grey.bytesPerLine();
+    std::atomic<bool> failed{false};
+    OnAllCores(height, [&](int first, int end) {
+        std::vector<uchar> chunk;
+        for (int top = first; top < end; top += chunkRows) {
+            const int count = std::min(chunkRows, end - top);
+            const qint64 lowest = qint64(height) - top - count;
+            const qint64 length = count * stride;
+            chunk.resize(std::size_t(length));
+            if (pread(in.handle(), chunk.data(), std::size_t(length), off_t(firstRow + lowest * stride)) != length) {
+                failed = true;
+                return;
+            }
+            for (int i = 0; i < count; ++i)
+                FloorRowBgr(chunk.data() + (count - 1 - i) * stride,
+                            reinterpret_cast<QRgb*>(bits + qsizetype(top + i) * bytesPerLine),
+                            greyBits + qsizetype(top + i) * greyBytesPerLine, width);
+        }
+    });
+    benchmark::DoNotOptimize(pixels.constBits());
+    benchmark::DoNotOptimize(grey.constBits());
+    benchmark::ClobberMemory();
+    return !failed;
+}
+
 void FloorFromFile(benchmark::State& state)
 {
-    const QImage& source = Screen(SizeOf(state));
-    const QString file = ScreenFile(SizeOf(state));
+    const QSize size = SizeOf(state);
+    const QString file = ScreenFile(size);
     const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the picture file does not open");
+        if (!FloorPassFromFile(file, size)) {
+            state.SkipWithError("the picture file does not read");
             return;
         }
-        const QByteArray bytes = in.readAll();
-        benchmark::DoNotOptimize(bytes.constData());
-        FloorPass(source);
     }
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }

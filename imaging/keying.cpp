@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
-#include <thread>
 
 namespace ovuImage {
 
@@ -691,26 +690,6 @@ void KeyRowPlain(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int
 
 #pragma GCC pop_options
 
-// Runs work(first, end) over bands of rows on all cores; small pictures on this thread.
-template <class F>
-void ParallelRows(int height, qint64 pixels, F&& work)
-{
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = pixels < 65536 ? 1 : std::min(cores, height);
-    if (bands <= 1) {
-        work(0, height);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(bands - 1));
-    const int step = (height + bands - 1) / bands;
-    for (int first = step; first < height; first += step)
-        threads.emplace_back([&work, first, step, height] { work(first, std::min(height, first + step)); });
-    work(0, std::min(height, step));
-    for (std::thread& t : threads)
-        t.join();
-}
-
 // The mean colour of the pixels the profile keeps wholly, from a grid of at most 64K pixels.
 QRgb MeanKeptColour(const QImage& pixels, const PreparedKey& key)
 {
@@ -840,16 +819,25 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
         shared.SetReplacement(MeanKeptColour(pixels, shared));
     const int width = pixels.width();
     // Pixels shared with another picture are keyed into new ones rather than copied first and
-    // keyed after. Rows are taken before the threads start, so that no thread detaches them.
-    const QImage source = pixels;
-    if (!pixels.isDetached())
+    // keyed after; a picture's own pixels are keyed where they lie, so that no new memory is
+    // filled for them. Rows are taken before the threads start, so that no thread detaches them.
+    QImage source;
+    if (!pixels.isDetached()) {
+        source = pixels;
         pixels = NewPixels(source.size(), source.format());
+    }
+    const bool inPlace = source.isNull();
+    // Pixels another image's memory lends are copied here, once.
+    uchar* const bits = pixels.bits();
+    const uchar* const sourceBits = inPlace ? bits : source.constBits();
+    const qsizetype bytesPerLine = pixels.bytesPerLine();
+    const qsizetype sourceBytesPerLine = inPlace ? bytesPerLine : source.bytesPerLine();
     std::vector<const uchar*> from(std::size_t(pixels.height()));
     std::vector<uchar*> rows(std::size_t(pixels.height()));
     std::vector<uchar*> matteRows(std::size_t(pixels.height()));
     for (int y = 0; y < pixels.height(); ++y) {
-        rows[std::size_t(y)] = pixels.scanLine(y);
-        from[std::size_t(y)] = source.constScanLine(y);
+        rows[std::size_t(y)] = bits + qsizetype(y) * bytesPerLine;
+        from[std::size_t(y)] = sourceBits + qsizetype(y) * sourceBytesPerLine;
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
     const auto keyRow = kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
@@ -861,6 +849,8 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
         const PreparedKey key = shared;
         const RowKey rowKey = key.ForRows();
         const int rowLength = width;
+        // The row kernels read a row apart from the one they write.
+        std::vector<QRgb> rowCopy(inPlace && !grey && key.tunes.empty() ? std::size_t(width) : 0);
         for (int y = first; y < end; ++y) {
             uchar* m = matteRows[std::size_t(y)];
             if (grey) {
@@ -876,6 +866,10 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
             const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
             if (key.tunes.empty()) {
+                if (inPlace) {
+                    std::copy_n(in, rowLength, rowCopy.data());
+                    in = rowCopy.data();
+                }
                 keyRow(rowKey, in, line, m, rowLength);
                 continue;
             }

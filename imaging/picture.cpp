@@ -1,6 +1,7 @@
 #include "imaging/picture.h"
 
 #include "imaging/answer.h"
+#include "imaging/bmpdecoder.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
@@ -198,11 +199,36 @@ HRESULT ReadRest(IStream* stream, QByteArray* bytes)
     }
 }
 
-// The pixels of a picture file in memory, through Qt's readers.
+// What a BMP file that was not decoded answers; the words name the picture.
+HRESULT BmpFailure(BmpOutcome outcome, const QString& picture)
+{
+    switch (outcome) {
+    case BmpOutcome::OutOfMemory:
+        return E_OUTOFMEMORY;
+    case BmpOutcome::CutShort:
+        return SetErrorInfoDescription(
+            E_BAD_DATA, QStringLiteral("%1 is damaged: it ends before its last row of pixels.").arg(picture));
+    case BmpOutcome::TooLarge:
+        return SetErrorInfoDescription(E_BAD_DATA,
+                                       QStringLiteral("%1 has more pixels than a picture can have.").arg(picture));
+    default:
+        return E_BAD_DATA;
+    }
+}
+
+// The pixels of a picture file in memory: uncompressed BMP files by the engine's reader,
+// the others through Qt's readers.
 HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 {
     if (bytes.isEmpty())
         return E_BAD_DATA;
+    if (IsBmpStart(bytes)) {
+        const BmpOutcome outcome = DecodeBmp(bytes, pixels);
+        if (outcome == BmpOutcome::Decoded)
+            return S_OK;
+        if (outcome != BmpOutcome::Unsupported)
+            return BmpFailure(outcome, QStringLiteral("The picture"));
+    }
     BoundedImageReader bounded(bytes);
     QImageReader& reader = bounded.reader();
     SeekLargestPage(reader);
@@ -224,7 +250,8 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return FileReadError(path, QImageReader::DeviceError);
-        if (IsJpegStart(file.peek(3))) {
+        const QByteArray head = file.peek(3);
+        if (IsJpegStart(head)) {
             FileBytes bytes(file);
             const JpegOutcome outcome = DecodeJpeg(bytes, chooser, pixels);
             if (outcome == JpegOutcome::Decoded)
@@ -233,6 +260,22 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                 return FileReadError(path, QImageReader::DeviceError);
             if (outcome != JpegOutcome::Unsupported)
                 return JpegFailure(outcome);
+        } else if (IsBmpStart(head)) {
+            const BmpOutcome outcome = DecodeBmp(file, pixels);
+            if (outcome == BmpOutcome::Decoded) {
+                // Scaled as Qt's reader scales a picture it cannot read at another size.
+                const QSize size = pixels->size();
+                const QSize wanted = chooser ? (*chooser)(size) : size;
+                if (qtScales && wanted != size)
+                    *pixels = pixels->scaled(wanted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+                return pixels->isNull() ? E_OUTOFMEMORY : S_OK;
+            }
+            if (outcome == BmpOutcome::ReadFailed)
+                return FileReadError(path, QImageReader::DeviceError);
+            if (outcome != BmpOutcome::Unsupported)
+                return BmpFailure(outcome,
+                                  QStringLiteral("The picture file \"%1\"").arg(QDir::toNativeSeparators(path)));
         }
     }
     BoundedImageReader bounded(path);

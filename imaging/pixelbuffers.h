@@ -4,6 +4,10 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace ovuImage {
 
 // Larger pictures are refused before decoding: 1 GiB of 32-bit pixels.
@@ -22,5 +26,27 @@ QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
 // lies on huge pages where the system lends them (far fewer page faults to fill it); its
 // pixels are freed with the last image that shares them. Null when memory runs out.
 QImage NewPixels(QSize size, QImage::Format format);
+
+// Runs work(first, end) over bands of rows on all cores, the first band on this thread; a
+// small picture whole on this thread. The pixels of a new picture are best first written
+// here, so that each core maps the pages of its own band.
+template <class F>
+void ParallelRows(int height, qint64 pixels, F&& work)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = pixels < 65536 ? 1 : std::min(cores, height);
+    if (bands <= 1) {
+        work(0, height);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(bands - 1));
+    const int step = (height + bands - 1) / bands;
+    for (int first = step; first < height; first += step)
+        threads.emplace_back([&work, first, step, height] { work(first, std::min(height, first + step)); });
+    work(0, std::min(height, step));
+    for (std::thread& t : threads)
+        t.join();
+}
 
 } // namespace ovuImage

@@ -87,46 +87,7 @@ QByteArray QtJpeg(const QImage& image, int quality, bool progressive)
     return bytes;
 }
 
-QByteArray Form(const ImagePtr& picture)
-{
-    QByteArray bytes;
-    CBytes_IStream stream(&bytes);
-    EXPECT_EQ(As<IImageExtended>(picture)->SaveToStream(&stream, 0), S_OK);
-    return bytes;
-}
-
-// What Qt's reader makes of the bytes, as an engine picture.
-ImagePtr ReadByQt(QByteArray bytes, const QSize& scaledSize = QSize())
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    if (scaledSize.isValid())
-        reader.setScaledSize(scaledSize);
-    const QImage image = reader.read();
-    EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
-    return Make(image);
-}
-
-ImagePtr NewPicture()
-{
-    ImagePtr picture;
-    EXPECT_EQ(CreateImage(&picture), S_OK);
-    return picture;
-}
-
-class JpegFiles : public ::testing::Test {
-protected:
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    QTemporaryDir m_dir;
-};
+using JpegFiles = FilesOnDisk;
 
 struct WholeCase {
     const char* name;
@@ -147,7 +108,7 @@ TEST_P(WholeJpegTest, DecodesAsQtsReaderDecodes)
     // Equal pixels make equal picture forms: what the engine keeps of a JPEG file is what
     // it kept when Qt's reader decoded it.
     const QByteArray jpeg = GetParam().make();
-    const QByteArray expected = Form(ReadByQt(jpeg));
+    const QByteArray expected = Form(ReadByQt(jpeg, "jpeg"));
 
     ImagePtr fromFile = NewPicture();
     ASSERT_EQ(fromFile->LoadFile(Write("in.jpg", jpeg), 0), S_OK);
@@ -247,7 +208,7 @@ TEST_F(JpegFiles, ReducedPixelsAreThoseQtsReaderDecodesAtTheSameScale)
             ImagePtr picture = NewPicture();
             ASSERT_EQ(As<IImageExtended>(picture)->LoadFromStreamReduced(&stream, [&](const QSize&) { return size; }),
                       S_OK);
-            EXPECT_EQ(Form(picture), Form(ReadByQt(jpeg, size))) << (grey ? "grey " : "colour ") << size.width();
+            EXPECT_EQ(Form(picture), Form(ReadByQt(jpeg, "jpeg", size))) << (grey ? "grey " : "colour ") << size.width();
         }
     }
 }
@@ -311,7 +272,7 @@ TEST_F(JpegFiles, CutShortFilesDecodeAsFarAsTheyGoAndDamagedOnesFail)
     const QByteArray cut = jpeg.left(jpeg.size() * 3 / 5);
     ImagePtr picture = NewPicture();
     ASSERT_EQ(picture->LoadFile(Write("cut.jpg", cut), 0), S_OK);
-    EXPECT_EQ(Form(picture), Form(ReadByQt(cut)));
+    EXPECT_EQ(Form(picture), Form(ReadByQt(cut, "jpeg")));
 
     const QByteArray damaged = QByteArray("\xFF\xD8\xFF", 3) + QByteArray(500, 'x');
     ImagePtr kept = Make(Pattern(5, 4));

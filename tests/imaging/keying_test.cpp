@@ -270,22 +270,28 @@ TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
                          : kernels == KeyKernels::Avx2 ? "kernels up to AVX2"
                                                        : "plain kernels");
             SCOPED_TRACE(source.width());
-            QImage keyed = source;
-            const QImage matte = ApplyProfileKey(keyed, profile, kernels);
-            ASSERT_EQ(matte.size(), source.size());
-            ASSERT_EQ(keyed.format(), source.format());
-            int wrong = 0;
-            for (int y = 0; y < source.height(); ++y)
-                for (int x = 0; x < source.width(); ++x) {
-                    const KeyedColour alone = KeyColour(profile, source.pixel(x, y));
-                    const int alpha = int(alone.alpha * 255 + 0.5);
-                    const int got = matte.constScanLine(y)[x];
-                    if ((got != alpha || keyed.pixel(x, y) != alone.colour) && ++wrong <= 3)
-                        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << source.pixel(x, y) << " keyed "
-                                      << keyed.pixel(x, y) << " alpha " << std::dec << got << ", alone " << std::hex
-                                      << alone.colour << " alpha " << std::dec << alpha;
-                }
-            EXPECT_EQ(wrong, 0);
+            // Pixels shared with another image are keyed into new ones, the image's own in place.
+            for (const bool own : {false, true}) {
+                SCOPED_TRACE(own ? "its own pixels" : "shared pixels");
+                const QImage original = source.copy();
+                QImage keyed = own ? source.copy() : source;
+                const QImage matte = ApplyProfileKey(keyed, profile, kernels);
+                ASSERT_EQ(matte.size(), source.size());
+                ASSERT_EQ(keyed.format(), source.format());
+                EXPECT_EQ(source, original) << "the image that shared the pixels is unchanged";
+                int wrong = 0;
+                for (int y = 0; y < source.height(); ++y)
+                    for (int x = 0; x < source.width(); ++x) {
+                        const KeyedColour alone = KeyColour(profile, source.pixel(x, y));
+                        const int alpha = int(alone.alpha * 255 + 0.5);
+                        const int got = matte.constScanLine(y)[x];
+                        if ((got != alpha || keyed.pixel(x, y) != alone.colour) && ++wrong <= 3)
+                            ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << source.pixel(x, y)
+                                          << " keyed " << keyed.pixel(x, y) << " alpha " << std::dec << got
+                                          << ", alone " << std::hex << alone.colour << " alpha " << std::dec << alpha;
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
         }
     }
 }

@@ -8,7 +8,10 @@
 #include "support/forwardingpicture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,51 @@ inline QImage SavedPng(const ovuImage::ImagePtr& picture, const QString& path)
     EXPECT_EQ(picture->SaveFile(path, ovuImage::FILETYPE_PNG, 24, 0), S_OK);
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
+
+// A new, empty engine picture.
+inline ovuImage::ImagePtr NewPicture()
+{
+    ovuImage::ImagePtr picture;
+    EXPECT_EQ(ovuImage::CreateImage(&picture), S_OK);
+    return picture;
+}
+
+// The picture as its stream saver writes it: equal pixels make equal forms.
+inline QByteArray Form(const ovuImage::ImagePtr& picture)
+{
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(As<ovuImage::IImageExtended>(picture)->SaveToStream(&stream, 0), S_OK);
+    return bytes;
+}
+
+// What Qt's reader makes of a picture file's bytes, as an engine picture; at the scaled size
+// when one is given.
+inline ovuImage::ImagePtr ReadByQt(QByteArray bytes, const char* format, const QSize& scaledSize = QSize())
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    if (scaledSize.isValid())
+        reader.setScaledSize(scaledSize);
+    const QImage image = reader.read();
+    EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    return Make(image);
+}
+
+// Picture files in a folder of the test's own.
+class FilesOnDisk : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
 
 // A picture that offers IImage alone, forwarding every call to an engine picture: how a
 // caller meets a picture without the engine's other interfaces.

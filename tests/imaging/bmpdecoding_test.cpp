@@ -1,0 +1,214 @@
+#include "picturehelpers.h"
+
+#include "foundation/comerror.h"
+#include "imaging/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+using namespace ovuImage;
+using namespace picturetest;
+
+namespace {
+
+const HRESULT kBadData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+// The form a BMP file of the image takes: bits per pixel (24, or 32 with a byte that holds
+// no colour), the order of its rows, the size of its info header and any bytes between the
+// headers and the rows.
+struct BmpForm {
+    int bits = 24;
+    bool topDown = false;
+    int infoBytes = 40;
+    int gapBytes = 0;
+};
+
+// Little-endian, as every number of the file.
+void Put(QByteArray& bytes, int at, quint32 value, int size = 4)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+// A BMP file written byte by byte: Qt's writer makes only bottom-up 24-bit files.
+QByteArray Bmp(const QImage& image, const BmpForm& form)
+{
+    const int bytesPerPixel = form.bits / 8;
+    const int stride = (image.width() * form.bits + 31) / 32 * 4;
+    const int firstRow = 14 + form.infoBytes + form.gapBytes;
+    QByteArray bytes(firstRow + stride * image.height(), '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put(bytes, 2, quint32(bytes.size()));
+    Put(bytes, 10, quint32(firstRow));
+    Put(bytes, 14, quint32(form.infoBytes));
+    Put(bytes, 18, quint32(image.width()));
+    Put(bytes, 22, quint32(form.topDown ? -image.height() : image.height()));
+    Put(bytes, 26, 1, 2);
+    Put(bytes, 28, quint32(form.bits), 2);
+    Put(bytes, 34, quint32(stride * image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const int fileRow = form.topDown ? y : image.height() - 1 - y;
+        char* row = bytes.data() + firstRow + fileRow * stride;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            char* at = row + x * bytesPerPixel;
+            at[0] = char(qBlue(p));
+            at[1] = char(qGreen(p));
+            at[2] = char(qRed(p));
+            if (bytesPerPixel == 4)
+                at[3] = char(x * 7 + y); // no alpha: whatever a writer left there
+        }
+        // Padding that is not zero, as some writers leave it.
+        for (int x = image.width() * bytesPerPixel; x < stride; ++x)
+            row[x] = char(0xA5);
+    }
+    return bytes;
+}
+
+using BmpFiles = FilesOnDisk;
+
+struct LayoutCase {
+    const char* name;
+    QSize size;
+    BmpForm form;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BmpLayoutTest : public BmpFiles, public ::testing::WithParamInterface<LayoutCase> {};
+
+} // namespace
+
+// Every pixel lands where the file puts it, whatever the order of its rows, their padding,
+// the headers before them, or how the rows fall to the cores; and the picture is the one
+// Qt's reader makes of the file.
+TEST_P(BmpLayoutTest, ReadsEveryPixelWhereTheFilePutsIt)
+{
+    const LayoutCase& c = GetParam();
+    const QImage image = Pattern(c.size.width(), c.size.height());
+    const QByteArray bmp = Bmp(image, c.form);
+    ImagePtr fromFile = NewPicture();
+    ASSERT_EQ(fromFile->LoadFile(Write("in.bmp", bmp), 0), S_OK);
+    const QByteArray form = Form(fromFile);
+    EXPECT_EQ(form, Form(Make(image)));
+    EXPECT_EQ(form, Form(ReadByQt(bmp, "bmp")));
+
+    QByteArray bytes = bmp;
+    CBytes_IStream stream(&bytes);
+    ImagePtr fromStream = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), S_OK);
+    EXPECT_EQ(Form(fromStream), form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BmpLayoutTest,
+    ::testing::Values(
+        // Large enough to be read on all cores, with a height no count of cores divides.
+        LayoutCase{"BottomUpPadded", QSize(257, 263), {24, false, 40, 0}},
+        LayoutCase{"TopDownPadded", QSize(257, 263), {24, true, 40, 0}},
+        // Rows wider than a core reads at once, several reads to a core's rows.
+        LayoutCase{"WideRows", QSize(4099, 211), {24, false, 40, 0}},
+        LayoutCase{"WideRowsTopDown", QSize(4099, 211), {24, true, 40, 0}},
+        LayoutCase{"OnePixelWide", QSize(1, 66001), {24, false, 40, 0}},
+        LayoutCase{"Small", QSize(5, 3), {24, false, 40, 0}},
+        LayoutCase{"ThirtyTwoBits", QSize(300, 251), {32, false, 40, 0}},
+        LayoutCase{"ThirtyTwoBitsTopDown", QSize(300, 251), {32, true, 40, 0}},
+        LayoutCase{"LongHeaderAndAGap", QSize(301, 250), {24, false, 124, 6}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BmpFiles, KindsLeftToQtsReaderLoadAsItReadsThem)
+{
+    // Qt writes a grey picture as a palette of greys.
+    const QImage grey = Pattern(90, 70).convertToFormat(QImage::Format_Grayscale8);
+    const QByteArray bmp = Encode(grey, "bmp");
+    ImagePtr fromFile = NewPicture();
+    ASSERT_EQ(fromFile->LoadFile(Write("grey.bmp", bmp), 0), S_OK);
+    EXPECT_EQ(Form(fromFile), Form(ReadByQt(bmp, "bmp")));
+    EXPECT_EQ(Form(fromFile), Form(Make(grey)));
+}
+
+TEST_F(BmpFiles, ScaledLoadsScaleAsQtsReaderScales)
+{
+    const QImage image = Pattern(257, 263);
+    const QByteArray bmp = Bmp(image, {24, false, 40, 0});
+    ImagePtr fromFile = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromFile)->LoadFileScaled(Write("in.bmp", bmp), 100, 100), S_OK);
+    const QSize box = image.size().scaled(100, 100, Qt::KeepAspectRatio);
+    EXPECT_EQ(SizeOf(fromFile), box);
+    EXPECT_EQ(Form(fromFile), Form(ReadByQt(bmp, "bmp", box)));
+}
+
+namespace {
+
+struct CutCase {
+    const char* name;
+    int cutBytes; // taken from the end of the file
+    bool loads;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BmpCutTest : public BmpFiles, public ::testing::WithParamInterface<CutCase> {};
+
+} // namespace
+
+// A file that ends before its last row of pixels is refused in words, never shown with
+// rows of whatever the memory held; one that lacks only the last row's padding is whole.
+TEST_P(BmpCutTest, AFileCutShortIsRefusedInWords)
+{
+    const CutCase& c = GetParam();
+    const QImage image = Pattern(257, 263); // rows of 771 bytes and one of padding
+    const QByteArray bmp = Bmp(image, {24, false, 40, 0});
+    QByteArray cut = bmp.left(bmp.size() - c.cutBytes);
+    const QString path = Write("cut.bmp", cut);
+    GetErrorInfo();
+    ImagePtr fromFile = NewPicture(), fromStream = NewPicture();
+    CBytes_IStream stream(&cut);
+    if (c.loads) {
+        ASSERT_EQ(fromFile->LoadFile(path, 0), S_OK);
+        EXPECT_EQ(Form(fromFile), Form(Make(image)));
+        ASSERT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), S_OK);
+        EXPECT_EQ(Form(fromStream), Form(Make(image)));
+        return;
+    }
+    EXPECT_EQ(fromFile->LoadFile(path, 0), kBadData);
+    ComErrorInfoPtr info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains("cut.bmp")) << info->description.toStdString();
+    EXPECT_TRUE(info->description.contains("ends before its last row")) << info->description.toStdString();
+    EXPECT_EQ(SizeOf(fromFile), QSize(0, 0)) << "nothing of the file was kept";
+
+    EXPECT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), kBadData);
+    info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains("ends before its last row")) << info->description.toStdString();
+    EXPECT_EQ(SizeOf(fromStream), QSize(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, BmpCutTest,
+                         ::testing::Values(CutCase{"OnlyThePadding", 1, true}, CutCase{"OnePixelByte", 2, false},
+                                           CutCase{"HalfTheRows", 263 / 2 * 772, false},
+                                           CutCase{"AllTheRows", 263 * 772, false}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BmpFiles, APictureBeyondTheEnginesLimitIsRefusedInWordsBeforeItsRowsAreRead)
+{
+    QByteArray bmp = Bmp(Pattern(4, 4), {24, false, 40, 0});
+    Put(bmp, 18, 70000);
+    Put(bmp, 22, 70000);
+    GetErrorInfo();
+    ImagePtr picture = NewPicture();
+    EXPECT_EQ(picture->LoadFile(Write("huge.bmp", bmp), 0), kBadData);
+    const ComErrorInfoPtr info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains("more pixels than a picture can have")) << info->description.toStdString();
+}
