@@ -13,6 +13,9 @@
 #include "controls/importsettingsholder.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
+#include "document/details/sqldetails.h"
+#include "document/people/createdstamp.h"
+#include "document/store/documentruntime.h"
 #include "import/csvmodel.h"
 #include "import/importfilemodel.h"
 #include "import/importobjects.h"
@@ -165,13 +168,20 @@ void LoadData(benchmark::State& state)
         const QString subjects = Folder().filePath(QStringLiteral("subjects.tsv"));
         const QString extras = Folder().filePath(QStringLiteral("extras.tsv"));
         {
+            // The rows as the import writes them: a fresh global id, a random key and the
+            // creation stamp for each subject, its values in its three detail fields.
             QFile s(subjects), e(extras);
             s.open(QIODevice::WriteOnly);
             e.open(QIODevice::WriteOnly);
             QByteArray sb, eb;
+            CreatedStamp stamp;
+            stamp.StampIfAbsent();
+            const QByteArray created = stamp.CreatedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() +
+                                       '\t' + stamp.CreatedBy.toUtf8();
             for (int i = 0; i < rows; ++i) {
                 const QByteArray id = QByteArray::number(first + i);
-                sb += id + '\t' + QByteArray::fromStdString(job.job) + '\t' + "K" + QByteArray::number(i) + '\n';
+                sb += id + '\t' + QByteArray::fromStdString(job.job) + '\t' + QByteArray::fromStdString(NewObjectGid()) +
+                      '\t' + AsQString(MakeRandomKey()).toUtf8() + '\t' + created + '\n';
                 eb += id + '\t' + QByteArray::fromStdString(fieldIds[0]) + "\tF" + QByteArray::number(i) + '\n';
                 eb += id + '\t' + QByteArray::fromStdString(fieldIds[1]) + "\tL" + QByteArray::number(i % 997) + '\n';
                 eb += id + '\t' + QByteArray::fromStdString(fieldIds[2]) + "\tS" + QByteArray::number(i) + '\n';
@@ -180,7 +190,8 @@ void LoadData(benchmark::State& state)
             e.write(eb);
         }
         const std::string sql = "LOAD DATA LOCAL INFILE '" + subjects.toStdString() +
-                                "' INTO TABLE Subjects (SubjectID,JobID,SubjectKey); LOAD DATA LOCAL INFILE '" +
+                                "' INTO TABLE Subjects (SubjectID,JobID,SubjectGID,SubjectKey,CreatedAt,CreatedBy); "
+                                "LOAD DATA LOCAL INFILE '" +
                                 extras.toStdString() + "' INTO TABLE SubjectExtras (SubjectID,FieldID,TextValue)";
         const std::vector<std::string> args = {"mariadb",
                                                "--local-infile=1",

@@ -100,34 +100,43 @@ void RowBatch::Add(Params values)
     if (values.size() != std::size_t(m_rowParams))
         throw std::invalid_argument(std::to_string(values.size()) + " values for a row of " +
                                     std::to_string(m_rowParams) + ": " + m_shape.row);
-    m_pending.push_back(std::move(values));
+    if (m_pending.empty())
+        m_pending.reserve(std::min(m_rowsPerStatement, std::size_t(1024)) * values.size());
+    for (Value& value : values)
+        m_pending.push_back(std::move(value));
     m_ids.emplace_back();
-    if (m_pending.size() >= m_rowsPerStatement)
+    if (m_ids.size() - m_firstPending >= m_rowsPerStatement)
         Send();
 }
 
 void RowBatch::Flush()
 {
-    if (!m_pending.empty())
+    if (m_ids.size() > m_firstPending)
         Send();
+}
+
+CStringA RowBatch::TextOf(std::size_t rows) const
+{
+    CStringA text = m_shape.head;
+    text.reserve(m_shape.head.size() + rows * (m_shape.row.size() + 11) + m_shape.tail.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0)
+            text += m_shape.separator;
+        text += m_shape.row;
+    }
+    return text + m_shape.tail;
 }
 
 void RowBatch::Send()
 {
-    const std::size_t count = m_pending.size();
-    CStringA text = m_shape.head;
-    text.reserve(m_shape.head.size() + count * (m_shape.row.size() + 11) + m_shape.tail.size());
-    Params values;
-    values.reserve(count * std::size_t(m_rowParams));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            text += m_shape.separator;
-        text += m_shape.row;
-        for (Value& value : m_pending[i])
-            values.push_back(std::move(value));
-    }
-    text += m_shape.tail;
-    Run(m_statements, Statement(text.c_str()), values);
+    const std::size_t count = m_ids.size() - m_firstPending;
+    const Params& values = m_pending;
+    // Full slices, most of them, share one text, made once.
+    if (count == m_rowsPerStatement && m_fullText.empty())
+        m_fullText = TextOf(count);
+    const CStringA partText = count == m_rowsPerStatement ? CStringA() : TextOf(count);
+    const CStringA& text = count == m_rowsPerStatement ? m_fullText : partText;
+    m_statements.Prepare(text, int(values.size()))->ExecuteWith(values);
     // The first id the statement gave, from the server's answer to it.
     const CStringW firstId = m_statements.GetLastInsertId();
 

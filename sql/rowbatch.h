@@ -65,6 +65,8 @@ public:
 
 private:
     void Send();
+    // The statement text of a slice of the rows.
+    CStringA TextOf(std::size_t rows) const;
 
     StatementCache& m_statements;
     Shape m_shape;
@@ -72,7 +74,8 @@ private:
     std::size_t m_rowsPerStatement;
     const char* m_readBack = nullptr;
     std::size_t m_keyIndex = 0;
-    std::vector<Params> m_pending;
+    CStringA m_fullText; // the text of a full slice, once one was sent
+    Params m_pending;    // the values of the rows not sent yet, row after row
     std::size_t m_firstPending = 0; // the row number of m_pending[0]
     std::vector<CStringW> m_ids;
 };

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -191,9 +192,11 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
     const sql::Hole kindHole{"kind", kind};
     // Objects with other column fields given take other statements: one batch per set.
     std::map<CStringA, std::unique_ptr<sql::RowBatch>> columnRows;
-    const CStringA extrasText = sql::FillHoles(kInsertExtraOf.Text(), {kindHole});
-    sql::RowBatch extras(statements, sql::Statement(extrasText.c_str()));
+    // Extra values by the column of their type, one batch each.
+    static const char* const kValueColumns[] = {"TextValue", "IntegerValue", "FloatValue", "DateValue"};
+    std::unique_ptr<sql::RowBatch> extras[std::size(kValueColumns)];
     for (const auto& [id, split] : objects) {
+        const sql::Value object = sql::IdValue(CObjectID(id));
         if (split->GetColumnCount() > 0) {
             CStringA columns;
             CStringA values;
@@ -207,7 +210,7 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
                                                      {kindHole, {"moreColumns", columns}, {"moreValues", values}});
                 batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
             }
-            sql::Params row{sql::IdValue(CObjectID(id))};
+            sql::Params row{object};
             for (int i = 0; i < split->GetColumnCount(); ++i)
                 row.push_back(DetailBindValue(split->GetColumnField(i), split->GetColumnValue(i)));
             batch->Add(std::move(row));
@@ -217,16 +220,20 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
             if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
                 continue;
             const CDetailsField& field = split->GetExtraField(i);
-            sql::Params row(std::size_t(kInsertExtraOf.ParamCount()));
-            row.at(0) = sql::IdValue(CObjectID(id));
-            row.at(1) = sql::IdValue(field.Id);
-            row.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
-            extras.Add(std::move(row));
+            std::unique_ptr<sql::RowBatch>& batch = extras[std::size_t(DetailExtraColumnOf(field.Type))];
+            if (!batch) {
+                const CStringA text = sql::FillHoles(
+                    kInsertExtraOf.Text(), {kindHole, {"valueColumn", kValueColumns[DetailExtraColumnOf(field.Type)]}});
+                batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
+            }
+            batch->Add({object, sql::IdValue(field.Id), DetailBindValue(field, value)});
         }
     }
     for (auto& batch : columnRows)
         batch.second->Flush();
-    extras.Flush();
+    for (std::unique_ptr<sql::RowBatch>& batch : extras)
+        if (batch)
+            batch->Flush();
 }
 
 CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split)
