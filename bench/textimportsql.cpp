@@ -28,9 +28,11 @@
 #include "sqlbenchjob.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -79,9 +81,16 @@ QString Csv(int rows)
     return text;
 }
 
+// The job without subjects, the server done with purging the rows deleted: its purge runs
+// in the background and would otherwise fall on whichever run comes next.
 void ClearSubjects(SqlJob& job)
 {
     job.db->Exec("DELETE FROM Subjects WHERE JobID=" + job.job);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000 &&
+           Single(*job.db, "SELECT COUNT FROM information_schema.INNODB_METRICS WHERE NAME='trx_rseg_history_len'") != "0")
+        QThread::msleep(20);
 }
 
 void Import(benchmark::State& state)
@@ -214,8 +223,8 @@ void LoadData(benchmark::State& state)
     }
 }
 
-BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<3>);
-BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<3>);
+BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
 
 } // namespace
 
@@ -225,5 +234,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}});
+    // Interleaved: the server's background work (purging the rows deleted before each run)
+    // and the machine's load fall on both alike.
+    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}}, true);
 }

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -142,13 +143,19 @@ ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const Imp
 {
     QString text;
     if (plan.subjectFields) {
+        // Only the cells the name is read from are converted: the row's other values are
+        // read once, by the step that stores them.
+        const CDetailsFields& fields = plan.subjectFields->GetFields();
+        const std::set<CObjectID> nameFields = GetDetailsNameFieldIds(fields);
+        QMap<int, CObjectID> nameColumns;
+        for (auto it = plan.subjectColumnFields.cbegin(); it != plan.subjectColumnFields.cend(); ++it)
+            if (nameFields.count(it.value()) != 0)
+                nameColumns.insert(it.key(), it.value());
         const FieldValues values =
-            rowFieldValues(model, row, plan.subjectColumnFields, *plan.subjectFields, model.dateOrder(), nullptr,
-                           plan.currentYear);
+            rowFieldValues(model, row, nameColumns, *plan.subjectFields, model.dateOrder(), nullptr, plan.currentYear);
         CDetailsValues details;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             details.SetValue(it.key(), QVariantToVariant(it.value()));
-        const CDetailsFields& fields = plan.subjectFields->GetFields();
         text = GetDetailsLastName(fields, details) + GetDetailsFirstName(fields, details);
     }
     auto is = [&text](std::initializer_list<const char*> words) {

@@ -9,9 +9,10 @@
 #include "sql/statementcache.h"
 #include "sql/value.h"
 
-#include <QUuid>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -112,10 +113,27 @@ bool IsBlankDetailValue(const VARIANT& value)
 
 CStringA NewObjectGid()
 {
-    const QByteArray bytes = QUuid::createUuid().toRfc4122();
-    CStringA gid = ToBase64UrlId(reinterpret_cast<const unsigned char*>(bytes.constData()));
-    std::replace(gid.begin(), gid.end(), '/', '-');
-    return gid;
+    return NewObjectGids(1).front();
+}
+
+std::vector<CStringA> NewObjectGids(std::size_t count)
+{
+    // One request to the system's random source for all of them: an import makes thousands.
+    std::vector<quint32> words(count * 4);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    std::vector<CStringA> gids;
+    gids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // A random (version 4, RFC 4122 variant) GUID in its RFC 4122 byte order.
+        unsigned char bytes[16];
+        std::memcpy(bytes, &words[i * 4], sizeof bytes);
+        bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+        CStringA gid = ToBase64UrlId(bytes);
+        std::replace(gid.begin(), gid.end(), '/', '-');
+        gids.push_back(std::move(gid));
+    }
+    return gids;
 }
 
 void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const char* idColumn,
