@@ -3,9 +3,10 @@
 // table, the plan and its steps, one transaction), at 5,000 and 20,000 rows: the statements
 // run on the connection should grow linearly with the rows, by a small constant per row.
 //
-// The reference loads the same rows (a subject and its three detail values each) with the
-// stock client's LOAD DATA LOCAL INFILE into the job's tables: what the server's writing
-// costs by itself; its time includes starting the client once. The counters give the
+// The reference loads the same rows (a subject with a fresh global id, a random key and its
+// creation stamp, and its three detail values) with the stock client's LOAD DATA LOCAL
+// INFILE into the job's tables, with the same indexes: what the server's writing costs by
+// itself; its time includes starting the client once. The counters give the
 // statements run on the import's connection, from the server's session status
 // (Com_select: plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every
 // statement).
