@@ -3,9 +3,10 @@
 // table, the plan and its steps, one transaction), at 5,000 and 20,000 rows: the statements
 // run on the connection should grow linearly with the rows, by a small constant per row.
 //
-// The reference loads the same rows (a subject and its three detail values each) with the
-// stock client's LOAD DATA LOCAL INFILE into the job's tables: what the server's writing
-// costs by itself; its time includes starting the client once. The counters give the
+// The reference loads the same rows (a subject with a fresh global id, a random key and its
+// creation stamp, and its three detail values) with the stock client's LOAD DATA LOCAL
+// INFILE into the job's tables, with the same indexes: what the server's writing costs by
+// itself; its time includes starting the client once. The counters give the
 // statements run on the import's connection, from the server's session status
 // (Com_select: plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every
 // statement).
@@ -13,6 +14,9 @@
 #include "controls/importsettingsholder.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
+#include "document/details/sqldetails.h"
+#include "document/people/createdstamp.h"
+#include "document/store/documentruntime.h"
 #include "import/csvmodel.h"
 #include "import/importfilemodel.h"
 #include "import/importobjects.h"
@@ -25,9 +29,11 @@
 #include "sqlbenchjob.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -76,9 +82,16 @@ QString Csv(int rows)
     return text;
 }
 
+// The job without subjects, the server done with purging the rows deleted: its purge runs
+// in the background and would otherwise fall on whichever run comes next.
 void ClearSubjects(SqlJob& job)
 {
     job.db->Exec("DELETE FROM Subjects WHERE JobID=" + job.job);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000 &&
+           Single(*job.db, "SELECT COUNT FROM information_schema.INNODB_METRICS WHERE NAME='trx_rseg_history_len'") != "0")
+        QThread::msleep(20);
 }
 
 void Import(benchmark::State& state)
@@ -165,13 +178,20 @@ void LoadData(benchmark::State& state)
         const QString subjects = Folder().filePath(QStringLiteral("subjects.tsv"));
         const QString extras = Folder().filePath(QStringLiteral("extras.tsv"));
         {
+            // The rows as the import writes them: a fresh global id, a random key and the
+            // creation stamp for each subject, its values in its three detail fields.
             QFile s(subjects), e(extras);
             s.open(QIODevice::WriteOnly);
             e.open(QIODevice::WriteOnly);
             QByteArray sb, eb;
+            CreatedStamp stamp;
+            stamp.StampIfAbsent();
+            const QByteArray created = stamp.CreatedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() +
+                                       '\t' + stamp.CreatedBy.toUtf8();
             for (int i = 0; i < rows; ++i) {
                 const QByteArray id = QByteArray::number(first + i);
-                sb += id + '\t' + QByteArray::fromStdString(job.job) + '\t' + "K" + QByteArray::number(i) + '\n';
+                sb += id + '\t' + QByteArray::fromStdString(job.job) + '\t' + QByteArray::fromStdString(NewObjectGid()) +
+                      '\t' + AsQString(MakeRandomKey()).toUtf8() + '\t' + created + '\n';
                 eb += id + '\t' + QByteArray::fromStdString(fieldIds[0]) + "\tF" + QByteArray::number(i) + '\n';
                 eb += id + '\t' + QByteArray::fromStdString(fieldIds[1]) + "\tL" + QByteArray::number(i % 997) + '\n';
                 eb += id + '\t' + QByteArray::fromStdString(fieldIds[2]) + "\tS" + QByteArray::number(i) + '\n';
@@ -180,7 +200,8 @@ void LoadData(benchmark::State& state)
             e.write(eb);
         }
         const std::string sql = "LOAD DATA LOCAL INFILE '" + subjects.toStdString() +
-                                "' INTO TABLE Subjects (SubjectID,JobID,SubjectKey); LOAD DATA LOCAL INFILE '" +
+                                "' INTO TABLE Subjects (SubjectID,JobID,SubjectGID,SubjectKey,CreatedAt,CreatedBy); "
+                                "LOAD DATA LOCAL INFILE '" +
                                 extras.toStdString() + "' INTO TABLE SubjectExtras (SubjectID,FieldID,TextValue)";
         const std::vector<std::string> args = {"mariadb",
                                                "--local-infile=1",
@@ -203,8 +224,8 @@ void LoadData(benchmark::State& state)
     }
 }
 
-BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<3>);
-BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<3>);
+BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
 
 } // namespace
 
@@ -214,5 +235,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}});
+    // Interleaved: the server's background work (purging the rows deleted before each run)
+    // and the machine's load fall on both alike.
+    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}}, true);
 }

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -138,19 +139,24 @@ bool rowRuleHolds(const ImportFileModel& model, ImportFileModel::RuleKind kind, 
     }
 }
 
-ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan)
+namespace {
+
+// The text a row's kind is told by: the subject's last and first name.
+QString RowNameText(const ImportPlan& plan, const FieldValues& values)
 {
-    QString text;
-    if (plan.subjectFields) {
-        const FieldValues values =
-            rowFieldValues(model, row, plan.subjectColumnFields, *plan.subjectFields, model.dateOrder(), nullptr,
-                           plan.currentYear);
-        CDetailsValues details;
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            details.SetValue(it.key(), QVariantToVariant(it.value()));
-        const CDetailsFields& fields = plan.subjectFields->GetFields();
-        text = GetDetailsLastName(fields, details) + GetDetailsFirstName(fields, details);
+    const CDetailsFields& fields = plan.subjectFields->GetFields();
+    CDetailsValues details;
+    for (const CObjectID& field : GetDetailsNameFieldIds(fields)) {
+        const auto value = values.constFind(field);
+        if (value != values.cend())
+            details.SetValue(field, QVariantToVariant(*value));
     }
+    return GetDetailsLastName(fields, details) + GetDetailsFirstName(fields, details);
+}
+
+// The row's kind by the rules, else by the name text.
+ImportRowKind ClassifyByName(const ImportFileModel& model, int row, const QString& text)
+{
     auto is = [&text](std::initializer_list<const char*> words) {
         for (const char* word : words) {
             if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
@@ -165,6 +171,30 @@ ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const Imp
     if (rowRuleHolds(model, M::JobRule, row) || is({"[job]", "job"}))
         return JobRow;
     return SubjectRow;
+}
+
+} // namespace
+
+ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan)
+{
+    QString text;
+    if (plan.subjectFields) {
+        // Only the cells the name is read from are converted.
+        const std::set<CObjectID> nameFields = GetDetailsNameFieldIds(plan.subjectFields->GetFields());
+        QMap<int, CObjectID> nameColumns;
+        for (auto it = plan.subjectColumnFields.cbegin(); it != plan.subjectColumnFields.cend(); ++it)
+            if (nameFields.count(it.value()) != 0)
+                nameColumns.insert(it.key(), it.value());
+        text = RowNameText(plan, rowFieldValues(model, row, nameColumns, *plan.subjectFields, model.dateOrder(),
+                                                nullptr, plan.currentYear));
+    }
+    return ClassifyByName(model, row, text);
+}
+
+ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan,
+                                const FieldValues& subjectValues)
+{
+    return ClassifyByName(model, row, plan.subjectFields ? RowNameText(plan, subjectValues) : QString());
 }
 
 namespace {

@@ -79,6 +79,9 @@ QString importCellText(const ImportFileModel& model, int row, int column);
 // Whether the kind's rule, when on, marks the row.
 bool rowRuleHolds(const ImportFileModel& model, ImportFileModel::RuleKind kind, int row);
 ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan);
+// The same for a row whose subject values were read already (subjectRowData's).
+ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan,
+                                const FieldValues& subjectValues);
 
 // Cells that do not convert are added to problems when given.
 RowObjectData familyRowData(const ImportFileModel& model, int row, const ImportPlan& plan,

@@ -461,17 +461,21 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
     QHash<QString, int> firstRowOf;
     for (int row = 0; row < model.rowCount(); ++row) {
         Advance(progress, row + 1);
-        switch (classifyImportRow(model, row, plan)) {
+        // The subject's cells are read once: they also tell the row's kind. Their problems
+        // count only on a subject row.
+        QList<ImportCellProblem> cellProblems;
+        RowObjectData data = subjectRowData(model, row, plan, &cellProblems);
+        switch (classifyImportRow(model, row, plan, data.values)) {
         case JobRow: ++m_tally.jobRows; continue;
         case FolderRow: ++m_tally.folderRows; continue;
         case FamilyRow: ++m_tally.familyRows; continue;
         default: break;
         }
+        m_problems << cellProblems;
         RowObjectData familyData = familyRowData(model, row, plan);
         RowObjectData folderData = folderRowData(model, row, plan);
         const CObjectID family = plan.familyIds.value(rowIdentity(familyData));
         const CObjectID folder = plan.folderIds.value(rowIdentity(folderData));
-        RowObjectData data = subjectRowData(model, row, plan, &m_problems);
         const QString identity = rowIdentity(data);
         const bool isNewSubject = HasObject(data) && !waitingIdentities.contains(identity) &&
                                   plan.subjectIds.value(identity).IsEmpty() &&

@@ -479,18 +479,39 @@ public:
 
     std::unique_ptr<sql::Result> Execute() override
     {
+        ParamBuffers buffers;
+        std::vector<MYSQL_BIND> params;
+        m_impl->bindings.ForEach([&](unsigned index, const Value& value) {
+            while (params.size() < index)
+                params.push_back(NullBind());
+            params.push_back(ValueBind(value, buffers));
+        });
+        return Run(params);
+    }
+
+    std::unique_ptr<sql::Result> ExecuteWith(const std::vector<Value>& values) override
+    {
+        m_impl->bindings.Clear();
+        ParamBuffers buffers;
+        buffers.bytes.reserve(values.size());
+        std::vector<MYSQL_BIND> params;
+        params.reserve(std::max<std::size_t>(values.size(), mysql_stmt_param_count(m_impl->stmt)));
+        for (const Value& value : values)
+            params.push_back(ValueBind(value, buffers));
+        return Run(params);
+    }
+
+    const PreparedStmtImpl& Impl() const { return *m_impl; }
+
+private:
+    // Runs with the parameters bound so far (their buffers kept by the caller).
+    std::unique_ptr<sql::Result> Run(std::vector<MYSQL_BIND>& params)
+    {
         PreparedStmtImpl& s = *m_impl;
         MYSQL_STMT* stmt = s.stmt;
         if (s.session->generation == s.generation)
             s.session->RaiseKeptFailure();
 
-        ParamBuffers buffers;
-        std::vector<MYSQL_BIND> params;
-        s.bindings.ForEach([&](unsigned index, const Value& value) {
-            while (params.size() < index)
-                params.push_back(NullBind());
-            params.push_back(ValueBind(value, buffers));
-        });
         if (s.expectedParams != -1)
             while (params.size() < std::size_t(s.expectedParams))
                 params.push_back(NullBind());
@@ -529,9 +550,6 @@ public:
         return result;
     }
 
-    const PreparedStmtImpl& Impl() const { return *m_impl; }
-
-private:
     std::shared_ptr<PreparedStmtImpl> m_impl;
 };
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace sql {
@@ -100,38 +101,75 @@ void RowBatch::Add(Params values)
     if (values.size() != std::size_t(m_rowParams))
         throw std::invalid_argument(std::to_string(values.size()) + " values for a row of " +
                                     std::to_string(m_rowParams) + ": " + m_shape.row);
-    m_pending.push_back(std::move(values));
+    if (m_pending.empty())
+        m_pending.reserve(std::min(m_rowsPerStatement, std::size_t(1024)) * values.size());
+    for (Value& value : values)
+        m_pending.push_back(std::move(value));
     m_ids.emplace_back();
-    if (m_pending.size() >= m_rowsPerStatement)
+    if (m_ids.size() - m_firstPending >= m_rowsPerStatement)
         Send();
 }
 
 void RowBatch::Flush()
 {
-    if (!m_pending.empty())
+    if (m_ids.size() > m_firstPending)
         Send();
+}
+
+int RowBatch::ConsecutiveIdStep() const
+{
+    // Only a plain INSERT of its rows adds every row it names, so that one id falls to each.
+    const std::size_t start = m_shape.head.find_first_not_of(" \n\t");
+    if (std::string_view(m_shape.separator) != "," || start == CStringA::npos ||
+        !IsWordAt(m_shape.head, start, "INSERT") || FindTopLevel(m_shape.head, "IGNORE") != CStringA::npos ||
+        FindTopLevel(m_shape.tail, "DUPLICATE") != CStringA::npos)
+        return 0;
+    const std::shared_ptr<Server>& connection = m_statements.GetConnection();
+    if (!connection || connection->IsSqlite())
+        return 0;
+    // InnoDB's traditional (0) and consecutive (1) lock modes give the rows of such an
+    // INSERT consecutive ids, stepping by the session's increment; the interleaved mode (2),
+    // which a cluster node runs in, may give other sessions' rows ids in between.
+    const std::unique_ptr<Result> row = connection->Query("SELECT @@innodb_autoinc_lock_mode,@@auto_increment_increment");
+    Value mode;
+    Value step;
+    if (!row || !row->Next() || !row->GetColumn(0, &mode) || !row->GetColumn(1, &step))
+        return 0;
+    return mode.ToInt() <= 1 && step.ToInt() > 0 ? step.ToInt() : 0;
+}
+
+CStringA RowBatch::TextOf(std::size_t rows) const
+{
+    CStringA text = m_shape.head;
+    text.reserve(m_shape.head.size() + rows * (m_shape.row.size() + 11) + m_shape.tail.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0)
+            text += m_shape.separator;
+        text += m_shape.row;
+    }
+    return text + m_shape.tail;
 }
 
 void RowBatch::Send()
 {
-    const std::size_t count = m_pending.size();
-    CStringA text = m_shape.head;
-    text.reserve(m_shape.head.size() + count * (m_shape.row.size() + 11) + m_shape.tail.size());
-    Params values;
-    values.reserve(count * std::size_t(m_rowParams));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            text += m_shape.separator;
-        text += m_shape.row;
-        for (Value& value : m_pending[i])
-            values.push_back(std::move(value));
-    }
-    text += m_shape.tail;
-    Run(m_statements, Statement(text.c_str()), values);
+    const std::size_t count = m_ids.size() - m_firstPending;
+    const Params& values = m_pending;
+    // Full slices, most of them, share one text, made once.
+    if (count == m_rowsPerStatement && m_fullText.empty())
+        m_fullText = TextOf(count);
+    const CStringA partText = count == m_rowsPerStatement ? CStringA() : TextOf(count);
+    const CStringA& text = count == m_rowsPerStatement ? m_fullText : partText;
+    const std::unique_ptr<Result> inserted = m_statements.Prepare(text, int(values.size()))->ExecuteWith(values);
     // The first id the statement gave, from the server's answer to it.
     const CStringW firstId = m_statements.GetLastInsertId();
 
-    if (m_readBack) {
+    if (m_readBack && m_idStep < 0)
+        m_idStep = ConsecutiveIdStep();
+    const long long first = QString::fromStdU16String(firstId).toLongLong();
+    if (m_readBack && m_idStep > 0 && first > 0 && inserted && inserted->GetAffectedRows() == int(count)) {
+        for (std::size_t i = 0; i < count; ++i)
+            m_ids[m_firstPending + i] = QString::number(first + static_cast<long long>(i) * m_idStep).toStdU16String();
+    } else if (m_readBack) {
         // Each key's rows in the order they were added; the key's ids come back ascending.
         std::map<CStringW, std::deque<std::size_t>> rowsOfKey;
         Params keys{Value(firstId.empty() ? CStringW(u"0") : firstId)};

@@ -13,12 +13,14 @@
 // Values are always bound. A slice is sent when it is full and by Flush; the statements of
 // the slice sizes come from the store's statement cache.
 //
-// The ids the server gave the rows are read back rather than counted on: on a cluster the
-// ids step by the node count, and other sessions take ids in between. The caller names a
-// select that answers (new id, key) for ids from the slice's first (its one placeholder
-// before the hole {ids}) and the keys of the slice, the key being one of each row's
-// values; rows that share a key take the ids of that key in ascending order, in the order
-// they were added (a statement gives its rows rising ids).
+// The ids the server gave the rows are counted from the first only where the server gives
+// one statement's rows consecutive ids (InnoDB's lock modes 0 and 1, a plain INSERT);
+// otherwise they are read back: on a cluster the ids step by the node count, and other
+// sessions take ids in between. The caller names a select that answers (new id, key) for
+// ids from the slice's first (its one placeholder before the hole {ids}) and the keys of
+// the slice, the key being one of each row's values; rows that share a key take the ids of
+// that key in ascending order, in the order they were added (a statement gives its rows
+// rising ids).
 
 #include "platform/noncopyable.h"
 #include "sql/statement.h"
@@ -65,6 +67,11 @@ public:
 
 private:
     void Send();
+    // The step between the ids the server gives the rows of one statement when it gives
+    // them consecutively, so that they need not be read back; 0 when they must be.
+    int ConsecutiveIdStep() const;
+    // The statement text of a slice of the rows.
+    CStringA TextOf(std::size_t rows) const;
 
     StatementCache& m_statements;
     Shape m_shape;
@@ -72,7 +79,9 @@ private:
     std::size_t m_rowsPerStatement;
     const char* m_readBack = nullptr;
     std::size_t m_keyIndex = 0;
-    std::vector<Params> m_pending;
+    int m_idStep = -1; // ConsecutiveIdStep, asked at the first slice read back
+    CStringA m_fullText; // the text of a full slice, once one was sent
+    Params m_pending;    // the values of the rows not sent yet, row after row
     std::size_t m_firstPending = 0; // the row number of m_pending[0]
     std::vector<CStringW> m_ids;
 };

@@ -34,6 +34,16 @@ QString ServerError::UserText() const
 
 Server::~Server() = default;
 PreparedStmt::~PreparedStmt() = default;
+
+std::unique_ptr<Result> PreparedStmt::ExecuteWith(const std::vector<Value>& values)
+{
+    ClearBindings();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        Bind(unsigned(i), values[i]);
+    std::unique_ptr<Result> result = Execute();
+    ClearBindings();
+    return result;
+}
 Result::~Result() = default;
 
 Value Result::GetSingleValue(Result* result, bool unique)

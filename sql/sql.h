@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sql {
 
@@ -63,6 +64,10 @@ public:
     virtual void ClearBindings() = 0;
     virtual void BindColumn(unsigned index, void* target) = 0;
     virtual std::unique_ptr<Result> Execute() = 0;
+    // Runs with values[i] at each placeholder i, as binding each and running would; a
+    // connection may send them without keeping a copy bound, so the bindings are none
+    // afterwards. A multi-row insert of thousands of values spares a copy of each.
+    virtual std::unique_ptr<Result> ExecuteWith(const std::vector<Value>& values);
 };
 
 class Result {

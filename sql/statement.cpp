@@ -21,9 +21,7 @@ std::unique_ptr<Result> Execute(PreparedStmt& prepared, const Statement& stateme
     if (values.size() != std::size_t(statement.ParamCount()))
         throw std::invalid_argument(std::to_string(values.size()) + " values for " +
                                     std::to_string(statement.ParamCount()) + " placeholders: " + statement.Text());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        prepared.Bind(unsigned(i), values[i]);
-    return prepared.Execute();
+    return prepared.ExecuteWith(values);
 }
 
 std::unique_ptr<Result> Run(StatementCache& cache, const Statement& statement, const Params& values)

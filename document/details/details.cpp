@@ -575,6 +575,23 @@ QString GetDetailsLastName(const CDetailsFields& fields, const CDetailsValues& v
     return DetailsNamePart(fields, values, NamePart::Last);
 }
 
+std::set<CObjectID> GetDetailsNameFieldIds(const CDetailsFields& fields)
+{
+    std::set<CObjectID> ids{GetFirstNameFieldId(fields), GetMiddleNameFieldId(fields), GetLastNameFieldId(fields)};
+    try {
+        // The fields a name part falls back on when its own field is missing.
+        if (fields.HasSpecialField(DetailSpecialWholeName))
+            ids.insert(fields.GetBySpecial(DetailSpecialWholeName).Id);
+        const QString name = QStringLiteral("name");
+        if (fields.HasName(name))
+            ids.insert(fields.GetByName(name).Id);
+    } catch (const std::exception&) {
+        // As for the name parts: a failure reads no name.
+    }
+    ids.erase(CObjectID());
+    return ids;
+}
+
 QString GetDetailsEmail(const CDetailsFields& fields, const CDetailsValues& values)
 {
     return ValueTextOf(values, GetEmailFieldId(fields));

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <set>
+
 class Archive;
 
 // The fields and values of one object; building a pair shares both handles.
@@ -64,6 +66,8 @@ bool SplitFullName(const QString& fullName, QString& first, QString& middle, QSt
 QString GetDetailsFirstName(const CDetailsFields& fields, const CDetailsValues& values);
 QString GetDetailsMiddleName(const CDetailsFields& fields, const CDetailsValues& values);
 QString GetDetailsLastName(const CDetailsFields& fields, const CDetailsValues& values);
+// The fields the three name parts above are read from (of the fields that exist).
+std::set<CObjectID> GetDetailsNameFieldIds(const CDetailsFields& fields);
 QString GetDetailsEmail(const CDetailsFields& fields, const CDetailsValues& values);
 QString GetDetailsIdText(const CDetailsFields& fields, const CDetailsValues& values);
 // The field of the special kind, else the first of the well-known names the list holds,

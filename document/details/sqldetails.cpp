@@ -9,9 +9,11 @@
 #include "sql/statementcache.h"
 #include "sql/value.h"
 
-#include <QUuid>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -111,10 +113,27 @@ bool IsBlankDetailValue(const VARIANT& value)
 
 CStringA NewObjectGid()
 {
-    const QByteArray bytes = QUuid::createUuid().toRfc4122();
-    CStringA gid = ToBase64UrlId(reinterpret_cast<const unsigned char*>(bytes.constData()));
-    std::replace(gid.begin(), gid.end(), '/', '-');
-    return gid;
+    return NewObjectGids(1).front();
+}
+
+std::vector<CStringA> NewObjectGids(std::size_t count)
+{
+    // One request to the system's random source for all of them: an import makes thousands.
+    std::vector<quint32> words(count * 4);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    std::vector<CStringA> gids;
+    gids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // A random (version 4, RFC 4122 variant) GUID in its RFC 4122 byte order.
+        unsigned char bytes[16];
+        std::memcpy(bytes, &words[i * 4], sizeof bytes);
+        bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+        CStringA gid = ToBase64UrlId(bytes);
+        std::replace(gid.begin(), gid.end(), '/', '-');
+        gids.push_back(std::move(gid));
+    }
+    return gids;
 }
 
 void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const char* idColumn,
@@ -191,9 +210,11 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
     const sql::Hole kindHole{"kind", kind};
     // Objects with other column fields given take other statements: one batch per set.
     std::map<CStringA, std::unique_ptr<sql::RowBatch>> columnRows;
-    const CStringA extrasText = sql::FillHoles(kInsertExtraOf.Text(), {kindHole});
-    sql::RowBatch extras(statements, sql::Statement(extrasText.c_str()));
+    // Extra values by the column of their type, one batch each.
+    static const char* const kValueColumns[] = {"TextValue", "IntegerValue", "FloatValue", "DateValue"};
+    std::unique_ptr<sql::RowBatch> extras[std::size(kValueColumns)];
     for (const auto& [id, split] : objects) {
+        const sql::Value object = sql::IdValue(CObjectID(id));
         if (split->GetColumnCount() > 0) {
             CStringA columns;
             CStringA values;
@@ -207,7 +228,7 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
                                                      {kindHole, {"moreColumns", columns}, {"moreValues", values}});
                 batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
             }
-            sql::Params row{sql::IdValue(CObjectID(id))};
+            sql::Params row{object};
             for (int i = 0; i < split->GetColumnCount(); ++i)
                 row.push_back(DetailBindValue(split->GetColumnField(i), split->GetColumnValue(i)));
             batch->Add(std::move(row));
@@ -217,16 +238,20 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
             if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
                 continue;
             const CDetailsField& field = split->GetExtraField(i);
-            sql::Params row(std::size_t(kInsertExtraOf.ParamCount()));
-            row.at(0) = sql::IdValue(CObjectID(id));
-            row.at(1) = sql::IdValue(field.Id);
-            row.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
-            extras.Add(std::move(row));
+            std::unique_ptr<sql::RowBatch>& batch = extras[std::size_t(DetailExtraColumnOf(field.Type))];
+            if (!batch) {
+                const CStringA text = sql::FillHoles(
+                    kInsertExtraOf.Text(), {kindHole, {"valueColumn", kValueColumns[DetailExtraColumnOf(field.Type)]}});
+                batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
+            }
+            batch->Add({object, sql::IdValue(field.Id), DetailBindValue(field, value)});
         }
     }
     for (auto& batch : columnRows)
         batch.second->Flush();
-    extras.Flush();
+    for (std::unique_ptr<sql::RowBatch>& batch : extras)
+        if (batch)
+            batch->Flush();
 }
 
 CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split)

@@ -107,3 +107,5 @@ void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
 
 // A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".
 CStringA NewObjectGid();
+// As many new GIDs at once.
+std::vector<CStringA> NewObjectGids(std::size_t count);

@@ -97,12 +97,24 @@ protected:
     std::unique_ptr<sql::StatementCache> m_statements;
 };
 
+constexpr sql::Statement kInsertProductUnlessThere = "INSERT IGNORE INTO Products (ProductKey,Code) VALUES (?,?)";
+
+struct StepCase {
+    const char* name;
+    sql::Statement insert;
+    bool countable; // every row named is added: ids may be counted where the server allows
+};
+
+class RowBatchSteps : public RowBatchTest, public ::testing::WithParamInterface<StepCase> {};
+
 // As on a three-node cluster, where ids step by three, and with another session's row
-// between two slices: every row gets the id the server gave it.
-TEST_F(RowBatchTest, ReadsBackTheIdsTheServerGaveWhenTheyStepAndInterleave)
+// between two slices: every row gets the id the server gave it. Where the server gives one
+// statement's rows consecutive ids, a plain INSERT's ids are counted, not read back.
+TEST_P(RowBatchSteps, TakesTheIdsTheServerGaveWhenTheyStepAndInterleave)
 {
+    const StepCase& c = GetParam();
     m_connection->Query("SET SESSION auto_increment_increment=3");
-    sql::RowBatch batch(*m_statements, kInsertProduct, 2);
+    sql::RowBatch batch(*m_statements, c.insert, 2);
     batch.ReadIdsBy(kProductIdsByKey, 0);
     const double before = Executed();
     batch.Add({sql::Value("k0"), sql::Value("A")});
@@ -111,8 +123,10 @@ TEST_F(RowBatchTest, ReadsBackTheIdsTheServerGaveWhenTheyStepAndInterleave)
     for (int i = 2; i < 5; ++i)
         batch.Add({sql::Value("k" + std::to_string(i)), sql::Value("B")});
     batch.Flush();
-    // Three slices, each with its read-back.
-    EXPECT_EQ(Executed() - before, 6);
+    // Three slices, each with its read-back unless the ids are counted.
+    const int lockMode =
+        sql::Result::GetSingleValue(m_connection->Query("SELECT @@innodb_autoinc_lock_mode").get()).ToInt();
+    EXPECT_EQ(Executed() - before, c.countable && lockMode <= 1 ? 3 : 6);
     ASSERT_EQ(batch.GetCount(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -122,6 +136,26 @@ TEST_F(RowBatchTest, ReadsBackTheIdsTheServerGaveWhenTheyStepAndInterleave)
     const int step = sql::Result::GetSingleValue(m_connection->Query("SELECT @@auto_increment_increment").get()).ToInt();
     EXPECT_GT(step, 1);
     EXPECT_EQ(std::stoi(IdOfKey("k1")) - std::stoi(IdOfKey("k0")), step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserts, RowBatchSteps,
+                         ::testing::Values(StepCase{"Plain", kInsertProduct, true},
+                                           StepCase{"Ignoring", kInsertProductUnlessThere, false}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// An INSERT IGNORE that skips a row whose key is taken: the rows it added still get their
+// own ids, the skipped one none.
+TEST_F(RowBatchTest, ARowTheServerSkippedGetsNoId)
+{
+    m_db->Exec("INSERT INTO Products (ProductKey,Code) VALUES ('k1','A')");
+    sql::RowBatch batch(*m_statements, kInsertProductUnlessThere);
+    batch.ReadIdsBy(kProductIdsByKey, 0);
+    for (int i = 0; i < 3; ++i)
+        batch.Add({sql::Value("k" + std::to_string(i)), sql::Value("B")});
+    batch.Flush();
+    EXPECT_EQ(QString::fromStdU16String(batch.GetId(0)).toStdString(), IdOfKey("k0"));
+    EXPECT_TRUE(batch.GetId(1).empty());
+    EXPECT_EQ(QString::fromStdU16String(batch.GetId(2)).toStdString(), IdOfKey("k2"));
 }
 
 // Rows that share a key take that key's new ids in the order they were added; rows the key

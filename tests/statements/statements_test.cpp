@@ -121,6 +121,7 @@ const std::map<std::string, CStringA>& Fills()
         {"setCondition", "=?"}, // a named pre-order set
         {"setValue", "?"},
         {"ids", "?,?"}, // a batch of pre-order ids
+        {"valueColumn", "TextValue"}, // the value column of an extra value's type
     };
     return fills;
 }
