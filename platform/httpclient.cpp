@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -209,21 +210,6 @@ int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return flags->request->load() || flags->client->load() ? 1 : 0;
 }
 
-struct UploadSource {
-    const QByteArray* body;
-    qsizetype offset = 0;
-};
-
-size_t OnUploadRead(char* buffer, size_t size, size_t count, void* user)
-{
-    auto* source = static_cast<UploadSource*>(user);
-    const qsizetype left = source->body->size() - source->offset;
-    const qsizetype n = qMin<qsizetype>(left, qsizetype(size * count));
-    memcpy(buffer, source->body->constData() + source->offset, size_t(n));
-    source->offset += n;
-    return size_t(n);
-}
-
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 void AddHeader(HeaderList& list, const QByteArray& line)
@@ -271,6 +257,12 @@ CPortalClient::CPortalClient(int mode, const QString& baseUrl, const QString& ac
 {
     GlobalInit();
     (mode == 2 ? m_account : m_userName) = accountOrUser;
+}
+
+CPortalClient::~CPortalClient()
+{
+    for (void* handle : m_idleHandles)
+        curl_easy_cleanup(static_cast<CURL*>(handle));
 }
 
 CPortalResponse CPortalClient::Get(const QString& path, const CPortalContent& content)
@@ -321,10 +313,25 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
     if (m_mode == 2 && !secureEnough)
         throw CPortalRequestError(QStringLiteral("Communication with the server requires a secure HTTPs connection"));
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
+    // An idle handle when there is one, else a new one; it goes back when the request is
+    // over with none of its options left.
+    CURL* handle = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_handlesMutex);
+        if (!m_idleHandles.empty()) {
+            handle = static_cast<CURL*>(m_idleHandles.back());
+            m_idleHandles.pop_back();
+        }
+    }
+    if (!handle)
+        handle = curl_easy_init();
+    if (!handle)
         throw CInternetException(QStringLiteral("The HTTP client could not start."));
-    CURL* handle = curl.get();
+    const std::unique_ptr<void, std::function<void(void*)>> giveBack(handle, [this](void* idle) {
+        curl_easy_reset(static_cast<CURL*>(idle));
+        const std::lock_guard<std::mutex> lock(m_handlesMutex);
+        m_idleHandles.push_back(idle);
+    });
 
     HeaderList headers(nullptr, &curl_slist_free_all);
     // Only the headers below: curl's own defaults for these stay out.
@@ -342,7 +349,6 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
 
     const QByteArray urlBytes = url.toUtf8();
     HttpResponse raw;
-    UploadSource upload{&content.body};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -373,10 +379,10 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         break;
     case VerbPut:
-        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &OnUploadRead);
-        curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
-        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(content.body.size()));
+        // Sent from the caller's bytes, a small body in one write with the head.
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT");
         break;
     case VerbDelete:
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 struct HttpResponse {
     int status = 0;
@@ -113,6 +115,8 @@ public:
 };
 
 // The portal client: one blocking HTTP/1.1 request per call, a new connection each time.
+// The transfer handles are kept for the next calls (what they cache: addresses and TLS
+// sessions, never a connection or a cookie); calls may run on several threads at once.
 // Mode 2 sends the account and password headers; any other mode HTTP Basic credentials.
 // Credentials go only where the connection is secure enough: HTTPS, or plain HTTP to
 // "localhost" or "127.0.0.1". Certificates are always checked: against the system's
@@ -123,6 +127,9 @@ public:
 
     CPortalClient(int mode, const QString& baseUrl, const QString& accountOrUser, const QString& password,
                   const QString& caFile = QString());
+    ~CPortalClient() override;
+    CPortalClient(const CPortalClient&) = delete;
+    CPortalClient& operator=(const CPortalClient&) = delete;
 
     CPortalResponse Get(const QString& path, const CPortalContent& content = {});
     CPortalResponse Put(const QString& path, const CPortalContent& content);
@@ -154,6 +161,9 @@ private:
     QString m_caFile;
     long m_stallSeconds = kDefaultStallSeconds;
     std::atomic<bool> m_cancelled{false};
+    // The idle transfer handles (libcurl's easy handles).
+    std::mutex m_handlesMutex;
+    std::vector<void*> m_idleHandles;
 };
 
 // Runs one transfer of the portal client and returns when it is over. The program installs a

@@ -22,12 +22,16 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -47,31 +51,75 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CPortalUpload", text);
 }
 
-// Sends the pictures of the upload on a thread of its own, so that the next picture is read
-// and encoded while the portal takes the last one. At most two wait their turn: memory
-// stays at a few pictures however many the job holds.
+// A picture as the portal gets it: the draft reduced to the byte budget of its kind, always
+// as a 24-bit copy, and encoded. No body for a picture that encodes to nothing; a failure
+// says in words which image could not be encoded.
+struct PortalPicture {
+    CPortalContent content;
+    QString failure;
+    std::exception_ptr thrown;
+};
+
+PortalPicture EncodePortalPicture(const ovuImage::ImagePtr& draft, unsigned budget, const QString& name)
+{
+    PortalPicture picture;
+    if (!draft)
+        return picture;
+    const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(draft, budget, true);
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    // A picture that does not encode fails the step: sending nothing would leave the portal
+    // without it and the user told the upload was complete.
+    if (!reduced || !WriteImageToStream(reduced, &stream, 1)) {
+        picture.failure = Tr("The picture of image %1 could not be encoded.").arg(name);
+        return picture;
+    }
+    if (!bytes.isEmpty())
+        picture.content = {PictureContentType(bytes), bytes};
+    return picture;
+}
+
+// Sends the pictures of the upload on a thread of its own, in the order they are handed
+// over, while workers decode and encode the next ones. At most a window of pictures is
+// handed over and not yet sent: memory stays at a few pictures however many the job holds.
+// The window is twice the workers, so that the next pictures are made while the portal
+// takes the present ones even when the workers are slowed.
 class PictureSender {
 public:
-    explicit PictureSender(CPortalClient& client) : m_client(client) {}
+    explicit PictureSender(CPortalClient& client)
+        : m_client(client), m_window(size_t(std::max(4, 2 * QThread::idealThreadCount())))
+    {
+    }
     ~PictureSender() { Finish(nullptr); }
 
-    // Hands the picture over, waiting while two wait already; false once a picture failed,
-    // after which none is taken.
-    bool Push(const QString& path, CPortalContent content)
+    // Hands over the picture that the work makes, started now on a worker; waits while the
+    // window is full. False once a picture failed, after which none is taken.
+    bool Push(const QString& path, std::function<PortalPicture()> work)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
-        Wait(lock, [this] { return m_failed || m_waiting.size() < kWaiting; });
+        Wait(lock, [this] { return m_failed || m_waiting.size() < m_window; });
         if (m_failed)
             return false;
-        m_waiting.push_back({path, std::move(content)});
+        auto task = std::make_shared<std::packaged_task<PortalPicture()>>([work = std::move(work)] {
+            try {
+                return work();
+            } catch (...) {
+                PortalPicture failed;
+                failed.thrown = std::current_exception();
+                return failed;
+            }
+        });
+        m_waiting.push_back({path, task->get_future()});
+        QThreadPool::globalInstance()->start([task] { (*task)(); });
         m_changed.notify_all();
         return true;
     }
 
-    // Waits until every picture handed over is sent or one failed; false with the portal's
-    // text on a failure. What the client threw is thrown again here, on the caller's thread.
+    // Waits until every picture handed over is sent or one failed; false with the reason
+    // on a failure. What the client or the work threw is thrown again here, on the caller's
+    // thread.
     bool Finish(QString* failure)
     {
         {
@@ -95,7 +143,6 @@ public:
     }
 
 private:
-    static constexpr size_t kWaiting = 2;
     static constexpr int kCancelPollMilliseconds = 50;
     static constexpr int kDirectWaitMilliseconds = 20;
 
@@ -127,7 +174,7 @@ private:
 
     struct Picture {
         QString path;
-        CPortalContent content;
+        std::future<PortalPicture> made;
     };
 
     void Run()
@@ -143,17 +190,29 @@ private:
                     return;
                 }
                 picture = std::move(m_waiting.front());
-                m_waiting.pop_front();
             }
-            m_changed.notify_all();
-            QString failure;
-            std::exception_ptr thrown;
-            try {
-                const CPortalResponse answer = m_client.Put(picture.path, picture.content);
-                if (!answer.IsSuccess())
-                    failure = DescribeStatus(answer);
-            } catch (...) {
-                thrown = std::current_exception();
+            PortalPicture made = picture.made.get();
+            bool refill = false;
+            {
+                // Its place in the window is free once it is made. The window is refilled
+                // when half of it is free, not at every picture: a wake-up each costs about
+                // as much as a small picture's request.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_waiting.pop_front();
+                refill = m_waiting.size() <= m_window / 2;
+            }
+            if (refill)
+                m_changed.notify_all();
+            QString failure = made.failure;
+            std::exception_ptr thrown = made.thrown;
+            if (failure.isEmpty() && !thrown && !made.content.body.isEmpty()) {
+                try {
+                    const CPortalResponse answer = m_client.Put(picture.path, made.content);
+                    if (!answer.IsSuccess())
+                        failure = DescribeStatus(answer);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
             }
             if (failure.isEmpty() && !thrown)
                 continue;
@@ -161,6 +220,7 @@ private:
             m_failed = true;
             m_failure = failure;
             m_thrown = thrown;
+            // The pictures after it are not sent; their work ends on its own.
             m_waiting.clear();
             m_ended = true;
             m_changed.notify_all();
@@ -169,6 +229,7 @@ private:
     }
 
     CPortalClient& m_client;
+    const size_t m_window;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Picture> m_waiting;
@@ -506,19 +567,38 @@ bool CPortalUpload::SendImages(CProgress* progress)
         const auto found = toSend.find(QByteArray(gid.data(), int(gid.size())));
         if (found == toSend.end())
             continue;
-        QString name;
-        std::optional<CPortalContent> picture = PreparePicture(image, &name);
-        if (!picture) {
-            sent = false;
-            break;
+        const QString name = AsQString(m_document.GetImageFileName(image, false));
+        const unsigned budget =
+            m_document.GetImageType(image) == ImageTypeGroup ? kGroupImageBudget : kIndividualImageBudget;
+        std::function<PortalPicture()> work;
+        // The stored draft is read here and decoded and encoded on a worker; a draft the
+        // store makes otherwise is encoded here, since the store's picture stays on this
+        // thread.
+        if (CDraftPictureReader reader = m_document.GetDraftPictureReader(image)) {
+            work = [reader = std::move(reader), budget, name] {
+                ovuImage::ImagePtr draft;
+                try {
+                    draft = reader();
+                } catch (...) {
+                    // The rest of the job's pictures are fine: which one failed is what the
+                    // user can act on.
+                    PortalPicture unread;
+                    unread.failure = Tr("The picture of image %1 could not be read from the job file.").arg(name);
+                    return unread;
+                }
+                return EncodePortalPicture(draft, budget, name);
+            };
+        } else {
+            const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 0);
+            if (!draft)
+                continue;
+            work = [made = EncodePortalPicture(draft, budget, name)] { return made; };
         }
-        if (picture->body.isEmpty())
-            continue;
         if (progress)
             progress->SetText(Tr("Uploading file - sending image ") + name + Tr(" ... please wait."));
         if (!sender.Push(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images/") +
                              Segment(found->second),
-                         std::move(*picture)))
+                         std::move(work)))
             break;
     }
     // The pictures already handed over are sent before the step ends, also after a cancel:
@@ -529,28 +609,6 @@ bool CPortalUpload::SendImages(CProgress* progress)
         return false;
     }
     return sent;
-}
-
-std::optional<CPortalContent> CPortalUpload::PreparePicture(const CObjectID& image, QString* name)
-{
-    const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 0);
-    if (!draft)
-        return CPortalContent{};
-    const unsigned budget =
-        m_document.GetImageType(image) == ImageTypeGroup ? kGroupImageBudget : kIndividualImageBudget;
-    const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(draft, budget, true);
-    QByteArray bytes;
-    CBytes_IStream stream(&bytes);
-    *name = AsQString(m_document.GetImageFileName(image, false));
-    // A picture that does not encode fails the step: sending nothing would leave the portal
-    // without it and the user told the upload was complete.
-    if (!reduced || !WriteImageToStream(reduced, &stream, 1)) {
-        m_errorText = Tr("The picture of image %1 could not be encoded.").arg(*name);
-        return std::nullopt;
-    }
-    if (bytes.isEmpty())
-        return CPortalContent{};
-    return CPortalContent{PictureContentType(bytes), bytes};
 }
 
 bool CPortalUpload::SendOnlineSettings(bool isLive, const CPortalUploadSettings& settings)

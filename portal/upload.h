@@ -84,9 +84,6 @@ public:
 private:
     // Whether the portal took the request; its error text kept when not.
     bool Succeeded(const CPortalResponse& answer);
-    // The picture as the portal gets it: the draft reduced to the budget of its kind and
-    // encoded, no body for an image without one; none when it does not encode.
-    std::optional<CPortalContent> PreparePicture(const CObjectID& image, QString* name);
 
     CTheDocument& m_document;
     CPortalClient& m_client;

@@ -412,6 +412,21 @@ CFinalPictureReader CImagePicturesSql::GetFinalPictureReader(const CObjectID& im
     return MakeFinalPictureReader(std::move(source));
 }
 
+// The stored draft is the draft only where no preview rendition stands in for it and the
+// image keeps one; a linked image's draft is made from its file by GetDraftBitmap.
+CDraftPictureReader CImagePicturesSql::GetDraftPictureReader(const CObjectID& image)
+{
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (record.Flags & ImageFlagBlank)
+        return nullptr;
+    if (m_job.previewSetting && m_job.previewSetting(TypeOf(record)) > 0 && m_job.auxiliary)
+        return nullptr;
+    QByteArray bytes = SelectPictureBytes(image, false);
+    if (bytes.isEmpty())
+        return nullptr;
+    return [bytes = std::move(bytes)] { return PictureFromBytes(bytes); };
+}
+
 ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)
 {
     if (m_records.LoadImageRecord(image).Flags & ImageFlagLinked)

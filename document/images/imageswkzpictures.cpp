@@ -281,13 +281,37 @@ StreamPtr CImagesWkz::OpenPictureStream(const CObjectID& image, bool finalBitmap
     return stream;
 }
 
-ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool finalBitmap)
+QByteArray CImagesWkz::ReadPictureBytes(const CObjectID& image, bool finalBitmap)
 {
     const std::lock_guard<std::recursive_mutex> guard(m_lock);
-    const StreamPtr stream = OpenPictureStream(image, finalBitmap);
+    ArchiveStream ar(OpenPictureStream(image, finalBitmap));
+    QByteArray bytes;
+    char chunk[65536];
+    for (DWORD got; (got = ar.Read(chunk, sizeof(chunk))) > 0;)
+        bytes.append(chunk, int(got));
+    return bytes;
+}
+
+// Decoded off the lock: a decode takes far longer than the read, and the store's other
+// readers need not wait for it.
+ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool finalBitmap)
+{
+    return DecodeStoredPicture(ReadPictureBytes(image, finalBitmap));
+}
+
+ovuImage::ImagePtr CImagesWkz::DecodeStoredPicture(QByteArray bytes)
+{
+    CBytes_IStream stream(&bytes);
     const ovuImage::ImagePtr picture = NewPicture(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
-    Check(Extended(picture)->LoadFromStream(stream.get(), 0));
+    Check(Extended(picture)->LoadFromStream(&stream, 0));
     return picture;
+}
+
+CDraftPictureReader CImagesWkz::GetDraftPictureReader(const CObjectID& image)
+{
+    if (IsBlankImage(image))
+        return nullptr;
+    return [bytes = ReadPictureBytes(image, false)] { return DecodeStoredPicture(bytes); };
 }
 
 // Whether the image's sub-storage holds the stream; every element is let go before the
@@ -378,12 +402,7 @@ CFinalPictureReader CImagesWkz::GetFinalPictureReader(const CObjectID& image)
     } else {
         // The engine's picture form, read whole here (a stream can be open only once) and
         // decoded by the reader.
-        const std::lock_guard<std::recursive_mutex> guard(m_lock);
-        const StreamPtr stream = OpenPictureStream(image, true);
-        ArchiveStream ar(stream);
-        char chunk[65536];
-        for (DWORD got; (got = ar.Read(chunk, sizeof(chunk))) > 0;)
-            source.Bytes.append(chunk, int(got));
+        source.Bytes = ReadPictureBytes(image, true);
     }
     source.Processing = CImageProcessing::CopyFromImageRecord(*record);
     source.Correction = record->ColorCorrection;

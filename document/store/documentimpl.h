@@ -115,6 +115,8 @@ using COrderedTemplates = std::map<CStringW, int>;
 using COrderedProductOptions = std::map<CStringW, std::map<CStringW, int>>;
 // Makes a picture for a size on any thread (GetFinalPictureReader).
 using CFinalPictureReader = std::function<QImage(const QSize& cover)>;
+// Decodes a stored draft on any thread (GetDraftPictureReader).
+using CDraftPictureReader = std::function<ovuImage::ImagePtr()>;
 
 class CTheDocumentImpl : public QObject {
     Q_OBJECT

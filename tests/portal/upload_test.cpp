@@ -7,9 +7,12 @@
 #include "platform/httpclient.h"
 #include "portal/portalfailure.h"
 #include "portal/portalwait.h"
+#include "document/images/imagetypes.h"
+#include "platform/storage/bytestreams.h"
 #include "sql/portalsettings.h"
 #include "support/answeringprompt.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
@@ -293,6 +296,139 @@ TEST_F(UploadTest, APictureThePortalRefusesEndsTheStepAndNoLaterPictureGoes)
     const auto requests = m_portal.Requests();
     for (int i = 1; i < 3; ++i)
         EXPECT_FALSE(QImage::fromData(requests[i].body, "JPEG").isNull()) << i;
+}
+
+// A picture of noise: its PNG form is large, so that the header and the first pixel
+// bytes lie together in the job file.
+ovuImage::ImagePtr NoisePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::srand(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(std::rand() % 256, std::rand() % 256, std::rand() % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    CBytes_IStream stream(&bytes);
+    return ReadImageFromStream(&stream);
+}
+
+class UploadOrderTest : public UploadTest {
+protected:
+    // Lists every image of the job as new to the portal, each taken with 200; the keys in
+    // the job's order of images.
+    QList<QByteArray> ListEveryImageAsNew()
+    {
+        CTheDocument& d = Document();
+        QByteArray list = "<images>";
+        QList<QByteArray> keys;
+        for (const CObjectID& image : d.GetAllImages()) {
+            const QByteArray key = "k" + QByteArray::number(keys.size());
+            keys << key;
+            list += "<image id=\"" + QByteArray::fromStdString(d.GetImageGID(image)) + "\" key=\"" + key + "\"/>";
+            m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/" + key, {200, "OK", "text/plain", ""});
+        }
+        m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images", {200, "OK", "text/xml", list + "</images>"});
+        return keys;
+    }
+
+    CObjectID AddPicture(int type, const ovuImage::ImagePtr& picture, const QString& path)
+    {
+        CNewImageInfo info;
+        info.Bitmap = picture;
+        info.Path = path.toStdU16String();
+        const CObjectID image = Document().AddImage(type, -1, info, 0, nullptr);
+        Document().GetOrCreateImageKey(image);
+        return image;
+    }
+};
+
+// The pictures are decoded and encoded on workers, many at once: each still goes in the
+// job's order, with exactly the bytes its own draft encodes to.
+TEST_F(UploadOrderTest, PicturesMadeOnWorkersGoInTheJobsOrderEachWithItsOwnBytes)
+{
+    CTheDocument& d = Document();
+    AddPicture(ImageTypeGroup, portaltest::JpegPicture(1200, 900, Qt::red), QStringLiteral("/pictures/group.jpg"));
+    for (int i = 0; i < 24; ++i) {
+        if (i == 7)
+            Document().GetOrCreateImageKey(d.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr));
+        AddPicture(ImageTypeIndividual,
+                   portaltest::JpegPicture(200 + 37 * i, 150 + 11 * i, QColor::fromHsv(i * 15, 200, 200)),
+                   QStringLiteral("/pictures/p%1.jpg").arg(i));
+    }
+    // The drafts as a later session reads them from the file.
+    m_job.Reopen();
+    const QList<QByteArray> keys = ListEveryImageAsNew();
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    portal::CPortalUpload upload(d, *client);
+    CancellingProgress never(1000);
+    ASSERT_TRUE(upload.SendImages(&never)) << upload.ErrorText().toStdString();
+
+    QList<QByteArray> lines{"GET /orvalline/jobs/" + Key() + "/images"};
+    QList<QByteArray> bodies{QByteArray()};
+    const QList<CObjectID> images = d.GetAllImages();
+    ASSERT_EQ(images.size(), keys.size());
+    for (int i = 0; i < images.size(); ++i) {
+        const ovuImage::ImagePtr draft = d.GetDraftBitmap(images[i], 0);
+        if (!draft)
+            continue;
+        const unsigned budget =
+            d.GetImageType(images[i]) == ImageTypeGroup ? portal::kGroupImageBudget : portal::kIndividualImageBudget;
+        QByteArray bytes;
+        CBytes_IStream stream(&bytes);
+        ASSERT_TRUE(WriteImageToStream(ShrinkBitmapRgb24(draft, budget, true), &stream, 1));
+        lines << "PUT /orvalline/jobs/" + Key() + "/images/" + keys[i];
+        bodies << bytes;
+    }
+    EXPECT_EQ(lines.size(), images.size()) << "every picture but the blank one";
+    EXPECT_EQ(m_portal.RequestLines(), lines);
+    const auto requests = m_portal.Requests();
+    ASSERT_EQ(requests.size(), bodies.size());
+    for (int i = 1; i < requests.size(); ++i)
+        EXPECT_TRUE(requests[i].body == bodies[i]) << "picture " << i;
+}
+
+// A picture whose stored draft is damaged in the file: the pictures before it go, none after
+// it, and the user is told which image it was.
+TEST_F(UploadOrderTest, APictureThatCannotBeReadIsNamedAndNoLaterPictureGoes)
+{
+    CTheDocument& d = Document();
+    for (int i = 0; i < 12; ++i) {
+        AddPicture(ImageTypeIndividual, i == 5 ? NoisePicture(123, 77) : portaltest::JpegPicture(300, 200, Qt::green),
+                   QStringLiteral("/pictures/p%1.jpg").arg(i));
+    }
+    const CStringW path = d.GetPathName();
+    ASSERT_TRUE(d.SaveFile());
+    ASSERT_TRUE(d.CloseFile());
+    // The width in the header of each PNG of that size (its final picture and its draft).
+    QFile file(Q(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray header("IHDR\x00\x00\x00\x7b\x00\x00\x00\x4d", 12);
+    int damaged = 0;
+    for (int at = bytes.indexOf(header); at >= 0; at = bytes.indexOf(header, at + 1), ++damaged)
+        bytes[at + 7] = '\x7c';
+    ASSERT_GE(damaged, 1);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    ASSERT_TRUE(d.OpenFile(path, 0));
+
+    const QList<QByteArray> keys = ListEveryImageAsNew();
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    portal::CPortalUpload upload(d, *client);
+    CancellingProgress never(1000);
+    EXPECT_FALSE(upload.SendImages(&never));
+    EXPECT_FALSE(upload.IsCancelled());
+    EXPECT_EQ(upload.ErrorText(), QStringLiteral("The picture of image p5 could not be read from the job file."));
+    QList<QByteArray> lines{"GET /orvalline/jobs/" + Key() + "/images"};
+    const QList<CObjectID> images = d.GetAllImages();
+    for (int i = 0; i < images.size() && Q(d.GetImageFileName(images[i], false)) != QStringLiteral("p5"); ++i)
+        lines << "PUT /orvalline/jobs/" + Key() + "/images/" + keys[i];
+    ASSERT_GE(lines.size(), 6) << "the pictures before it went";
+    EXPECT_EQ(m_portal.RequestLines(), lines);
 }
 
 // A busy indicator that is cancelled when told, for the waits of the portal.

@@ -346,12 +346,39 @@ TYPED_TEST_P(ImageRecordsContract, TheFinalPictureReaderMakesTheFinalPictureForA
     EXPECT_FALSE(store.GetFinalPictureReader(blank));
 }
 
+// The upload decodes drafts on workers: what the reader makes there is the draft the store
+// itself gives, as stored (no colour correction), also for a job read back from its file.
+TYPED_TEST_P(ImageRecordsContract, TheDraftPictureReaderMakesTheStoredDraftOnAnyThread)
+{
+    CTheDocumentImpl& first = this->Store();
+    const CObjectID image = first.AddImage(ImageTypeIndividual, -1, [] {
+        CNewImageInfo info;
+        info.Bitmap = QuadrantPicture(1600, 1200);
+        return info;
+    }(), 0, nullptr);
+    first.SetImageColorCorrection(image, CColorCorrect(20, -20, 0, 10, 5, 0));
+    const CObjectID blank = first.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    this->MakerRef().Reopen();
+    CTheDocumentImpl& store = this->Store();
+
+    const CDraftPictureReader reader = store.GetDraftPictureReader(image);
+    ASSERT_TRUE(reader);
+    ovuImage::ImagePtr read;
+    std::thread worker([&] { read = reader(); });
+    worker.join();
+    const QImage draft = BitmapToQImage(store.GetDraftBitmap(image, 0));
+    ASSERT_FALSE(draft.isNull());
+    EXPECT_EQ(BitmapToQImage(read), draft);
+    EXPECT_NE(read, store.GetDraftBitmap(image, 0)) << "the caller's own picture, not the cache's";
+    EXPECT_FALSE(store.GetDraftPictureReader(blank));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage,
                             AddingAtAPositionMovesTheImagesBehindIt, RemovingAnImageRenumbersTheRest,
                             ReplacingKeepsIdKeyAndNumber, DuplicateFollowsItsImageBetweenImportEvents,
                             BlankImagesHaveNoPictures, FindsImagesByFileName, FileNamesStayAsWrittenWhenTheJobIsOpenedAgain,
                             PicturesComeBackAtTheirSizes,
                             TheFinalPictureReaderMakesTheFinalPictureForALargerCellOnAnyThread,
-                            LinkedImagesReadTheirFile);
+                            LinkedImagesReadTheirFile, TheDraftPictureReaderMakesTheStoredDraftOnAnyThread);
 
 } // namespace imagetest
