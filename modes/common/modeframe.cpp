@@ -1,6 +1,10 @@
 #include "modes/common/modeframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "foundation/myexception.h"
+
+#include <QTimer>
+#include <QToolBar>
 
 CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
 {
@@ -44,4 +48,50 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
         RunCommand([&] { handled = RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }); });
         return handled;
     });
+}
+
+CAlphaToolBar* CModeFrame::MakeToolBar(const std::vector<CommandItem>& buttons, int resource)
+{
+    m_toolBar = BuildToolBar(
+        this, buttons,
+        [this](int id) {
+            if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
+                RunMainCommand(id);
+            UpdateToolBar();
+        },
+        resource);
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(250);
+    connect(m_updateTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
+    return m_toolBar;
+}
+
+void CModeFrame::FollowCommands(bool shown)
+{
+    if (!m_updateTimer)
+        return;
+    if (!shown) {
+        m_updateTimer->stop();
+        return;
+    }
+    m_updateTimer->start();
+    UpdateToolBar();
+}
+
+void CModeFrame::UpdateToolBar()
+{
+    if (!m_toolBar)
+        return;
+    const auto enabled = [this](int id) {
+        const std::optional<bool> own = OnUpdateCommand(id);
+        return own ? *own : IsMainCommandEnabled(id);
+    };
+    // The marks are the menus' marks; a button of the main window's command shows none.
+    MenuRules rules = CommandRules();
+    if (rules.checked) {
+        rules.checked = [this, checked = std::move(rules.checked)](int id) {
+            return OnUpdateCommand(id) ? checked(id) : std::nullopt;
+        };
+    }
+    UpdateToolButtons(*m_toolBar, enabled, rules);
 }

@@ -5,6 +5,7 @@
 // enabling, its activation and the number of its menu and key table. A mode is a room under
 // modes/ whose frame derives from this class; the main window lists the modes it starts.
 
+#include "controls/alphatoolbar.h"
 #include "modes/common/commandtable.h"
 #include "modes/common/keypadkeys.h"
 
@@ -13,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 class CModeFrame : public QWidget {
     Q_OBJECT
@@ -53,7 +56,23 @@ public:
     // and whether they are enabled.
     void SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled);
 
+    // The mode's tool bar; null for a mode without one.
+    QToolBar* GetToolBar() const { return m_toolBar; }
+    // Whether a command the mode handles is checked now.
+    virtual bool IsCommandChecked(int /*id*/) { return false; }
+    // Brings the tool bar's buttons up to date: a button of the mode's own command as the mode
+    // answers, one of the main window's (the file buttons) as the window does.
+    virtual void UpdateToolBar();
+
 protected:
+    // The mode's tool bar of `buttons`, the pictures those of the program's bar `resource` when
+    // one is given. A click runs the mode's command when it is enabled, or the main window's
+    // for a command the mode does not handle.
+    CAlphaToolBar* MakeToolBar(const std::vector<CommandItem>& buttons, int resource = 0);
+    // The buttons follow the commands while the mode is shown: their states change without
+    // the mode hearing of it.
+    void FollowCommands(bool shown);
+
     // The mode's menus, and how they are made.
     virtual CommandTable Commands() const { return {}; }
     virtual MenuRules CommandRules() { return {}; }
@@ -71,4 +90,6 @@ private:
     bool m_active = false;
     std::function<bool(int)> m_run;
     std::function<bool(int)> m_enabled;
+    CAlphaToolBar* m_toolBar = nullptr;
+    QTimer* m_updateTimer = nullptr;
 };

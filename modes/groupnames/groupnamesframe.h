@@ -14,8 +14,6 @@
 class CGroupNamesDataView;
 class CTheDocument;
 class EventSource;
-class QTimer;
-class QToolBar;
 
 class CGroupNamesFrame : public CModeFrame {
     Q_OBJECT
@@ -32,10 +30,6 @@ public:
     std::optional<bool> OnUpdateCommand(int id) override;
 
     CGroupNamesDataView& View() const { return *m_view; }
-    QToolBar& ToolBar() const { return *m_toolBar; }
-
-    // Refreshes the enabled state of the tool bar's buttons.
-    void UpdateToolBar();
 
 protected:
     CommandTable Commands() const override;
@@ -44,7 +38,5 @@ private:
     void ChooseFolder();
 
     CTheDocument& m_document;
-    QToolBar* m_toolBar;
-    QTimer* m_toolTimer;
     CGroupNamesDataView* m_view;
 };

@@ -155,6 +155,25 @@ const CommandTable& ModePopups()
     return popups;
 }
 
+// The mode's tool bar: the job's file buttons, then the images' own.
+std::vector<CommandItem> ToolButtons()
+{
+    return AfterFileButtons({
+        CommandSeparator(),
+        {EditCommand::Delete, "Delete"},
+        CommandSeparator(),
+        {ImagesCommand::ImportFromDisk, "Import from disk"},
+        {ImagesCommand::ExportImages, "Export images"},
+        {ImagesCommand::EditImage, "Edit image"},
+        CommandSeparator(),
+        {ImagesCommand::ToolNone, "No tool"},
+        {ImagesCommand::ToolCrop, "Crop"},
+        {ImagesCommand::ToolChromaKey, "Chroma key"},
+        {ImagesCommand::ToolHeights, "Heights"},
+        {ImagesCommand::ToolFaces, "Faces"},
+    });
+}
+
 } // namespace
 
 CIndividualImagesView::CIndividualImagesView(CTheDocument& document, QWidget* parent) : CImagesView(document, parent)
@@ -221,11 +240,7 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<CommandItem> buttons = {
-        {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
-        {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
-    };
-    layout->addWidget(MakeToolBar(buttons));
+    layout->addWidget(MakeToolBar(ToolButtons()));
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
     layout->addWidget(m_importPanel);

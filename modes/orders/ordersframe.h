@@ -21,8 +21,6 @@ class COrdersView;
 class CTheDocument;
 class EventSource;
 class QSplitter;
-class QTimer;
-class QToolBar;
 
 class COrdersFrame : public CModeFrame, public EventSink {
     Q_OBJECT
@@ -47,12 +45,11 @@ public:
     bool OnCommand(int id) override;
     std::optional<bool> OnUpdateCommand(int id) override;
     // Whether a command of the menus is the chosen one of its radio items.
-    bool IsCommandChecked(int id);
-    // Refreshes the enabled state of the tool bar's buttons.
-    void UpdateToolBar();
+    bool IsCommandChecked(int id) override;
+    // The tools pane's buttons are brought up to date with the tool bar's.
+    void UpdateToolBar() override;
 
     COrdersView& View() const { return *m_view; }
-    QToolBar& ToolBar() const { return *m_toolBar; }
     const CObjectID& PendingSubject() const { return m_pendingSubject; }
 
     void OnBarcodeSubject(const CStringW& code);
@@ -65,8 +62,6 @@ protected:
 private:
     CTheDocument& m_document;
     EventSource* m_appEvents;
-    QToolBar* m_toolBar;
-    QTimer* m_toolTimer;
     QSplitter* m_splitter;
     QWidget* m_pane = nullptr;
     std::function<void(bool)> m_paneActive;

@@ -84,11 +84,8 @@ private:
     void OnImageSelected(const CObjectID& image, bool requested);
     // A subject or family removed is no longer carried into the mode.
     void ForgetPendingObject(const CObjectRef& removed);
-    void UpdateToolBar();
 
     CTheDocument& m_document;
-    QToolBar* m_toolBar;
-    QTimer* m_toolTimer;
     CPosesToolsDlg* m_tools;
     QMainWindow* m_bars;
     QDockWidget* m_toolsBar;

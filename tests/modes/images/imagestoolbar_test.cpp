@@ -1,0 +1,131 @@
+// The Images mode's tool bar: the job's file buttons, Delete, Import from disk and Export before
+// the image tools, each button enabled as its menu item is and doing what the item does, on a
+// job file and on an SQL job.
+
+#include "imagesjob.h"
+#include "modes/images/imagesfromdiskdlg.h"
+#include "support/answeringprompt.h"
+#include "support/filebuttons.h"
+
+#include "export/imagesexportdlg.h"
+
+#include <QTimer>
+
+using namespace imagestest;
+using namespace filebuttonstest;
+
+namespace {
+
+using testsupport::AnsweringPrompt;
+
+class ImagesToolBar : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImagesJob>(GetParam());
+        m_ids = m_job->AddImages(4);
+        m_job->ShowView(2, 2);
+    }
+    void TearDown() override { m_job.reset(); }
+
+    CImagesFrame& Frame() { return m_job->Frame(); }
+    QToolBar& Bar() { return *Frame().GetToolBar(); }
+
+    // Every button of the mode's own commands is enabled exactly while its menu item is.
+    void ExpectButtonsFollowTheirItems()
+    {
+        Frame().UpdateToolBar();
+        for (QAction* action : Bar().actions()) {
+            const int id = action->data().toInt();
+            if (action->isSeparator() || id == 57600 || id == 57601 || id == 57603)
+                continue;
+            EXPECT_EQ(action->isEnabled(), Frame().OnUpdateCommand(id).value_or(false)) << id;
+        }
+    }
+
+    std::unique_ptr<ImagesJob> m_job;
+    QList<CObjectID> m_ids;
+};
+
+TEST_P(ImagesToolBar, CarriesTheFileButtonsDeleteImportAndExportBeforeTheTools)
+{
+    EXPECT_EQ(ButtonIds(Bar()), (std::vector<int>{57600, 57601, 57603, 0, 32811, 0, 33001, 33002, 33003, 0, 33004,
+                                                  33005, 33025, 33031, 33034}));
+    m_job->View().SelectImages({});
+    ExpectButtonsFollowTheirItems();
+    EXPECT_FALSE(Button(Bar(), 32811)->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(Button(Bar(), 33002)->isEnabled()) << "an open job exports";
+    m_job->View().SelectImages({m_ids.at(1)});
+    ExpectButtonsFollowTheirItems();
+    EXPECT_TRUE(Button(Bar(), 32811)->isEnabled());
+}
+
+TEST_P(ImagesToolBar, DeleteAsksAndRemovesTheSelectedImageFromTheJob)
+{
+    m_job->View().SelectImages({m_ids.at(1)});
+    Frame().UpdateToolBar();
+    {
+        AnsweringPrompt yes(IDYES);
+        Click(Bar(), 32811);
+        EXPECT_EQ(yes.texts, QStringList{QStringLiteral("Are you sure you want to delete these images?")});
+    }
+    m_job->Reopen();
+    EXPECT_FALSE(m_job->Document().ImageExists(m_ids.at(1)));
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 3);
+}
+
+TEST_P(ImagesToolBar, ImportFromDiskShowsAndHidesItsWindowAndIsCheckedWhileShown)
+{
+    Click(Bar(), 33001);
+    EXPECT_TRUE(Frame().GetImportFromDiskDlg().isVisible());
+    EXPECT_TRUE(Button(Bar(), 33001)->isChecked());
+    Click(Bar(), 33001);
+    EXPECT_FALSE(Frame().GetImportFromDiskDlg().isVisible());
+    EXPECT_FALSE(Button(Bar(), 33001)->isChecked());
+}
+
+TEST_P(ImagesToolBar, ExportOpensTheExportDialogOfTheSelectedImages)
+{
+    m_job->View().SelectImages({m_ids.at(0), m_ids.at(2)});
+    Frame().UpdateToolBar();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CImagesExportDlg*>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog)
+            dialog->reject();
+    });
+    Click(Bar(), 33002);
+    EXPECT_TRUE(shown);
+}
+
+// The file buttons run the main window's commands through the router the window installs, and
+// follow their enabling; without a window they are grey.
+TEST_P(ImagesToolBar, FileButtonsRunTheWindowsCommands)
+{
+    std::vector<int> runs;
+    Frame().SetCommandRouter(
+        [&](int id) {
+            runs.push_back(id);
+            return true;
+        },
+        [](int id) { return id != 57603; });
+    Frame().UpdateToolBar();
+    EXPECT_TRUE(Button(Bar(), 57600)->isEnabled());
+    EXPECT_FALSE(Button(Bar(), 57603)->isEnabled());
+    Click(Bar(), 57601);
+    Click(Bar(), 57603);
+    EXPECT_EQ(runs, std::vector<int>{57601});
+
+    Frame().SetCommandRouter({}, {});
+    Frame().UpdateToolBar();
+    for (int id : {57600, 57601, 57603})
+        EXPECT_FALSE(Button(Bar(), id)->isEnabled()) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImagesToolBar, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
