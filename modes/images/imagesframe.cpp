@@ -65,7 +65,7 @@ const CommandTable& ModePopups()
              {ImagesCommand::ImportFromHot, "Import from hot source ...", {}},
              {ImagesCommand::ImportOptionsPanel, "Import options panel ...", {}},
              CommandSeparator(),
-             {WindowCommand::CheckImages, "&Check ...", {}},
+             {DocumentCommand::CheckImages, "&Check ...", {}},
              {ImagesCommand::PurgeImages, "&Purge ...", {}},
              {ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
              {0, "Create from selected ima&ges",
