@@ -543,6 +543,11 @@ bool CTheDocument::HasCommandHandler(int id)
     return false;
 }
 
+bool CTheDocument::CanRunCommand(int id)
+{
+    return HasStore() && UpdateCommand(id).value_or(false) && HasCommandHandler(id);
+}
+
 bool CTheDocument::OnCommand(int id, QWidget* parent)
 {
     if (!UpdateCommand(id).value_or(false))

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
 {
 }
@@ -31,6 +33,60 @@ void CModeFrame::Deactivate()
 QList<QMenu*> CModeFrame::CreateMenus(QWidget* parent)
 {
     return BuildMenus(Commands(), parent, CommandRules());
+}
+
+void CModeFrame::MakeCommandLookup()
+{
+    if (m_commands)
+        return;
+    m_commands = CommandHandlers(OwnCommands());
+    m_panes = CommandPanes();
+}
+
+std::optional<bool> CModeFrame::OnUpdateCommand(int id)
+{
+    MakeCommandLookup();
+    if (std::optional<bool> own = m_commands->Update(id))
+        return own;
+    for (const CommandPane& pane : m_panes) {
+        if (std::optional<bool> answer = pane.update ? pane.update(id) : std::nullopt)
+            return answer;
+    }
+    return std::nullopt;
+}
+
+bool CModeFrame::OnCommand(int id)
+{
+    MakeCommandLookup();
+    bool done = RunIfEnabled(m_commands->Update(id), [&] { m_commands->Run(id); });
+    for (auto pane = m_panes.begin(); !done && pane != m_panes.end(); ++pane)
+        done = pane->run(id);
+    UpdateToolBar();
+    return done;
+}
+
+CModeFrame::CommandPane CModeFrame::HeardByAll(std::vector<int> ids, std::vector<CommandPane> panes)
+{
+    const auto heard = [ids](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    CommandPane all;
+    all.update = [heard, panes](int id) {
+        std::optional<bool> answer;
+        if (!heard(id))
+            return answer;
+        for (const CommandPane& pane : panes) {
+            if (const std::optional<bool> each = pane.update(id))
+                answer = answer.value_or(false) || *each;
+        }
+        return answer;
+    };
+    all.run = [heard, panes](int id) {
+        if (!heard(id))
+            return false;
+        for (const CommandPane& pane : panes)
+            pane.run(id);
+        return true;
+    };
+    return all;
 }
 
 void CModeFrame::SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled)

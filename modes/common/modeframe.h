@@ -41,10 +41,13 @@ public:
     // The mode's popups, put between File and Mode on the menu bar that takes them; their
     // items carry the command ids as data. Made from the mode's command table.
     virtual QList<QMenu*> CreateMenus(QWidget* parent);
-    // Runs the mode's handler of a command; false when it has none.
-    virtual bool OnCommand(int id) = 0;
-    // Whether a command the mode handles is enabled now; none for one it does not handle.
-    virtual std::optional<bool> OnUpdateCommand(int id) = 0;
+    // Runs the mode's handler of a command, looked up in the mode's own rows and then in its
+    // panes in order; a row's command that is disabled is taken without running. False when
+    // none takes it. The tool bar is brought up to date after it.
+    virtual bool OnCommand(int id);
+    // Whether a command the mode handles is enabled now, as the same lookup finds it; none for
+    // one it does not handle.
+    virtual std::optional<bool> OnUpdateCommand(int id);
 
     // Whether the program may end now as far as the mode goes (its work is saved or the user
     // chose not to).
@@ -73,6 +76,26 @@ protected:
     // the mode hearing of it.
     void FollowCommands(bool shown);
 
+    // A pane of the mode with commands of its own: whether it handles one and it is enabled
+    // now (none for one it does not handle), and running one (false for one it does not).
+    struct CommandPane {
+        std::function<std::optional<bool>(int id)> update;
+        std::function<bool(int id)> run;
+    };
+    template <class Pane>
+    static CommandPane PaneOf(Pane& pane)
+    {
+        return {[&pane](int id) { return pane.OnUpdateCommand(id); }, [&pane](int id) { return pane.OnCommand(id); }};
+    }
+    // The commands every one of `panes` hears, each acting where it has the focus or a
+    // selection: enabled while any is.
+    static CommandPane HeardByAll(std::vector<int> ids, std::vector<CommandPane> panes);
+
+    // The mode's own commands by id, with their handlers and enabling, and the panes that are
+    // offered the commands the mode has no row for. Asked once, on the first lookup.
+    virtual std::vector<CommandHandler> OwnCommands() { return {}; }
+    virtual std::vector<CommandPane> CommandPanes() { return {}; }
+
     // The mode's menus, and how they are made.
     virtual CommandTable Commands() const { return {}; }
     virtual MenuRules CommandRules() { return {}; }
@@ -90,6 +113,10 @@ private:
     bool m_active = false;
     std::function<bool(int)> m_run;
     std::function<bool(int)> m_enabled;
+    // The rows and panes of the lookup, once asked.
+    void MakeCommandLookup();
+    std::optional<CommandHandlers> m_commands;
+    std::vector<CommandPane> m_panes;
     CAlphaToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
 };

@@ -108,39 +108,18 @@ CommandTable CGroupNamesFrame::Commands() const
     return Menus();
 }
 
-std::optional<bool> CGroupNamesFrame::OnUpdateCommand(int id)
+std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()
 {
-    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
-        return answer;
-    switch (id) {
-    case GroupNamesCommand::ChooseFolder:
-    case GroupNamesCommand::Export:
-        return m_document.IsOpen();
-    default:
-        return std::nullopt;
-    }
+    const auto open = [this] { return m_document.IsOpen(); };
+    return {
+        {GroupNamesCommand::ChooseFolder, [this] { ChooseFolder(); }, open},
+        {GroupNamesCommand::Export, [this] { OnGroupNamesExport(m_document, this); }, open},
+    };
 }
 
-bool CGroupNamesFrame::OnCommand(int id)
+std::vector<CModeFrame::CommandPane> CGroupNamesFrame::CommandPanes()
 {
-    bool handled = false;
-    RunCommand([&] {
-        if (m_view->OnCommand(id)) {
-            handled = true;
-            return;
-        }
-        if (!OnUpdateCommand(id))
-            return;
-        handled = true;
-        if (!m_document.IsOpen())
-            return;
-        if (id == GroupNamesCommand::ChooseFolder)
-            ChooseFolder();
-        else if (id == GroupNamesCommand::Export)
-            OnGroupNamesExport(m_document, this);
-    });
-    UpdateToolBar();
-    return handled;
+    return {PaneOf(*m_view)};
 }
 
 void CGroupNamesFrame::ChooseFolder()

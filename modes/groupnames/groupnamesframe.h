@@ -26,13 +26,13 @@ public:
     void OnModeActivate() override;
     void OnModeDeactivate() override;
 
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
-
     CGroupNamesDataView& View() const { return *m_view; }
 
 protected:
     CommandTable Commands() const override;
+    // The view's commands, then the folder choice and the export, while a job is open.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     void ChooseFolder();

@@ -266,7 +266,6 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     scroll->setFixedWidth(panels->sizeHint().width() + 20);
     body->addWidget(scroll);
     setFocusProxy(m_view);
-    m_commands = FrameCommands();
     // The view's keys post the panel's "apply to rest" commands to the main window.
     for (int id : {int(CorrectionCommand::CropRest), int(CorrectionCommand::ColorRest)}) {
         auto* action = new QAction(this);
@@ -322,19 +321,13 @@ void CImagesFrame::OnCommandLineSwitch(const QString& param)
     m_view->OnCommandLineSwitch(param);
 }
 
-std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
+std::vector<CModeFrame::CommandPane> CImagesFrame::CommandPanes()
 {
-    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
-        return answer;
-    if (std::optional<bool> answer = m_findPanel->OnUpdateCommand(id))
-        return answer;
-    // No film scanner is driven: grey.
-    if (id == ImagesCommand::FilmScanner)
-        return false;
-    return m_commands.Update(id);
+    // The correction panel runs the commands its menus post, which it enables itself.
+    return {PaneOf(*m_view), PaneOf(*m_findPanel), {{}, [this](int id) { return m_correctPanel->OnCommand(id); }}};
 }
 
-CommandHandlers CImagesFrame::FrameCommands()
+std::vector<CommandHandler> CImagesFrame::OwnCommands()
 {
     const auto open = [this] { return m_document.HasStore() && m_document.IsOpen(); };
     const auto writable = [this, open] { return open() && !m_document.IsReadOnly(); };
@@ -345,16 +338,17 @@ CommandHandlers CImagesFrame::FrameCommands()
         {ImagesCommand::ImportOptionsPanel, [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }, {}},
         {ImagesCommand::PurgeImages,
          [this] {
-             if (!m_document.IsReadOnly())
-                 RunImagesPurge(m_document, window());
+             RunImagesPurge(m_document, window());
          },
          writable},
         {ImagesCommand::ExportImages, [this] { ExportImages(); }, open},
+        // No film scanner is driven: grey.
+        {ImagesCommand::FilmScanner, [] {}, [] { return false; }},
     };
     for (const int id : {ImagesCommand::SubjectsFromImages, ImagesCommand::FamiliesFromImages, ImagesCommand::FoldersFromImages})
         handlers.push_back({id, [this, id] { m_view->CreateDetailsFromSelected(DetailsKindOf(id)); },
                             [this, writable] { return writable() && m_view->HasSelection(); }});
-    return CommandHandlers(std::move(handlers));
+    return handlers;
 }
 
 bool CImagesFrame::IsCommandChecked(int id)
@@ -395,15 +389,6 @@ void CImagesFrame::ExportImages()
     state.view = view.view;
     CImagesExportDlg dialog(m_document, state, window());
     dialog.exec();
-}
-
-bool CImagesFrame::OnCommand(int id)
-{
-    if (m_commands.Run(id))
-        return true;
-    const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);
-    UpdateToolBar();
-    return done;
 }
 
 CommandTable CImagesFrame::Commands() const

@@ -112,23 +112,14 @@ void CMatchFrame::OnModeDeactivate()
     FollowCommands(false);
 }
 
-std::optional<bool> CMatchFrame::OnUpdateCommand(int id)
+std::vector<CModeFrame::CommandPane> CMatchFrame::CommandPanes()
 {
-    if (std::optional<bool> answer = m_bar->OnUpdateCommand(id))
-        return answer;
-    return m_view->OnUpdateCommand(id);
+    return {PaneOf(*m_bar), PaneOf(*m_view)};
 }
 
 bool CMatchFrame::IsCommandChecked(int id)
 {
     return m_view->IsCommandChecked(id);
-}
-
-bool CMatchFrame::OnCommand(int id)
-{
-    const bool done = m_bar->OnCommand(id) || m_view->OnCommand(id);
-    UpdateToolBar();
-    return done;
 }
 
 CommandTable CMatchFrame::Commands() const

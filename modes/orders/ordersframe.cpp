@@ -193,24 +193,16 @@ bool COrdersFrame::IsCommandChecked(int id)
     return m_view->IsCommandChecked(id);
 }
 
-bool COrdersFrame::OnCommand(int id)
+std::vector<CommandHandler> COrdersFrame::OwnCommands()
 {
-    bool handled = m_tools->OnCommand(id) || m_view->OnCommand(id);
-    if (!handled && id == OrderCommand::ExportDownloadedOrders && OnUpdateCommand(id).value_or(false))
-        handled = m_document.OnCommand(id, this);
-    UpdateToolBar();
-    return handled;
+    const int exportDownloaded = OrderCommand::ExportDownloadedOrders;
+    return {{exportDownloaded, [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
+             [this, exportDownloaded] { return m_document.CanRunCommand(exportDownloaded); }}};
 }
 
-std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
+std::vector<CModeFrame::CommandPane> COrdersFrame::CommandPanes()
 {
-    if (const std::optional<bool> enabled = m_tools->OnUpdateCommand(id))
-        return enabled;
-    if (id == OrderCommand::ExportDownloadedOrders && m_document.HasStore()) {
-        const std::optional<bool> enabled = m_document.UpdateCommand(id);
-        return enabled.value_or(false) && m_document.HasCommandHandler(id);
-    }
-    return m_view->OnUpdateCommand(id);
+    return {PaneOf(*m_tools), PaneOf(*m_view)};
 }
 
 void COrdersFrame::UpdateToolBar()

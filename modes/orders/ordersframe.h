@@ -42,8 +42,6 @@ public:
     void OnSelectedAgain() override;
     bool IsModeActive() const { return m_modeActive; }
 
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
     // Whether a command of the menus is the chosen one of its radio items.
     bool IsCommandChecked(int id) override;
     // The tools pane's buttons are brought up to date with the tool bar's.
@@ -58,6 +56,9 @@ public:
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
+    // The document's export of downloaded orders, then the tools pane's and the view's commands.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     CTheDocument& m_document;

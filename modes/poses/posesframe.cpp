@@ -177,38 +177,17 @@ MenuRules CPosesFrame::CommandRules()
     return rules;
 }
 
-std::optional<bool> CPosesFrame::OnUpdateCommand(int id)
+std::vector<CommandHandler> CPosesFrame::OwnCommands()
 {
-    std::optional<bool> answer;
-    RunCommand([&] {
-        if ((answer = m_items->OnUpdateCommand(id)))
-            return;
-        if ((answer = m_images->OnUpdateCommand(id)))
-            return;
-        if (id == PosesCommand::PoseSets)
-            answer = true;
-    });
-    return answer;
+    return {{PosesCommand::PoseSets, [this] { OnPoseSets(); }, {}}};
 }
 
-bool CPosesFrame::OnCommand(int id)
+std::vector<CModeFrame::CommandPane> CPosesFrame::CommandPanes()
 {
-    bool handled = false;
-    RunCommand([&] {
-        if (m_items->OnUpdateCommand(id) && m_items->OnCommand(id)) {
-            handled = true;
-            return;
-        }
-        if (m_images->OnCommand(id)) {
-            handled = true;
-            return;
-        }
-        if (id == PosesCommand::PoseSets) {
-            OnPoseSets();
-            handled = true;
-        }
-    });
-    return handled;
+    // The subjects view runs only the commands it answers; the strip answers for its own.
+    CommandPane items = PaneOf(*m_items);
+    items.run = [this](int id) { return m_items->OnUpdateCommand(id) && m_items->OnCommand(id); };
+    return {items, PaneOf(*m_images)};
 }
 
 void CPosesFrame::OnPoseSets()
