@@ -6,6 +6,7 @@
 #include "modes/images/imagesfromdiskdlg.h"
 #include "support/answeringprompt.h"
 #include "support/filebuttons.h"
+#include "support/screenshot.h"
 
 #include "export/imagesexportdlg.h"
 
@@ -31,6 +32,15 @@ protected:
     void TearDown() override { m_job.reset(); }
 
     CImagesFrame& Frame() { return m_job->Frame(); }
+    // Selects the images with the list holding the focus, as a user's click leaves them: the
+    // images' Delete acts only there.
+    void Select(const QList<CObjectID>& images)
+    {
+        m_job->View().SelectImages(images);
+        Frame().activateWindow();
+        m_job->List().setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(m_job->List().hasFocus(), 2000);
+    }
     QToolBar& Bar() { return *Frame().GetToolBar(); }
 
     // Every button of the mode's own commands is enabled exactly while its menu item is.
@@ -57,14 +67,20 @@ TEST_P(ImagesToolBar, CarriesTheFileButtonsDeleteImportAndExportBeforeTheTools)
     ExpectButtonsFollowTheirItems();
     EXPECT_FALSE(Button(Bar(), 32811)->isEnabled()) << "nothing selected";
     EXPECT_TRUE(Button(Bar(), 33002)->isEnabled()) << "an open job exports";
-    m_job->View().SelectImages({m_ids.at(1)});
+    Select({m_ids.at(1)});
     ExpectButtonsFollowTheirItems();
     EXPECT_TRUE(Button(Bar(), 32811)->isEnabled());
+    testsupport::SaveScreenshot(Frame(), QStringLiteral("images-toolbar-%1").arg(QString::fromLatin1(GetParam().name)));
+
+    m_job->Document().CloseFile();
+    ExpectButtonsFollowTheirItems();
+    EXPECT_FALSE(Button(Bar(), 33002)->isEnabled()) << "no job to export from";
+    EXPECT_TRUE(Button(Bar(), 33001)->isEnabled()) << "the import window opens without a job";
 }
 
 TEST_P(ImagesToolBar, DeleteAsksAndRemovesTheSelectedImageFromTheJob)
 {
-    m_job->View().SelectImages({m_ids.at(1)});
+    Select({m_ids.at(1)});
     Frame().UpdateToolBar();
     {
         AnsweringPrompt yes(IDYES);
@@ -88,7 +104,7 @@ TEST_P(ImagesToolBar, ImportFromDiskShowsAndHidesItsWindowAndIsCheckedWhileShown
 
 TEST_P(ImagesToolBar, ExportOpensTheExportDialogOfTheSelectedImages)
 {
-    m_job->View().SelectImages({m_ids.at(0), m_ids.at(2)});
+    Select({m_ids.at(0), m_ids.at(2)});
     Frame().UpdateToolBar();
     bool shown = false;
     QTimer::singleShot(0, [&] {
