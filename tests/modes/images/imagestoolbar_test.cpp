@@ -19,17 +19,9 @@ namespace {
 
 using testsupport::AnsweringPrompt;
 
-class ImagesToolBar : public ::testing::TestWithParam<StoreKind> {
+class ImagesToolBar : public ImagesOnBothStores {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<ImagesJob>(GetParam());
-        m_ids = m_job->AddImages(4);
-        m_job->ShowView(2, 2);
-    }
-    void TearDown() override { m_job.reset(); }
+    void SetUp() override { ShowImages(4, 2, 2); }
 
     CImagesFrame& Frame() { return m_job->Frame(); }
     // Selects the images with the list holding the focus, as a user's click leaves them: the
@@ -54,9 +46,6 @@ protected:
             EXPECT_EQ(action->isEnabled(), Frame().OnUpdateCommand(id).value_or(false)) << id;
         }
     }
-
-    std::unique_ptr<ImagesJob> m_job;
-    QList<CObjectID> m_ids;
 };
 
 TEST_P(ImagesToolBar, CarriesTheFileButtonsDeleteImportAndExportBeforeTheTools)
