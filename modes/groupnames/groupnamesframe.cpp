@@ -9,8 +9,6 @@
 #include "modes/groupnames/groupnamesimport.h"
 
 #include <QMenu>
-#include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <vector>
