@@ -67,8 +67,9 @@ const std::map<int, const char*>& Pictures()
     return pictures;
 }
 
-// The tool bars of the mode frames and their views, by resource number, as stored: version,
-// image size and the command of each button.
+// The program's tool-bar resources by number, as stored: version, image size and the command
+// of each button. The views' cell-layout bars are loaded from here; a mode frame builds its bar
+// from its command rows.
 const std::map<int, ToolBarDescription>& ToolBars()
 {
     constexpr uint16_t New = WindowCommand::FileNew;

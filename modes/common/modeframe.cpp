@@ -106,16 +106,13 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
     });
 }
 
-CAlphaToolBar* CModeFrame::MakeToolBar(const std::vector<CommandItem>& buttons, int resource)
+CAlphaToolBar* CModeFrame::MakeToolBar(const std::vector<CommandItem>& buttons)
 {
-    m_toolBar = BuildToolBar(
-        this, buttons,
-        [this](int id) {
-            if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
-                RunMainCommand(id);
-            UpdateToolBar();
-        },
-        resource);
+    m_toolBar = BuildToolBar(this, buttons, [this](int id) {
+        if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
+            RunMainCommand(id);
+        UpdateToolBar();
+    });
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(250);
     connect(m_updateTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });

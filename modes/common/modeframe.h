@@ -68,10 +68,10 @@ public:
     virtual void UpdateToolBar();
 
 protected:
-    // The mode's tool bar of `buttons`, the pictures those of the program's bar `resource` when
-    // one is given. A click runs the mode's command when it is enabled, or the main window's
-    // for a command the mode does not handle.
-    CAlphaToolBar* MakeToolBar(const std::vector<CommandItem>& buttons, int resource = 0);
+    // The mode's tool bar of `buttons`, declared once as rows of the mode's commands: a button
+    // for each row with a text, a separator for each without. A click runs the mode's command
+    // when it is enabled, or the main window's for a command the mode does not handle.
+    CAlphaToolBar* MakeToolBar(const std::vector<CommandItem>& buttons);
     // The buttons follow the commands while the mode is shown: their states change without
     // the mode hearing of it.
     void FollowCommands(bool shown);

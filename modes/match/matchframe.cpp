@@ -66,15 +66,17 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarMode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const std::vector<CommandItem> buttons = AfterFileButtons({
+        CommandSeparator(),
         {MatchCommand::MoveLeft, "Move left"},
         {MatchCommand::MoveRight, "Move right"},
         {MatchCommand::SlideLeft, "Slide left"},
         {MatchCommand::SlideRight, "Slide right"},
+        CommandSeparator(),
         {MatchCommand::Lock, "Lock"},
         {MatchCommand::RemoveObject, "Remove object"},
     });
     // The file buttons are the main window's commands.
-    layout->addWidget(MakeToolBar(buttons, 533));
+    layout->addWidget(MakeToolBar(buttons));
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);

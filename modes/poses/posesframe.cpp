@@ -70,8 +70,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
       m_document(document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
-    const std::vector<CommandItem> tools = AfterFileButtons({{ImagesCommand::EditImage, "Edit image"}});
-    QToolBar* toolBar = MakeToolBar(tools, 721);
+    QToolBar* toolBar = MakeToolBar(AfterFileButtons({CommandSeparator(), {ImagesCommand::EditImage, "Edit image"}}));
     for (const auto& [id, keys] : ExtraKeys()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
