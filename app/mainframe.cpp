@@ -39,59 +39,50 @@ const QString kAppTitle = QStringLiteral("Quillmar"); // 101
 const QString kManualMissing = QStringLiteral(        // 1792
     "Cannot find the user manual file. Please download it from our web site and copy it to:\n\n%1");
 
-constexpr int kRecentFirst = 57616;
-constexpr int kRecentLast = 57631;
-constexpr int kPrint = 32822;
-constexpr int kQuickStart = 34702;
-constexpr int kManual = 34703;
-constexpr int kAbout = 57664;
-constexpr int kExit = 57665;
-constexpr int kOptions = 32824;
-constexpr int kColorManagement = 32826;
-constexpr int kWorkspaces = 35255;
+using namespace WindowCommand;
 
 // The File popup every mode's menu starts with; the rules by JobTypes cut it down.
 const std::vector<CommandItem>& FileMenuItems()
 {
     static const std::vector<CommandItem> items = {
-        {57600, "&New\tCtrl+N", {}},
-        {57601, "&Open ...\tCtrl+O", {}},
-        {0, "New &from", {{32833, "&RURO CD ...", {}}, {32834, "&WKZ file ...", {}}}},
-        {0, "WKZ file", {{32837, "&New WKZ file", {}}, {32838, "&Open WKZ file ...", {}}}},
-        {0, "SQL job", {{32839, "&New SQL job", {}}, {32840, "&Open SQL job ...", {}}}},
-        {57602, "Close", {}},
-        {32821, "Close && Compact", {}},
-        {32845, "&Delete ...", {}},
+        {FileNew, "&New\tCtrl+N", {}},
+        {FileOpen, "&Open ...\tCtrl+O", {}},
+        {0, "New &from", {{NewFromRuroCd, "&RURO CD ...", {}}, {NewFromJobFile, "&WKZ file ...", {}}}},
+        {0, "WKZ file", {{NewJobFile, "&New WKZ file", {}}, {OpenJobFile, "&Open WKZ file ...", {}}}},
+        {0, "SQL job", {{NewSqlJob, "&New SQL job", {}}, {OpenSqlJob, "&Open SQL job ...", {}}}},
+        {FileClose, "Close", {}},
+        {CloseAndCompact, "Close && Compact", {}},
+        {DeleteJob, "&Delete ...", {}},
         CommandSeparator(),
-        {32828, "&Merge ...", {}},
-        {0, "Merge", {{32842, "&WKZ file ...", {}}, {32843, "&SQL job ...", {}}}},
-        {32844, "Import &WKZ file ...", {}},
-        {34925, "&Import text file ...\tCtrl+T", {}},
-        {32829, "&Export ...", {}},
-        {32836, "Export to WK&Z file ...", {}},
-        {32830, "Send to &lab ...", {}},
+        {Merge, "&Merge ...", {}},
+        {0, "Merge", {{MergeJobFile, "&WKZ file ...", {}}, {MergeSqlJob, "&SQL job ...", {}}}},
+        {ImportJobFile, "Import &WKZ file ...", {}},
+        {ImportTextFile, "&Import text file ...\tCtrl+T", {}},
+        {Export, "&Export ...", {}},
+        {ExportToJobFile, "Export to WK&Z file ...", {}},
+        {SendToLab, "Send to &lab ...", {}},
         CommandSeparator(),
-        {0, "Look&up", {{35400, "&Subject ...\tAlt+Shift+S", {}}, {35401, "&Image ...\tAlt+Shift+I", {}}}},
+        {0, "Look&up", {{LookupSubject, "&Subject ...\tAlt+Shift+S", {}}, {LookupImage, "&Image ...\tAlt+Shift+I", {}}}},
         CommandSeparator(),
-        {kRecentFirst, "Recent files", {}},
+        {RecentFileFirst, "Recent files", {}},
         CommandSeparator(),
-        {57603, "&Save\tCtrl+S", {}},
-        {57604, "Save &as ...", {}},
+        {FileSave, "&Save\tCtrl+S", {}},
+        {FileSaveAs, "Save &as ...", {}},
         CommandSeparator(),
-        {WindowCommand::PrintSetup, "Print set&up", {}},
-        {32822, "&Print\tCtrl+P", {}},
-        {32841, "Up&load ...", {}},
+        {PrintSetup, "Print set&up", {}},
+        {Print, "&Print\tCtrl+P", {}},
+        {Upload, "Up&load ...", {}},
         CommandSeparator(),
-        {32832, "Notes &...", {}},
-        {32825, "P&roperties ...", {}},
-        {32835, "Image previews ...", {}},
-        {WindowCommand::DetailFields, "Fields ...", {}},
-        {WindowCommand::AspectRatios, "&Aspect ratio && head guides ...", {}},
-        {kOptions, "Options ...", {}},
-        {kColorManagement, "Color management ...", {}},
-        {kWorkspaces, "&Workspaces ...", {}},
+        {JobNotes, "Notes &...", {}},
+        {Properties, "P&roperties ...", {}},
+        {ImagePreviews, "Image previews ...", {}},
+        {DetailFields, "Fields ...", {}},
+        {AspectRatios, "&Aspect ratio && head guides ...", {}},
+        {Options, "Options ...", {}},
+        {ColorManagement, "Color management ...", {}},
+        {Workspaces, "&Workspaces ...", {}},
         CommandSeparator(),
-        {kExit, "E&xit", {}},
+        {Exit, "E&xit", {}},
     };
     return items;
 }
@@ -147,9 +138,9 @@ const CommandPopup& ModePopup()
 const CommandPopup& HelpPopup()
 {
     static const CommandPopup popup = {"&Help", {
-        {kQuickStart, "&Quick start ...", {}},
+        {QuickStart, "&Quick start ...", {}},
         CommandSeparator(),
-        {kAbout, "&About Quillmar ...", {}},
+        {About, "&About Quillmar ...", {}},
     }};
     return popup;
 }
@@ -162,8 +153,8 @@ struct Accelerator {
 // The keys of the File and Mode popups, which every mode's menu bar has; the Group names
 // mode's table maps F6 to its own mode and has no Shift+F5.
 constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+N", 57600},    {"Ctrl+O", 57601},    {"Ctrl+S", 57603},  {"Ctrl+T", 34925},
-    {"Ctrl+P", 32822},    {"Alt+Shift+S", 35400}, {"Alt+Shift+I", 35401}, {"F4", 33202},
+    {"Ctrl+N", FileNew},    {"Ctrl+O", FileOpen},    {"Ctrl+S", FileSave},  {"Ctrl+T", ImportTextFile},
+    {"Ctrl+P", Print},    {"Alt+Shift+S", LookupSubject}, {"Alt+Shift+I", LookupImage}, {"F4", 33202},
     {"Shift+F4", 35212},  {"F5", 33203},        {"Shift+F5", 33204}, {"F6", 35211}, {"F10", 33201},
 };
 
@@ -172,9 +163,9 @@ int AcceleratorCommand(const Accelerator& key, int resourceNumber)
     // The designer's table gives Ctrl+N, Ctrl+O and Ctrl+S to its design's New, Open and Save.
     if (resourceNumber == CDesignerFrame::ResourceNumber) {
         switch (key.id) {
-        case WindowCommand::FileNew: return CDesignerFrame::CmdNew;
-        case WindowCommand::FileOpen: return CDesignerFrame::CmdOpen;
-        case WindowCommand::FileSave: return CDesignerFrame::CmdSave;
+        case FileNew: return CDesignerFrame::CmdNew;
+        case FileOpen: return CDesignerFrame::CmdOpen;
+        case FileSave: return CDesignerFrame::CmdSave;
         default: return key.id;
         }
     }
@@ -304,26 +295,27 @@ QString EscapeAmpersands(QString text)
 
 void ApplyFileMenuRules(QMenu* fileMenu, int jobTypes)
 {
-    static const std::set<int> onlyBoth = {32837, 32838, 32844, 32839, 32840, 32842, 32843};
+    static const std::set<int> onlyBoth = {NewJobFile, OpenJobFile, ImportJobFile, NewSqlJob,
+                                           OpenSqlJob, MergeJobFile, MergeSqlJob};
     std::set<int> ids;
     switch (jobTypes) {
     case 0:
-        ids = {32839, 32840, 32828};
+        ids = {NewSqlJob, OpenSqlJob, Merge};
         break;
     case 1:
-        ids = {32837, 32838, 32844, 32828};
+        ids = {NewJobFile, OpenJobFile, ImportJobFile, Merge};
         break;
     case 2:
         ids = onlyBoth;
         break;
     case 3:
         ids = onlyBoth;
-        ids.insert({35400, 35401});
+        ids.insert({LookupSubject, LookupImage});
         break;
     default:
         break;
     }
-    ids.insert(32830);
+    ids.insert(SendToLab);
     if (RemoveCommands(fileMenu, ids))
         TidyMenu(fileMenu);
 }
@@ -376,30 +368,30 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
 
     const auto always = [] { return true; };
     m_handlers = CommandHandlers({
-        {kOptions, [this] { RunOptionsDlg(this, 0, GetApp()); }, always},
-        {kWorkspaces,
+        {Options, [this] { RunOptionsDlg(this, 0, GetApp()); }, always},
+        {Workspaces,
          [this] {
              CWorkspacesDlg dialog(GetWorkspaces(), this);
              dialog.exec();
          },
          always},
-        {kColorManagement, [this] { OnColorManagement(this, m_document); }, always},
-        {WindowCommand::AspectRatios, [this] { m_document.EditAspectRatios(this); },
-         [this] { return m_document.HasStore() && m_document.UpdateCommand(WindowCommand::AspectRatios).value_or(false); }},
-        {kPrint, [this] { OnPrintCommand(m_document, this); },
-         [this] { return m_document.HasStore() && m_document.UpdateCommand(kPrint).value_or(false); }},
-        {WindowCommand::Packages, [this] { m_document.OnPackagesCommand(this); },
+        {ColorManagement, [this] { OnColorManagement(this, m_document); }, always},
+        {AspectRatios, [this] { m_document.EditAspectRatios(this); },
+         [this] { return m_document.HasStore() && m_document.UpdateCommand(AspectRatios).value_or(false); }},
+        {Print, [this] { OnPrintCommand(m_document, this); },
+         [this] { return m_document.HasStore() && m_document.UpdateCommand(Print).value_or(false); }},
+        {Packages, [this] { m_document.OnPackagesCommand(this); },
          [this] { return m_document.HasStore() && m_document.OnUpdatePackages(); }},
-        {kQuickStart, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath)); },
+        {QuickStart, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath)); },
          [this] { return QFileInfo::exists(m_quickStartPath); }},
-        {kManual, [this] { OpenManual(); }, always},
-        {kAbout,
+        {Manual, [this] { OpenManual(); }, always},
+        {About,
          [this] {
              if (m_about)
                  m_about(this);
          },
          always},
-        {kExit, [this] { close(); }, [this] { return !m_document.IsBusy(); }},
+        {Exit, [this] { close(); }, [this] { return !m_document.IsBusy(); }},
     });
 
     m_client = new QWidget(this);
@@ -546,9 +538,9 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
 {
     if (const int mode = ModeOfCommand(id))
         return GetModeFrame(mode) != nullptr;
-    if (id >= kRecentFirst && id <= kRecentLast) {
+    if (id >= RecentFileFirst && id <= RecentFileLast) {
         CZelphApp* app = GetApp();
-        const int index = id - kRecentFirst;
+        const int index = id - RecentFileFirst;
         return app && index < app->GetRecentFileList().GetSize() && !app->GetRecentFileList()[index].isEmpty();
     }
     return m_handlers.Update(id);
@@ -560,9 +552,9 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         SwitchMode(mode);
         return true;
     }
-    if (id >= kRecentFirst && id <= kRecentLast) {
+    if (id >= RecentFileFirst && id <= RecentFileLast) {
         CZelphApp* app = GetApp();
-        const int index = id - kRecentFirst;
+        const int index = id - RecentFileFirst;
         const QString path = app->GetRecentFileList()[index];
         // An entry that no longer opens leaves the list; one whose server could not be
         // reached stays for when it can.
@@ -634,10 +626,10 @@ void CMainFrame_Data::RemoveMissingQuickStart()
 {
     if (!m_helpMenu || QFileInfo::exists(m_quickStartPath))
         return;
-    QAction* quickStart = FindCommand(kQuickStart);
+    QAction* quickStart = FindCommand(QuickStart);
     if (!quickStart)
         return;
-    m_commands.erase(kQuickStart);
+    m_commands.erase(QuickStart);
     m_helpMenu->removeAction(quickStart);
     delete quickStart;
     const QList<QAction*> rest = m_helpMenu->actions();
@@ -677,7 +669,7 @@ void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     FillMenu(m_fileMenu, FileMenuItems(), WindowMenuRules());
     ApplyFileMenuRules(m_fileMenu, GetOptions().JobTypes);
-    RemoveCommands(m_fileMenu, {WindowCommand::PrintSetup});
+    RemoveCommands(m_fileMenu, {PrintSetup});
     std::vector<QMenu*> menus = {m_fileMenu};
     if (frame) {
         for (QMenu* popup : frame->CreateMenus(bar)) {
@@ -706,7 +698,7 @@ void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
 
     // The recent files take the place of their placeholder, before what follows it.
     const QList<QAction*> fileItems = m_fileMenu->actions();
-    const int placeholder = fileItems.indexOf(FindCommand(kRecentFirst));
+    const int placeholder = fileItems.indexOf(FindCommand(RecentFileFirst));
     m_recentAnchor = placeholder >= 0 && placeholder + 1 < fileItems.size() ? fileItems.at(placeholder + 1) : nullptr;
     UpdateRecentFiles();
     RemoveMissingQuickStart();
@@ -718,7 +710,7 @@ void CMainFrame_Data::UpdateRecentFiles()
         return;
     for (QAction* action : m_fileMenu->actions()) {
         const int id = CommandId(action);
-        if (id >= kRecentFirst && id <= kRecentLast) {
+        if (id >= RecentFileFirst && id <= RecentFileLast) {
             m_commands.erase(id);
             m_fileMenu->removeAction(action);
             action->deleteLater();
@@ -727,18 +719,18 @@ void CMainFrame_Data::UpdateRecentFiles()
     std::vector<QAction*> added;
     CZelphApp* app = GetApp();
     const CMyRecentFileList* list = app ? &app->GetRecentFileList() : nullptr;
-    for (int i = 0; list && i < list->GetSize() && i <= kRecentLast - kRecentFirst; ++i) {
+    for (int i = 0; list && i < list->GetSize() && i <= RecentFileLast - RecentFileFirst; ++i) {
         if ((*list)[i].isEmpty())
             continue;
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeAmpersands(list->GetDisplayName(i))),
                                    m_fileMenu);
-        action->setData(kRecentFirst + i);
+        action->setData(RecentFileFirst + i);
         added.push_back(action);
     }
     if (added.empty()) {
         // As the list shows when it is empty: its placeholder, grey.
         auto* placeholder = new QAction(QStringLiteral("Recent files"), m_fileMenu);
-        placeholder->setData(kRecentFirst);
+        placeholder->setData(RecentFileFirst);
         placeholder->setEnabled(false);
         added.push_back(placeholder);
     }

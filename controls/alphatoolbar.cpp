@@ -1,5 +1,6 @@
 #include "controls/alphatoolbar.h"
 
+#include "foundation/commandids.h"
 #include "resources/qtresources.h"
 
 #include <QAction>
@@ -16,9 +17,9 @@ namespace {
 const std::map<int, const char*>& Pictures()
 {
     static const std::map<int, const char*> pictures = {
-        {57600, ":/icons/24/job_new"},
-        {57601, ":/icons/24/job_open"},
-        {57603, ":/icons/24/job_save"},
+        {WindowCommand::FileNew, ":/icons/24/job_new"},
+        {WindowCommand::FileOpen, ":/icons/24/job_open"},
+        {WindowCommand::FileSave, ":/icons/24/job_save"},
         {32811, ":/symbol/delete"},
         {33001, ":/icons/24/images_add"},
         {33002, ":/icons/24/file_export"},
@@ -66,18 +67,23 @@ const std::map<int, const char*>& Pictures()
     return pictures;
 }
 
-// The tool bars of the mode frames and their views.
+// The program's tool-bar resources by number, as stored: version, image size and the command
+// of each button. The views' cell-layout bars are loaded from here; a mode frame builds its bar
+// from its command rows.
 const std::map<int, ToolBarDescription>& ToolBars()
 {
+    constexpr uint16_t New = WindowCommand::FileNew;
+    constexpr uint16_t Open = WindowCommand::FileOpen;
+    constexpr uint16_t Save = WindowCommand::FileSave;
     static const std::map<int, ToolBarDescription> bars = {
         {135, {1, 16, 16, {33012, 33013, 33014, 33015}}},
-        {507, {1, 16, 16, {57600, 57601, 57603, 0, 32811, 0, 33501, 34921, 34003, 33504, 0, 34002, 34004, 0, 34407}}},
-        {532, {1, 16, 16, {57600, 57601, 57603, 0, 32811, 0, 33001, 33002, 33003, 0, 33004, 33005, 33025, 33031, 33034}}},
-        {533, {1, 16, 16, {57600, 57601, 57603, 0, 33709, 33708, 33711, 33710, 0, 33712, 33713}}},
+        {507, {1, 16, 16, {New, Open, Save, 0, 32811, 0, 33501, 34921, 34003, 33504, 0, 34002, 34004, 0, 34407}}},
+        {532, {1, 16, 16, {New, Open, Save, 0, 32811, 0, 33001, 33002, 33003, 0, 33004, 33005, 33025, 33031, 33034}}},
+        {533, {1, 16, 16, {New, Open, Save, 0, 33709, 33708, 33711, 33710, 0, 33712, 33713}}},
         {539, {1, 12, 12, {33701, 33702, 0, 33703, 33704}}},
-        {594, {1, 16, 16, {57600, 57601, 57603, 0, 33901, 35440, 35438, 0, 33801, 33802, 33803}}},
-        {721, {1, 16, 16, {57600, 57601, 57603, 0, 33003}}},
-        {820, {1, 16, 16, {57600, 57601, 57603, 0, 32811, 0, 33002, 33003, 34923}}},
+        {594, {1, 16, 16, {New, Open, Save, 0, 33901, 35440, 35438, 0, 33801, 33802, 33803}}},
+        {721, {1, 16, 16, {New, Open, Save, 0, 33003}}},
+        {820, {1, 16, 16, {New, Open, Save, 0, 32811, 0, 33002, 33003, 34923}}},
     };
     return bars;
 }

@@ -109,57 +109,62 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {57600, CommandRule::Always},         // New
-    {32833, CommandRule::Always, Handler::ToCome},          // New from RURO CD (a handler installed from above)
-    {32834, CommandRule::Always},         // New from job file
-    {57601, CommandRule::Always},         // Open
-    {32837, CommandRule::Always},         // New job file
-    {32838, CommandRule::Always},         // Open job file
-    {32839, CommandRule::Always},         // New SQL job
-    {32840, CommandRule::Always},         // Open SQL job
-    {35400, CommandRule::LookupSubject},  // Subject lookup
-    {35401, CommandRule::LookupImage},    // Image lookup
-    {57602, CommandRule::Job},            // Close
-    {32821, CommandRule::JobFile},        // Close and compact
-    {32845, CommandRule::SqlJob},         // Delete
-    {32828, CommandRule::Job},            // Merge
-    {32842, CommandRule::Job},            // Merge job file
-    {32843, CommandRule::Job},            // Merge SQL job
-    {34925, CommandRule::ImportTextFile},  // Import text file (a handler installed from above)
-    {32844, CommandRule::Always},         // Import job file
-    {57603, CommandRule::JobFile},        // Save
-    {57604, CommandRule::JobFile},        // Save as
-    {32823, CommandRule::Always},         // Print setup
-    {32822, CommandRule::Job, Handler::ToCome},             // Print
-    {32841, CommandRule::Upload, Handler::ToCome},          // Upload
-    {32829, CommandRule::Job, Handler::ToCome},             // Export (a handler installed from above)
-    {32836, CommandRule::SqlJob},         // Export to job file
-    {32832, CommandRule::Job},            // Notes
-    {32825, CommandRule::Job},            // Properties
-    {32835, CommandRule::ImagePreviews},  // Image previews
-    {32880, CommandRule::ImagePreviews},  // Individual image previews
-    {32881, CommandRule::ImagePreviews},  // Group image previews
-    {32812, CommandRule::Job},            // Fields
-    {32808, CommandRule::Job},            // Aspect ratio and head guides
-    {32846, CommandRule::Job, Handler::ToCome},
-    {34002, CommandRule::Job},                              // Import subject details (a handler installed from above)
-    {33002, CommandRule::Job, Handler::ToCome},             // Export images
-    {35246, CommandRule::Job},            // Check images
-    {35292, CommandRule::Job, Handler::ToCome},             // Purge images
-    {34401, CommandRule::Packages},       // Packages
-    {34501, CommandRule::Job, Handler::ToCome},             // Order statistics
-    {34502, CommandRule::FolderOrders, Handler::ToCome},    // Folder orders
-    {34503, CommandRule::Job, Handler::ToCome},             // Comments
-    {34504, CommandRule::Job, Handler::ToCome},             // Checked and delivered
-    {34505, CommandRule::Job, Handler::ToCome},             // Group count
-    {35247, CommandRule::Job, Handler::ToCome},             // Unphotographed subjects
-    {33813, CommandRule::Job, Handler::ToCome},             // Names link
-    {33814, CommandRule::Job, Handler::ToCome},             // Names check
-    {33816, CommandRule::Job, Handler::ToCome},             // Group names export
-    {33817, CommandRule::Job, Handler::ToCome},             // Group names import (a handler installed from above)
-    {35405, CommandRule::DownloadOnline, Handler::ToCome},  // Download online orders
-    {35424, CommandRule::DownloadOnline, Handler::ToCome},  // Download online poses
-    {35406, CommandRule::ExportDownloaded, Handler::ToCome},
+    {WindowCommand::FileNew, CommandRule::Always},
+    // New from a RURO CD: a handler installed from above.
+    {WindowCommand::NewFromRuroCd, CommandRule::Always, Handler::ToCome},
+    {WindowCommand::NewFromJobFile, CommandRule::Always},
+    {WindowCommand::FileOpen, CommandRule::Always},
+    {WindowCommand::NewJobFile, CommandRule::Always},
+    {WindowCommand::OpenJobFile, CommandRule::Always},
+    {WindowCommand::NewSqlJob, CommandRule::Always},
+    {WindowCommand::OpenSqlJob, CommandRule::Always},
+    {WindowCommand::LookupSubject, CommandRule::LookupSubject},
+    {WindowCommand::LookupImage, CommandRule::LookupImage},
+    {WindowCommand::FileClose, CommandRule::Job},
+    {WindowCommand::CloseAndCompact, CommandRule::JobFile},
+    {WindowCommand::DeleteJob, CommandRule::SqlJob},
+    {WindowCommand::Merge, CommandRule::Job},
+    {WindowCommand::MergeJobFile, CommandRule::Job},
+    {WindowCommand::MergeSqlJob, CommandRule::Job},
+    // Import text file: a handler installed from above.
+    {WindowCommand::ImportTextFile, CommandRule::ImportTextFile},
+    {WindowCommand::ImportJobFile, CommandRule::Always},
+    {WindowCommand::FileSave, CommandRule::JobFile},
+    {WindowCommand::FileSaveAs, CommandRule::JobFile},
+    {WindowCommand::PrintSetup, CommandRule::Always},
+    {WindowCommand::Print, CommandRule::Job, Handler::ToCome},
+    {WindowCommand::Upload, CommandRule::Upload, Handler::ToCome},
+    // Export: a handler installed from above.
+    {WindowCommand::Export, CommandRule::Job, Handler::ToCome},
+    {WindowCommand::ExportToJobFile, CommandRule::SqlJob},
+    {WindowCommand::JobNotes, CommandRule::Job},
+    {WindowCommand::Properties, CommandRule::Job},
+    {WindowCommand::ImagePreviews, CommandRule::ImagePreviews},
+    {WindowCommand::IndividualImagePreviews, CommandRule::ImagePreviews},
+    {WindowCommand::GroupImagePreviews, CommandRule::ImagePreviews},
+    {WindowCommand::DetailFields, CommandRule::Job},
+    {WindowCommand::AspectRatios, CommandRule::Job},
+    {DocumentCommand::JobToolButton, CommandRule::Job, Handler::ToCome},
+    // Import subject details: a handler installed from above.
+    {DocumentCommand::ImportSubjectDetails, CommandRule::Job},
+    {DocumentCommand::ExportImages, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::CheckImages, CommandRule::Job},
+    {DocumentCommand::PurgeImages, CommandRule::Job, Handler::ToCome},
+    {WindowCommand::Packages, CommandRule::Packages},
+    {DocumentCommand::OrderStatistics, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::FolderOrders, CommandRule::FolderOrders, Handler::ToCome},
+    {DocumentCommand::Comments, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::CheckedAndDelivered, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::GroupCount, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::UnphotographedSubjects, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::NamesLink, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::NamesCheck, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::ExportGroupNames, CommandRule::Job, Handler::ToCome},
+    // Group names import: a handler installed from above.
+    {DocumentCommand::ImportGroupNames, CommandRule::Job, Handler::ToCome},
+    {DocumentCommand::DownloadOnlineOrders, CommandRule::DownloadOnline, Handler::ToCome},
+    {DocumentCommand::DownloadOnlinePoses, CommandRule::DownloadOnline, Handler::ToCome},
+    {DocumentCommand::ExportDownloadedOrders, CommandRule::ExportDownloaded, Handler::ToCome},
 };
 
 // The document's operations of each kind of object a reference names; a null one: the kind
@@ -538,6 +543,11 @@ bool CTheDocument::HasCommandHandler(int id)
     return false;
 }
 
+bool CTheDocument::CanRunCommand(int id)
+{
+    return HasStore() && UpdateCommand(id).value_or(false) && HasCommandHandler(id);
+}
+
 bool CTheDocument::OnCommand(int id, QWidget* parent)
 {
     if (!UpdateCommand(id).value_or(false))
@@ -559,7 +569,7 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
     case WindowCommand::DetailFields:
         OnDetailsFields();
         return true;
-    case WindowCommand::CheckImages:
+    case DocumentCommand::CheckImages:
         GetDocumentDialogs().CheckImages(parent ? parent : FindMainWindow(), *this);
         return true;
     case WindowCommand::PrintSetup:

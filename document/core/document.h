@@ -177,6 +177,9 @@ public:
     // False for a command of the document whose handler is still to come: the menus show it
     // grey whatever UpdateCommand answers.
     static bool HasCommandHandler(int id);
+    // Whether a command of the document runs now: a job's store, enabled by its rule, and
+    // its handler built or installed.
+    bool CanRunCommand(int id);
     // The handler of a document command whose work stands above the document (the portal's),
     // installed by the program at start-up; an empty one removes it.
     using CommandHandler = std::function<void(CTheDocument& document, QWidget* parent)>;

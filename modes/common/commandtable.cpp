@@ -147,6 +147,14 @@ std::optional<bool> CommandHandlers::Update(int id) const
     return !handler->enabled || handler->enabled();
 }
 
+std::optional<bool> CommandHandlers::Checked(int id) const
+{
+    const CommandHandler* handler = Find(id);
+    if (!handler || !handler->checked)
+        return std::nullopt;
+    return handler->checked();
+}
+
 bool CommandHandlers::Run(int id) const
 {
     const CommandHandler* handler = Find(id);

@@ -89,11 +89,19 @@ CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& butt
 // marked as the rules mark a menu item of the same command.
 void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& enabled, const MenuRules& rules);
 
-// A command's handler and whether it is enabled now.
+// A command's handler, whether it is enabled now (none: always) and whether it shows a check
+// mark now (none: it has no mark).
 struct CommandHandler {
+    CommandHandler(int id, std::function<void()> run, std::function<bool()> enabled = {},
+                   std::function<bool()> checked = {})
+        : id(id), run(std::move(run)), enabled(std::move(enabled)), checked(std::move(checked))
+    {
+    }
+
     int id;
     std::function<void()> run;
     std::function<bool()> enabled;
+    std::function<bool()> checked;
 };
 
 // Runs a command behind its enabling, as a window's OnCommand does: false when `enabled` is
@@ -118,6 +126,9 @@ public:
     std::optional<bool> Update(int id) const;
     // Runs the command's handler; false for a command without one here.
     bool Run(int id) const;
+    // Whether the command shows a check mark now; none for a command without a row here or
+    // without a mark.
+    std::optional<bool> Checked(int id) const;
 
 private:
     const CommandHandler* Find(int id) const;

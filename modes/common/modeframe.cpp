@@ -1,6 +1,12 @@
 #include "modes/common/modeframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "foundation/myexception.h"
+
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
 
 CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
 {
@@ -29,6 +35,60 @@ QList<QMenu*> CModeFrame::CreateMenus(QWidget* parent)
     return BuildMenus(Commands(), parent, CommandRules());
 }
 
+void CModeFrame::MakeCommandLookup()
+{
+    if (m_commands)
+        return;
+    m_commands = CommandHandlers(OwnCommands());
+    m_panes = CommandPanes();
+}
+
+std::optional<bool> CModeFrame::OnUpdateCommand(int id)
+{
+    MakeCommandLookup();
+    if (std::optional<bool> own = m_commands->Update(id))
+        return own;
+    for (const CommandPane& pane : m_panes) {
+        if (std::optional<bool> answer = pane.update ? pane.update(id) : std::nullopt)
+            return answer;
+    }
+    return std::nullopt;
+}
+
+bool CModeFrame::OnCommand(int id)
+{
+    MakeCommandLookup();
+    bool done = RunIfEnabled(m_commands->Update(id), [&] { m_commands->Run(id); });
+    for (auto pane = m_panes.begin(); !done && pane != m_panes.end(); ++pane)
+        done = pane->run(id);
+    UpdateToolBar();
+    return done;
+}
+
+CModeFrame::CommandPane CModeFrame::HeardByAll(std::vector<int> ids, std::vector<CommandPane> panes)
+{
+    const auto heard = [ids](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    CommandPane all;
+    all.update = [heard, panes](int id) {
+        std::optional<bool> answer;
+        if (!heard(id))
+            return answer;
+        for (const CommandPane& pane : panes) {
+            if (const std::optional<bool> each = pane.update(id))
+                answer = answer.value_or(false) || *each;
+        }
+        return answer;
+    };
+    all.run = [heard, panes](int id) {
+        if (!heard(id))
+            return false;
+        for (const CommandPane& pane : panes)
+            pane.run(id);
+        return true;
+    };
+    return all;
+}
+
 void CModeFrame::SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled)
 {
     m_run = std::move(run);
@@ -44,4 +104,47 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
         RunCommand([&] { handled = RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }); });
         return handled;
     });
+}
+
+CAlphaToolBar* CModeFrame::MakeToolBar(const std::vector<CommandItem>& buttons)
+{
+    m_toolBar = BuildToolBar(this, buttons, [this](int id) {
+        if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
+            RunMainCommand(id);
+        UpdateToolBar();
+    });
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(250);
+    connect(m_updateTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
+    return m_toolBar;
+}
+
+void CModeFrame::FollowCommands(bool shown)
+{
+    if (!m_updateTimer)
+        return;
+    if (!shown) {
+        m_updateTimer->stop();
+        return;
+    }
+    m_updateTimer->start();
+    UpdateToolBar();
+}
+
+void CModeFrame::UpdateToolBar()
+{
+    if (!m_toolBar)
+        return;
+    const auto enabled = [this](int id) {
+        const std::optional<bool> own = OnUpdateCommand(id);
+        return own ? *own : IsMainCommandEnabled(id);
+    };
+    // The marks are the menus' marks; a button of the main window's command shows none.
+    MenuRules rules = CommandRules();
+    if (rules.checked) {
+        rules.checked = [this, checked = std::move(rules.checked)](int id) {
+            return OnUpdateCommand(id) ? checked(id) : std::nullopt;
+        };
+    }
+    UpdateToolButtons(*m_toolBar, enabled, rules);
 }

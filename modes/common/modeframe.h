@@ -5,6 +5,7 @@
 // enabling, its activation and the number of its menu and key table. A mode is a room under
 // modes/ whose frame derives from this class; the main window lists the modes it starts.
 
+#include "controls/alphatoolbar.h"
 #include "modes/common/commandtable.h"
 #include "modes/common/keypadkeys.h"
 
@@ -13,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 class CModeFrame : public QWidget {
     Q_OBJECT
@@ -38,10 +41,13 @@ public:
     // The mode's popups, put between File and Mode on the menu bar that takes them; their
     // items carry the command ids as data. Made from the mode's command table.
     virtual QList<QMenu*> CreateMenus(QWidget* parent);
-    // Runs the mode's handler of a command; false when it has none.
-    virtual bool OnCommand(int id) = 0;
-    // Whether a command the mode handles is enabled now; none for one it does not handle.
-    virtual std::optional<bool> OnUpdateCommand(int id) = 0;
+    // Runs the mode's handler of a command, looked up in the mode's own rows and then in its
+    // panes in order; a row's command that is disabled is taken without running. False when
+    // none takes it. The tool bar is brought up to date after it.
+    virtual bool OnCommand(int id);
+    // Whether a command the mode handles is enabled now, as the same lookup finds it; none for
+    // one it does not handle.
+    virtual std::optional<bool> OnUpdateCommand(int id);
 
     // Whether the program may end now as far as the mode goes (its work is saved or the user
     // chose not to).
@@ -53,7 +59,43 @@ public:
     // and whether they are enabled.
     void SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled);
 
+    // The mode's tool bar; null for a mode without one.
+    QToolBar* GetToolBar() const { return m_toolBar; }
+    // Whether a command the mode handles is checked now.
+    virtual bool IsCommandChecked(int /*id*/) { return false; }
+    // Brings the tool bar's buttons up to date: a button of the mode's own command as the mode
+    // answers, one of the main window's (the file buttons) as the window does.
+    virtual void UpdateToolBar();
+
 protected:
+    // The mode's tool bar of `buttons`, declared once as rows of the mode's commands: a button
+    // for each row with a text, a separator for each without. A click runs the mode's command
+    // when it is enabled, or the main window's for a command the mode does not handle.
+    CAlphaToolBar* MakeToolBar(const std::vector<CommandItem>& buttons);
+    // The buttons follow the commands while the mode is shown: their states change without
+    // the mode hearing of it.
+    void FollowCommands(bool shown);
+
+    // A pane of the mode with commands of its own: whether it handles one and it is enabled
+    // now (none for one it does not handle), and running one (false for one it does not).
+    struct CommandPane {
+        std::function<std::optional<bool>(int id)> update;
+        std::function<bool(int id)> run;
+    };
+    template <class Pane>
+    static CommandPane PaneOf(Pane& pane)
+    {
+        return {[&pane](int id) { return pane.OnUpdateCommand(id); }, [&pane](int id) { return pane.OnCommand(id); }};
+    }
+    // The commands every one of `panes` hears, each acting where it has the focus or a
+    // selection: enabled while any is.
+    static CommandPane HeardByAll(std::vector<int> ids, std::vector<CommandPane> panes);
+
+    // The mode's own commands by id, with their handlers and enabling, and the panes that are
+    // offered the commands the mode has no row for. Asked once, on the first lookup.
+    virtual std::vector<CommandHandler> OwnCommands() { return {}; }
+    virtual std::vector<CommandPane> CommandPanes() { return {}; }
+
     // The mode's menus, and how they are made.
     virtual CommandTable Commands() const { return {}; }
     virtual MenuRules CommandRules() { return {}; }
@@ -71,4 +113,10 @@ private:
     bool m_active = false;
     std::function<bool(int)> m_run;
     std::function<bool(int)> m_enabled;
+    // The rows and panes of the lookup, once asked.
+    void MakeCommandLookup();
+    std::optional<CommandHandlers> m_commands;
+    std::vector<CommandPane> m_panes;
+    CAlphaToolBar* m_toolBar = nullptr;
+    QTimer* m_updateTimer = nullptr;
 };

@@ -552,7 +552,7 @@ CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent, ResourceNum
             action->setCheckable(IsCheckable(button.id));
             connect(action, &QAction::triggered, this, [this, id = button.id] {
                 OnCommand(id);
-                UpdateToolBars();
+                UpdateToolBar();
             });
         }
         bands->addWidget(bar);
@@ -573,7 +573,7 @@ CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent, ResourceNum
     layout->setSpacing(0);
     layout->addWidget(rebar);
     layout->addWidget(m_view, 1);
-    UpdateToolBars();
+    UpdateToolBar();
 }
 
 CDesignerFrame::~CDesignerFrame()
@@ -599,7 +599,7 @@ void CDesignerFrame::SetDesign(std::unique_ptr<CDesign> design)
     SetDesignProxy(proxy);
     m_toolsDialogBar->SetDesignProxy(proxy);
     m_view->SetDesign(proxy);
-    UpdateToolBars();
+    UpdateToolBar();
 }
 
 CommandTable CDesignerFrame::Commands() const
@@ -636,7 +636,7 @@ void CDesignerFrame::UpdateEnabling(QMenu* menu)
     }
 }
 
-void CDesignerFrame::UpdateToolBars()
+void CDesignerFrame::UpdateToolBar()
 {
     for (QToolBar* bar : m_bars)
         UpdateToolButtons(*bar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
@@ -722,79 +722,45 @@ bool CDesignerFrame::OnVersionCommand(int id)
     return true;
 }
 
-std::optional<bool> CDesignerFrame::OnUpdateCommand(int id)
+std::vector<CommandHandler> CDesignerFrame::OwnCommands()
 {
-    CDesignTemplate* design = AsTemplate(GetDesign());
-    switch (id) {
-    case DesignCommand::New:
-    case DesignCommand::Open:
-    case DesignCommand::Options:
-        return true;
-    case DesignCommand::Properties:
-        return design != nullptr;
-    case DesignCommand::Save:
-    case DesignCommand::SaveAs:
-        return design && design->IsOpen();
-    case DesignCommand::CloseCompact:
-        return design && design->IsOpen() && !design->IsNewFile();
-    default:
-        break;
-    }
-    if (std::optional<bool> answer = OnUpdateVersionCommand(id))
-        return answer;
-    if (std::optional<bool> answer = m_effects->OnUpdateCommand(id))
-        return answer;
-    return m_view->OnUpdateCommand(id);
+    const auto design = [this] { return AsTemplate(GetDesign()); };
+    const auto open = [design] { return design() && design()->IsOpen(); };
+    return {
+        {DesignCommand::New, [this] { RunCommand([&] { OnNew(); }); }, {}},
+        {DesignCommand::Open, [this] { OnOpen(); }, {}},
+        {DesignCommand::Save, [this] { OnSave(false); }, open},
+        {DesignCommand::SaveAs, [this] { OnSave(true); }, open},
+        {DesignCommand::CloseCompact, [this] { RunCommand([&] { OnCloseCompact(); }); },
+         [open, design] { return open() && !design()->IsNewFile(); }},
+        {DesignCommand::Properties,
+         [this, design] {
+             RunCommand([&] {
+                 if (CDesignTemplate* shown = design()) {
+                     CDesignPropertiesDlg dialog(*shown, this);
+                     if (dialog.exec() == QDialog::Accepted)
+                         shown->SetModifiedFlag(true);
+                 }
+             });
+         },
+         [design] { return design() != nullptr; }},
+        {DesignCommand::Options,
+         [this] {
+             RunCommand([&] {
+                 if (ShowDesignerOptions(this)) {
+                     m_view->Control().RecalcLayout(true);
+                     m_view->Control().RefreshSelection();
+                 }
+             });
+         },
+         {}},
+    };
 }
 
-bool CDesignerFrame::OnCommand(int id)
+std::vector<CModeFrame::CommandPane> CDesignerFrame::CommandPanes()
 {
-    switch (id) {
-    case DesignCommand::New:
-        RunCommand([&] { OnNew(); });
-        return true;
-    case DesignCommand::Open:
-        OnOpen();
-        UpdateToolBars();
-        return true;
-    case DesignCommand::Save:
-    case DesignCommand::SaveAs:
-        if (OnUpdateCommand(id).value_or(false))
-            OnSave(id == DesignCommand::SaveAs);
-        return true;
-    case DesignCommand::CloseCompact:
-        if (OnUpdateCommand(id).value_or(false))
-            RunCommand([&] { OnCloseCompact(); });
-        return true;
-    case DesignCommand::Properties:
-        RunCommand([&] {
-            if (CDesignTemplate* design = AsTemplate(GetDesign())) {
-                CDesignPropertiesDlg dialog(*design, this);
-                if (dialog.exec() == QDialog::Accepted)
-                    design->SetModifiedFlag(true);
-            }
-        });
-        return true;
-    case DesignCommand::Options:
-        RunCommand([&] {
-            if (ShowDesignerOptions(this)) {
-                m_view->Control().RecalcLayout(true);
-                m_view->Control().RefreshSelection();
-            }
-        });
-        return true;
-    default:
-        break;
-    }
-    if (OnVersionCommand(id)) {
-        UpdateToolBars();
-        return true;
-    }
-    bool handled = m_effects->OnCommand(id);
-    if (!handled)
-        handled = m_view->OnCommand(id);
-    UpdateToolBars();
-    return handled;
+    return {{[this](int id) { return OnUpdateVersionCommand(id); }, [this](int id) { return OnVersionCommand(id); }},
+            PaneOf(*m_effects), PaneOf(*m_view)};
 }
 
 void CDesignerFrame::OnNew()
@@ -846,7 +812,7 @@ bool CDesignerFrame::OnSave(bool as)
     });
     // The title follows the file also after a failure.
     ShowTitle();
-    UpdateToolBars();
+    UpdateToolBar();
     return saved;
 }
 
@@ -896,13 +862,13 @@ bool CDesignerFrame::SavePrompt()
 void CDesignerFrame::OnModeActivate()
 {
     ShowTitle();
-    UpdateToolBars();
+    UpdateToolBar();
     m_view->setFocus();
 }
 
 long CDesignerFrame::OnEvent(EventSource*, Event& event)
 {
     if (IsEvent<ImageCtlSelectionChange>(event) || IsEvent<ImageCtlSet>(event) || IsEvent<DesignFileSaveEvent>(event))
-        UpdateToolBars();
+        UpdateToolBar();
     return 0;
 }

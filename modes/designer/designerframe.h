@@ -44,8 +44,8 @@ public:
     void SetDesign(std::unique_ptr<CDesign> design);
 
     QList<QMenu*> CreateMenus(QWidget* parent) override;
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
+    // Brings every one of the designer's tool bars up to date.
+    void UpdateToolBar() override;
     // The check mark of a command of the frame or its view.
     bool IsChecked(int id);
     // Shows the design's title; leaving, the window shows the job's again.
@@ -62,6 +62,10 @@ public:
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
+    // The design's file commands, properties and options, then the version commands, the
+    // effects' and the view's.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     void OnNew();
@@ -70,7 +74,6 @@ private:
     void OnCloseCompact();
     void ShowTitle();
     void UpdateEnabling(QMenu* menu);
-    void UpdateToolBars();
     // The version commands; none for an id that is not one of them.
     std::optional<bool> OnUpdateVersionCommand(int id);
     bool OnVersionCommand(int id);

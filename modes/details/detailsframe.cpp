@@ -183,39 +183,20 @@ CommandTable CDetailsFrame::Commands() const
     return Menus();
 }
 
-std::optional<bool> CDetailsFrame::OnUpdateCommand(int id)
+std::vector<CommandHandler> CDetailsFrame::OwnCommands()
 {
-    if (id == EditCommand::Delete || id == EditCommand::Rename || id == DetailsCommand::DeleteWithImages) {
-        std::optional<bool> answer;
-        for (std::optional<bool> each : {m_tree->OnUpdateCommand(id), m_dataView->OnUpdateCommand(id)})
-            if (each)
-                answer = answer.value_or(false) || *each;
-        return answer;
-    }
-    if (std::optional<bool> answer = m_tree->OnUpdateCommand(id))
-        return answer;
-    return m_dataView->OnUpdateCommand(id);
+    // The import belongs to the document; the tool bar hands it on.
+    const int import = DetailsCommand::ImportTextFile;
+    return {{import, [this, import] { m_document.OnCommand(import, window()); },
+             [this, import] { return m_document.CanRunCommand(import); }}};
 }
 
-bool CDetailsFrame::OnCommand(int id)
+std::vector<CModeFrame::CommandPane> CDetailsFrame::CommandPanes()
 {
-    bool handled = false;
-    RunCommand([&] {
-        // The import belongs to the document; the tool bar hands it on.
-        if (id == DetailsCommand::ImportTextFile) {
-            handled = m_document.OnCommand(id, window());
-            return;
-        }
-        if (id == EditCommand::Delete || id == EditCommand::Rename || id == DetailsCommand::DeleteWithImages) {
-            // Every pane hears these; each acts only where it has the focus or a selection.
-            m_tree->OnCommand(id);
-            m_dataView->OnCommand(id);
-            handled = true;
-            return;
-        }
-        handled = m_tree->OnCommand(id) || m_dataView->OnCommand(id);
-    });
-    return handled;
+    const CommandPane tree = PaneOf(*m_tree);
+    const CommandPane data = PaneOf(*m_dataView);
+    return {HeardByAll({EditCommand::Delete, EditCommand::Rename, DetailsCommand::DeleteWithImages}, {tree, data}), tree,
+            data};
 }
 
 // The tree's selection

@@ -34,9 +34,6 @@ public:
     void OnModeDeactivate() override;
     bool IsModeActive() const { return m_modeActive; }
 
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
-
     CDetailsFoldersView& Tree() const { return *m_tree; }
     COtherDetailsView& OtherDetails() const { return *m_other; }
     CDetailsDataView& DataView() const { return *m_dataView; }
@@ -53,6 +50,10 @@ public:
 
 protected:
     CommandTable Commands() const override;
+    // The document's import of subject details, then Delete, Rename and Delete with images
+    // heard by both panes, then the tree's and the data view's commands.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     void SelectSubjectFromScan(const CObjectID& subject);

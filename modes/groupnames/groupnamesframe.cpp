@@ -2,7 +2,6 @@
 
 #include "controls/alphatoolbar.h"
 #include "document/core/document.h"
-#include "controls/windowcommand.h"
 #include "document/ui/folderselectdlg.h"
 #include "foundation/myexception.h"
 #include "modes/groupnames/groupnamesdataview.h"
@@ -10,8 +9,6 @@
 #include "modes/groupnames/groupnamesimport.h"
 
 #include <QMenu>
-#include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,23 +69,16 @@ const ToolPrompt kToolPrompts[] = {
 CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent, ResourceNumber), m_document(document)
 {
-    CAlphaToolBar* toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
-        if (IsFileButton(id))
-            RunWindowCommand(*this, id, *m_toolBar);
-        else
-            OnCommand(id);
-    });
-    m_toolBar = toolBar;
+    CAlphaToolBar* toolBar = MakeToolBar(kToolButtons);
     for (const ToolPrompt& prompt : kToolPrompts) {
         if (QAction* action = toolBar->CommandAction(prompt.id))
             action->setStatusTip(QString::fromLatin1(prompt.prompt));
     }
-    m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_view = new CGroupNamesDataView(document, appEvents, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(toolBar);
     layout->addWidget(m_view, 1);
     connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CGroupNamesFrame::UpdateToolBar);
     // Once more when the job has settled: a store may still count as open while it closes.
@@ -97,22 +87,16 @@ CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvent
     UpdateToolBar();
 }
 
-void CGroupNamesFrame::UpdateToolBar()
-{
-    EnableToolButtons(*this, *m_toolBar, [this](int id) { return OnUpdateCommand(id); });
-}
-
 void CGroupNamesFrame::OnModeActivate()
 {
     m_view->setFocus();
     m_view->SetActive(true);
-    UpdateToolBar();
-    m_toolTimer->start();
+    FollowCommands(true);
 }
 
 void CGroupNamesFrame::OnModeDeactivate()
 {
-    m_toolTimer->stop();
+    FollowCommands(false);
     RunCommand([&] { m_view->SaveGroupNames(); });
     m_view->SetActive(false);
 }
@@ -122,39 +106,18 @@ CommandTable CGroupNamesFrame::Commands() const
     return Menus();
 }
 
-std::optional<bool> CGroupNamesFrame::OnUpdateCommand(int id)
+std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()
 {
-    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
-        return answer;
-    switch (id) {
-    case GroupNamesCommand::ChooseFolder:
-    case GroupNamesCommand::Export:
-        return m_document.IsOpen();
-    default:
-        return std::nullopt;
-    }
+    const auto open = [this] { return m_document.IsOpen(); };
+    return {
+        {GroupNamesCommand::ChooseFolder, [this] { ChooseFolder(); }, open},
+        {GroupNamesCommand::Export, [this] { OnGroupNamesExport(m_document, this); }, open},
+    };
 }
 
-bool CGroupNamesFrame::OnCommand(int id)
+std::vector<CModeFrame::CommandPane> CGroupNamesFrame::CommandPanes()
 {
-    bool handled = false;
-    RunCommand([&] {
-        if (m_view->OnCommand(id)) {
-            handled = true;
-            return;
-        }
-        if (!OnUpdateCommand(id))
-            return;
-        handled = true;
-        if (!m_document.IsOpen())
-            return;
-        if (id == GroupNamesCommand::ChooseFolder)
-            ChooseFolder();
-        else if (id == GroupNamesCommand::Export)
-            OnGroupNamesExport(m_document, this);
-    });
-    UpdateToolBar();
-    return handled;
+    return {PaneOf(*m_view)};
 }
 
 void CGroupNamesFrame::ChooseFolder()

@@ -14,8 +14,6 @@
 class CGroupNamesDataView;
 class CTheDocument;
 class EventSource;
-class QTimer;
-class QToolBar;
 
 class CGroupNamesFrame : public CModeFrame {
     Q_OBJECT
@@ -28,23 +26,17 @@ public:
     void OnModeActivate() override;
     void OnModeDeactivate() override;
 
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
-
     CGroupNamesDataView& View() const { return *m_view; }
-    QToolBar& ToolBar() const { return *m_toolBar; }
-
-    // Refreshes the enabled state of the tool bar's buttons.
-    void UpdateToolBar();
 
 protected:
     CommandTable Commands() const override;
+    // The view's commands, then the folder choice and the export, while a job is open.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     void ChooseFolder();
 
     CTheDocument& m_document;
-    QToolBar* m_toolBar;
-    QTimer* m_toolTimer;
     CGroupNamesDataView* m_view;
 };

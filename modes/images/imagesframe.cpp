@@ -65,7 +65,7 @@ const CommandTable& ModePopups()
              {ImagesCommand::ImportFromHot, "Import from hot source ...", {}},
              {ImagesCommand::ImportOptionsPanel, "Import options panel ...", {}},
              CommandSeparator(),
-             {WindowCommand::CheckImages, "&Check ...", {}},
+             {DocumentCommand::CheckImages, "&Check ...", {}},
              {ImagesCommand::PurgeImages, "&Purge ...", {}},
              {ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
              {0, "Create from selected ima&ges",
@@ -155,6 +155,25 @@ const CommandTable& ModePopups()
     return popups;
 }
 
+// The mode's tool bar: the job's file buttons, then the images' own.
+std::vector<CommandItem> ToolButtons()
+{
+    return AfterFileButtons({
+        CommandSeparator(),
+        {EditCommand::Delete, "Delete"},
+        CommandSeparator(),
+        {ImagesCommand::ImportFromDisk, "Import from disk"},
+        {ImagesCommand::ExportImages, "Export images"},
+        {ImagesCommand::EditImage, "Edit image"},
+        CommandSeparator(),
+        {ImagesCommand::ToolNone, "No tool"},
+        {ImagesCommand::ToolCrop, "Crop"},
+        {ImagesCommand::ToolChromaKey, "Chroma key"},
+        {ImagesCommand::ToolHeights, "Heights"},
+        {ImagesCommand::ToolFaces, "Faces"},
+    });
+}
+
 } // namespace
 
 CIndividualImagesView::CIndividualImagesView(CTheDocument& document, QWidget* parent) : CImagesView(document, parent)
@@ -221,11 +240,7 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<CommandItem> buttons = {
-        {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
-        {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
-    };
-    layout->addWidget(MakeToolBar(buttons));
+    layout->addWidget(MakeToolBar(ToolButtons()));
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
     layout->addWidget(m_importPanel);
@@ -251,7 +266,6 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     scroll->setFixedWidth(panels->sizeHint().width() + 20);
     body->addWidget(scroll);
     setFocusProxy(m_view);
-    m_commands = FrameCommands();
     // The view's keys post the panel's "apply to rest" commands to the main window.
     for (int id : {int(CorrectionCommand::CropRest), int(CorrectionCommand::ColorRest)}) {
         auto* action = new QAction(this);
@@ -307,19 +321,13 @@ void CImagesFrame::OnCommandLineSwitch(const QString& param)
     m_view->OnCommandLineSwitch(param);
 }
 
-std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
+std::vector<CModeFrame::CommandPane> CImagesFrame::CommandPanes()
 {
-    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
-        return answer;
-    if (std::optional<bool> answer = m_findPanel->OnUpdateCommand(id))
-        return answer;
-    // No film scanner is driven: grey.
-    if (id == ImagesCommand::FilmScanner)
-        return false;
-    return m_commands.Update(id);
+    // The correction panel runs the commands its menus post, which it enables itself.
+    return {PaneOf(*m_view), PaneOf(*m_findPanel), {{}, [this](int id) { return m_correctPanel->OnCommand(id); }}};
 }
 
-CommandHandlers CImagesFrame::FrameCommands()
+std::vector<CommandHandler> CImagesFrame::OwnCommands()
 {
     const auto open = [this] { return m_document.HasStore() && m_document.IsOpen(); };
     const auto writable = [this, open] { return open() && !m_document.IsReadOnly(); };
@@ -330,16 +338,17 @@ CommandHandlers CImagesFrame::FrameCommands()
         {ImagesCommand::ImportOptionsPanel, [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }, {}},
         {ImagesCommand::PurgeImages,
          [this] {
-             if (!m_document.IsReadOnly())
-                 RunImagesPurge(m_document, window());
+             RunImagesPurge(m_document, window());
          },
          writable},
         {ImagesCommand::ExportImages, [this] { ExportImages(); }, open},
+        // No film scanner is driven: grey.
+        {ImagesCommand::FilmScanner, [] {}, [] { return false; }},
     };
     for (const int id : {ImagesCommand::SubjectsFromImages, ImagesCommand::FamiliesFromImages, ImagesCommand::FoldersFromImages})
         handlers.push_back({id, [this, id] { m_view->CreateDetailsFromSelected(DetailsKindOf(id)); },
                             [this, writable] { return writable() && m_view->HasSelection(); }});
-    return CommandHandlers(std::move(handlers));
+    return handlers;
 }
 
 bool CImagesFrame::IsCommandChecked(int id)
@@ -380,15 +389,6 @@ void CImagesFrame::ExportImages()
     state.view = view.view;
     CImagesExportDlg dialog(m_document, state, window());
     dialog.exec();
-}
-
-bool CImagesFrame::OnCommand(int id)
-{
-    if (m_commands.Run(id))
-        return true;
-    const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);
-    UpdateToolBar();
-    return done;
 }
 
 CommandTable CImagesFrame::Commands() const

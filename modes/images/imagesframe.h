@@ -59,10 +59,6 @@ public:
     void OnSelectedAgain() override;
     // The view acts on the switches of the command line.
     void OnCommandLineSwitch(const QString& param) override;
-    // The frame's and the view's commands: enabled or not, none for another id; running
-    // one answers false for another id.
-    std::optional<bool> OnUpdateCommand(int id) override;
-    bool OnCommand(int id) override;
     // Whether the command shows a check mark (the view's, and the import window shown).
     bool IsCommandChecked(int id) override;
     // The import-from-disk window, made on first use.
@@ -75,15 +71,16 @@ protected:
     // The mode's popups (Edit, Images, Chroma key); their items show their check marks when
     // opened.
     CommandTable Commands() const override;
+    // The frame's own commands (the import windows, purge, export and details from images),
+    // then the view's, the find panel's and the correction panel's.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
-    // The frame's own commands: the import windows, purge, export and details from images.
-    CommandHandlers FrameCommands();
     // Exports what the view shows and selects, and the correction panel's image view.
     void ExportImages();
 
     CTheDocument& m_document;
-    CommandHandlers m_commands;
     CIndividualImagesView* m_view = nullptr;
     CImageCorrectDlg* m_correctPanel = nullptr;
     CImageFindDlg* m_findPanel = nullptr;

@@ -66,15 +66,17 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarMode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const std::vector<CommandItem> buttons = AfterFileButtons({
+        CommandSeparator(),
         {MatchCommand::MoveLeft, "Move left"},
         {MatchCommand::MoveRight, "Move right"},
         {MatchCommand::SlideLeft, "Slide left"},
         {MatchCommand::SlideRight, "Slide right"},
+        CommandSeparator(),
         {MatchCommand::Lock, "Lock"},
         {MatchCommand::RemoveObject, "Remove object"},
     });
     // The file buttons are the main window's commands.
-    layout->addWidget(MakeToolBar(buttons, 533));
+    layout->addWidget(MakeToolBar(buttons));
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -112,23 +114,14 @@ void CMatchFrame::OnModeDeactivate()
     FollowCommands(false);
 }
 
-std::optional<bool> CMatchFrame::OnUpdateCommand(int id)
+std::vector<CModeFrame::CommandPane> CMatchFrame::CommandPanes()
 {
-    if (std::optional<bool> answer = m_bar->OnUpdateCommand(id))
-        return answer;
-    return m_view->OnUpdateCommand(id);
+    return {PaneOf(*m_bar), PaneOf(*m_view)};
 }
 
 bool CMatchFrame::IsCommandChecked(int id)
 {
     return m_view->IsCommandChecked(id);
-}
-
-bool CMatchFrame::OnCommand(int id)
-{
-    const bool done = m_bar->OnCommand(id) || m_view->OnCommand(id);
-    UpdateToolBar();
-    return done;
 }
 
 CommandTable CMatchFrame::Commands() const

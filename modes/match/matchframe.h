@@ -27,14 +27,13 @@ public:
     void OnModeActivate() override;
     void OnModeDeactivate() override;
 
-    // The commands of the bar and the view: enabled or not (none for another id), the check
-    // mark, and running one (false for another id). The tool bar's file buttons are the main
-    // window's commands.
-    std::optional<bool> OnUpdateCommand(int id) override;
+    // The check mark of the view's commands.
     bool IsCommandChecked(int id) override;
-    bool OnCommand(int id) override;
 
 protected:
+    // The commands of the bar, then the view's. The tool bar's file buttons are the main
+    // window's commands.
+    std::vector<CommandPane> CommandPanes() override;
     // The mode's popups (Edit, Find, View); their items show their check marks when opened.
     CommandTable Commands() const override;
 

@@ -513,157 +513,126 @@ void CMatchView::SaveCellArrange() const
     m_cellArrange.Save(MatchSettingsSection(), kCellPrefix);
 }
 
-std::optional<bool> CMatchView::OnUpdateCommand(int id)
+CommandHandlers CMatchView::ViewCommands()
 {
-    switch (id) {
-    case MatchCommand::ArrangeOff:
-    case MatchCommand::ArrangeOn:
-    case MatchCommand::ViewNumbers:
-    case MatchCommand::ViewTags:
-    case MatchCommand::ViewCameraCards:
-        return true;
-    case MatchCommand::CellSize:
-        return !m_cellArrange.IsLocked;
-    case MatchCommand::LockCellSize:
-        return m_cellArrange.IsLocked || !rect().isEmpty();
-    default:
-        break;
-    }
-    const bool open = IsOpen();
-    switch (id) {
-    case MatchCommand::MoveRight:
-    case MatchCommand::MoveLeft:
-    case MatchCommand::SlideRight:
-    case MatchCommand::SlideLeft: {
-        if (!m_shown.IsShown() || !open || IsTableLocked())
-            return false;
-        return m_document.CanShiftMatches(GetCurrentEntry(), ShiftOfCommand(id));
-    }
-    case MatchCommand::Lock: {
-        if (!open)
-            return false;
-        const CObjectID entry = GetCurrentEntry();
-        return !entry.IsEmpty() && m_document.IsMatched(entry) && !IsTableLocked();
-    }
-    case MatchCommand::RemoveObject: {
-        if (!open || IsTableLocked())
-            return false;
+    const auto open = [this] { return IsOpen(); };
+    const auto unlocked = [this] { return IsOpen() && !IsTableLocked(); };
+    const auto matched = [this] {
         const CObjectID entry = GetCurrentEntry();
         return !entry.IsEmpty() && m_document.IsMatched(entry);
-    }
-    case MatchCommand::RemoveBlanks:
-    case MatchCommand::RemoveAllObjects:
-        return open && !IsTableLocked();
-    case MatchCommand::MarkPrimary: {
-        if (!open)
-            return false;
-        const CObjectID entry = GetPrimaryCandidate();
-        if (entry.IsEmpty() || IsTableLocked() || m_document.IsMatchPrimary(entry))
-            return false;
-        if (m_document.IsMatchedToItem(entry))
-            return m_document.GetItemMatches(m_document.GetMatchItem(entry)).size() > 1;
-        if (m_document.IsMatchedToFamily(entry))
-            return m_document.GetFamilyMatches(m_document.GetMatchFamily(entry)).size() > 1;
-        return false;
-    }
-    case MatchCommand::LockTable:
-        return open;
-    default:
-        return std::nullopt;
-    }
+    };
+    // The job's commands change nothing in a read-only job.
+    const auto job = [this](std::function<void()> run) {
+        return [this, run = std::move(run)] {
+            if (!(IsOpen() && m_document.IsReadOnly()))
+                run();
+        };
+    };
+    const auto toggle = [this](bool MatchSettings::*flag) {
+        return [this, flag] {
+            m_settings.*flag = !(m_settings.*flag);
+            m_list->Redraw();
+        };
+    };
+    const auto shown = [this](bool MatchSettings::*flag) { return [this, flag] { return m_settings.*flag; }; };
+
+    std::vector<CommandHandler> rows = {
+        {MatchCommand::ViewNumbers, toggle(&MatchSettings::ViewImageNumbers), {}, shown(&MatchSettings::ViewImageNumbers)},
+        {MatchCommand::ViewTags, toggle(&MatchSettings::ViewImageTags), {}, shown(&MatchSettings::ViewImageTags)},
+        {MatchCommand::ViewCameraCards, toggle(&MatchSettings::ViewCameraCards), {},
+         shown(&MatchSettings::ViewCameraCards)},
+        {MatchCommand::Lock, job([this] {
+             const CObjectID entry = GetCurrentEntry();
+             m_document.SetMatchLocked(entry, !m_document.IsMatchLocked(entry));
+         }),
+         [this, open, matched] { return open() && matched() && !IsTableLocked(); },
+         [this, open, matched] { return open() && matched() && m_document.IsMatchLocked(GetCurrentEntry()); }},
+        {MatchCommand::RemoveObject, job([this] {
+             const CObjectID entry = GetCurrentEntry();
+             CObjectID subject;
+             CObjectID family;
+             if (m_document.IsMatchedToItem(entry))
+                 subject = m_document.GetMatchItem(entry);
+             else if (m_document.IsMatchedToFamily(entry))
+                 family = m_document.GetMatchFamily(entry);
+             m_document.RemoveMatchObject(entry);
+             if (!subject.IsEmpty())
+                 RedrawItemCells(subject);
+             else if (!family.IsEmpty())
+                 RedrawFamilyCells(family);
+         }),
+         [unlocked, matched] { return unlocked() && matched(); }},
+        {MatchCommand::RemoveAllObjects, job([this] {
+             if (AfxMessageBox(kRemoveAllQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+                 m_document.RemoveAllMatchObjects();
+         }),
+         unlocked},
+        {MatchCommand::RemoveBlanks, job([this] { m_document.RemoveBlankMatches(); }), unlocked},
+        {MatchCommand::MarkPrimary, job([this] { MarkPrimary(GetPrimaryCandidate()); }),
+         [this, open] {
+             if (!open())
+                 return false;
+             const CObjectID entry = GetPrimaryCandidate();
+             if (entry.IsEmpty() || IsTableLocked() || m_document.IsMatchPrimary(entry))
+                 return false;
+             if (m_document.IsMatchedToItem(entry))
+                 return m_document.GetItemMatches(m_document.GetMatchItem(entry)).size() > 1;
+             if (m_document.IsMatchedToFamily(entry))
+                 return m_document.GetFamilyMatches(m_document.GetMatchFamily(entry)).size() > 1;
+             return false;
+         }},
+        {MatchCommand::LockTable, job([this] {
+             m_document.SetMatchTableLocked(!IsTableLocked());
+             m_list->Redraw();
+         }),
+         open, [this] { return IsOpen() && IsTableLocked(); }},
+    };
+    // The selection follows the current entry's match to the cell it went to.
+    for (const int id : {MatchCommand::MoveRight, MatchCommand::MoveLeft, MatchCommand::SlideRight, MatchCommand::SlideLeft})
+        rows.push_back({id, job([this, id] {
+                            const int shift = ShiftOfCommand(id);
+                            const bool moved = m_document.ShiftMatches(GetCurrentEntry(), shift);
+                            if (moved && MatchShift::IsRight(shift))
+                                SelectNextCell();
+                            else if (moved)
+                                SelectCellBefore();
+                        }),
+                        [this, unlocked, id] {
+                            return m_shown.IsShown() && unlocked() &&
+                                   m_document.CanShiftMatches(GetCurrentEntry(), ShiftOfCommand(id));
+                        }});
+    // The cell layout's commands.
+    const auto layout = [this](int id) {
+        return [this, id] {
+            RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+                                 [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); });
+        };
+    };
+    const auto layoutMark = [this](int id) {
+        return [this, id] { return CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id).value_or(false); };
+    };
+    for (const int id : {MatchCommand::ArrangeOff, MatchCommand::ArrangeOn})
+        rows.push_back({id, layout(id), {}, layoutMark(id)});
+    rows.push_back({MatchCommand::CellSize, layout(MatchCommand::CellSize), [this] { return !m_cellArrange.IsLocked; },
+                    layoutMark(MatchCommand::CellSize)});
+    rows.push_back({MatchCommand::LockCellSize, layout(MatchCommand::LockCellSize),
+                    [this] { return m_cellArrange.IsLocked || !rect().isEmpty(); }, layoutMark(MatchCommand::LockCellSize)});
+    return CommandHandlers(std::move(rows));
+}
+
+std::optional<bool> CMatchView::OnUpdateCommand(int id)
+{
+    return m_commands.Update(id);
 }
 
 bool CMatchView::IsCommandChecked(int id)
 {
-    if (const std::optional<bool> layout = CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id))
-        return *layout;
-    switch (id) {
-    case MatchCommand::ViewNumbers: return m_settings.ViewImageNumbers;
-    case MatchCommand::ViewTags: return m_settings.ViewImageTags;
-    case MatchCommand::ViewCameraCards: return m_settings.ViewCameraCards;
-    case MatchCommand::Lock: {
-        if (!IsOpen())
-            return false;
-        const CObjectID entry = GetCurrentEntry();
-        return !entry.IsEmpty() && m_document.IsMatched(entry) && m_document.IsMatchLocked(entry);
-    }
-    case MatchCommand::LockTable: return IsOpen() && IsTableLocked();
-    default: return false;
-    }
+    return m_commands.Checked(id).value_or(false);
 }
 
 bool CMatchView::OnCommand(int id)
 {
-    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
-                             [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
-        return true;
-    switch (id) {
-    case MatchCommand::ViewNumbers:
-        m_settings.ViewImageNumbers = !m_settings.ViewImageNumbers;
-        m_list->Redraw();
-        return true;
-    case MatchCommand::ViewTags:
-        m_settings.ViewImageTags = !m_settings.ViewImageTags;
-        m_list->Redraw();
-        return true;
-    case MatchCommand::ViewCameraCards:
-        m_settings.ViewCameraCards = !m_settings.ViewCameraCards;
-        m_list->Redraw();
-        return true;
-    default:
-        break;
-    }
-    // The job's commands change nothing in a read-only job.
-    if (!OnUpdateCommand(id).has_value())
-        return false;
-    if (IsOpen() && m_document.IsReadOnly())
-        return true;
-    switch (id) {
-    case MatchCommand::SlideRight:
-    case MatchCommand::SlideLeft:
-    case MatchCommand::MoveRight:
-    case MatchCommand::MoveLeft: {
-        // The selection follows the current entry's match to the cell it went to.
-        const int shift = ShiftOfCommand(id);
-        const bool moved = m_document.ShiftMatches(GetCurrentEntry(), shift);
-        if (moved && MatchShift::IsRight(shift))
-            SelectNextCell();
-        else if (moved)
-            SelectCellBefore();
-        return true;
-    }
-    case MatchCommand::Lock: {
-        const CObjectID entry = GetCurrentEntry();
-        m_document.SetMatchLocked(entry, !m_document.IsMatchLocked(entry));
-        return true;
-    }
-    case MatchCommand::RemoveObject: {
-        const CObjectID entry = GetCurrentEntry();
-        CObjectID subject;
-        CObjectID family;
-        if (m_document.IsMatchedToItem(entry))
-            subject = m_document.GetMatchItem(entry);
-        else if (m_document.IsMatchedToFamily(entry))
-            family = m_document.GetMatchFamily(entry);
-        m_document.RemoveMatchObject(entry);
-        if (!subject.IsEmpty())
-            RedrawItemCells(subject);
-        else if (!family.IsEmpty())
-            RedrawFamilyCells(family);
-        return true;
-    }
-    case MatchCommand::RemoveAllObjects:
-        if (AfxMessageBox(kRemoveAllQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
-            m_document.RemoveAllMatchObjects();
-        return true;
-    case MatchCommand::RemoveBlanks: m_document.RemoveBlankMatches(); return true;
-    case MatchCommand::MarkPrimary: MarkPrimary(GetPrimaryCandidate()); return true;
-    case MatchCommand::LockTable:
-        m_document.SetMatchTableLocked(!IsTableLocked());
-        m_list->Redraw();
-        return true;
-    default: return false;
-    }
+    return m_commands.Run(id);
 }
 
 // Barcode scans

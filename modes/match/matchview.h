@@ -12,6 +12,7 @@
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/shownstate.h"
 #include "modes/match/matchsettings.h"
 
@@ -151,4 +152,7 @@ private:
     CCellArrange m_cellArrange;
     std::map<CObjectID, LONG> m_entryCells;
     std::map<LONG, CObjectID> m_cellEntries;
+    // The view's commands by id: handler, enabling and check mark.
+    CommandHandlers ViewCommands();
+    const CommandHandlers m_commands = ViewCommands();
 };

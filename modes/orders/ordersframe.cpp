@@ -1,7 +1,6 @@
 #include "modes/orders/ordersframe.h"
 
 #include "controls/alphatoolbar.h"
-#include "controls/windowcommand.h"
 #include "document/core/document.h"
 #include "document/core/selectobject.h"
 #include "document/store/barcodeevents.h"
@@ -19,7 +18,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -94,14 +92,7 @@ const std::vector<CommandItem> kToolButtons = AfterFileButtons({
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent, ResourceNumber), m_document(document), m_appEvents(appEvents)
 {
-    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
-        if (IsFileButton(id))
-            RunWindowCommand(*this, id, *m_toolBar);
-        else
-            OnCommand(id);
-    });
-    m_toolBar->setObjectName(QStringLiteral("820"));
-    m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
+    MakeToolBar(kToolButtons)->setObjectName(QStringLiteral("820"));
     // The menu's Ctrl+Num keys (mark paid, unpaid, comment).
     RouteKeypadKeys(KeypadKeysOf(Menus()));
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -113,7 +104,7 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(GetToolBar());
     layout->addWidget(m_splitter, 1);
 
     m_tools = new COrdersToolsDlg(document, appEvents, this);
@@ -167,14 +158,13 @@ void COrdersFrame::OnModeActivate()
         m_view->FindObject({COrderObject::Subject, subject});
         m_pendingSubject = CObjectID();
     }
-    UpdateToolBar();
-    m_toolTimer->start();
+    FollowCommands(true);
 }
 
 void COrdersFrame::OnModeDeactivate()
 {
     m_modeActive = false;
-    m_toolTimer->stop();
+    FollowCommands(false);
     if (m_paneActive)
         m_paneActive(false);
     m_view->SetActive(false);
@@ -202,29 +192,21 @@ bool COrdersFrame::IsCommandChecked(int id)
     return m_view->IsCommandChecked(id);
 }
 
-bool COrdersFrame::OnCommand(int id)
+std::vector<CommandHandler> COrdersFrame::OwnCommands()
 {
-    bool handled = m_tools->OnCommand(id) || m_view->OnCommand(id);
-    if (!handled && id == OrderCommand::ExportDownloadedOrders && OnUpdateCommand(id).value_or(false))
-        handled = m_document.OnCommand(id, this);
-    UpdateToolBar();
-    return handled;
+    const int exportDownloaded = OrderCommand::ExportDownloadedOrders;
+    return {{exportDownloaded, [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
+             [this, exportDownloaded] { return m_document.CanRunCommand(exportDownloaded); }}};
 }
 
-std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
+std::vector<CModeFrame::CommandPane> COrdersFrame::CommandPanes()
 {
-    if (const std::optional<bool> enabled = m_tools->OnUpdateCommand(id))
-        return enabled;
-    if (id == OrderCommand::ExportDownloadedOrders && m_document.HasStore()) {
-        const std::optional<bool> enabled = m_document.UpdateCommand(id);
-        return enabled.value_or(false) && m_document.HasCommandHandler(id);
-    }
-    return m_view->OnUpdateCommand(id);
+    return {PaneOf(*m_tools), PaneOf(*m_view)};
 }
 
 void COrdersFrame::UpdateToolBar()
 {
-    EnableToolButtons(*this, *m_toolBar, [this](int id) { return OnUpdateCommand(id); });
+    CModeFrame::UpdateToolBar();
     m_tools->UpdateButtons();
 }
 

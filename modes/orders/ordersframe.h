@@ -21,8 +21,6 @@ class COrdersView;
 class CTheDocument;
 class EventSource;
 class QSplitter;
-class QTimer;
-class QToolBar;
 
 class COrdersFrame : public CModeFrame, public EventSink {
     Q_OBJECT
@@ -44,15 +42,12 @@ public:
     void OnSelectedAgain() override;
     bool IsModeActive() const { return m_modeActive; }
 
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
     // Whether a command of the menus is the chosen one of its radio items.
-    bool IsCommandChecked(int id);
-    // Refreshes the enabled state of the tool bar's buttons.
-    void UpdateToolBar();
+    bool IsCommandChecked(int id) override;
+    // The tools pane's buttons are brought up to date with the tool bar's.
+    void UpdateToolBar() override;
 
     COrdersView& View() const { return *m_view; }
-    QToolBar& ToolBar() const { return *m_toolBar; }
     const CObjectID& PendingSubject() const { return m_pendingSubject; }
 
     void OnBarcodeSubject(const CStringW& code);
@@ -61,12 +56,13 @@ public:
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
+    // The document's export of downloaded orders, then the tools pane's and the view's commands.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     CTheDocument& m_document;
     EventSource* m_appEvents;
-    QToolBar* m_toolBar;
-    QTimer* m_toolTimer;
     QSplitter* m_splitter;
     QWidget* m_pane = nullptr;
     std::function<void(bool)> m_paneActive;

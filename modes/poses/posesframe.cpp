@@ -2,7 +2,6 @@
 
 #include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
-#include "controls/windowcommand.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
@@ -71,15 +70,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
       m_document(document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
-    const std::vector<CommandItem> tools = AfterFileButtons({{ImagesCommand::EditImage, "Edit image"}});
-    m_toolBar = BuildToolBar(
-        this, tools,
-        [this](int id) {
-            RunWindowCommand(*this, id, *m_toolBar);
-        },
-        721);
-    // The buttons follow the menu items they stand for, which the main window keeps current.
-    m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
+    QToolBar* toolBar = MakeToolBar(AfterFileButtons({CommandSeparator(), {ImagesCommand::EditImage, "Edit image"}}));
     for (const auto& [id, keys] : ExtraKeys()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
@@ -121,9 +112,9 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     m_bars = new QMainWindow(this);
     // A main window is always built as a window; this one is a part of the frame.
     m_bars->setWindowFlags(Qt::Widget);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
-    m_toolBar->setMovable(false);
-    m_bars->addToolBar(Qt::TopToolBarArea, m_toolBar);
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    toolBar->setMovable(false);
+    m_bars->addToolBar(Qt::TopToolBarArea, toolBar);
     m_toolsBar = new QDockWidget(QStringLiteral("Tools"), m_bars);
     m_toolsBar->setObjectName(QStringLiteral("ToolsBar"));
     m_toolsBar->setAllowedAreas(Qt::LeftDockWidgetArea);
@@ -185,54 +176,23 @@ MenuRules CPosesFrame::CommandRules()
     return rules;
 }
 
-std::optional<bool> CPosesFrame::OnUpdateCommand(int id)
+std::vector<CommandHandler> CPosesFrame::OwnCommands()
 {
-    std::optional<bool> answer;
-    RunCommand([&] {
-        if ((answer = m_items->OnUpdateCommand(id)))
-            return;
-        if ((answer = m_images->OnUpdateCommand(id)))
-            return;
-        if (id == PosesCommand::PoseSets)
-            answer = true;
-    });
-    return answer;
+    return {{PosesCommand::PoseSets, [this] { OnPoseSets(); }, {}}};
 }
 
-bool CPosesFrame::OnCommand(int id)
+std::vector<CModeFrame::CommandPane> CPosesFrame::CommandPanes()
 {
-    bool handled = false;
-    RunCommand([&] {
-        if (m_items->OnUpdateCommand(id) && m_items->OnCommand(id)) {
-            handled = true;
-            return;
-        }
-        if (m_images->OnCommand(id)) {
-            handled = true;
-            return;
-        }
-        if (id == PosesCommand::PoseSets) {
-            OnPoseSets();
-            handled = true;
-        }
-    });
-    return handled;
+    // The subjects view runs only the commands it answers; the strip answers for its own.
+    CommandPane items = PaneOf(*m_items);
+    items.run = [this](int id) { return m_items->OnUpdateCommand(id) && m_items->OnCommand(id); };
+    return {items, PaneOf(*m_images)};
 }
 
 void CPosesFrame::OnPoseSets()
 {
     CPoseSetsDlg dialog(CPoses::Get(), this);
     dialog.exec();
-}
-
-void CPosesFrame::UpdateToolBar()
-{
-    for (QAction* action : m_toolBar->actions()) {
-        if (action->isSeparator())
-            continue;
-        const QAction* item = FindWindowCommand(*this, action->data().toInt(), *m_toolBar);
-        action->setEnabled(item && item->isEnabled());
-    }
 }
 
 void CPosesFrame::OnModeActivate()
@@ -242,8 +202,7 @@ void CPosesFrame::OnModeActivate()
         m_toolsHiddenWithMode = false;
         m_toolsBar->show();
     }
-    UpdateToolBar();
-    m_toolTimer->start();
+    FollowCommands(true);
     m_folders->SetActive(true);
     m_items->SetActive(true);
     m_images->SetActive(true);
@@ -262,7 +221,7 @@ void CPosesFrame::OnModeActivate()
 void CPosesFrame::OnModeDeactivate()
 {
     m_active = false;
-    m_toolTimer->stop();
+    FollowCommands(false);
     // A floating tools bar is a window of its own: it goes and comes back with the mode.
     if (m_toolsBar->isFloating() && m_toolsBar->isVisible()) {
         m_toolsHiddenWithMode = true;

@@ -41,9 +41,6 @@ public:
     void OnModeDeactivate() override;
     bool IsModeActive() const { return m_active; }
 
-    // The folder tree, the subjects view and the strip in turn, then the frame's own.
-    bool OnCommand(int id) override;
-    std::optional<bool> OnUpdateCommand(int id) override;
 
     void SelectObject(const CObjectRef& object);
     void SelectImage(const CObjectID& image);
@@ -73,6 +70,9 @@ public:
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
+    // The pose sets, then the subjects view's and the strip's commands.
+    std::vector<CommandHandler> OwnCommands() override;
+    std::vector<CommandPane> CommandPanes() override;
 
 private:
     void RestoreBarState();
@@ -84,11 +84,8 @@ private:
     void OnImageSelected(const CObjectID& image, bool requested);
     // A subject or family removed is no longer carried into the mode.
     void ForgetPendingObject(const CObjectRef& removed);
-    void UpdateToolBar();
 
     CTheDocument& m_document;
-    QToolBar* m_toolBar;
-    QTimer* m_toolTimer;
     CPosesToolsDlg* m_tools;
     QMainWindow* m_bars;
     QDockWidget* m_toolsBar;

@@ -40,8 +40,9 @@ inline void Click(QToolBar& bar, int id)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Shows a Frame of the job in a window whose File menu holds the items, and checks the buttons
-// (laid out as `ids`) run them and follow their states while the mode is current.
+// Shows a Frame of the job in a window whose File menu holds the items, routed to the frame as
+// the main window routes its commands, and checks the buttons (laid out as `ids`) run them and
+// follow their states while the mode is current.
 template <class Frame, class Job>
 void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
 {
@@ -55,10 +56,26 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
     }
     file->actions().at(1)->setEnabled(false);
     auto* frame = new Frame(job.Document(), &job.AppEvents(), &window);
+    const auto item = [file](int id) -> QAction* {
+        for (QAction* action : file->actions()) {
+            if (action->data().toInt() == id)
+                return action;
+        }
+        return nullptr;
+    };
+    frame->SetCommandRouter(
+        [item](int id) {
+            QAction* action = item(id);
+            if (!action || !action->isEnabled())
+                return false;
+            action->trigger();
+            return true;
+        },
+        [item](int id) { return item(id) && item(id)->isEnabled(); });
     window.resize(1000, 520);
     window.show();
     frame->OnModeActivate();
-    QToolBar& bar = frame->ToolBar();
+    QToolBar& bar = *frame->GetToolBar();
 
     ASSERT_EQ(ButtonIds(bar), ids);
     EXPECT_TRUE(Button(bar, 57600)->isEnabled());
@@ -78,7 +95,7 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
     frame->OnModeDeactivate();
 }
 
-// A frame shown without the window's items: its file buttons are grey and run nothing.
+// A frame shown without a window to route to: its file buttons are grey and run nothing.
 inline void ExpectFileButtonsGreyWithoutWindowItems(QToolBar& bar)
 {
     for (int id : {57600, 57601, 57603}) {

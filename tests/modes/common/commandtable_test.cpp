@@ -235,4 +235,72 @@ TEST(ModeFrame, ActivatesOnceShownAndMakesItsMenusFromItsTable)
     EXPECT_NE(ItemOf(menus.first(), 6), nullptr);
 }
 
+// A mode whose commands are rows and panes: a pane answers the ids it was given, enabled as
+// the map says, and records what it runs.
+class LookupDouble : public CModeFrame {
+public:
+    struct Pane {
+        std::map<int, bool> enabled;
+        std::vector<int> ran;
+        std::optional<bool> OnUpdateCommand(int id)
+        {
+            const auto found = enabled.find(id);
+            return found == enabled.end() ? std::nullopt : std::optional<bool>(found->second);
+        }
+        bool OnCommand(int id)
+        {
+            if (!enabled.count(id))
+                return false;
+            ran.push_back(id);
+            return true;
+        }
+    };
+
+    Pane first;
+    Pane second;
+    std::vector<int> rowsRan;
+    bool rowEnabled = true;
+
+protected:
+    std::vector<CommandHandler> OwnCommands() override
+    {
+        return {{10, [this] { rowsRan.push_back(10); }, [this] { return rowEnabled; }},
+                {11, [this] { rowsRan.push_back(11); }, {}}};
+    }
+    std::vector<CommandPane> CommandPanes() override
+    {
+        return {HeardByAll({20}, {PaneOf(first), PaneOf(second)}), PaneOf(first), PaneOf(second)};
+    }
+};
+
+TEST(ModeFrame, LooksACommandUpInItsRowsThenInItsPanesInOrder)
+{
+    LookupDouble mode;
+    // The row wins over a pane that answers the same id; the first pane over the second.
+    mode.first.enabled = {{10, true}, {12, false}, {20, false}};
+    mode.second.enabled = {{12, true}, {13, true}, {20, true}};
+
+    EXPECT_EQ(mode.OnUpdateCommand(10), std::optional<bool>(true));
+    EXPECT_EQ(mode.OnUpdateCommand(11), std::optional<bool>(true)) << "a row without a rule is always enabled";
+    EXPECT_EQ(mode.OnUpdateCommand(12), std::optional<bool>(false));
+    EXPECT_EQ(mode.OnUpdateCommand(13), std::optional<bool>(true));
+    EXPECT_EQ(mode.OnUpdateCommand(20), std::optional<bool>(true)) << "heard by all: enabled while any is";
+    EXPECT_EQ(mode.OnUpdateCommand(99), std::nullopt);
+
+    EXPECT_TRUE(mode.OnCommand(10));
+    EXPECT_TRUE(mode.OnCommand(13));
+    EXPECT_TRUE(mode.OnCommand(20));
+    EXPECT_FALSE(mode.OnCommand(99));
+    EXPECT_EQ(mode.rowsRan, std::vector<int>{10});
+    EXPECT_EQ(mode.first.ran, std::vector<int>{20});
+    EXPECT_EQ(mode.second.ran, (std::vector<int>{13, 20}));
+
+    // A disabled row's command is the mode's: taken, and not run nor offered to a pane.
+    mode.rowEnabled = false;
+    EXPECT_EQ(mode.OnUpdateCommand(10), std::optional<bool>(false));
+    EXPECT_TRUE(mode.OnCommand(10));
+    EXPECT_EQ(mode.rowsRan, std::vector<int>{10});
+    EXPECT_EQ(mode.first.ran, std::vector<int>{20});
+}
+
 } // namespace

@@ -510,7 +510,7 @@ TEST_P(GroupNamesEditor, ClosingTheJobEmptiesTheViewAndGreysTheFolderCommand)
 {
     ShowPage({QStringLiteral("Row")});
     QAction* folderButton = nullptr;
-    for (QAction* action : Job().Frame().ToolBar().actions()) {
+    for (QAction* action : Job().Frame().GetToolBar()->actions()) {
         if (action->data().toInt() == GroupNamesCommand::ChooseFolder)
             folderButton = action;
     }

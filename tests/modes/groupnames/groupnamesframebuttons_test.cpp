@@ -19,7 +19,7 @@ TEST(GroupNamesFrameButtons, TheFileButtonsRunTheWindowsFileItemsAndFollowTheirS
 TEST(GroupNamesFrameButtons, WithoutAWindowItemTheFileButtonsAreGreyAndRunNothing)
 {
     GroupNamesJob job(kJobFile);
-    ExpectFileButtonsGreyWithoutWindowItems(job.ShowFrame().ToolBar());
+    ExpectFileButtonsGreyWithoutWindowItems(*job.ShowFrame().GetToolBar());
 }
 
 } // namespace

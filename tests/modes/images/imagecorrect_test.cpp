@@ -25,17 +25,9 @@ namespace {
 
 using testsupport::AnsweringPrompt;
 
-class ImageCorrect : public ::testing::TestWithParam<StoreKind> {
+class ImageCorrect : public ImagesOnBothStores {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<ImagesJob>(GetParam());
-        m_ids = m_job->AddImages(4);
-        m_job->ShowView(4, 1, QSize(1200, 700));
-    }
-    void TearDown() override { m_job.reset(); }
+    void SetUp() override { ShowImages(4, 4, 1, QSize(1200, 700)); }
 
     CTheDocument& Document() { return m_job->Document(); }
     CImageCorrectDlg& Panel() { return m_job->Frame().GetCorrectPanel(); }
@@ -51,9 +43,6 @@ protected:
         QCoreApplication::processEvents();
     }
     double Scale(int i) { return Document().GetImageViewCropScale(m_ids.at(i), Panel().GetViewId()).Scale; }
-
-    std::unique_ptr<ImagesJob> m_job;
-    QList<CObjectID> m_ids;
 };
 
 TEST_P(ImageCorrect, OneImageTakesThePanelValuesAbsolutely)

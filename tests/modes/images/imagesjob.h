@@ -124,4 +124,23 @@ public:
     }
 };
 
+// A test run on a job file and on an SQL job (skipped without the private server), with the
+// Images mode shown on a job of numbered images.
+class ImagesOnBothStores : public ::testing::TestWithParam<StoreKind> {
+protected:
+    // Called from SetUp: `count` images in cells `across` by `down` of a frame of `size`.
+    void ShowImages(int count, int across, int down, QSize size = QSize(900, 700))
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImagesJob>(GetParam());
+        m_ids = m_job->AddImages(count);
+        m_job->ShowView(across, down, size);
+    }
+    void TearDown() override { m_job.reset(); }
+
+    std::unique_ptr<ImagesJob> m_job;
+    QList<CObjectID> m_ids;
+};
+
 } // namespace imagestest

@@ -29,17 +29,9 @@ namespace {
 
 using testsupport::AnsweringPrompt;
 
-class ImagesView : public ::testing::TestWithParam<StoreKind> {
+class ImagesView : public ImagesOnBothStores {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<ImagesJob>(GetParam());
-        m_ids = m_job->AddImages(6);
-        m_job->ShowView(3, 2);
-    }
-    void TearDown() override { m_job.reset(); }
+    void SetUp() override { ShowImages(6, 3, 2); }
 
     ImagesJob& Job() { return *m_job; }
     CTheDocument& Document() { return m_job->Document(); }
@@ -73,9 +65,6 @@ protected:
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&List(), &wheel);
     }
-
-    std::unique_ptr<ImagesJob> m_job;
-    QList<CObjectID> m_ids;
 };
 
 TEST_P(ImagesView, ShowsEveryImageInNumberOrderWithItsNumber)

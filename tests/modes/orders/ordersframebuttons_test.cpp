@@ -19,7 +19,7 @@ TEST(OrdersFrameButtons, TheFileButtonsRunTheWindowsFileItemsAndFollowTheirState
 TEST(OrdersFrameButtons, WithoutAWindowItemTheFileButtonsAreGreyAndRunNothing)
 {
     OrdersJob job(kJobFile);
-    ExpectFileButtonsGreyWithoutWindowItems(job.ShowFrame().ToolBar());
+    ExpectFileButtonsGreyWithoutWindowItems(*job.ShowFrame().GetToolBar());
 }
 
 } // namespace

@@ -680,7 +680,7 @@ TEST(OrdersFrame, CarriesThePortalsOrderCommandsAndRunsTheExportThroughTheDocume
                                   QStringLiteral("&Orders/Download online &poses")}));
 
     QAction* exportButton = nullptr;
-    for (QAction* action : frame.ToolBar().actions()) {
+    for (QAction* action : frame.GetToolBar()->actions()) {
         if (action->data().toInt() == 35406)
             exportButton = action;
     }

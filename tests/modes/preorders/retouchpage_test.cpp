@@ -169,7 +169,7 @@ TEST_F(RetouchPage, AClickedRowEnablesTheToolBarButtonAndShiftCtrlRCompletesIt)
     MarkedSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
     COrdersFrame& frame = m_job->ShowFrame(COrdersView::RetouchPage);
     QAction* completed = nullptr;
-    for (QAction* action : frame.ToolBar().actions()) {
+    for (QAction* action : frame.GetToolBar()->actions()) {
         if (action->data().toInt() == OrderCommand::RetouchingCompleted)
             completed = action;
     }
