@@ -2,7 +2,8 @@
 
 #include "foundation/myexception.h"
 
-CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
+CModeFrame::CModeFrame(QWidget* parent, int resourceNumber, const ModeCommandRouter& router)
+    : QWidget(parent), m_resourceNumber(resourceNumber), m_run(router.run), m_enabled(router.enabled)
 {
 }
 

@@ -533,7 +533,8 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text)
     return true;
 }
 
-CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent, ResourceNumber)
+CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router)
 {
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;

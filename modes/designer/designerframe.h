@@ -32,7 +32,7 @@ public:
     static constexpr int CmdOpen = DesignCommand::Open;
     static constexpr int CmdSave = DesignCommand::Save;
 
-    explicit CDesignerFrame(QWidget* parent = nullptr);
+    explicit CDesignerFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~CDesignerFrame() override;
 
     CDesignImageView* View() const { return m_view; }

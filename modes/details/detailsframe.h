@@ -27,12 +27,11 @@ class CDetailsFrame : public CModeFrame, public EventSink, public CDetailsFolder
 public:
     static constexpr int ResourceNumber = 510;
 
-    CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit CDetailsFrame(const ModeContext& context, QWidget* parent = nullptr);
 
     // The mode is shown or left.
     void OnModeActivate() override;
     void OnModeDeactivate() override;
-    bool IsModeActive() const { return m_modeActive; }
 
     bool OnCommand(int id) override;
     std::optional<bool> OnUpdateCommand(int id) override;
@@ -65,5 +64,4 @@ private:
     COtherDetailsView* m_other;
     CDetailsDataView* m_dataView;
     CObjectID m_pendingSubject;
-    bool m_modeActive = false;
 };

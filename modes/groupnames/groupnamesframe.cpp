@@ -69,8 +69,8 @@ const ToolPrompt kToolPrompts[] = {
 
 } // namespace
 
-CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber), m_document(document)
+CGroupNamesFrame::CGroupNamesFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {
     CAlphaToolBar* toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
         if (IsFileButton(id))
@@ -84,7 +84,7 @@ CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvent
             action->setStatusTip(QString::fromLatin1(prompt.prompt));
     }
     m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
-    m_view = new CGroupNamesDataView(document, appEvents, this);
+    m_view = new CGroupNamesDataView(m_document, context.appEvents, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -23,7 +23,7 @@ class CGroupNamesFrame : public CModeFrame {
 public:
     static constexpr int ResourceNumber = 596;
 
-    CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit CGroupNamesFrame(const ModeContext& context, QWidget* parent = nullptr);
 
     void OnModeActivate() override;
     void OnModeDeactivate() override;

@@ -215,9 +215,10 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
     return true;
 }
 
-CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
-    : CToolBarModeFrame(parent, ResourceNumber), m_document(document)
+CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
+    : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {
+    CTheDocument& document = m_document;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

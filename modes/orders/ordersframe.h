@@ -30,7 +30,7 @@ class COrdersFrame : public CModeFrame, public EventSink {
 public:
     static constexpr int ResourceNumber = 821;
 
-    COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit COrdersFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~COrdersFrame() override;
 
     // Puts a tools pane on the left; setActive hears when the mode is entered and left. The
@@ -42,7 +42,6 @@ public:
     void OnModeActivate() override;
     void OnModeDeactivate() override;
     void OnSelectedAgain() override;
-    bool IsModeActive() const { return m_modeActive; }
 
     bool OnCommand(int id) override;
     std::optional<bool> OnUpdateCommand(int id) override;
@@ -73,5 +72,4 @@ private:
     COrdersView* m_view;
     COrdersToolsDlg* m_tools;
     CObjectID m_pendingSubject;
-    bool m_modeActive = false;
 };

@@ -66,9 +66,9 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 
 } // namespace
 
-CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber),
-      m_document(document),
+CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router),
+      m_document(context.document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
     const std::vector<CommandItem> tools = AfterFileButtons({{ImagesCommand::EditImage, "Edit image"}});
@@ -91,10 +91,10 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
         addAction(action);
     }
 
-    m_tools = new CPosesToolsDlg(document, appEvents, this);
-    m_folders = new CPosesFoldersView(document, appEvents, this, &m_splitters.Inner());
-    m_items = new CPosesItemsView(document, appEvents, this, &m_splitters.Inner());
-    m_images = new CPosesImagesView(document, appEvents, this, &m_splitters.Outer());
+    m_tools = new CPosesToolsDlg(m_document, context.appEvents, this);
+    m_folders = new CPosesFoldersView(m_document, context.appEvents, this, &m_splitters.Inner());
+    m_items = new CPosesItemsView(m_document, context.appEvents, this, &m_splitters.Inner());
+    m_images = new CPosesImagesView(m_document, context.appEvents, this, &m_splitters.Outer());
     m_splitters.SetPanes(m_folders, m_items, m_images);
     // Get next runs after the click that finished the object, once the strip is painted.
     m_images->SetPostCommand([this](int id) {
@@ -144,8 +144,8 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     layout->addWidget(m_bars, 1);
     RestoreBarState();
 
-    if (appEvents)
-        appEvents->Subscribe(this);
+    if (context.appEvents)
+        context.appEvents->Subscribe(this);
     m_document.Subscribe(this);
 }
 
@@ -237,7 +237,6 @@ void CPosesFrame::UpdateToolBar()
 
 void CPosesFrame::OnModeActivate()
 {
-    m_active = true;
     if (m_toolsHiddenWithMode) {
         m_toolsHiddenWithMode = false;
         m_toolsBar->show();
@@ -261,7 +260,6 @@ void CPosesFrame::OnModeActivate()
 
 void CPosesFrame::OnModeDeactivate()
 {
-    m_active = false;
     m_toolTimer->stop();
     // A floating tools bar is a window of its own: it goes and comes back with the mode.
     if (m_toolsBar->isFloating() && m_toolsBar->isVisible()) {
@@ -326,7 +324,7 @@ void CPosesFrame::OnShowObject(const CObjectRef& object)
 
 void CPosesFrame::OnSubjectScanned(const CStringW& code)
 {
-    if (!m_active)
+    if (!IsActive())
         return;
     const QList<CObjectID> found = m_document.FindItemByIdText(code);
     if (found.size() != 1) {
@@ -345,7 +343,7 @@ void CPosesFrame::OnSubjectScanned(const CStringW& code)
 
 void CPosesFrame::OnObjectSelected(const CObjectRef& object, bool requested)
 {
-    if (!m_active)
+    if (!IsActive())
         m_pendingObject = object;
     else if (requested)
         SelectObject(object);
@@ -359,7 +357,7 @@ void CPosesFrame::ForgetPendingObject(const CObjectRef& removed)
 
 void CPosesFrame::OnImageSelected(const CObjectID& image, bool requested)
 {
-    if (!m_active)
+    if (!IsActive())
         m_pendingImage = image;
     else if (requested)
         SelectImage(image);
@@ -394,7 +392,7 @@ long CPosesFrame::OnEvent(EventSource*, Event& event)
             ImageSelectionRequestEvent request;
             m_document.FireEvent(request);
             if (request.answer == 1) {
-                if (m_active)
+                if (IsActive())
                     SelectImage(request.image);
                 else
                     m_pendingImage = request.image;

@@ -8,6 +8,7 @@
 #include "controls/gridctrl.h"
 #include "document/details/details.h"
 #include "modes/orders/ordersframe.h"
+#include "modes/orders/ordersmode.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/preorders/preorderspage.h"
 #include "platform/variant.h"
@@ -127,7 +128,7 @@ protected:
     CPreOrdersPage* PaperOrders()
     {
         Press(Qt::Key_F4, Qt::ShiftModifier);
-        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeOrders);
+        EXPECT_EQ(Frame().GetCurrentMode(), OrdersMode().number);
         auto* orders = Frame().findChild<COrdersFrame*>();
         if (!orders)
             return nullptr;

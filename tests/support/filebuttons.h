@@ -3,6 +3,8 @@
 // The file buttons of a mode's tool bar run the main window's File items and are grey while
 // those are: the checks every mode frame with such buttons shares.
 
+#include "modes/common/modedescription.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -54,10 +56,10 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
         QObject::connect(item, &QAction::triggered, [&runs, id] { ++runs[id]; });
     }
     file->actions().at(1)->setEnabled(false);
-    auto* frame = new Frame(job.Document(), &job.AppEvents(), &window);
+    auto* frame = new Frame(ModeContext(job.Document(), &job.AppEvents()), &window);
     window.resize(1000, 520);
     window.show();
-    frame->OnModeActivate();
+    frame->Activate();
     QToolBar& bar = frame->ToolBar();
 
     ASSERT_EQ(ButtonIds(bar), ids);
@@ -75,7 +77,7 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
     EXPECT_FALSE(Button(bar, 57603)->isEnabled());
     Click(bar, 57601);
     EXPECT_EQ(runs, (std::map<int, int>{{57600, 1}, {57601, 1}}));
-    frame->OnModeDeactivate();
+    frame->Deactivate();
 }
 
 // A frame shown without the window's items: its file buttons are grey and run nothing.
