@@ -1,12 +1,12 @@
 #include "app/programmodes.h"
 
-#include "modes/designer/designermode.h"
-#include "modes/details/detailsmode.h"
-#include "modes/groupnames/groupnamesmode.h"
-#include "modes/images/imagesmode.h"
-#include "modes/match/matchmode.h"
-#include "modes/orders/ordersmode.h"
-#include "modes/poses/posesmode.h"
+#include "modes/designer/designerframe.h"
+#include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
+#include "modes/images/imagesframe.h"
+#include "modes/match/matchframe.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/poses/posesframe.h"
 
 const std::vector<const ModeDescription*>& ProgramModes()
 {

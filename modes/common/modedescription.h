@@ -1,9 +1,9 @@
 #pragma once
 
 // What every mode is built from, and how a mode presents itself to the main window. Each
-// mode declares its description in its own room (modes/<mode>/<mode>mode.cpp); the program's
-// list of modes names each description once, and the window makes its Mode menu, the mode
-// keys, the busy rule and the key remaps from them.
+// mode declares its description beside its frame (ImagesMode() in imagesframe.h); the
+// program's list of modes names each description once, and the window makes its Mode menu,
+// the mode keys, the busy rule and the key remaps from them.
 
 #include <functional>
 #include <vector>
@@ -40,15 +40,26 @@ struct ModeKeyRemap {
 };
 
 struct ModeDescription {
+    // The rules that differ from the fields' defaults, named where a mode is described.
+    ModeDescription& BeginMenuGroup() { beginsMenuGroup = true; return *this; }
+    ModeDescription& ShowFirst() { shownFirst = true; return *this; }
+    ModeDescription& StayUsableWhileBusy() { usableWhileBusy = true; return *this; }
+    ModeDescription& AskOnlyWhileCurrent() { askedWhileInactive = false; return *this; }
+    ModeDescription& RemapKeys(std::vector<ModeKeyRemap> remaps) { keyRemaps = std::move(remaps); return *this; }
+
     // The mode's number, which the window's placement keeps as the mode last shown.
     int number = 0;
     // The command that switches to the mode.
     int switchCommand = 0;
     // Its item in the Mode menu: the text, and after a tab the key that switches to the mode.
     const char* menuItem = nullptr;
-    // Items stand in the Mode menu in the order of their places; a separator stands before an
-    // item that begins a group.
+    // Items stand in the Mode menu in the order of their places.
     int menuPlace = 0;
+    // The window's keys the mode gives to other commands while it is current.
+    std::vector<ModeKeyRemap> keyRemaps;
+    // Makes the mode's frame.
+    CModeFrame* (*create)(const ModeContext& context) = nullptr;
+    // A separator stands before the mode's item.
     bool beginsMenuGroup = false;
     // The mode shown when the mode last shown cannot be.
     bool shownFirst = false;
@@ -56,15 +67,18 @@ struct ModeDescription {
     bool usableWhileBusy = false;
     // Its frame is asked for a command nobody before it took, also while another mode is current.
     bool askedWhileInactive = true;
-    // The window's keys the mode gives to other commands while it is current.
-    std::vector<ModeKeyRemap> keyRemaps;
-    // Makes the mode's frame (MakeModeFrame<Frame>).
-    CModeFrame* (*create)(const ModeContext& context) = nullptr;
 };
 
-// A mode's frame made from the context, as every mode frame is.
+// A mode whose frame is a Frame made from the context, by its number, switch command, item
+// in the Mode menu and place there, with the other rules as the fields' defaults say.
 template <class Frame>
-CModeFrame* MakeModeFrame(const ModeContext& context)
+ModeDescription DescribeMode(int number, int switchCommand, const char* menuItem, int menuPlace)
 {
-    return new Frame(context);
+    ModeDescription mode;
+    mode.number = number;
+    mode.switchCommand = switchCommand;
+    mode.menuItem = menuItem;
+    mode.menuPlace = menuPlace;
+    mode.create = [](const ModeContext& context) -> CModeFrame* { return new Frame(context); };
+    return mode;
 }

@@ -80,3 +80,6 @@ private:
     std::unique_ptr<CDesignEffectsCommands> m_effects;
     QList<QToolBar*> m_bars;
 };
+
+// The template designer as the main window lists it.
+const ModeDescription& DesignerMode();

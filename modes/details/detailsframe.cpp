@@ -123,6 +123,13 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 
 } // namespace
 
+
+const ModeDescription& DetailsMode()
+{
+    static const ModeDescription mode = DescribeMode<CDetailsFrame>(1, 33202, "&Details\tF4", 1);
+    return mode;
+}
+
 CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, ResourceNumber, context.router),
       m_document(context.document),

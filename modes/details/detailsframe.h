@@ -65,3 +65,6 @@ private:
     CDetailsDataView* m_dataView;
     CObjectID m_pendingSubject;
 };
+
+// The Details mode as the main window lists it.
+const ModeDescription& DetailsMode();

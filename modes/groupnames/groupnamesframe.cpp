@@ -69,6 +69,16 @@ const ToolPrompt kToolPrompts[] = {
 
 } // namespace
 
+
+const ModeDescription& GroupNamesMode()
+{
+    // F6 switches to this mode while it is current, and Shift+F5 does nothing here.
+    static const ModeDescription mode = DescribeMode<CGroupNamesFrame>(6, 33208, "&Group names", 7)
+                                            .BeginMenuGroup()
+                                            .RemapKeys({{"F6", 33208}, {"Shift+F5", 0}});
+    return mode;
+}
+
 CGroupNamesFrame::CGroupNamesFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {

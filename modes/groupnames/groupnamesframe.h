@@ -48,3 +48,6 @@ private:
     QTimer* m_toolTimer;
     CGroupNamesDataView* m_view;
 };
+
+// The Group names mode as the main window lists it.
+const ModeDescription& GroupNamesMode();

@@ -215,6 +215,14 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
     return true;
 }
 
+
+const ModeDescription& ImagesMode()
+{
+    // The mode a first run shows.
+    static const ModeDescription mode = DescribeMode<CImagesFrame>(3, 33203, "&Images\tF5", 3).ShowFirst();
+    return mode;
+}
+
 CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
     : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {

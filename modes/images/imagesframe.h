@@ -91,3 +91,6 @@ private:
     QPointer<CImagesFromHotDlg> m_importFromHot;
     CImagesImportPanelDlg* m_importPanel = nullptr;
 };
+
+// The Images mode as the main window lists it.
+const ModeDescription& ImagesMode();

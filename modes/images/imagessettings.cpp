@@ -8,10 +8,9 @@ namespace {
 template <class Settings, class Visit>
 void ForEachValue(Settings& s, const Visit& visit)
 {
-    const ImagesSettings defaults;
-    visit("ColorVoid", s.ColorVoid, defaults.ColorVoid);
-    visit("ColorSelected", s.ColorSelected, defaults.ColorSelected);
-    visit("ColorBackground", s.ColorBackground, defaults.ColorBackground);
+    visit("ColorVoid", s.ColorVoid, 0xE0E0E0);
+    visit("ColorSelected", s.ColorSelected, 0x909090);
+    visit("ColorBackground", s.ColorBackground, 0xD0D0D0);
 }
 
 } // namespace

@@ -60,6 +60,13 @@ const CommandTable& ModePopups()
 
 } // namespace
 
+
+const ModeDescription& MatchMode()
+{
+    static const ModeDescription mode = DescribeMode<CMatchFrame>(5, 33204, "&Match\tShift+F5", 4);
+    return mode;
+}
+
 CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
     : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {

@@ -43,3 +43,6 @@ private:
     CFindAndMatchDlg* m_bar = nullptr;
     CMatchView* m_view = nullptr;
 };
+
+// The Match mode as the main window lists it.
+const ModeDescription& MatchMode();

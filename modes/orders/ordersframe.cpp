@@ -91,6 +91,13 @@ const std::vector<CommandItem> kToolButtons = AfterFileButtons({
 
 } // namespace
 
+
+const ModeDescription& OrdersMode()
+{
+    static const ModeDescription mode = DescribeMode<COrdersFrame>(2, 35212, "&Orders\tShift+F4", 2);
+    return mode;
+}
+
 COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document), m_appEvents(context.appEvents)
 {

@@ -73,3 +73,6 @@ private:
     COrdersToolsDlg* m_tools;
     CObjectID m_pendingSubject;
 };
+
+// The Orders mode as the main window lists it.
+const ModeDescription& OrdersMode();

@@ -66,6 +66,15 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 
 } // namespace
 
+
+const ModeDescription& PosesMode()
+{
+    // The pose tools stay at hand while a long task runs; hidden, the mode takes no commands.
+    static const ModeDescription mode =
+        DescribeMode<CPosesFrame>(4, 35211, "&Poses\tF6", 5).StayUsableWhileBusy().AskOnlyWhileCurrent();
+    return mode;
+}
+
 CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, ResourceNumber, context.router),
       m_document(context.document),

@@ -101,3 +101,6 @@ private:
     // Last, so the bars' state it writes as the frame goes is still whole.
     CFrameSplitters m_splitters;
 };
+
+// The Poses mode as the main window lists it.
+const ModeDescription& PosesMode();

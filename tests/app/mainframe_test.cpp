@@ -5,16 +5,16 @@
 
 #include "modes/common/modeframe.h"
 #include "app/mainframe.h"
-#include "modes/details/detailsmode.h"
-#include "modes/groupnames/groupnamesmode.h"
-#include "modes/images/imagesmode.h"
-#include "modes/match/matchmode.h"
-#include "modes/orders/ordersmode.h"
-#include "modes/poses/posesmode.h"
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "foundation/options.h"
 #include "controls/windowplacement.h"
+#include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
+#include "modes/images/imagesframe.h"
+#include "modes/match/matchframe.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/poses/posesframe.h"
 
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
@@ -285,32 +285,30 @@ TEST_F(MainFrameTest, TheGroupNamesTableMapsF6ToItsOwnMode)
 
 namespace {
 
-// Modes the window knows only by their descriptions: Beta's item comes first, Gamma's after a
-// separator; Alpha is shown first; Beta stays usable while busy, is asked for commands only
-// while current and leaves Alpha's key unbound.
-ModeDescription DescribedMode(int number, int command, const char* item, int place)
-{
-    ModeDescription mode;
-    mode.number = number;
-    mode.switchCommand = command;
-    mode.menuItem = item;
-    mode.menuPlace = place;
-    mode.create = [](const ModeContext&) -> CModeFrame* { return new ModeFrameDouble({40002}); };
-    return mode;
-}
+// Mode frames the window makes from its context, as it makes the program's: each handles
+// 40002, and the second 40003 as well.
+class DescribedFrame : public ModeFrameDouble {
+public:
+    explicit DescribedFrame(const ModeContext&) : ModeFrameDouble({40002}) {}
+};
+
+class DescribedFrameWithMore : public ModeFrameDouble {
+public:
+    explicit DescribedFrameWithMore(const ModeContext&) : ModeFrameDouble({40002, 40003}) {}
+};
 
 } // namespace
 
 TEST_F(MainFrameTest, TheModeMenuKeysBusyRuleAndRemapsComeFromTheModesDescriptions)
 {
-    ModeDescription alpha = DescribedMode(1, 40101, "&Alpha\tF7", 2);
-    alpha.shownFirst = true;
-    ModeDescription beta = DescribedMode(2, 40102, "&Beta\tF8", 1);
-    beta.usableWhileBusy = true;
-    beta.askedWhileInactive = false;
-    beta.keyRemaps = {{"F7", 0}};
-    ModeDescription gamma = DescribedMode(3, 40103, "&Gamma", 3);
-    gamma.beginsMenuGroup = true;
+    // Beta's item comes first, Gamma's after a separator; Alpha is shown first; Beta stays
+    // usable while busy, is asked for commands only while current and leaves Alpha's key unbound.
+    const ModeDescription alpha = DescribeMode<DescribedFrame>(1, 40101, "&Alpha\tF7", 2).ShowFirst();
+    const ModeDescription beta = DescribeMode<DescribedFrameWithMore>(2, 40102, "&Beta\tF8", 1)
+                                     .StayUsableWhileBusy()
+                                     .AskOnlyWhileCurrent()
+                                     .RemapKeys({{"F7", 0}});
+    const ModeDescription gamma = DescribeMode<DescribedFrame>(3, 40103, "&Gamma", 3).BeginMenuGroup();
     CMainFrame_Data window(m_document, {&gamma, &alpha, &beta});
     window.CreateModeFrames(nullptr);
     GetWindowPlacement().LastMode = 0;
@@ -322,9 +320,10 @@ TEST_F(MainFrameTest, TheModeMenuKeysBusyRuleAndRemapsComeFromTheModesDescriptio
     EXPECT_TRUE(window.FindCommand(40101)->isChecked());
     EXPECT_EQ(window.FindCommand(40101)->shortcut(), QKeySequence(Qt::Key_F7));
     EXPECT_EQ(window.FindCommand(40102)->shortcut(), QKeySequence(Qt::Key_F8));
-    // Gamma and Alpha take a command nobody else does; Beta, not current, is not asked.
+    // Beta, not current, is not asked for the command only it handles.
     auto* betaFrame = static_cast<ModeFrameDouble*>(window.GetModeFrame(2));
-    EXPECT_TRUE(window.OnCmdMsg(40002));
+    EXPECT_FALSE(window.IsCommandEnabled(40003));
+    EXPECT_FALSE(window.OnCmdMsg(40003));
     EXPECT_TRUE(betaFrame->ran.empty());
 
     ASSERT_TRUE(window.SwitchMode(2));
@@ -333,8 +332,8 @@ TEST_F(MainFrameTest, TheModeMenuKeysBusyRuleAndRemapsComeFromTheModesDescriptio
     EXPECT_TRUE(window.FindCommand(40101)->shortcut().isEmpty());
     EXPECT_EQ(window.FindCommand(40101)->text(), QStringLiteral("&Alpha"));
     EXPECT_EQ(window.FindCommand(40102)->shortcut(), QKeySequence(Qt::Key_F8));
-    EXPECT_TRUE(window.OnCmdMsg(40002));
-    EXPECT_EQ(betaFrame->ran, std::vector<int>{40002});
+    EXPECT_TRUE(window.OnCmdMsg(40003));
+    EXPECT_EQ(betaFrame->ran, std::vector<int>{40003});
 
     window.EnableFrame(true);
     EXPECT_TRUE(betaFrame->isEnabled());

@@ -9,21 +9,18 @@
 #include "document/images/imagetypes.h"
 #include "document/store/orderobject.h"
 #include "imaging/ovuimage.h"
+#include "modes/designer/designerframe.h"
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/detailsdataview.h"
 #include "modes/details/detailsfoldersview.h"
 #include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
 #include "modes/images/imagesframe.h"
 #include "modes/images/imagesview.h"
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
 #include "platform/variant.h"
 #include "support/clicks.h"
-#include "modes/designer/designermode.h"
-#include "modes/details/detailsmode.h"
-#include "modes/groupnames/groupnamesmode.h"
-#include "modes/images/imagesmode.h"
-#include "modes/match/matchmode.h"
 
 #include <QKeySequence>
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "menufixture.h"
 
 #include "document/core/documentfile.h"
-#include "modes/details/detailsmode.h"
-#include "modes/groupnames/groupnamesmode.h"
-#include "modes/match/matchmode.h"
-#include "modes/poses/posesmode.h"
+#include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
+#include "modes/match/matchframe.h"
+#include "modes/poses/posesframe.h"
 
 #include <QDialog>
 #include <QFileInfo>

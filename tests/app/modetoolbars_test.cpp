@@ -5,10 +5,10 @@
 
 #include "modes/common/modeframe.h"
 #include "controls/alphatoolbar.h"
-#include "modes/designer/designermode.h"
-#include "modes/details/detailsmode.h"
-#include "modes/images/imagesmode.h"
-#include "modes/match/matchmode.h"
+#include "modes/designer/designerframe.h"
+#include "modes/details/detailsframe.h"
+#include "modes/images/imagesframe.h"
+#include "modes/match/matchframe.h"
 
 #include <QAction>
 #include <QTest>

@@ -8,7 +8,6 @@
 #include "controls/gridctrl.h"
 #include "document/details/details.h"
 #include "modes/orders/ordersframe.h"
-#include "modes/orders/ordersmode.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/preorders/preorderspage.h"
 #include "platform/variant.h"

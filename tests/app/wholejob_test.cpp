@@ -74,11 +74,6 @@
 #include "platform/prompt.h"
 #include "support/dialogcontrols.h"
 #include "support/clicks.h"
-#include "modes/designer/designermode.h"
-#include "modes/details/detailsmode.h"
-#include "modes/images/imagesmode.h"
-#include "modes/match/matchmode.h"
-#include "modes/orders/ordersmode.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
