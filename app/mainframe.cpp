@@ -12,8 +12,6 @@
 #include "foundation/options.h"
 #include "controls/windowplacement.h"
 #include "modes/common/modeframe.h"
-#include "modes/designer/designerframe.h"
-#include "modes/groupnames/groupnamesframe.h"
 #include "render/printwizard.h"
 #include "platform/prompt.h"
 #include "resources/stringtable.h"
@@ -32,6 +30,12 @@
 #include <algorithm>
 #include <set>
 #include <vector>
+
+// A key of the window and the command it runs unless the current mode remaps it.
+struct MainWindowKey {
+    QKeySequence key;
+    int id;
+};
 
 namespace {
 
@@ -87,53 +91,6 @@ const std::vector<CommandItem>& FileMenuItems()
     return items;
 }
 
-struct ModeCommand {
-    int mode;
-    int id;
-};
-
-// The switch command of each mode.
-constexpr ModeCommand kModeCommands[] = {
-    {CMainFrame_Data::ModeDetails, 33202},  {CMainFrame_Data::ModeOrders, 35212},
-    {CMainFrame_Data::ModeImages, 33203},   {CMainFrame_Data::ModeMatch, 33204},
-    {CMainFrame_Data::ModePoses, 35211},    {CMainFrame_Data::ModeDesigner, 33201},
-    {CMainFrame_Data::ModeGroupNames, 33208},
-};
-
-int ModeOfCommand(int id)
-{
-    for (const ModeCommand& entry : kModeCommands) {
-        if (entry.id == id)
-            return entry.mode;
-    }
-    return 0;
-}
-
-int CommandOfMode(int mode)
-{
-    for (const ModeCommand& entry : kModeCommands) {
-        if (entry.mode == mode)
-            return entry.id;
-    }
-    return 0;
-}
-
-// Menu 501, appended to every mode's menu bar.
-const CommandPopup& ModePopup()
-{
-    static const CommandPopup popup = {"&Mode", {
-        {33202, "&Details\tF4", {}},
-        {35212, "&Orders\tShift+F4", {}},
-        {33203, "&Images\tF5", {}},
-        {33204, "&Match\tShift+F5", {}},
-        {35211, "&Poses\tF6", {}},
-        {33201, "&Template designer\tF10", {}},
-        CommandSeparator(),
-        {33208, "&Group names", {}},
-    }};
-    return popup;
-}
-
 // Menu 502, appended last.
 const CommandPopup& HelpPopup()
 {
@@ -150,30 +107,51 @@ struct Accelerator {
     int id;
 };
 
-// The keys of the File and Mode popups, which every mode's menu bar has; the Group names
-// mode's table maps F6 to its own mode and has no Shift+F5.
+// The keys of the File popup, which every mode's menu bar has; the Mode popup's keys are
+// those its items show.
 constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+N", FileNew},    {"Ctrl+O", FileOpen},    {"Ctrl+S", FileSave},  {"Ctrl+T", ImportTextFile},
-    {"Ctrl+P", Print},    {"Alt+Shift+S", LookupSubject}, {"Alt+Shift+I", LookupImage}, {"F4", 33202},
-    {"Shift+F4", 35212},  {"F5", 33203},        {"Shift+F5", 33204}, {"F6", 35211}, {"F10", 33201},
+    {"Ctrl+N", FileNew},     {"Ctrl+O", FileOpen},         {"Ctrl+S", FileSave},      {"Ctrl+T", ImportTextFile},
+    {"Ctrl+P", Print},       {"Alt+Shift+S", LookupSubject}, {"Alt+Shift+I", LookupImage},
 };
 
-int AcceleratorCommand(const Accelerator& key, int resourceNumber)
+// Menu 501, appended to every mode's menu bar: the modes' items in the order of their places.
+CommandPopup ModePopup(std::vector<const ModeDescription*> modes)
 {
-    // The designer's table gives Ctrl+N, Ctrl+O and Ctrl+S to its design's New, Open and Save.
-    if (resourceNumber == CDesignerFrame::ResourceNumber) {
-        switch (key.id) {
-        case FileNew: return CDesignerFrame::CmdNew;
-        case FileOpen: return CDesignerFrame::CmdOpen;
-        case FileSave: return CDesignerFrame::CmdSave;
-        default: return key.id;
+    std::stable_sort(modes.begin(), modes.end(),
+                     [](const ModeDescription* a, const ModeDescription* b) { return a->menuPlace < b->menuPlace; });
+    CommandPopup popup = {"&Mode", {}};
+    for (const ModeDescription* mode : modes) {
+        if (mode->beginsMenuGroup && !popup.items.empty())
+            popup.items.push_back(CommandSeparator());
+        popup.items.push_back({mode->switchCommand, mode->menuItem, {}});
+    }
+    return popup;
+}
+
+// The window's keys: the File popup's, then the key of each mode's item in the Mode popup.
+std::vector<MainWindowKey> MainWindowKeys(const std::vector<const ModeDescription*>& modes)
+{
+    std::vector<MainWindowKey> keys;
+    for (const Accelerator& key : kAccelerators)
+        keys.push_back({QKeySequence(QString::fromLatin1(key.keys)), key.id});
+    for (const ModeDescription* mode : modes) {
+        const QKeySequence key = KeyShownInMenuText(QString::fromLatin1(mode->menuItem));
+        if (!key.isEmpty())
+            keys.push_back({key, mode->switchCommand});
+    }
+    return keys;
+}
+
+// The command a window key runs while the mode is current (none: of no mode); 0 for none.
+int KeyCommand(const MainWindowKey& key, const ModeDescription* mode)
+{
+    if (mode) {
+        for (const ModeKeyRemap& remap : mode->keyRemaps) {
+            if (QKeySequence(QString::fromLatin1(remap.key)) == key.key)
+                return remap.command;
         }
     }
-    if (resourceNumber != CGroupNamesFrame::ResourceNumber)
-        return key.id;
-    if (key.id == 35211)
-        return 33208;
-    return key.id == 33204 ? 0 : key.id;
+    return key.id;
 }
 
 int CommandId(const QAction* action)
@@ -255,13 +233,13 @@ bool HasReadableShortcut(const QAction* action)
     return false;
 }
 
-// An item that shows a key its mode left unbound gets that key, unless the key belongs to
-// the table above (which leaves some out on purpose) or to another item already.
-void BindShownKeys(const std::map<int, QAction*>& commands)
+// An item that shows a key its mode left unbound gets that key, unless the key is one of the
+// window's keys (which a mode may leave unbound on purpose) or another item's already.
+void BindShownKeys(const std::map<int, QAction*>& commands, const std::vector<MainWindowKey>& windowKeys)
 {
     std::set<QKeySequence> taken;
-    for (const Accelerator& key : kAccelerators)
-        taken.insert(QKeySequence(QString::fromLatin1(key.keys)));
+    for (const MainWindowKey& key : windowKeys)
+        taken.insert(key.key);
     for (const auto& entry : commands) {
         for (const QKeySequence& key : entry.second->shortcuts())
             taken.insert(key);
@@ -336,14 +314,14 @@ public:
             });
             if (!saved)
                 exiting->veto = true;
-            for (CModeFrame* frame : m_frame.m_frames) {
-                if (frame && !frame->QueryExit())
+            for (const ModeSlot* mode : m_frame.ModesByNumber()) {
+                if (mode->frame && !mode->frame->QueryExit())
                     exiting->veto = true;
             }
         } else if (auto* param = EventCast<CmdLineParamEvent>(event)) {
-            for (CModeFrame* frame : m_frame.m_frames) {
-                if (frame)
-                    frame->OnCommandLineSwitch(param->param);
+            for (const ModeSlot* mode : m_frame.ModesByNumber()) {
+                if (mode->frame)
+                    mode->frame->OnCommandLineSwitch(param->param);
             }
         } else if (IsEvent<IdleTimeEvent>(event)) {
             m_frame.UpdateCommands();
@@ -355,11 +333,18 @@ private:
     CMainFrame_Data& m_frame;
 };
 
-CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
-    : QMainWindow(parent), m_document(document), m_exitSink(std::make_unique<ExitSink>(*this))
+CMainFrame_Data::CMainFrame_Data(CTheDocument& document, const std::vector<const ModeDescription*>& modes,
+                                 QWidget* parent)
+    : QMainWindow(parent),
+      m_document(document),
+      m_exitSink(std::make_unique<ExitSink>(*this)),
+      m_modePopup(ModePopup(modes)),
+      m_windowKeys(MainWindowKeys(modes))
 {
     if (CZelphApp* app = GetApp())
         app->Subscribe(m_exitSink.get());
+    for (const ModeDescription* mode : modes)
+        m_modes.push_back({mode});
 
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const QString folder = program.absolutePath() + QLatin1Char('/');
@@ -404,32 +389,71 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
 
 CMainFrame_Data::~CMainFrame_Data() = default;
 
+void CMainFrame_Data::CreateModeFrames(EventSource* appEvents)
+{
+    const ModeContext context(m_document, appEvents,
+                              {[this](int id) { return OnCmdMsg(id); }, [this](int id) { return IsCommandEnabled(id); }});
+    for (const ModeSlot& mode : m_modes)
+        RegisterModeFrame(mode.description->number, mode.description->create(context));
+}
+
 void CMainFrame_Data::RegisterModeFrame(int mode, CModeFrame* frame)
 {
-    if (mode < ModeDetails || mode > ModeDesigner || !frame || mode == m_mode)
+    ModeSlot* slot = FindMode(mode);
+    if (!slot || !frame || mode == m_mode)
         return;
-    delete m_frames[mode - 1];
-    m_frames[mode - 1] = frame;
+    delete slot->frame;
+    slot->frame = frame;
     frame->setParent(m_client);
     frame->hide();
+    // A frame made elsewhere reaches this window's commands too.
     frame->SetCommandRouter([this](int id) { return OnCmdMsg(id); }, [this](int id) { return IsCommandEnabled(id); });
     static_cast<QGridLayout*>(m_client->layout())->addWidget(frame, 0, 0);
-    if (m_busy && mode != ModePoses)
+    if (m_busy && !slot->description->usableWhileBusy)
         frame->setEnabled(false);
     UpdateCommands();
 }
 
 CModeFrame* CMainFrame_Data::GetModeFrame(int mode) const
 {
-    return mode >= ModeDetails && mode <= ModeDesigner ? m_frames[mode - 1] : nullptr;
+    const ModeSlot* slot = FindMode(mode);
+    return slot ? slot->frame : nullptr;
 }
+
+CMainFrame_Data::ModeSlot* CMainFrame_Data::FindMode(int mode)
+{
+    for (ModeSlot& slot : m_modes) {
+        if (slot.description->number == mode)
+            return &slot;
+    }
+    return nullptr;
+}
+
+const CMainFrame_Data::ModeSlot* CMainFrame_Data::FindMode(int mode) const
+{
+    return const_cast<CMainFrame_Data*>(this)->FindMode(mode);
+}
+
+const CMainFrame_Data::ModeSlot* CMainFrame_Data::ModeOfCommand(int id) const
+{
+    for (const ModeSlot& slot : m_modes) {
+        if (slot.description->switchCommand == id)
+            return &slot;
+    }
+    return nullptr;
+}
+
 
 bool CMainFrame_Data::Start()
 {
     GetWindowPlacement().ApplyTo(this);
     BuildMenuBar(nullptr);
-    if (!SwitchMode(GetWindowPlacement().LastMode))
-        SwitchMode(ModeImages);
+    if (!SwitchMode(GetWindowPlacement().LastMode)) {
+        for (const ModeSlot& mode : m_modes) {
+            if (mode.description->shownFirst && SwitchMode(mode.description->number))
+                break;
+        }
+    }
     UpdateCaption();
     UpdateCommands();
     return true;
@@ -437,7 +461,8 @@ bool CMainFrame_Data::Start()
 
 bool CMainFrame_Data::SwitchMode(int mode)
 {
-    CModeFrame* frame = GetModeFrame(mode);
+    const ModeSlot* slot = FindMode(mode);
+    CModeFrame* frame = slot ? slot->frame : nullptr;
     if (!frame)
         return false;
     if (mode == m_mode) {
@@ -457,7 +482,7 @@ bool CMainFrame_Data::SwitchMode(int mode)
         m_active->Deactivate();
     // The designer titles the window with its design; the other modes show the job.
     UpdateCaption();
-    BuildMenuBar(frame);
+    BuildMenuBar(slot);
     m_active = frame;
     frame->Activate();
     if (!focusWidget())
@@ -473,22 +498,29 @@ void CMainFrame_Data::EnableFrame(bool busy)
     m_busy = busy;
     for (QAction* popup : menuBar()->actions())
         popup->setEnabled(!busy);
-    for (int mode = ModeDetails; mode <= ModeDesigner; ++mode) {
-        if (mode != ModePoses && m_frames[mode - 1])
-            m_frames[mode - 1]->setEnabled(!busy);
+    for (const ModeSlot& mode : m_modes) {
+        if (mode.frame && !mode.description->usableWhileBusy)
+            mode.frame->setEnabled(!busy);
     }
     UpdateCommands();
 }
 
+std::vector<const CMainFrame_Data::ModeSlot*> CMainFrame_Data::ModesByNumber() const
+{
+    std::vector<const ModeSlot*> modes;
+    for (const ModeSlot& mode : m_modes)
+        modes.push_back(&mode);
+    std::sort(modes.begin(), modes.end(),
+              [](const ModeSlot* a, const ModeSlot* b) { return a->description->number < b->description->number; });
+    return modes;
+}
+
 std::vector<CModeFrame*> CMainFrame_Data::OtherFrames() const
 {
-    // The Poses frame is asked only while it is the active one.
-    static const int order[] = {ModeDetails, ModeOrders, ModeImages, ModeMatch, ModeGroupNames, ModeDesigner};
     std::vector<CModeFrame*> frames;
-    for (int mode : order) {
-        CModeFrame* frame = m_frames[mode - 1];
-        if (frame && frame != m_active)
-            frames.push_back(frame);
+    for (const ModeSlot* mode : ModesByNumber()) {
+        if (mode->frame && mode->frame != m_active && mode->description->askedWhileInactive)
+            frames.push_back(mode->frame);
     }
     return frames;
 }
@@ -536,8 +568,8 @@ bool CMainFrame_Data::OnCmdMsg(int id)
 
 std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
 {
-    if (const int mode = ModeOfCommand(id))
-        return GetModeFrame(mode) != nullptr;
+    if (const ModeSlot* mode = ModeOfCommand(id))
+        return mode->frame != nullptr;
     if (id >= RecentFileFirst && id <= RecentFileLast) {
         CZelphApp* app = GetApp();
         const int index = id - RecentFileFirst;
@@ -548,8 +580,8 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
 
 bool CMainFrame_Data::OnFrameCommand(int id)
 {
-    if (const int mode = ModeOfCommand(id)) {
-        SwitchMode(mode);
+    if (const ModeSlot* mode = ModeOfCommand(id)) {
+        SwitchMode(mode->description->number);
         return true;
     }
     if (id >= RecentFileFirst && id <= RecentFileLast) {
@@ -602,9 +634,9 @@ void CMainFrame_Data::UpdateCommands()
 {
     for (const auto& [id, action] : m_commands) {
         action->setEnabled(IsCommandEnabledNow(id));
-        if (ModeOfCommand(id)) {
+        if (const ModeSlot* mode = ModeOfCommand(id)) {
             // Only the current mode carries a mark; the others show none, not an empty box.
-            const bool current = CommandOfMode(m_mode) == id;
+            const bool current = mode->description->number == m_mode;
             action->setCheckable(current);
             action->setChecked(current);
         }
@@ -656,9 +688,9 @@ void CMainFrame_Data::ConnectMenu(QMenu* menu)
     }
 }
 
-void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
+void CMainFrame_Data::BuildMenuBar(const ModeSlot* mode)
 {
-    const int resourceNumber = frame ? frame->GetResourceNumber() : 0;
+    CModeFrame* frame = mode ? mode->frame : nullptr;
     QMenuBar* bar = menuBar();
     bar->clear();
     // Later: this may run inside a signal of one of the old menu's items.
@@ -677,7 +709,7 @@ void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
             menus.push_back(popup);
         }
     }
-    QMenu* modeMenu = BuildMenu(ModePopup(), bar, WindowMenuRules());
+    QMenu* modeMenu = BuildMenu(m_modePopup, bar, WindowMenuRules());
     bar->addMenu(modeMenu);
     m_helpMenu = BuildMenu(HelpPopup(), bar, WindowMenuRules());
     bar->addMenu(m_helpMenu);
@@ -689,11 +721,11 @@ void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
         ConnectMenu(menu);
         menu->menuAction()->setEnabled(!m_busy);
     }
-    for (const Accelerator& key : kAccelerators) {
-        if (QAction* action = FindCommand(AcceleratorCommand(key, resourceNumber)))
-            action->setShortcut(QKeySequence(QString::fromLatin1(key.keys)));
+    for (const MainWindowKey& key : m_windowKeys) {
+        if (QAction* action = FindCommand(KeyCommand(key, mode ? mode->description : nullptr)))
+            action->setShortcut(key.key);
     }
-    BindShownKeys(m_commands);
+    BindShownKeys(m_commands, m_windowKeys);
     DropKeysShownElsewhere(m_commands);
 
     // The recent files take the place of their placeholder, before what follows it.

@@ -1,18 +1,21 @@
 #pragma once
 
-// The program's one top-level window. It holds the frames of the seven modes, shows the
+// The program's one top-level window. It holds the frames of the program's modes, shows the
 // current one, builds the menu bar of the current mode, routes commands to the mode frames
 // and the document, handles the application-level commands and runs the close sequence.
+// What it knows of a mode (its item and key in the Mode menu, the busy rule, its key remaps)
+// comes from the mode's description.
 //
 // A mode takes part once its frame is registered; until then its switch command is
 // disabled and switching to it fails, so the window shows no mode at all rather than a
 // stand-in.
 
+#include "app/programmodes.h"
 #include "modes/common/commandtable.h"
+#include "modes/common/modedescription.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,34 +26,30 @@ class CModeFrame;
 class CTheDocument;
 class EventSink;
 class QAction;
+struct MainWindowKey;
 class QKeySequence;
 class QMenu;
 
 class CMainFrame_Data : public QMainWindow {
 public:
-    // The modes by number.
-    enum Mode : int {
-        ModeDetails = 1,
-        ModeOrders = 2,
-        ModeImages = 3,
-        ModePoses = 4,
-        ModeMatch = 5,
-        ModeGroupNames = 6,
-        ModeDesigner = 7,
-    };
-
-    explicit CMainFrame_Data(CTheDocument& document, QWidget* parent = nullptr);
+    // A window of the modes described, whose frames come later.
+    explicit CMainFrame_Data(CTheDocument& document, const std::vector<const ModeDescription*>& modes = ProgramModes(),
+                             QWidget* parent = nullptr);
     ~CMainFrame_Data() override;
 
-    // Takes the frame of a mode (1 to 7), owned from now on; it starts hidden. Replaces the
-    // frame registered before for the mode only while that mode is not current.
+    // Makes the frame of every mode from one context (the job, the application's events and
+    // this window's commands), in the order the modes were given, and registers it.
+    void CreateModeFrames(EventSource* appEvents);
+    // Takes the frame of a mode by its number, owned from now on; it starts hidden. Replaces
+    // the frame registered before for the mode only while that mode is not current. A number
+    // of no mode is refused.
     void RegisterModeFrame(int mode, CModeFrame* frame);
     CModeFrame* GetModeFrame(int mode) const;
 
     // Applies the saved placement, builds the menu bar and switches to the saved mode, else
-    // to the Images mode; with neither registered no mode is shown.
+    // to the mode shown first; with neither registered no mode is shown.
     bool Start();
-    // False for a mode outside 1 to 7 or one without a frame. The current mode again calls
+    // False for a number of no mode or a mode without a frame. The current mode again calls
     // its selected-again hook.
     bool SwitchMode(int mode);
     int GetCurrentMode() const { return m_mode; }
@@ -92,6 +91,19 @@ protected:
 
 private:
     class ExitSink;
+    // A mode the window lists, with its frame once registered.
+    struct ModeSlot {
+        const ModeDescription* description;
+        CModeFrame* frame = nullptr;
+    };
+
+    // The modes in the order of their numbers, in which they hear of the program's end and
+    // of the command line, and are asked for commands.
+    std::vector<const ModeSlot*> ModesByNumber() const;
+    ModeSlot* FindMode(int mode);
+    const ModeSlot* FindMode(int mode) const;
+    // The mode a switch command switches to; none for another command.
+    const ModeSlot* ModeOfCommand(int id) const;
 
     bool OnFrameCommand(int id);
     std::optional<bool> OnUpdateFrameCommand(int id);
@@ -99,8 +111,8 @@ private:
     bool IsCommandEnabledNow(int id);
     // The frames asked after the active one, in their order.
     std::vector<CModeFrame*> OtherFrames() const;
-    // The menu bar of the mode frame given; none: of no mode.
-    void BuildMenuBar(CModeFrame* frame);
+    // The menu bar of the mode given, with its frame's menus; none: of no mode.
+    void BuildMenuBar(const ModeSlot* mode);
     void ConnectMenu(QMenu* menu);
     void UpdateMenu(QMenu* menu);
     void RemoveMissingQuickStart();
@@ -109,7 +121,11 @@ private:
     CTheDocument& m_document;
     std::unique_ptr<ExitSink> m_exitSink;
     QWidget* m_client = nullptr;
-    std::array<CModeFrame*, 7> m_frames{};
+    // In the order their frames are made.
+    std::vector<ModeSlot> m_modes;
+    const CommandPopup m_modePopup;
+    // The File popup's keys and the modes' keys.
+    const std::vector<MainWindowKey> m_windowKeys;
     CModeFrame* m_active = nullptr;
     int m_mode = 0;
     bool m_busy = false;

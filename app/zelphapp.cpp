@@ -28,15 +28,8 @@
 #include "foundation/systemhelpers.h"
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
-#include "modes/designer/designerframe.h"
-#include "modes/details/detailsframe.h"
-#include "modes/groupnames/groupnamesframe.h"
 #include "modes/groupnames/groupnamesimport.h"
 #include "modes/images/imagepanelevents.h"
-#include "modes/images/imagesframe.h"
-#include "modes/match/matchframe.h"
-#include "modes/orders/ordersframe.h"
-#include "modes/poses/posesframe.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "render/printsettings.h"
@@ -249,15 +242,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     m_openJobPath = std::make_unique<OpenJobPath>();
     m_document->Subscribe(m_openJobPath.get());
     m_mainFrame = std::make_unique<CMainFrame_Data>(*m_document);
-    // The modes of the main window, one line each.
-    EventSource* appEvents = COwnerCtl::GetAppEventSource();
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeImages, new CImagesFrame(*m_document));
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeDetails, new CDetailsFrame(*m_document, appEvents));
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeMatch, new CMatchFrame(*m_document));
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeGroupNames, new CGroupNamesFrame(*m_document, appEvents));
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModePoses, new CPosesFrame(*m_document, appEvents));
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeOrders, new COrdersFrame(*m_document, appEvents));
-    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeDesigner, new CDesignerFrame);
+    m_mainFrame->CreateModeFrames(COwnerCtl::GetAppEventSource());
     if (!m_mainFrame->Start()) {
         m_mainFrame.reset();
         return false;

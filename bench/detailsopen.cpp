@@ -91,7 +91,7 @@ void SubjectsPage(benchmark::State& state)
             return;
         }
         documentMs = double(timer.nsecsElapsed()) / 1e6;
-        CDetailsFrame frame(document, nullptr);
+        CDetailsFrame frame{ModeContext(document)};
         frame.resize(1200, 800);
         frame.show();
         frame.OnModeActivate();

@@ -165,7 +165,7 @@ void openAndPage(benchmark::State& state)
         timer.start();
         CTheDocument document(kind);
         document.OpenFile(path, 0);
-        CImagesFrame frame(document);
+        CImagesFrame frame{ModeContext(document)};
         frame.resize(1100, 800);
         frame.show();
         frame.Activate();

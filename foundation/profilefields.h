@@ -7,8 +7,11 @@
 
 #include "platform/profile.h"
 
+#include <QByteArray>
 #include <QLatin1String>
 #include <QString>
+
+#include <optional>
 
 // An int that may not pass `highest` (compared unsigned); one that does reads as the fallback.
 struct ProfileBounded {
@@ -37,6 +40,11 @@ struct ProfileReader {
     {
         value = GetProfileString(section, QLatin1String(entry), fallback);
     }
+    // Bytes: none where none is stored.
+    void operator()(const char* entry, std::optional<QByteArray>& value, std::nullopt_t) const
+    {
+        value = GetProfileBinary(section, QLatin1String(entry));
+    }
 };
 
 // Writes each value to the section.
@@ -55,5 +63,11 @@ struct ProfileWriter {
     void operator()(const char* entry, const QString& value, const QString&) const
     {
         WriteProfileString(section, QLatin1String(entry), value);
+    }
+    // Bytes that are none leave what is stored.
+    void operator()(const char* entry, const std::optional<QByteArray>& value, std::nullopt_t) const
+    {
+        if (value)
+            WriteProfileBinary(section, QLatin1String(entry), *value);
     }
 };

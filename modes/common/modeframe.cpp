@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-CModeFrame::CModeFrame(QWidget* parent, int resourceNumber) : QWidget(parent), m_resourceNumber(resourceNumber)
+CModeFrame::CModeFrame(QWidget* parent, int resourceNumber, const ModeCommandRouter& router)
+    : QWidget(parent), m_resourceNumber(resourceNumber), m_run(router.run), m_enabled(router.enabled)
 {
 }
 

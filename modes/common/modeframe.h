@@ -3,11 +3,13 @@
 // A mode of the main window, as the window knows every mode: its frame, shown while the mode
 // is current, with the mode's menus (made from its command table), its commands and their
 // enabling, its activation and the number of its menu and key table. A mode is a room under
-// modes/ whose frame derives from this class; the main window lists the modes it starts.
+// modes/ whose frame derives from this class, made from a ModeContext, and whose description
+// (modedescription.h) the program's list of modes names.
 
 #include "controls/alphatoolbar.h"
 #include "modes/common/commandtable.h"
 #include "modes/common/keypadkeys.h"
+#include "modes/common/modedescription.h"
 
 #include <QWidget>
 
@@ -21,8 +23,9 @@ class CModeFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // resourceNumber: the number of the mode's menu and key table.
-    explicit CModeFrame(QWidget* parent = nullptr, int resourceNumber = 0);
+    // resourceNumber: the number of the mode's menu and key table; router: the main window's
+    // commands, as the mode's context gives them.
+    explicit CModeFrame(QWidget* parent = nullptr, int resourceNumber = 0, const ModeCommandRouter& router = {});
 
     // Shows the frame and calls OnModeActivate; nothing when it is already active.
     void Activate();

@@ -533,7 +533,17 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text)
     return true;
 }
 
-CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent, ResourceNumber)
+
+const ModeDescription& DesignerMode()
+{
+    // The File menu's keys make, open and save designs here.
+    static const ModeDescription mode = DescribeMode<CDesignerFrame>(7, 33201, "&Template designer\tF10", 6).RemapKeys(
+        {{"Ctrl+N", CDesignerFrame::CmdNew}, {"Ctrl+O", CDesignerFrame::CmdOpen}, {"Ctrl+S", CDesignerFrame::CmdSave}});
+    return mode;
+}
+
+CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router)
 {
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;

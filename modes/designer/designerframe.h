@@ -32,7 +32,7 @@ public:
     static constexpr int CmdOpen = DesignCommand::Open;
     static constexpr int CmdSave = DesignCommand::Save;
 
-    explicit CDesignerFrame(QWidget* parent = nullptr);
+    explicit CDesignerFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~CDesignerFrame() override;
 
     CDesignImageView* View() const { return m_view; }
@@ -83,3 +83,6 @@ private:
     std::unique_ptr<CDesignEffectsCommands> m_effects;
     QList<QToolBar*> m_bars;
 };
+
+// The template designer as the main window lists it.
+const ModeDescription& DesignerMode();

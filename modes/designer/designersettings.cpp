@@ -110,12 +110,12 @@ DesignerSettings& GetDesignerSettings()
     return settings;
 }
 
-void LoadDesignerSettings()
+void DesignerSettings::Load()
 {
-    ForEachValue(GetDesignerSettings(), Reader{{kSection}});
+    ForEachValue(*this, Reader{{kSection}});
 }
 
-void SaveDesignerSettings()
+void DesignerSettings::Save() const
 {
-    ForEachValue(GetDesignerSettings(), Writer{{kSection}});
+    ForEachValue(*this, Writer{{kSection}});
 }

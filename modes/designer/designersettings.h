@@ -2,8 +2,9 @@
 
 // The designer's settings, kept in the profile section "Designer Settings": what the canvas
 // shows (rulers, cut marks, grid), snapping, the two layout grids (designs in abstract units,
-// layouts in inches or millimetres) and the arrow-key steps. Loaded at start-up and saved at
-// exit by the application's settings lists; the canvas and its dialogs change them in memory.
+// layouts in inches or millimetres) and the arrow-key steps. The program's one record is loaded
+// at start-up and saved at exit by the application's settings lists; the canvas and its
+// dialogs change it in memory.
 
 struct DesignerSettings {
     bool ShowRulers = true;
@@ -26,8 +27,10 @@ struct DesignerSettings {
     bool NudgeAbsoluteUnits = false; // the absolute steps in millimetres, else inches
     double NudgeAbsoluteX = 0.1;
     double NudgeAbsoluteY = 0.1;
+
+    // Reads the entries, the defaults above for those the profile lacks.
+    void Load();
+    void Save() const;
 };
 
 DesignerSettings& GetDesignerSettings();
-void LoadDesignerSettings();
-void SaveDesignerSettings();

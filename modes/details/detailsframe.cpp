@@ -123,9 +123,16 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 
 } // namespace
 
-CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber),
-      m_document(document),
+
+const ModeDescription& DetailsMode()
+{
+    static const ModeDescription mode = DescribeMode<CDetailsFrame>(1, 33202, "&Details\tF4", 1);
+    return mode;
+}
+
+CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router),
+      m_document(context.document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {
     m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
@@ -142,9 +149,9 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
             keypad.push_back({id, keys});
     }
     RouteKeypadKeys(std::move(keypad));
-    m_tree = new CDetailsFoldersView(document, this, appEvents, &m_splitters.Inner());
-    m_other = new COtherDetailsView(document, &m_splitters.Inner());
-    m_dataView = new CDetailsDataView(document, appEvents, &m_splitters.Outer());
+    m_tree = new CDetailsFoldersView(m_document, this, context.appEvents, &m_splitters.Inner());
+    m_other = new COtherDetailsView(m_document, &m_splitters.Inner());
+    m_dataView = new CDetailsDataView(m_document, context.appEvents, &m_splitters.Outer());
     m_splitters.SetPanes(m_tree, m_other, m_dataView);
 
     auto* layout = new QVBoxLayout(this);
@@ -153,8 +160,8 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
     layout->addWidget(m_toolBar);
     layout->addWidget(&m_splitters.Outer(), 1);
 
-    if (appEvents)
-        appEvents->Subscribe(this);
+    if (context.appEvents)
+        context.appEvents->Subscribe(this);
     m_document.Subscribe(this);
 }
 
@@ -163,7 +170,6 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
 
 void CDetailsFrame::OnModeActivate()
 {
-    m_modeActive = true;
     m_dataView->SetActive(true);
     if (!m_pendingSubject.IsEmpty()) {
         const CObjectID subject = m_pendingSubject;
@@ -174,7 +180,6 @@ void CDetailsFrame::OnModeActivate()
 
 void CDetailsFrame::OnModeDeactivate()
 {
-    m_modeActive = false;
     RunCommand([&] { m_dataView->SetActive(false); });
 }
 
@@ -258,7 +263,7 @@ long CDetailsFrame::OnEvent(EventSource*, Event& event)
         if (IsEvent<FileClosingEvent>(event)) {
             m_pendingSubject = CObjectID();
         } else if (auto* scan = EventCast<BCSubjectEvent>(event)) {
-            if (!m_modeActive)
+            if (!IsActive())
                 return;
             const QList<CObjectID> found = m_document.FindItemByIdText(scan->text);
             if (found.size() == 1)
@@ -266,7 +271,7 @@ long CDetailsFrame::OnEvent(EventSource*, Event& event)
             else
                 NothingFound();
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-            if (!m_modeActive)
+            if (!IsActive())
                 return;
             const CObjectID found = m_document.FindItemByKey(key->text);
             if (!found.IsEmpty())
@@ -276,7 +281,7 @@ long CDetailsFrame::OnEvent(EventSource*, Event& event)
         } else if (auto* select = EventCast<ItemSelectEvent>(event)) {
             if (select->mode == 0 || select->flag != 0)
                 return;
-            if (m_modeActive)
+            if (IsActive())
                 SelectSubject(select->id);
             else
                 m_pendingSubject = select->id;

@@ -27,12 +27,11 @@ class CDetailsFrame : public CModeFrame, public EventSink, public CDetailsFolder
 public:
     static constexpr int ResourceNumber = 510;
 
-    CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit CDetailsFrame(const ModeContext& context, QWidget* parent = nullptr);
 
     // The mode is shown or left.
     void OnModeActivate() override;
     void OnModeDeactivate() override;
-    bool IsModeActive() const { return m_modeActive; }
 
     CDetailsFoldersView& Tree() const { return *m_tree; }
     COtherDetailsView& OtherDetails() const { return *m_other; }
@@ -66,5 +65,7 @@ private:
     COtherDetailsView* m_other;
     CDetailsDataView* m_dataView;
     CObjectID m_pendingSubject;
-    bool m_modeActive = false;
 };
+
+// The Details mode as the main window lists it.
+const ModeDescription& DetailsMode();

@@ -736,10 +736,10 @@ long CGroupNamesDataView::OnEvent(EventSource*, Event& event)
         } else if (IsEvent<DetailItemsFieldsChangedEvent>(event)) {
             FillSearchKeyList();
         } else if (auto* scan = EventCast<BCSubjectEvent>(event)) {
-            if (m_active && m_pickList->isEnabled())
+            if (m_modeShown && m_pickList->isEnabled())
                 OnScannedSubject(m_document.FindItemByIdText(scan->text));
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-            if (m_active && m_pickList->isEnabled()) {
+            if (m_modeShown && m_pickList->isEnabled()) {
                 const CObjectID found = m_document.FindItemByKey(key->text);
                 OnScannedSubject(found.IsEmpty() ? QList<CObjectID>() : QList<CObjectID>{found});
             }

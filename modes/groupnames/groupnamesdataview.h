@@ -75,8 +75,8 @@ public:
     const CObjectID& GetCurrentFolder() const { return m_folder; }
     const CObjectID& GetCurrentPage() const { return m_page; }
     bool IsModified() const { return m_modified; }
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active) { m_active = active; }
+    bool IsActive() const { return m_modeShown; }
+    void SetActive(bool active) { m_modeShown = active; }
 
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
@@ -206,7 +206,7 @@ private:
     bool m_modified = false;
     bool m_saving = false;
     bool m_loading = false;
-    bool m_active = false;
+    bool m_modeShown = false;
 
     // Search.
     CDetailsFields m_subjectFields;

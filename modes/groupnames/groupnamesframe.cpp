@@ -66,15 +66,25 @@ const ToolPrompt kToolPrompts[] = {
 
 } // namespace
 
-CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber), m_document(document)
+
+const ModeDescription& GroupNamesMode()
+{
+    // F6 switches to this mode while it is current, and Shift+F5 does nothing here.
+    static const ModeDescription mode = DescribeMode<CGroupNamesFrame>(6, 33208, "&Group names", 7)
+                                            .BeginMenuGroup()
+                                            .RemapKeys({{"F6", 33208}, {"Shift+F5", 0}});
+    return mode;
+}
+
+CGroupNamesFrame::CGroupNamesFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {
     CAlphaToolBar* toolBar = MakeToolBar(kToolButtons);
     for (const ToolPrompt& prompt : kToolPrompts) {
         if (QAction* action = toolBar->CommandAction(prompt.id))
             action->setStatusTip(QString::fromLatin1(prompt.prompt));
     }
-    m_view = new CGroupNamesDataView(document, appEvents, this);
+    m_view = new CGroupNamesDataView(m_document, context.appEvents, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

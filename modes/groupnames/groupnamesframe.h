@@ -21,7 +21,7 @@ class CGroupNamesFrame : public CModeFrame {
 public:
     static constexpr int ResourceNumber = 596;
 
-    CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit CGroupNamesFrame(const ModeContext& context, QWidget* parent = nullptr);
 
     void OnModeActivate() override;
     void OnModeDeactivate() override;
@@ -40,3 +40,6 @@ private:
     CTheDocument& m_document;
     CGroupNamesDataView* m_view;
 };
+
+// The Group names mode as the main window lists it.
+const ModeDescription& GroupNamesMode();

@@ -1,5 +1,6 @@
 #include "modes/groupnames/groupnamessettings.h"
 
+#include "foundation/profilefields.h"
 #include "platform/profile.h"
 
 #include <array>
@@ -80,12 +81,21 @@ struct ImportWriter {
     }
     void operator()(const char* key, bool value) const { WriteProfileInt(kImportSection, QLatin1String(key), value ? 1 : 0); }
     void operator()(const char* key, int value, int = 0) const { WriteProfileInt(kImportSection, QLatin1String(key), value); }
-    void operator()(const char* key, GroupNamesFieldPosition& position) const
+    void operator()(const char* key, const GroupNamesFieldPosition& position) const
     {
-        for (auto& [suffix, part] : PositionParts(position))
+        GroupNamesFieldPosition written = position;
+        for (auto& [suffix, part] : PositionParts(written))
             WriteProfileInt(kImportSection, QLatin1String(key) + suffix, *part);
     }
 };
+
+// Every export value under its entry with its fallback.
+template <class State, class Visit>
+void ForEachExportValue(State& s, const Visit& visit)
+{
+    visit("Path", s.Path, QString());
+    visit("Extra", s.Extra, QString());
+}
 
 } // namespace
 
@@ -95,29 +105,26 @@ CGroupNamesImportSettings& GetGroupNamesImportSettings()
     return settings;
 }
 
-void LoadGroupNamesImportSettings()
+void CGroupNamesImportSettings::Load()
 {
     // What is not stored reads as the default.
-    CGroupNamesImportSettings& settings = GetGroupNamesImportSettings();
-    settings = CGroupNamesImportSettings();
-    ForEachImportValue(settings, ImportReader{});
+    *this = CGroupNamesImportSettings();
+    ForEachImportValue(*this, ImportReader{});
 }
 
-void SaveGroupNamesImportSettings()
+void CGroupNamesImportSettings::Save() const
 {
-    ForEachImportValue(GetGroupNamesImportSettings(), ImportWriter{});
+    ForEachImportValue(*this, ImportWriter{});
 }
 
 void CGroupNamesExportState::Load()
 {
-    Path = GetProfileString(kExportSection, QStringLiteral("Path"), QString());
-    Extra = GetProfileString(kExportSection, QStringLiteral("Extra"), QString());
+    ForEachExportValue(*this, ProfileReader{kExportSection});
 }
 
 void CGroupNamesExportState::Save() const
 {
-    WriteProfileString(kExportSection, QStringLiteral("Path"), Path);
-    WriteProfileString(kExportSection, QStringLiteral("Extra"), Extra);
+    ForEachExportValue(*this, ProfileWriter{kExportSection});
 }
 
 CGroupNamesExportState& GetGroupNamesExportState()

@@ -32,12 +32,15 @@ struct CGroupNamesImportSettings {
     GroupNamesFieldPosition FieldNamed;
     GroupNamesFieldPosition FieldRowName;
     QString UniqueField; // empty: the subject key identifies the subject
+
+    // Reads the entries, the defaults above for those the profile lacks; a choice out of
+    // range reads as 0.
+    void Load();
+    void Save() const;
 };
 
 // The program's one record.
 CGroupNamesImportSettings& GetGroupNamesImportSettings();
-void LoadGroupNamesImportSettings();
-void SaveGroupNamesImportSettings();
 
 // Profile section "Group Names Export".
 class CGroupNamesExportState {

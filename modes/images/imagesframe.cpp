@@ -234,9 +234,18 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
     return true;
 }
 
-CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
-    : CToolBarModeFrame(parent, ResourceNumber), m_document(document)
+
+const ModeDescription& ImagesMode()
 {
+    // The mode a first run shows.
+    static const ModeDescription mode = DescribeMode<CImagesFrame>(3, 33203, "&Images\tF5", 3).ShowFirst();
+    return mode;
+}
+
+CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
+    : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
+{
+    CTheDocument& document = m_document;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

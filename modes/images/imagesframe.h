@@ -45,7 +45,7 @@ public:
     // The number of the mode's menu and accelerator table.
     static constexpr int ResourceNumber = 511;
 
-    explicit CImagesFrame(CTheDocument& document, QWidget* parent = nullptr);
+    explicit CImagesFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~CImagesFrame() override;
 
     CIndividualImagesView& GetView() const { return *m_view; }
@@ -88,3 +88,6 @@ private:
     QPointer<CImagesFromHotDlg> m_importFromHot;
     CImagesImportPanelDlg* m_importPanel = nullptr;
 };
+
+// The Images mode as the main window lists it.
+const ModeDescription& ImagesMode();

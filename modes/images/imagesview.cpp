@@ -33,7 +33,6 @@
 #include "modes/images/imagepanelevents.h"
 #include "modes/images/primatteevents.h"
 #include "modes/images/thumbnailcache.h"
-#include "platform/profile.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
 #include "platform/prompt.h"
@@ -55,7 +54,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Settings\\ImageList");
+const QString kSection = ImagesSettings::Section();
 const QString kCellPrefix = QStringLiteral("Cell");
 
 // The largest grid the cell-size pop-up offers.
@@ -173,6 +172,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_document.Subscribe(this);
 
     m_cellArrange.Load(kSection, kCellPrefix);
+    m_settings.Load();
     ApplyCellLayout();
     CloseList();
 }
@@ -180,6 +180,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
 CImagesView::~CImagesView()
 {
     SaveCellArrange();
+    m_settings.Save();
     m_list->DeleteAllCells();
 }
 
@@ -677,12 +678,11 @@ bool CImagesView::OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const 
 {
     const CObjectID image = GetCellImage(index);
     if (index < 0 || (m_bulkChange && !m_document.ImageExists(image))) {
-        dc.fillRect(clip, ColorFromColorRef(GetProfileInt(kSection, QStringLiteral("ColorVoid"), 0xE0E0E0)));
+        dc.fillRect(clip, ColorFromColorRef(m_settings.ColorVoid));
         return true;
     }
     const bool selected = ctl->GetSelectionOrder(index) > 0;
-    dc.fillRect(cell, ColorFromColorRef(selected ? GetProfileInt(kSection, QStringLiteral("ColorSelected"), 0x909090)
-                                            : GetProfileInt(kSection, QStringLiteral("ColorBackground"), 0xD0D0D0)));
+    dc.fillRect(cell, ColorFromColorRef(selected ? m_settings.ColorSelected : m_settings.ColorBackground));
     COwnerCellCtl::DrawCellFrame(dc, cell, ctl->GetCurrent() == index && ctl->hasFocus(), selected);
     bool complete = true;
     RunCommand([&] {

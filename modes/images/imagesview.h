@@ -26,6 +26,7 @@
 #include "modes/common/celllayout.h"
 #include "modes/common/commandids.h"
 #include "modes/common/shownstate.h"
+#include "modes/images/imagessettings.h"
 #include "modes/images/imagestoolhost.h"
 
 #include <QFont>
@@ -300,6 +301,7 @@ private:
     CObjectID m_pendingImage;
     QList<CObjectID> m_pendingImages;
     CCellArrange m_cellArrange;
+    ImagesSettings m_settings;
     std::map<CObjectID, ORIGINAL> m_dragSnapshots;
     std::map<CObjectID, LONG> m_cellKeys;
     QList<CObjectID> m_deferredImages;

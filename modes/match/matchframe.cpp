@@ -60,7 +60,15 @@ const CommandTable& ModePopups()
 
 } // namespace
 
-CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarModeFrame(parent, ResourceNumber), m_document(document)
+
+const ModeDescription& MatchMode()
+{
+    static const ModeDescription mode = DescribeMode<CMatchFrame>(5, 33204, "&Match\tShift+F5", 4);
+    return mode;
+}
+
+CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
+    : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,14 +89,14 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarMode
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     layout->addLayout(body, 1);
-    m_bar = new CFindAndMatchDlg(document, this);
+    m_bar = new CFindAndMatchDlg(m_document, this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(m_bar);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(m_bar->width() + 20);
     body->addWidget(scroll);
-    m_view = new CMatchView(document, this);
+    m_view = new CMatchView(m_document, this);
     body->addWidget(m_view, 1);
     setFocusProxy(m_view);
 }

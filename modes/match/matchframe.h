@@ -17,7 +17,7 @@ public:
     // The number of the mode's menu and accelerator table.
     static constexpr int ResourceNumber = 537;
 
-    explicit CMatchFrame(CTheDocument& document, QWidget* parent = nullptr);
+    explicit CMatchFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~CMatchFrame() override;
 
     CMatchView& GetView() const { return *m_view; }
@@ -42,3 +42,6 @@ private:
     CFindAndMatchDlg* m_bar = nullptr;
     CMatchView* m_view = nullptr;
 };
+
+// The Match mode as the main window lists it.
+const ModeDescription& MatchMode();

@@ -1,12 +1,18 @@
 #include "modes/match/matchsettings.h"
 
-#include "platform/profile.h"
+#include "foundation/profilefields.h"
 
 namespace {
 
-const QString kViewNumbers = QStringLiteral("View Image Nos");
-const QString kViewTags = QStringLiteral("View Image Tags");
-const QString kViewCameraCards = QStringLiteral("View Camera Cards");
+// Every value under its entry with its fallback: Load reads and Save writes this one list.
+template <class Settings, class Visit>
+void ForEachValue(Settings& s, const Visit& visit)
+{
+    const MatchSettings defaults;
+    visit("View Image Nos", s.ViewImageNumbers, defaults.ViewImageNumbers);
+    visit("View Image Tags", s.ViewImageTags, defaults.ViewImageTags);
+    visit("View Camera Cards", s.ViewCameraCards, defaults.ViewCameraCards);
+}
 
 } // namespace
 
@@ -18,14 +24,10 @@ const QString& MatchSettingsSection()
 
 void MatchSettings::Load()
 {
-    ViewImageNumbers = GetProfileInt(MatchSettingsSection(), kViewNumbers, ViewImageNumbers) != 0;
-    ViewImageTags = GetProfileInt(MatchSettingsSection(), kViewTags, ViewImageTags) != 0;
-    ViewCameraCards = GetProfileInt(MatchSettingsSection(), kViewCameraCards, ViewCameraCards) != 0;
+    ForEachValue(*this, ProfileReader{MatchSettingsSection()});
 }
 
 void MatchSettings::Save() const
 {
-    WriteProfileInt(MatchSettingsSection(), kViewNumbers, ViewImageNumbers);
-    WriteProfileInt(MatchSettingsSection(), kViewTags, ViewImageTags);
-    WriteProfileInt(MatchSettingsSection(), kViewCameraCards, ViewCameraCards);
+    ForEachValue(*this, ProfileWriter{MatchSettingsSection()});
 }

@@ -89,15 +89,22 @@ const std::vector<CommandItem> kToolButtons = AfterFileButtons({
 
 } // namespace
 
-COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber), m_document(document), m_appEvents(appEvents)
+
+const ModeDescription& OrdersMode()
+{
+    static const ModeDescription mode = DescribeMode<COrdersFrame>(2, 35212, "&Orders\tShift+F4", 2);
+    return mode;
+}
+
+COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document), m_appEvents(context.appEvents)
 {
     MakeToolBar(kToolButtons)->setObjectName(QStringLiteral("820"));
     // The menu's Ctrl+Num keys (mark paid, unpaid, comment).
     RouteKeypadKeys(KeypadKeysOf(Menus()));
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
-    m_view = new COrdersView(document, appEvents, m_splitter);
+    m_view = new COrdersView(m_document, context.appEvents, m_splitter);
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(0, 1);
     connect(m_view, &COrdersView::commandsChanged, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
@@ -107,7 +114,7 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
     layout->addWidget(GetToolBar());
     layout->addWidget(m_splitter, 1);
 
-    m_tools = new COrdersToolsDlg(document, appEvents, this);
+    m_tools = new COrdersToolsDlg(m_document, context.appEvents, this);
     m_tools->setWindowTitle(QStringLiteral("Orders Tools"));
     // The pane asks its finds of the view, which hands them to the active page.
     m_tools->SetActions(*m_view);
@@ -135,13 +142,12 @@ void COrdersFrame::SetToolsPane(QWidget* pane, std::function<void(bool)> setActi
     m_splitter->insertWidget(0, pane);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    if (m_paneActive && m_modeActive)
+    if (m_paneActive && IsActive())
         m_paneActive(true);
 }
 
 void COrdersFrame::OnModeActivate()
 {
-    m_modeActive = true;
     if (QWidget* mainWindow = window(); mainWindow && mainWindow != this) {
         QString caption = ApplicationTitle();
         const QString title = m_document.HasStore() ? QString::fromStdU16String(m_document.GetTitle()) : QString();
@@ -163,7 +169,6 @@ void COrdersFrame::OnModeActivate()
 
 void COrdersFrame::OnModeDeactivate()
 {
-    m_modeActive = false;
     FollowCommands(false);
     if (m_paneActive)
         m_paneActive(false);
@@ -212,7 +217,7 @@ void COrdersFrame::UpdateToolBar()
 
 void COrdersFrame::OnBarcodeSubject(const CStringW& code)
 {
-    if (!m_modeActive || !m_document.HasStore() || !m_document.IsOpen())
+    if (!IsActive() || !m_document.HasStore() || !m_document.IsOpen())
         return;
     const QList<CObjectID> subjects = m_document.FindItemByIdText(code);
     if (subjects.size() != 1) {
@@ -236,7 +241,7 @@ long COrdersFrame::OnEvent(EventSource*, Event& event)
     } else if (const auto* selected = EventCast<ItemSelectEvent>(event)) {
         if (selected->flag != 0 || selected->mode == 1)
             return 0;
-        if (m_modeActive) {
+        if (IsActive()) {
             m_view->FindObject({COrderObject::Subject, selected->id});
             m_tools->UpdateButtons();
         } else {

@@ -28,7 +28,7 @@ class COrdersFrame : public CModeFrame, public EventSink {
 public:
     static constexpr int ResourceNumber = 821;
 
-    COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit COrdersFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~COrdersFrame() override;
 
     // Puts a tools pane on the left; setActive hears when the mode is entered and left. The
@@ -40,7 +40,6 @@ public:
     void OnModeActivate() override;
     void OnModeDeactivate() override;
     void OnSelectedAgain() override;
-    bool IsModeActive() const { return m_modeActive; }
 
     // Whether a command of the menus is the chosen one of its radio items.
     bool IsCommandChecked(int id) override;
@@ -69,5 +68,7 @@ private:
     COrdersView* m_view;
     COrdersToolsDlg* m_tools;
     CObjectID m_pendingSubject;
-    bool m_modeActive = false;
 };
+
+// The Orders mode as the main window lists it.
+const ModeDescription& OrdersMode();

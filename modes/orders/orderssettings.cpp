@@ -1,20 +1,26 @@
 #include "modes/orders/orderssettings.h"
 
-#include "platform/profile.h"
+#include "foundation/profilefields.h"
 
 namespace {
 
 const QString kSection = QStringLiteral("Orders Frame");
-const QString kViewEntry = QStringLiteral("View");
+
+// Every value under its entry with its fallback: Load reads and Save writes this one list.
+template <class Settings, class Visit>
+void ForEachValue(Settings& s, const Visit& visit)
+{
+    visit("View", s.View, OrdersSettings().View);
+}
 
 } // namespace
 
 void OrdersSettings::Load()
 {
-    View = GetProfileInt(kSection, kViewEntry, View);
+    ForEachValue(*this, ProfileReader{kSection});
 }
 
 void OrdersSettings::Save() const
 {
-    WriteProfileInt(kSection, kViewEntry, View);
+    ForEachValue(*this, ProfileWriter{kSection});
 }

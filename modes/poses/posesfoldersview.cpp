@@ -249,7 +249,6 @@ void CPosesFoldersView::Rebuild()
 
 void CPosesFoldersView::SetActive(bool active)
 {
-    m_active = active;
     if (active && m_stale) {
         m_tree->setUpdatesEnabled(false);
         Rebuild();

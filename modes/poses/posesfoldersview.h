@@ -73,6 +73,5 @@ private:
     std::map<QTreeWidgetItem*, CObjectID> m_ids;
     QTreeWidgetItem* m_root = nullptr;
     std::set<CObjectID> m_chosen;
-    bool m_active = false;
     bool m_stale = false;
 };

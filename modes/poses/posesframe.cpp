@@ -65,9 +65,18 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 
 } // namespace
 
-CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber),
-      m_document(document),
+
+const ModeDescription& PosesMode()
+{
+    // The pose tools stay at hand while a long task runs; hidden, the mode takes no commands.
+    static const ModeDescription mode =
+        DescribeMode<CPosesFrame>(4, 35211, "&Poses\tF6", 5).StayUsableWhileBusy().AskOnlyWhileCurrent();
+    return mode;
+}
+
+CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
+    : CModeFrame(parent, ResourceNumber, context.router),
+      m_document(context.document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
     QToolBar* toolBar = MakeToolBar(AfterFileButtons({CommandSeparator(), {ImagesCommand::EditImage, "Edit image"}}));
@@ -82,10 +91,10 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
         addAction(action);
     }
 
-    m_tools = new CPosesToolsDlg(document, appEvents, this);
-    m_folders = new CPosesFoldersView(document, appEvents, this, &m_splitters.Inner());
-    m_items = new CPosesItemsView(document, appEvents, this, &m_splitters.Inner());
-    m_images = new CPosesImagesView(document, appEvents, this, &m_splitters.Outer());
+    m_tools = new CPosesToolsDlg(m_document, context.appEvents, this);
+    m_folders = new CPosesFoldersView(m_document, context.appEvents, this, &m_splitters.Inner());
+    m_items = new CPosesItemsView(m_document, context.appEvents, this, &m_splitters.Inner());
+    m_images = new CPosesImagesView(m_document, context.appEvents, this, &m_splitters.Outer());
     m_splitters.SetPanes(m_folders, m_items, m_images);
     // Get next runs after the click that finished the object, once the strip is painted.
     m_images->SetPostCommand([this](int id) {
@@ -135,8 +144,8 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     layout->addWidget(m_bars, 1);
     RestoreBarState();
 
-    if (appEvents)
-        appEvents->Subscribe(this);
+    if (context.appEvents)
+        context.appEvents->Subscribe(this);
     m_document.Subscribe(this);
 }
 
@@ -197,7 +206,6 @@ void CPosesFrame::OnPoseSets()
 
 void CPosesFrame::OnModeActivate()
 {
-    m_active = true;
     if (m_toolsHiddenWithMode) {
         m_toolsHiddenWithMode = false;
         m_toolsBar->show();
@@ -220,7 +228,6 @@ void CPosesFrame::OnModeActivate()
 
 void CPosesFrame::OnModeDeactivate()
 {
-    m_active = false;
     FollowCommands(false);
     // A floating tools bar is a window of its own: it goes and comes back with the mode.
     if (m_toolsBar->isFloating() && m_toolsBar->isVisible()) {
@@ -285,7 +292,7 @@ void CPosesFrame::OnShowObject(const CObjectRef& object)
 
 void CPosesFrame::OnSubjectScanned(const CStringW& code)
 {
-    if (!m_active)
+    if (!IsActive())
         return;
     const QList<CObjectID> found = m_document.FindItemByIdText(code);
     if (found.size() != 1) {
@@ -304,7 +311,7 @@ void CPosesFrame::OnSubjectScanned(const CStringW& code)
 
 void CPosesFrame::OnObjectSelected(const CObjectRef& object, bool requested)
 {
-    if (!m_active)
+    if (!IsActive())
         m_pendingObject = object;
     else if (requested)
         SelectObject(object);
@@ -318,7 +325,7 @@ void CPosesFrame::ForgetPendingObject(const CObjectRef& removed)
 
 void CPosesFrame::OnImageSelected(const CObjectID& image, bool requested)
 {
-    if (!m_active)
+    if (!IsActive())
         m_pendingImage = image;
     else if (requested)
         SelectImage(image);
@@ -353,7 +360,7 @@ long CPosesFrame::OnEvent(EventSource*, Event& event)
             ImageSelectionRequestEvent request;
             m_document.FireEvent(request);
             if (request.answer == 1) {
-                if (m_active)
+                if (IsActive())
                     SelectImage(request.image);
                 else
                     m_pendingImage = request.image;

@@ -35,11 +35,10 @@ class CPosesFrame : public CModeFrame,
 public:
     static constexpr int ResourceNumber = 720;
 
-    CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    explicit CPosesFrame(const ModeContext& context, QWidget* parent = nullptr);
 
     void OnModeActivate() override;
     void OnModeDeactivate() override;
-    bool IsModeActive() const { return m_active; }
 
 
     void SelectObject(const CObjectRef& object);
@@ -95,8 +94,10 @@ private:
     CObjectRef m_shown;
     CObjectRef m_pendingObject;
     CObjectID m_pendingImage;
-    bool m_active = false;
     bool m_toolsHiddenWithMode = false;
     // Last, so the bars' state it writes as the frame goes is still whole.
     CFrameSplitters m_splitters;
 };
+
+// The Poses mode as the main window lists it.
+const ModeDescription& PosesMode();

@@ -144,7 +144,7 @@ void CPosesItemsView::resizeEvent(QResizeEvent*)
 
 void CPosesItemsView::SetActive(bool active)
 {
-    m_active = active;
+    m_modeShown = active;
     if (!active || (!m_rebuildPending && !m_relabelPending))
         return;
     if (m_rebuildPending) {
@@ -311,7 +311,7 @@ void CPosesItemsView::AddObject(const CObjectRef& object)
         !m_folders.Contains(m_document.GetObjectFolder(object)))
         return;
     AddRow(object);
-    if (m_active)
+    if (m_modeShown)
         RelabelAndSort(object.kind);
     else
         m_relabelPending = true;
@@ -327,7 +327,7 @@ void CPosesItemsView::RemoveObject(const CObjectRef& object)
         return;
     table.refs[found->second].key = CObjectID();
     table.index.erase(found);
-    if (m_active)
+    if (m_modeShown)
         PurgeAndRelabel(object.kind);
     else
         m_relabelPending = true;
@@ -564,7 +564,7 @@ long CPosesItemsView::OnEvent(EventSource*, Event& event)
 {
     if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
         ShowAll();
-        if (!m_active)
+        if (!m_modeShown)
             m_rebuildPending = true;
     } else if (IsEvent<FileClosingEvent>(event)) {
         m_filter = FilterNone;
@@ -579,7 +579,7 @@ long CPosesItemsView::OnEvent(EventSource*, Event& event)
         const auto found = table.index.find(CObjectRef(COrderObject::Subject, changed->id));
         if (found != table.index.end()) {
             table.grid->viewport()->update();
-            if (!m_active)
+            if (!m_modeShown)
                 m_relabelPending = true;
         }
     } else if (auto* linked = EventCast<ItemAddFolderEvent>(event)) {
@@ -591,7 +591,7 @@ long CPosesItemsView::OnEvent(EventSource*, Event& event)
             AddObject(subject);
         }
     } else if (IsEvent<DetailItemsFieldsChangedEvent>(event) || IsEvent<DetailItemsTagsChangedEvent>(event)) {
-        if (m_active)
+        if (m_modeShown)
             PurgeAndRelabel(COrderObject::Subject);
         else
             m_relabelPending = true;

@@ -102,7 +102,7 @@ private:
     std::map<int, TableState> m_tables;
     int m_filter = FilterAll;
     CObjectIDSet m_folders;
-    bool m_active = false;
+    bool m_modeShown = false;
     bool m_rebuildPending = false;
     bool m_relabelPending = false;
     bool m_suppressOwner = false;

@@ -1,21 +1,26 @@
 #include "modes/poses/posessettings.h"
 
-#include "platform/profile.h"
+#include "foundation/profilefields.h"
 
 namespace {
 
 const QString kBarsSection = PosesSettings::FrameSection() + QStringLiteral("\\Bars");
-const QString kBarsEntry = QStringLiteral("State");
+
+// Every value under its entry with its fallback: Load reads and Save writes this one list.
+template <class Settings, class Visit>
+void ForEachValue(Settings& s, const Visit& visit)
+{
+    visit("State", s.Bars, std::nullopt);
+}
 
 } // namespace
 
 void PosesSettings::Load()
 {
-    Bars = GetProfileBinary(kBarsSection, kBarsEntry);
+    ForEachValue(*this, ProfileReader{kBarsSection});
 }
 
 void PosesSettings::Save() const
 {
-    if (Bars)
-        WriteProfileBinary(kBarsSection, kBarsEntry, *Bars);
+    ForEachValue(*this, ProfileWriter{kBarsSection});
 }

@@ -161,7 +161,7 @@ void CPaneLayout::SetBar(int x)
 
 void CPaneLayout::Relayout()
 {
-    if (!m_active)
+    if (!m_pageShown)
         return;
     const int along = Along();
     const int dy = Across() - m_initialAcross;
@@ -225,9 +225,9 @@ void CPaneLayout::OnSplitterMessage(quintptr wParam, qintptr lParam)
 
 void CPanedPage::SetActive(bool active)
 {
-    if (m_active == active)
+    if (m_pageShown == active)
         return;
-    m_active = active;
+    m_pageShown = active;
     Layout().SetActive(active);
     if (active)
         Layout().Relayout();

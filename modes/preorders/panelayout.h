@@ -72,7 +72,7 @@ public:
     void OnSplitterMessage(quintptr wParam, qintptr lParam);
     void Save() const { m_settings.Save(m_section, ExtentName()); }
 
-    void SetActive(bool active) { m_active = active; }
+    void SetActive(bool active) { m_pageShown = active; }
     CSplitter& Splitter() const { return *m_splitter; }
     CPaneSettings& Settings() { return m_settings; }
     const CPaneGeometry& Geometry() const { return m_geometry; }
@@ -96,7 +96,7 @@ private:
     CPaneSettings m_settings;
     CPaneGeometry m_geometry;
     CSplitter* m_splitter;
-    bool m_active = false;
+    bool m_pageShown = false;
 };
 
 // A page of the job laid out by a pane layout, which takes the page's events, paints its bar
@@ -110,7 +110,7 @@ public:
 
     virtual CPaneLayout& Layout() = 0;
 
-    bool IsActive() const { return m_active; }
+    bool IsActive() const { return m_pageShown; }
     // The page comes, its panes laid out again, or goes.
     void SetActive(bool active);
 
@@ -129,5 +129,5 @@ protected:
     bool m_loaded = false;
 
 private:
-    bool m_active = false;
+    bool m_pageShown = false;
 };

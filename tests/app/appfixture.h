@@ -4,6 +4,7 @@
 // options as found, scripted prompts and the job-file store, and job files made in the
 // folder as the program makes them.
 
+#include "app/programmodes.h"
 #include "document/core/document.h"
 #include "document/core/documentwkz.h"
 #include "platform/profile.h"
@@ -14,9 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace apptest {
+
+// The numbers of the program's modes, in order.
+inline std::vector<int> ProgramModeNumbers()
+{
+    std::vector<int> numbers;
+    for (const ModeDescription* mode : ProgramModes())
+        numbers.push_back(mode->number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
 
 class AppTest : public ::testing::Test {
 protected:

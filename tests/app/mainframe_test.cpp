@@ -9,6 +9,12 @@
 #include "app/zelphapp.h"
 #include "foundation/options.h"
 #include "controls/windowplacement.h"
+#include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
+#include "modes/images/imagesframe.h"
+#include "modes/match/matchframe.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/poses/posesframe.h"
 
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
@@ -216,12 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainFrameTest, ARegisteredModeSwitchesActivatesAndIsSelectedAgain)
 {
     GetWindowPlacement().LastMode = 0;
-    ModeFrameDouble* images = Register(CMainFrame_Data::ModeImages);
-    ModeFrameDouble* details = Register(CMainFrame_Data::ModeDetails);
+    ModeFrameDouble* images = Register(ImagesMode().number);
+    ModeFrameDouble* details = Register(DetailsMode().number);
     ASSERT_TRUE(m_frame.Start());
 
     // The first run falls back to the Images mode.
-    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeImages);
+    EXPECT_EQ(m_frame.GetCurrentMode(), ImagesMode().number);
     EXPECT_EQ(m_frame.GetActiveFrame(), images);
     EXPECT_TRUE(images->IsActive());
     EXPECT_EQ(images->activated, 1);
@@ -237,7 +243,7 @@ TEST_F(MainFrameTest, ARegisteredModeSwitchesActivatesAndIsSelectedAgain)
     m_frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
     QTest::keyClick(&m_frame, Qt::Key_F4);
-    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeDetails);
+    EXPECT_EQ(m_frame.GetCurrentMode(), DetailsMode().number);
     EXPECT_EQ(images->deactivated, 1);
     EXPECT_FALSE(images->isVisible());
     EXPECT_TRUE(details->isVisible());
@@ -248,15 +254,15 @@ TEST_F(MainFrameTest, ARegisteredModeSwitchesActivatesAndIsSelectedAgain)
     EXPECT_EQ(details->deactivated, 0);
 
     // An unregistered mode fails and changes nothing.
-    EXPECT_FALSE(m_frame.SwitchMode(CMainFrame_Data::ModePoses));
+    EXPECT_FALSE(m_frame.SwitchMode(PosesMode().number));
     EXPECT_EQ(m_frame.GetActiveFrame(), details);
 }
 
 TEST_F(MainFrameTest, StartShowsTheSavedModeWhenItsFrameExists)
 {
-    Register(CMainFrame_Data::ModeImages);
-    ModeFrameDouble* match = Register(CMainFrame_Data::ModeMatch);
-    GetWindowPlacement().LastMode = CMainFrame_Data::ModeMatch;
+    Register(ImagesMode().number);
+    ModeFrameDouble* match = Register(MatchMode().number);
+    GetWindowPlacement().LastMode = MatchMode().number;
     ASSERT_TRUE(m_frame.Start());
     EXPECT_EQ(m_frame.GetActiveFrame(), match);
     GetWindowPlacement().LastMode = 0;
@@ -264,17 +270,77 @@ TEST_F(MainFrameTest, StartShowsTheSavedModeWhenItsFrameExists)
 
 TEST_F(MainFrameTest, TheGroupNamesTableMapsF6ToItsOwnMode)
 {
-    Register(CMainFrame_Data::ModePoses);
-    Register(CMainFrame_Data::ModeGroupNames, {}, 596);
-    GetWindowPlacement().LastMode = CMainFrame_Data::ModeGroupNames;
+    Register(PosesMode().number);
+    Register(GroupNamesMode().number, {}, 596);
+    GetWindowPlacement().LastMode = GroupNamesMode().number;
     ASSERT_TRUE(m_frame.Start());
     EXPECT_EQ(m_frame.FindCommand(kGroupNamesCommand)->shortcut(), QKeySequence(Qt::Key_F6));
     EXPECT_TRUE(m_frame.FindCommand(kPosesCommand)->shortcut().isEmpty());
     EXPECT_TRUE(m_frame.FindCommand(33204)->shortcut().isEmpty());
-    ASSERT_TRUE(m_frame.SwitchMode(CMainFrame_Data::ModePoses));
+    ASSERT_TRUE(m_frame.SwitchMode(PosesMode().number));
     EXPECT_EQ(m_frame.FindCommand(kPosesCommand)->shortcut(), QKeySequence(Qt::Key_F6));
     EXPECT_EQ(m_frame.FindCommand(33204)->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_F5));
     GetWindowPlacement().LastMode = 0;
+}
+
+namespace {
+
+// Mode frames the window makes from its context, as it makes the program's: each handles
+// 40002, and the second 40003 as well.
+class DescribedFrame : public ModeFrameDouble {
+public:
+    explicit DescribedFrame(const ModeContext&) : ModeFrameDouble({40002}) {}
+};
+
+class DescribedFrameWithMore : public ModeFrameDouble {
+public:
+    explicit DescribedFrameWithMore(const ModeContext&) : ModeFrameDouble({40002, 40003}) {}
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, TheModeMenuKeysBusyRuleAndRemapsComeFromTheModesDescriptions)
+{
+    // Beta's item comes first, Gamma's after a separator; Alpha is shown first; Beta stays
+    // usable while busy, is asked for commands only while current and leaves Alpha's key unbound.
+    const ModeDescription alpha = DescribeMode<DescribedFrame>(1, 40101, "&Alpha\tF7", 2).ShowFirst();
+    const ModeDescription beta = DescribeMode<DescribedFrameWithMore>(2, 40102, "&Beta\tF8", 1)
+                                     .StayUsableWhileBusy()
+                                     .AskOnlyWhileCurrent()
+                                     .RemapKeys({{"F7", 0}});
+    const ModeDescription gamma = DescribeMode<DescribedFrame>(3, 40103, "&Gamma", 3).BeginMenuGroup();
+    CMainFrame_Data window(m_document, {&gamma, &alpha, &beta});
+    window.CreateModeFrames(nullptr);
+    GetWindowPlacement().LastMode = 0;
+    ASSERT_TRUE(window.Start());
+
+    EXPECT_EQ(Listing(MenuBarPopup(window, QStringLiteral("&Mode"))),
+              (QStringList{"&Beta\tF8", "&Alpha\tF7", "-", "&Gamma"}));
+    EXPECT_EQ(window.GetCurrentMode(), 1);
+    EXPECT_TRUE(window.FindCommand(40101)->isChecked());
+    EXPECT_EQ(window.FindCommand(40101)->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_EQ(window.FindCommand(40102)->shortcut(), QKeySequence(Qt::Key_F8));
+    // Beta, not current, is not asked for the command only it handles.
+    auto* betaFrame = static_cast<ModeFrameDouble*>(window.GetModeFrame(2));
+    EXPECT_FALSE(window.IsCommandEnabled(40003));
+    EXPECT_FALSE(window.OnCmdMsg(40003));
+    EXPECT_TRUE(betaFrame->ran.empty());
+
+    ASSERT_TRUE(window.SwitchMode(2));
+    EXPECT_TRUE(window.FindCommand(40102)->isChecked());
+    EXPECT_FALSE(window.FindCommand(40101)->isChecked());
+    EXPECT_TRUE(window.FindCommand(40101)->shortcut().isEmpty());
+    EXPECT_EQ(window.FindCommand(40101)->text(), QStringLiteral("&Alpha"));
+    EXPECT_EQ(window.FindCommand(40102)->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_TRUE(window.OnCmdMsg(40003));
+    EXPECT_EQ(betaFrame->ran, std::vector<int>{40003});
+
+    window.EnableFrame(true);
+    EXPECT_TRUE(betaFrame->isEnabled());
+    EXPECT_FALSE(window.GetModeFrame(1)->isEnabled());
+    EXPECT_FALSE(window.GetModeFrame(3)->isEnabled());
+    window.EnableFrame(false);
+    EXPECT_TRUE(window.GetModeFrame(3)->isEnabled());
 }
 
 TEST_F(MainFrameTest, CommandsGoToTheActiveFrameThenTheOthersInTheirOrder)
@@ -282,10 +348,10 @@ TEST_F(MainFrameTest, CommandsGoToTheActiveFrameThenTheOthersInTheirOrder)
     constexpr int kEveryone = 40001;
     constexpr int kNotActive = 40002;
     constexpr int kPosesOnly = 40003;
-    ModeFrameDouble* details = Register(CMainFrame_Data::ModeDetails, {kEveryone, kNotActive});
-    ModeFrameDouble* orders = Register(CMainFrame_Data::ModeOrders, {kEveryone, kNotActive});
-    ModeFrameDouble* images = Register(CMainFrame_Data::ModeImages, {kEveryone});
-    ModeFrameDouble* poses = Register(CMainFrame_Data::ModePoses, {kEveryone, kPosesOnly});
+    ModeFrameDouble* details = Register(DetailsMode().number, {kEveryone, kNotActive});
+    ModeFrameDouble* orders = Register(OrdersMode().number, {kEveryone, kNotActive});
+    ModeFrameDouble* images = Register(ImagesMode().number, {kEveryone});
+    ModeFrameDouble* poses = Register(PosesMode().number, {kEveryone, kPosesOnly});
     ASSERT_TRUE(m_frame.Start());
     ASSERT_EQ(m_frame.GetActiveFrame(), images);
 
@@ -299,7 +365,7 @@ TEST_F(MainFrameTest, CommandsGoToTheActiveFrameThenTheOthersInTheirOrder)
     EXPECT_TRUE(orders->ran.empty());
     EXPECT_TRUE(poses->ran.empty());
 
-    ASSERT_TRUE(m_frame.SwitchMode(CMainFrame_Data::ModePoses));
+    ASSERT_TRUE(m_frame.SwitchMode(PosesMode().number));
     EXPECT_TRUE(m_frame.OnCmdMsg(kPosesOnly));
     EXPECT_TRUE(m_frame.OnCmdMsg(kEveryone));
     EXPECT_EQ(poses->ran, (std::vector<int>{kPosesOnly, kEveryone}));
@@ -310,7 +376,7 @@ TEST_F(MainFrameTest, CommandsGoToTheActiveFrameThenTheOthersInTheirOrder)
 
 TEST_F(MainFrameTest, AFailingMenuCommandIsReportedAndTheFrameGoesOn)
 {
-    Register(CMainFrame_Data::ModeImages);
+    Register(ImagesMode().number);
     ASSERT_TRUE(m_frame.Start());
     bool failing = true;
     int shown = 0;
@@ -331,14 +397,14 @@ TEST_F(MainFrameTest, AFailingMenuCommandIsReportedAndTheFrameGoesOn)
     failing = false;
     about->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(m_frame.SwitchMode(CMainFrame_Data::ModeImages));
+    EXPECT_TRUE(m_frame.SwitchMode(ImagesMode().number));
 }
 
 TEST_F(MainFrameTest, WhileBusyMenusAreGreyModesDisabledAndTheWindowStaysOpen)
 {
-    ModeFrameDouble* images = Register(CMainFrame_Data::ModeImages);
-    ModeFrameDouble* details = Register(CMainFrame_Data::ModeDetails);
-    ModeFrameDouble* poses = Register(CMainFrame_Data::ModePoses);
+    ModeFrameDouble* images = Register(ImagesMode().number);
+    ModeFrameDouble* details = Register(DetailsMode().number);
+    ModeFrameDouble* poses = Register(PosesMode().number);
     ASSERT_TRUE(m_frame.Start());
     const CStringW file = path(QStringLiteral("busy.wkz")).toStdU16String();
     ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
@@ -356,7 +422,7 @@ TEST_F(MainFrameTest, WhileBusyMenusAreGreyModesDisabledAndTheWindowStaysOpen)
     EXPECT_TRUE(poses->isEnabled());
     EXPECT_FALSE(m_frame.IsCommandEnabled(kDetailsCommand));
     QTest::keyClick(&m_frame, Qt::Key_F4);
-    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeImages);
+    EXPECT_EQ(m_frame.GetCurrentMode(), ImagesMode().number);
     EXPECT_FALSE(m_frame.close());
     EXPECT_TRUE(m_frame.isVisible());
     EXPECT_TRUE(m_document.IsOpen());
@@ -367,13 +433,13 @@ TEST_F(MainFrameTest, WhileBusyMenusAreGreyModesDisabledAndTheWindowStaysOpen)
     EXPECT_TRUE(images->isEnabled());
     EXPECT_TRUE(details->isEnabled());
     QTest::keyClick(&m_frame, Qt::Key_F4);
-    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeDetails);
+    EXPECT_EQ(m_frame.GetCurrentMode(), DetailsMode().number);
     EXPECT_TRUE(m_document.CloseFile());
 }
 
 TEST_F(MainFrameTest, ClosingAsksToSaveAndCancelKeepsTheJobOpen)
 {
-    Register(CMainFrame_Data::ModeImages);
+    Register(ImagesMode().number);
     ASSERT_TRUE(m_frame.Start());
     const CStringW file = path(QStringLiteral("unsaved.wkz")).toStdU16String();
     ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
@@ -395,7 +461,7 @@ TEST_F(MainFrameTest, ClosingAsksToSaveAndCancelKeepsTheJobOpen)
     m_prompts.answer(IDNO);
     EXPECT_TRUE(m_frame.close());
     EXPECT_FALSE(m_document.IsOpen());
-    EXPECT_EQ(GetWindowPlacement().LastMode, CMainFrame_Data::ModeImages);
+    EXPECT_EQ(GetWindowPlacement().LastMode, ImagesMode().number);
     EXPECT_TRUE(GetWindowPlacement().HasPlacement);
     EXPECT_EQ(m_frame.windowTitle(), QStringLiteral("Quillmar"));
     GetWindowPlacement() = WindowPlacementSettings();

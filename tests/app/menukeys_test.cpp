@@ -9,10 +9,12 @@
 #include "document/images/imagetypes.h"
 #include "document/store/orderobject.h"
 #include "imaging/ovuimage.h"
+#include "modes/designer/designerframe.h"
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/detailsdataview.h"
 #include "modes/details/detailsfoldersview.h"
 #include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
 #include "modes/images/imagesframe.h"
 #include "modes/images/imagesview.h"
 #include "modes/match/matchframe.h"
@@ -69,9 +71,9 @@ public:
 // Ctrl+O and Ctrl+S to its design.
 bool IsLeftOutByTheModesTable(int mode, int id)
 {
-    if (mode == CMainFrame_Data::ModeDesigner)
+    if (mode == DesignerMode().number)
         return id == 57600 || id == 57601 || id == 57603;
-    return mode == CMainFrame_Data::ModeGroupNames && (id == 35211 || id == 33204);
+    return mode == GroupNamesMode().number && (id == 35211 || id == 33204);
 }
 
 struct KeyText {
@@ -164,7 +166,7 @@ protected:
         QApplication::setActiveWindow(&Frame());
         std::vector<Finding> faults;
         QSet<int> pressed;
-        for (int mode = CMainFrame_Data::ModeDetails; mode <= CMainFrame_Data::ModeDesigner; ++mode)
+        for (int mode : ProgramModeNumbers())
             WalkMode(mode, faults, pressed);
         for (const Finding& fault : faults)
             ADD_FAILURE() << "mode " << fault.mode << ", item " << fault.id << " \"" << fault.text.toStdString()
@@ -228,21 +230,21 @@ void PrintTo(const KeyedCommand& command, std::ostream* out) { *out << command.l
 
 // In this order on one job: each case starts where the one before left it.
 const KeyedCommand kKeyedCommands[] = {
-    {"retouch mark", CMainFrame_Data::ModeDetails, QKeySequence(Qt::CTRL | Qt::Key_R), Effect::RetouchMark,
+    {"retouch mark", DetailsMode().number, QKeySequence(Qt::CTRL | Qt::Key_R), Effect::RetouchMark,
      "unmarked", "marked"},
-    {"retouch mark removed", CMainFrame_Data::ModeDetails, QKeySequence(Qt::CTRL | Qt::Key_R),
+    {"retouch mark removed", DetailsMode().number, QKeySequence(Qt::CTRL | Qt::Key_R),
      Effect::RetouchMark, "marked", "unmarked"},
-    {"paid", CMainFrame_Data::ModeDetails, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus),
+    {"paid", DetailsMode().number, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus),
      Effect::Paid, "unpaid", "paid"},
-    {"unpaid", CMainFrame_Data::ModeDetails, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus),
+    {"unpaid", DetailsMode().number, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus),
      Effect::Paid, "paid", "unpaid"},
-    {"crop smaller", CMainFrame_Data::ModeImages, QKeySequence(Qt::CTRL | Qt::Key_PageUp), Effect::CropScale,
+    {"crop smaller", ImagesMode().number, QKeySequence(Qt::CTRL | Qt::Key_PageUp), Effect::CropScale,
      "1", "0.99"},
-    {"crop right", CMainFrame_Data::ModeImages, QKeySequence(Qt::CTRL | Qt::Key_Right), Effect::CropX, "0",
+    {"crop right", ImagesMode().number, QKeySequence(Qt::CTRL | Qt::Key_Right), Effect::CropX, "0",
      "0.01"},
-    {"match removed", CMainFrame_Data::ModeMatch, QKeySequence(Qt::CTRL | Qt::Key_R), Effect::Match, "Ann",
+    {"match removed", MatchMode().number, QKeySequence(Qt::CTRL | Qt::Key_R), Effect::Match, "Ann",
      "none"},
-    {"subject deleted", CMainFrame_Data::ModeDetails, QKeySequence(Qt::Key_Delete), Effect::Subjects, "Ann Ben",
+    {"subject deleted", DetailsMode().number, QKeySequence(Qt::Key_Delete), Effect::Subjects, "Ann Ben",
      "Ben"},
 };
 
@@ -295,7 +297,7 @@ protected:
     {
         ASSERT_TRUE(Frame().SwitchMode(mode));
         QCoreApplication::processEvents();
-        if (mode == CMainFrame_Data::ModeDetails) {
+        if (mode == DetailsMode().number) {
             auto* details = Frame().findChild<CDetailsFrame*>();
             ASSERT_NE(details, nullptr);
             QTreeWidget& tree = details->Tree().Tree();
@@ -310,7 +312,7 @@ protected:
             return;
         }
         COwnerCellCtl* list = nullptr;
-        if (mode == CMainFrame_Data::ModeImages)
+        if (mode == ImagesMode().number)
             list = &Frame().findChild<CImagesFrame*>()->GetView().GetList();
         else
             list = &Frame().findChild<CMatchFrame*>()->GetView().GetList();

@@ -6,6 +6,10 @@
 
 #include "support/cancelleddialogs.h"
 #include "document/core/documentfile.h"
+#include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
+#include "modes/match/matchframe.h"
+#include "modes/poses/posesframe.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -302,7 +306,7 @@ TEST_F(MenusWalk, TheMatchModeBringsItsMenusWithTheirKeysAndLocksTheTable)
     const QString job = MakeJobFile(QStringLiteral("match.wkz"));
     StartOn(kMainlyJobFiles, job, MakeJobFile(QStringLiteral("other.wkz")));
     Click(33204);
-    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeMatch));
+    EXPECT_EQ(Frame().GetCurrentMode(), MatchMode().number);
     QStringList titles;
     for (QAction* popup : Frame().menuBar()->actions())
         titles << popup->text();
@@ -334,7 +338,7 @@ static void ExpectPosesModeByF6(CMainFrame_Data& frame, const std::function<QAct
     QApplication::setActiveWindow(&frame);
     QTest::keyClick(&frame, Qt::Key_F6);
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.GetCurrentMode(), int(CMainFrame_Data::ModePoses));
+    EXPECT_EQ(frame.GetCurrentMode(), PosesMode().number);
     QStringList titles;
     for (QAction* popup : frame.menuBar()->actions())
         titles << popup->text();
@@ -379,7 +383,7 @@ TEST_F(MenusWalk, TheGroupNamesModeReportsMenuOffersTheNamesSheets)
 {
     StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("names.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
     Click(33208);
-    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeGroupNames));
+    EXPECT_EQ(Frame().GetCurrentMode(), GroupNamesMode().number);
     for (int id : {33813, 33814}) {
         ASSERT_NE(Item(id), nullptr) << id;
         EXPECT_TRUE(IsEnabled(id)) << id;
@@ -394,7 +398,7 @@ TEST_F(MenusWalk, TheDetailsModeReportsMenuOffersTheBuiltReports)
 {
     StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("reports.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
     Click(33202);
-    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeDetails));
+    EXPECT_EQ(Frame().GetCurrentMode(), DetailsMode().number);
     for (int id : {34501, 34502, 34503, 34505, 34504, 35247})
         EXPECT_NE(Item(id), nullptr) << id;
     EXPECT_TRUE(IsEnabled(34501)) << "order statistics";

@@ -121,7 +121,7 @@ protected:
     QString ListEveryMode()
     {
         QStringList lines;
-        for (int mode = CMainFrame_Data::ModeDetails; mode <= CMainFrame_Data::ModeDesigner; ++mode) {
+        for (int mode : ProgramModeNumbers()) {
             lines << QStringLiteral("== mode %1").arg(mode);
             if (!Frame().SwitchMode(mode)) {
                 lines << QStringLiteral("(no frame)");

@@ -5,6 +5,10 @@
 
 #include "modes/common/modeframe.h"
 #include "controls/alphatoolbar.h"
+#include "modes/designer/designerframe.h"
+#include "modes/details/detailsframe.h"
+#include "modes/images/imagesframe.h"
+#include "modes/match/matchframe.h"
 
 #include <QAction>
 #include <QTest>
@@ -38,7 +42,7 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
 
     int modes = 0;
     int alphaBars = 0;
-    for (int mode = CMainFrame_Data::ModeDetails; mode <= CMainFrame_Data::ModeDesigner; ++mode) {
+    for (int mode : ProgramModeNumbers()) {
         QWidget* modeFrame = frame.GetModeFrame(mode);
         if (!modeFrame)
             continue;
@@ -48,7 +52,7 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
         for (QToolBar* bar : bars) {
             // The designer's bars draw their own pictures; every other mode loads the program's.
             auto* alpha = dynamic_cast<CAlphaToolBar*>(bar);
-            if (mode != CMainFrame_Data::ModeDesigner) {
+            if (mode != DesignerMode().number) {
                 EXPECT_NE(alpha, nullptr) << "mode " << mode << " bar " << bar->windowTitle().toStdString();
                 alphaBars += alpha != nullptr;
             }
@@ -79,9 +83,9 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
         frame.resize(1000, 600);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        for (const auto& [mode, name] : {std::pair<int, const char*>{CMainFrame_Data::ModeDetails, "details"},
-                                         {CMainFrame_Data::ModeImages, "images"},
-                                         {CMainFrame_Data::ModeMatch, "match"}}) {
+        for (const auto& [mode, name] : {std::pair<int, const char*>{DetailsMode().number, "details"},
+                                         {ImagesMode().number, "images"},
+                                         {MatchMode().number, "match"}}) {
             ASSERT_TRUE(frame.SwitchMode(mode));
             QTest::qWait(200);
             testsupport::SaveScreenshot(frame, QStringLiteral("toolbar-%1").arg(QString::fromLatin1(name)));

@@ -107,7 +107,7 @@ protected:
     CPreOrdersPage* PaperOrders()
     {
         Press(Qt::Key_F4, Qt::ShiftModifier);
-        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeOrders);
+        EXPECT_EQ(Frame().GetCurrentMode(), OrdersMode().number);
         auto* orders = Frame().findChild<COrdersFrame*>();
         if (!orders)
             return nullptr;

@@ -504,7 +504,7 @@ protected:
     void Reopen()
     {
         // The Designer's own Ctrl+S and Ctrl+O are about designs: the job's are elsewhere.
-        if (Frame().GetCurrentMode() == CMainFrame_Data::ModeDesigner)
+        if (Frame().GetCurrentMode() == DesignerMode().number)
             Press(Qt::Key_F4);
         if (!IsSql()) {
             if (Document().IsUntitled())
@@ -731,7 +731,7 @@ protected:
     void ImportPictures(const QString& folder, int count = kSubjects, QString* summary = nullptr)
     {
         Press(Qt::Key_F5);
-        ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
+        ASSERT_EQ(Frame().GetCurrentMode(), ImagesMode().number);
         Click(kImportFromDisk);
         auto* dialog = Frame().findChild<CImagesFromDiskDlg*>();
         ASSERT_NE(dialog, nullptr);
@@ -781,7 +781,7 @@ protected:
     void MatchTheRestByHand()
     {
         Press(Qt::Key_F5, Qt::ShiftModifier);
-        ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeMatch);
+        ASSERT_EQ(Frame().GetCurrentMode(), MatchMode().number);
         auto* frame = Frame().findChild<CMatchFrame*>();
         ASSERT_NE(frame, nullptr);
         CMatchView& view = frame->GetView();
@@ -869,8 +869,8 @@ protected:
     {
         const QString logo = WriteLogo();
         Press(Qt::Key_F10);
-        ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDesigner);
-        auto* designer = dynamic_cast<CDesignerFrame*>(Frame().GetModeFrame(CMainFrame_Data::ModeDesigner));
+        ASSERT_EQ(Frame().GetCurrentMode(), DesignerMode().number);
+        auto* designer = dynamic_cast<CDesignerFrame*>(Frame().GetModeFrame(DesignerMode().number));
         ASSERT_NE(designer, nullptr);
         int dialogs = 0;
         const ModalAnswers answers([&](QWidget* modal) {
@@ -1133,7 +1133,7 @@ protected:
     std::pair<CObjectID, QString> CropFirstPicture()
     {
         Press(Qt::Key_F5);
-        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
+        EXPECT_EQ(Frame().GetCurrentMode(), ImagesMode().number);
         auto* frame = Frame().findChild<CImagesFrame*>();
         EXPECT_NE(frame, nullptr);
         if (!frame)
@@ -1419,7 +1419,7 @@ protected:
     CDetailsFrame& DetailsFrame()
     {
         Press(Qt::Key_F4);
-        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDetails);
+        EXPECT_EQ(Frame().GetCurrentMode(), DetailsMode().number);
         auto* details = Frame().findChild<CDetailsFrame*>();
         EXPECT_NE(details, nullptr);
         return *details;
@@ -1661,7 +1661,7 @@ protected:
     COrdersFrame& OrdersFrame(int tab)
     {
         Press(Qt::Key_F4, Qt::ShiftModifier);
-        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeOrders);
+        EXPECT_EQ(Frame().GetCurrentMode(), OrdersMode().number);
         auto* orders = Frame().findChild<COrdersFrame*>();
         EXPECT_NE(orders, nullptr);
         auto* tabs = orders->findChild<QTabBar*>();
@@ -1999,7 +1999,7 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     ImportClassList();
     ExpectClassListStored();
     Press(Qt::Key_F4);
-    EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDetails);
+    EXPECT_EQ(Frame().GetCurrentMode(), DetailsMode().number);
     testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("1-subjects")));
     Reopen();
     ExpectClassListStored();

@@ -3,6 +3,8 @@
 // The file buttons of a mode's tool bar run the main window's File items and are grey while
 // those are: the checks every mode frame with such buttons shares.
 
+#include "modes/common/modedescription.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -55,7 +57,6 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
         QObject::connect(item, &QAction::triggered, [&runs, id] { ++runs[id]; });
     }
     file->actions().at(1)->setEnabled(false);
-    auto* frame = new Frame(job.Document(), &job.AppEvents(), &window);
     const auto item = [file](int id) -> QAction* {
         for (QAction* action : file->actions()) {
             if (action->data().toInt() == id)
@@ -63,18 +64,18 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
         }
         return nullptr;
     };
-    frame->SetCommandRouter(
-        [item](int id) {
-            QAction* action = item(id);
-            if (!action || !action->isEnabled())
-                return false;
-            action->trigger();
-            return true;
-        },
-        [item](int id) { return item(id) && item(id)->isEnabled(); });
+    ModeCommandRouter router{[item](int id) {
+                                 QAction* action = item(id);
+                                 if (!action || !action->isEnabled())
+                                     return false;
+                                 action->trigger();
+                                 return true;
+                             },
+                             [item](int id) { return item(id) && item(id)->isEnabled(); }};
+    auto* frame = new Frame(ModeContext(job.Document(), &job.AppEvents(), std::move(router)), &window);
     window.resize(1000, 520);
     window.show();
-    frame->OnModeActivate();
+    frame->Activate();
     QToolBar& bar = *frame->GetToolBar();
 
     ASSERT_EQ(ButtonIds(bar), ids);
@@ -92,7 +93,7 @@ void ExpectFileButtonsRunWindowItems(Job& job, const std::vector<int>& ids)
     EXPECT_FALSE(Button(bar, 57603)->isEnabled());
     Click(bar, 57601);
     EXPECT_EQ(runs, (std::map<int, int>{{57600, 1}, {57601, 1}}));
-    frame->OnModeDeactivate();
+    frame->Deactivate();
 }
 
 // A frame shown without a window to route to: its file buttons are grey and run nothing.

@@ -60,7 +60,7 @@ protected:
         m_frame = std::move(frame);
         m_frame->resize(size);
         m_frame->show();
-        m_frame->OnModeActivate();
+        m_frame->Activate();
         if (then)
             then(*m_frame);
         QCoreApplication::processEvents();
@@ -91,7 +91,7 @@ protected:
         }
         m_frame->resize(size);
         m_frame->show();
-        m_frame->OnModeActivate();
+        m_frame->Activate();
         FileOpenEvent open;
         m_document->FireEvent(open);
         QApplication::setActiveWindow(m_frame.get());

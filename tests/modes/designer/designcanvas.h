@@ -5,6 +5,7 @@
 
 #include "designer/design.h"
 #include "designer/designfile.h"
+#include "document/core/document.h"
 #include "foundation/comerror.h"
 #include "imaging/objects/kinds.h"
 #include "modes/designer/designersettings.h"
@@ -63,7 +64,7 @@ protected:
     {
         m_saved = GetDesignerSettings();
         GetDesignerSettings() = DesignerSettings();
-        frame = std::make_unique<CDesignerFrame>();
+        frame = std::make_unique<CDesignerFrame>(ModeContext(m_document));
         frame->resize(800, 600);
         frame->show();
         QApplication::processEvents();
@@ -160,6 +161,8 @@ protected:
         return depth;
     }
 
+    // The designer edits design files, not the job: it is made without one.
+    CTheDocument m_document{CTheDocument::StoreNone};
     std::unique_ptr<CDesignerFrame> frame;
 
 private:

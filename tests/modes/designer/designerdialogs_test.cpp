@@ -40,7 +40,7 @@ TEST_F(SettingsTest, AProfileWithoutTheSectionGivesTheDefaults)
 {
     GetDesignerSettings().ShowRulers = false;
     GetDesignerSettings().GridAbsoluteSubdivisions = 9;
-    LoadDesignerSettings();
+    GetDesignerSettings().Load();
     const DesignerSettings& s = GetDesignerSettings();
     EXPECT_TRUE(s.ShowRulers);
     EXPECT_TRUE(s.ShowCutMarks);
@@ -62,13 +62,13 @@ TEST_F(SettingsTest, StoredUnitsMapBothWaysAndNumbersKeepOneDecimal)
     WriteProfileInt(kSection, QStringLiteral("GridAbsoluteUnits"), 3);
     WriteProfileString(kSection, QStringLiteral("NudgeAbsoluteX"), QStringLiteral("0.26"));
     WriteProfileInt(kSection, QStringLiteral("ShowGrid"), 7);
-    LoadDesignerSettings();
+    GetDesignerSettings().Load();
     EXPECT_EQ(GetDesignerSettings().GridAbstractUnits, 1) << "anything but 1 is percent";
     EXPECT_EQ(GetDesignerSettings().GridAbsoluteUnits, 2) << "3 is percent";
     EXPECT_DOUBLE_EQ(GetDesignerSettings().NudgeAbsoluteX, 0.26);
     EXPECT_TRUE(GetDesignerSettings().ShowGrid);
 
-    SaveDesignerSettings();
+    GetDesignerSettings().Save();
     EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("GridAbstractUnits"), 0), 2);
     EXPECT_EQ(GetProfileInt(kSection, QStringLiteral("GridAbsoluteUnits"), 0), 3);
     EXPECT_EQ(GetProfileString(kSection, QStringLiteral("NudgeAbsoluteX")), QStringLiteral("0.3"));

@@ -44,7 +44,7 @@ public:
     // The Details mode's frame on the open job, shown and active.
     CDetailsFrame& ShowFrame(QSize size = QSize(1100, 700))
     {
-        return Show(std::make_unique<CDetailsFrame>(*m_document, &m_appEvents), size);
+        return Show(std::make_unique<CDetailsFrame>(ModeContext(*m_document, &m_appEvents)), size);
     }
     CDetailsDataItemsPage& Subjects() { return m_frame->DataView().ItemsPage(); }
 };

@@ -385,7 +385,7 @@ TEST_P(DetailsMode, AScannedCustomerOrderNumberSetsTheCustomerForEveryPage)
         EXPECT_EQ(view.GetCurrentCustomer(), customer);
     }
 
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     view.ClearCustomer();
     view.UseCustomerOrderNumber(QStringLiteral("ZZ99ZZ99"));
     EXPECT_TRUE(view.GetCurrentCustomer().IsEmpty()) << "scans outside the mode change nothing";
@@ -410,9 +410,9 @@ TEST_P(DetailsMode, RetouchScansMarkTheSelectedSubjectsWhileTheModeIsShown)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.scan);
         if (each.modeShown)
-            Job().Frame().OnModeActivate();
+            Job().Frame().Activate();
         else
-            Job().Frame().OnModeDeactivate();
+            Job().Frame().Deactivate();
         Job().AppEvents().FireEvent(BCRetouchEvent(QString::fromLatin1(each.scan).toStdU16String()));
         EXPECT_EQ(Document().IsObjectRetouchPending(annObject), each.marked);
         EXPECT_FALSE(Document().IsObjectRetouchPending(COrderObject(COrderObject::Subject, ben)));

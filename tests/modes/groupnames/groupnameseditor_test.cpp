@@ -136,7 +136,7 @@ TEST_P(GroupNamesEditor, RowsFilledByTypingAndSearchReorderedSavedAndFoundAfterR
     View().FormatEdit().setText(QStringLiteral("@firstname"));
     emit View().FormatEdit().textEdited(View().FormatEdit().text());
 
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     EXPECT_FALSE(View().IsModified());
     Job().CloseFrame();
     Job().Reopen();
@@ -477,7 +477,7 @@ TEST_P(GroupNamesEditor, LeavingTheModeAndPrePrintCommitTheWorkingCopy)
     Document().FireEvent(PrePrintEvent());
     EXPECT_EQ(StoredRow(Stored(), 0), QStringList({Id(m_ann)}));
     View().PlaceSubject(m_ben);
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     EXPECT_EQ(StoredRow(Stored(), 0), QStringList({Id(m_ann), Id(m_ben)}));
     EXPECT_FALSE(View().IsActive());
 }

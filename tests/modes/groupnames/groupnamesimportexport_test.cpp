@@ -289,7 +289,7 @@ protected:
 TEST_F(GroupNamesSettings, AFirstStartReadsTheDefaultsAndOutOfRangeValuesReadAsZero)
 {
     GetGroupNamesImportSettings().FileType = 0;
-    LoadGroupNamesImportSettings();
+    GetGroupNamesImportSettings().Load();
     const CGroupNamesImportSettings& s = GetGroupNamesImportSettings();
     EXPECT_EQ(s.FileType, 1);
     EXPECT_EQ(s.FieldDelimiter, u',');
@@ -300,7 +300,7 @@ TEST_F(GroupNamesSettings, AFirstStartReadsTheDefaultsAndOutOfRangeValuesReadAsZ
 
     WriteProfileInt(QStringLiteral("GroupNames Import"), QStringLiteral("FileType"), 2);
     WriteProfileInt(QStringLiteral("GroupNames Import"), QStringLiteral("FormGroup"), -1);
-    LoadGroupNamesImportSettings();
+    GetGroupNamesImportSettings().Load();
     EXPECT_EQ(s.FileType, 0);
     EXPECT_EQ(s.FormGroup, 0);
 }
@@ -309,14 +309,14 @@ TEST_F(GroupNamesSettings, ImportSettingsAndExtraItemsSurviveASaveAndALoad)
 {
     GetGroupNamesImportSettings() = CommaSettings();
     GetGroupNamesImportSettings().FieldRow = {3, 4, 5};
-    SaveGroupNamesImportSettings();
+    GetGroupNamesImportSettings().Save();
     GetGroupNamesExportState().Extra = QStringLiteral("@School\t@Teacher");
     GetGroupNamesExportState().Path = QStringLiteral("/tmp/out/");
     GetGroupNamesExportState().Save();
     GetGroupNamesImportSettings() = CGroupNamesImportSettings();
     GetGroupNamesExportState() = CGroupNamesExportState();
 
-    LoadGroupNamesImportSettings();
+    GetGroupNamesImportSettings().Load();
     GetGroupNamesExportState().Load();
     EXPECT_EQ(GetGroupNamesImportSettings().FieldRow.From, 3);
     EXPECT_EQ(GetGroupNamesImportSettings().FieldRow.No, 5);

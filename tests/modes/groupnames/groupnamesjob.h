@@ -51,7 +51,7 @@ public:
     // The Group names mode's frame on the open job, shown and active.
     CGroupNamesFrame& ShowFrame(QSize size = QSize(1000, 520))
     {
-        return Show(std::make_unique<CGroupNamesFrame>(*m_document, &m_appEvents), size);
+        return Show(std::make_unique<CGroupNamesFrame>(ModeContext(*m_document, &m_appEvents)), size);
     }
     CGroupNamesDataView& View() { return m_frame->View(); }
 };

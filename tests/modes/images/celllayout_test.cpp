@@ -51,7 +51,7 @@ TEST_P(CellLayout, TheCellsChosenInThePopUpAreFoundByAViewMadeBeforeThisOneClose
     ASSERT_EQ(m_job->List().GetRowsPerPage(), 2);
 
     // As a session that did not end in order leaves the profile.
-    CImagesFrame next(m_job->Document());
+    CImagesFrame next{ModeContext(m_job->Document())};
     next.resize(900, 700);
     next.show();
     QCoreApplication::processEvents();

@@ -93,7 +93,7 @@ public:
     {
         WriteProfileInt(QStringLiteral("Settings\\ImageList"), QStringLiteral("CellNoAcross"), across);
         WriteProfileInt(QStringLiteral("Settings\\ImageList"), QStringLiteral("CellNoDown"), down);
-        m_frame = std::make_unique<CImagesFrame>(*m_document);
+        m_frame = std::make_unique<CImagesFrame>(ModeContext(*m_document));
         m_frame->resize(size);
         m_frame->show();
         m_frame->Activate();

@@ -86,7 +86,7 @@ public:
     {
         WriteProfileInt(QStringLiteral("Settings\\MatchTable"), QStringLiteral("CellNoAcross"), across);
         WriteProfileInt(QStringLiteral("Settings\\MatchTable"), QStringLiteral("CellNoDown"), down);
-        return ShowWithMenus(std::make_unique<CMatchFrame>(*m_document), size);
+        return ShowWithMenus(std::make_unique<CMatchFrame>(ModeContext(*m_document)), size);
     }
     CMatchView& View() { return m_frame->GetView(); }
     CFindAndMatchDlg& Bar() { return m_frame->GetBar(); }

@@ -202,7 +202,7 @@ TEST_P(MatchModeTest, ScannedKeyMatchesTheSelectedEntryOnlyWhileTheModeIsShown)
     EXPECT_FALSE(Doc().IsMatched(Entry(2)));
     EXPECT_EQ(Job().Bar().GetBeeps(), 1);
 
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     BCKeyEvent hidden(u"K-JONES");
     Job().AppEvents().FireEvent(hidden);
     EXPECT_FALSE(Doc().IsMatched(Entry(2))) << "another mode is shown";
@@ -251,10 +251,10 @@ TEST_P(MatchModeTest, TheFilterRebuildsTheCellsAndTheEndCellStays)
     EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(1), Entry(4), CObjectID()}));
 
     // A rebuild asked for while the mode is hidden runs once it is shown again.
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     Job().View().GetFilterPane()->Button(CMatchFilterDlg::Matched)->click();
     EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(1), Entry(4), CObjectID()}));
-    Job().Frame().OnModeActivate();
+    Job().Frame().Activate();
     EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(2), Entry(3), CObjectID()}));
 }
 
@@ -388,10 +388,10 @@ TEST_P(MatchModeTest, AJobOpenedWhileAnotherModeIsShownGetsItsFirstUnmatchedEntr
 {
     Doc().MatchWithItem(Entry(1), m_smith);
     Job().ShowFrame();
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     Job().Reopen();
     EXPECT_EQ(Job().List().GetCellCount(), 0) << "the cells wait for the mode";
-    Job().Frame().OnModeActivate();
+    Job().Frame().Activate();
     ASSERT_EQ(Job().List().GetCellCount(), 5);
     EXPECT_EQ(Job().SelectedIndex(), 1);
     MatchByTyping(QStringLiteral("jones"));
@@ -428,10 +428,10 @@ TEST_P(MatchModeTest, ScansActOnTheSubjectOfTheWorkingEntry)
     EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));
 
     // Nothing while another mode is shown, and nothing for an unmatched working entry.
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     Job().AppEvents().FireEvent(retouch);
     EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));
-    Job().Frame().OnModeActivate();
+    Job().Frame().Activate();
     Job().View().SelectEntry(Entry(1));
     Job().AppEvents().FireEvent(retouch);
     EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));

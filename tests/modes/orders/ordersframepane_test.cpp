@@ -104,7 +104,7 @@ TEST_P(OrdersModePane, ALastNamePrefixInThePaneStartsTheSubjectsOrderOnTheOrders
     EXPECT_TRUE(frame.OnUpdateCommand(OrderCommand::FindSubject).value_or(false));
     EXPECT_TRUE(frame.OnCommand(OrderCommand::FindSubject));
     EXPECT_TRUE(Tools().Edit(COrdersToolsDlg::Subjects)->hasFocus());
-    frame.OnModeDeactivate();
+    frame.Deactivate();
     EXPECT_FALSE(Tools().IsActive());
     EXPECT_FALSE(frame.OnUpdateCommand(OrderCommand::FindSubject).value_or(false));
 }

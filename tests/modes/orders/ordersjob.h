@@ -44,13 +44,13 @@ public:
     // The frame on the open job, shown and active, with the page current.
     COrdersFrame& ShowFrame(int page = COrdersView::OrdersPage, QSize size = QSize(1000, 520))
     {
-        return Show(std::make_unique<COrdersFrame>(*m_document, &m_appEvents), size,
+        return Show(std::make_unique<COrdersFrame>(ModeContext(*m_document, &m_appEvents)), size,
                     [page](COrdersFrame& frame) { frame.View().SelectPage(page); });
     }
     // The same with the mode's menus, their keys bound as the main window binds them.
     COrdersFrame& ShowFrameWithMenus(int page, QSize size = QSize(1000, 520))
     {
-        ShowWithMenus(std::make_unique<COrdersFrame>(*m_document, &m_appEvents), size);
+        ShowWithMenus(std::make_unique<COrdersFrame>(ModeContext(*m_document, &m_appEvents)), size);
         View().SelectPage(page);
         QCoreApplication::processEvents();
         return *m_frame;

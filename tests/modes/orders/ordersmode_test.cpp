@@ -430,7 +430,7 @@ TEST_F(OrdersPageRows, NextAndPreviousWalkTheFoundRows)
     EXPECT_TRUE(Grid().IsRowSelected(m_job.Orders().FindResult().at(1)));
     EXPECT_FALSE(Grid().IsRowSelected(third));
 
-    m_job.Frame().OnModeDeactivate();
+    m_job.Frame().Deactivate();
     EXPECT_FALSE(view.CanFindStep(-1)) << "an inactive view finds nothing";
     EXPECT_TRUE(view.FindOrder(u"ab")) << "order finds still reach the orders page";
 }
@@ -596,18 +596,18 @@ TEST(OrdersFrame, ASubjectSelectedWhileTheModeIsAwayIsFoundWhenItComesBack)
     order.Items.first().TargetKey = job.Document().GetItemKey(ben);
     job.Document().AddOrder(order);
     COrdersFrame& frame = job.ShowFrame();
-    frame.OnModeDeactivate();
+    frame.Deactivate();
 
     job.Document().FireEvent(ItemSelectEvent(ann, 3));
     job.Document().FireEvent(ItemSelectEvent(ben, 3));
     job.Document().FireEvent(ItemSelectEvent(ann, 1)); // mode 1 never reaches the view
     EXPECT_EQ(frame.PendingSubject(), ben) << "the second replaces the first";
-    frame.OnModeActivate();
+    frame.Activate();
     EXPECT_TRUE(frame.PendingSubject().IsEmpty());
     ASSERT_EQ(job.Orders().FindResult().size(), 1u);
     EXPECT_EQ(job.Orders().ParseRowKey(job.Orders().FindResult().front()).orderKey, CStringW(u"P1"));
 
-    frame.OnModeDeactivate();
+    frame.Deactivate();
     job.Document().FireEvent(ItemSelectEvent(ann, 3));
     job.Document().FireEvent(FileClosingEvent());
     EXPECT_TRUE(frame.PendingSubject().IsEmpty()) << "closing the job leaves nothing to find";
@@ -632,7 +632,7 @@ TEST(OrdersFrame, AScannedSubjectStartsAnOrderOnlyWhileTheModeIsCurrent)
     EXPECT_EQ(job.Orders().EntryObject(), COrderObject(COrderObject::Subject, ann)) << "an unknown code only beeps";
     EXPECT_EQ(job.Orders().Grid().GetRowCount(), rows);
 
-    frame.OnModeDeactivate();
+    frame.Deactivate();
     EXPECT_EQ(job.Orders().EntryObject().kind, COrderObject::None) << "leaving the mode ends the entry";
     job.AppEvents().FireEvent(BCSubjectEvent(u"A-1"));
     EXPECT_EQ(job.Orders().EntryObject().kind, COrderObject::None);

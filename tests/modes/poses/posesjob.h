@@ -96,7 +96,7 @@ public:
     // the main window puts them.
     CPosesFrame& ShowFrame(QSize size = QSize(1100, 700))
     {
-        return ShowWithMenus(std::make_unique<CPosesFrame>(*m_document, &m_appEvents), size,
+        return ShowWithMenus(std::make_unique<CPosesFrame>(ModeContext(*m_document, &m_appEvents)), size,
                              Qt::WidgetWithChildrenShortcut);
     }
 

@@ -258,17 +258,17 @@ TEST_P(PosesMode, ASubjectSelectedWhileTheModeIsHiddenIsShownWithItsFolderWhenIt
     Job().AddImages(ben, {QString(), QString()});
     Job().ShowFrame();
     Folders().ChooseFolder(one);
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
 
     Job().Document().FireEvent(ItemSelectEvent(ann, 0));
     Job().Document().FireEvent(ItemSelectEvent(ben, 0));
     EXPECT_EQ(Job().Frame().PendingObject(), CObjectRef(COrderObject::Subject, ben)) << "the latest wins";
-    Job().Frame().OnModeActivate();
+    Job().Frame().Activate();
     EXPECT_EQ(Current(), ben);
     EXPECT_EQ(Folders().Chosen(), QList<CObjectID>({two}));
     EXPECT_EQ(Strip().List().GetCellCount(), 2);
 
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     Job().Document().FireEvent(ItemSelectEvent(ann, 0));
     Job().Document().RemoveItem(ann);
     EXPECT_TRUE(Job().Frame().PendingObject().key.IsEmpty()) << "a removed subject is not shown";
@@ -308,11 +308,11 @@ TEST_P(PosesMode, ARebuiltTreeKeepsTheChoiceWithoutChoosingTheSubfoldersLeftOut)
     Folders().ToggleFolder(Folders().ItemOf(group), true);
     EXPECT_EQ(Folders().Chosen(), Ordered({one, other}));
 
-    Job().Frame().OnModeDeactivate();
+    Job().Frame().Deactivate();
     Job().Document().RenameFolder(other, u"Group C");
     Job().Document().RemoveFolder(other);
     EXPECT_TRUE(Folders().IsStale());
-    Job().Frame().OnModeActivate();
+    Job().Frame().Activate();
     EXPECT_FALSE(Folders().IsStale());
     EXPECT_EQ(Folders().Chosen(), QList<CObjectID>({one}));
     EXPECT_FALSE(Folders().IsChosen(Folders().ItemOf(group)));
@@ -365,12 +365,12 @@ TEST(PosesBars, TheToolsBarFloatsGoesWithTheModeAndKeepsItsStateForTheNextSessio
     bar->setFloating(true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
-    job.Frame().OnModeDeactivate();
+    job.Frame().Deactivate();
     EXPECT_FALSE(bar->isVisible());
-    job.Frame().OnModeActivate();
+    job.Frame().Activate();
     EXPECT_TRUE(bar->isVisible());
     // Ended while another mode is current: the bar was put away, not closed by the user.
-    job.Frame().OnModeDeactivate();
+    job.Frame().Deactivate();
     job.CloseFrame();
     EXPECT_TRUE(GetProfileBinary(section, QStringLiteral("State")).has_value());
 
