@@ -192,6 +192,23 @@ protected:
         m_portal.SetAnswer("POST", "/orvalline/online/" + Key() + "?live=0", {200, "OK", "text/plain", ""});
     }
 
+    // Lists every image of the job as new to the portal, each taken with 200; the keys in
+    // the job's order of images.
+    QList<QByteArray> ListEveryImageAsNew()
+    {
+        CTheDocument& d = Document();
+        QByteArray list = "<images>";
+        QList<QByteArray> keys;
+        for (const CObjectID& image : d.GetAllImages()) {
+            const QByteArray key = "k" + QByteArray::number(keys.size());
+            keys << key;
+            list += "<image id=\"" + QByteArray::fromStdString(d.GetImageGID(image)) + "\" key=\"" + key + "\"/>";
+            m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/" + key, {200, "OK", "text/plain", ""});
+        }
+        m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images", {200, "OK", "text/xml", list + "</images>"});
+        return keys;
+    }
+
     TestPortal m_portal;
     JobOfStore m_job;
     PortalJob m_content;
@@ -269,16 +286,7 @@ TEST_F(UploadTest, APictureThePortalRefusesEndsTheStepAndNoLaterPictureGoes)
         d.GetOrCreateImageKey(image);
     }
     // Every picture is new; the third one the job sends is refused.
-    QByteArray list = "<images>";
-    QList<QByteArray> keys;
-    for (const CObjectID& image : d.GetAllImages()) {
-        const QByteArray key = "k" + QByteArray::number(keys.size());
-        keys << key;
-        list += "<image id=\"" + QByteArray::fromStdString(d.GetImageGID(image)) + "\" key=\"" + key + "\"/>";
-        m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/" + key, {200, "OK", "text/plain", ""});
-    }
-    ASSERT_EQ(keys.size(), 6);
-    m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images", {200, "OK", "text/xml", list + "</images>"});
+    ASSERT_EQ(ListEveryImageAsNew().size(), 6);
     m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/k2", {507, "Insufficient Storage", "text/plain", "full"});
 
     const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
@@ -317,23 +325,6 @@ ovuImage::ImagePtr NoisePicture(int width, int height)
 
 class UploadOrderTest : public UploadTest {
 protected:
-    // Lists every image of the job as new to the portal, each taken with 200; the keys in
-    // the job's order of images.
-    QList<QByteArray> ListEveryImageAsNew()
-    {
-        CTheDocument& d = Document();
-        QByteArray list = "<images>";
-        QList<QByteArray> keys;
-        for (const CObjectID& image : d.GetAllImages()) {
-            const QByteArray key = "k" + QByteArray::number(keys.size());
-            keys << key;
-            list += "<image id=\"" + QByteArray::fromStdString(d.GetImageGID(image)) + "\" key=\"" + key + "\"/>";
-            m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/" + key, {200, "OK", "text/plain", ""});
-        }
-        m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images", {200, "OK", "text/xml", list + "</images>"});
-        return keys;
-    }
-
     CObjectID AddPicture(int type, const ovuImage::ImagePtr& picture, const QString& path)
     {
         CNewImageInfo info;
