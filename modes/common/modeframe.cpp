@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-CModeFrame::CModeFrame(QWidget* parent, int resourceNumber, const ModeCommandRouter& router)
-    : QWidget(parent), m_resourceNumber(resourceNumber), m_run(router.run), m_enabled(router.enabled)
+CModeFrame::CModeFrame(QWidget* parent, const ModeCommandRouter& router)
+    : QWidget(parent), m_run(router.run), m_enabled(router.enabled)
 {
 }
 

@@ -23,9 +23,8 @@ class CModeFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // resourceNumber: the number of the mode's menu and key table; router: the main window's
-    // commands, as the mode's context gives them.
-    explicit CModeFrame(QWidget* parent = nullptr, int resourceNumber = 0, const ModeCommandRouter& router = {});
+    // router: the main window's commands, as the mode's context gives them.
+    explicit CModeFrame(QWidget* parent = nullptr, const ModeCommandRouter& router = {});
 
     // Shows the frame and calls OnModeActivate; nothing when it is already active.
     void Activate();
@@ -39,8 +38,6 @@ public:
     // The mode is chosen while it is already current.
     virtual void OnSelectedAgain() {}
 
-    // The number of the mode's menu and key table.
-    virtual int GetResourceNumber() const { return m_resourceNumber; }
     // The mode's popups, put between File and Mode on the menu bar that takes them; their
     // items carry the command ids as data. Made from the mode's command table.
     virtual QList<QMenu*> CreateMenus(QWidget* parent);
@@ -112,7 +109,6 @@ protected:
     bool IsMainCommandEnabled(int id) const { return m_enabled && m_enabled(id); }
 
 private:
-    const int m_resourceNumber;
     bool m_active = false;
     std::function<bool(int)> m_run;
     std::function<bool(int)> m_enabled;

@@ -543,7 +543,7 @@ const ModeDescription& DesignerMode()
 }
 
 CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber, context.router)
+    : CModeFrame(parent, context.router)
 {
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;

@@ -26,7 +26,6 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text);
 
 class CDesignerFrame : public CModeFrame, public CDesignUser {
 public:
-    static constexpr int ResourceNumber = 512;
     // The design's file commands, which take the File menu's keys in this mode.
     static constexpr int CmdNew = DesignCommand::New;
     static constexpr int CmdOpen = DesignCommand::Open;

@@ -131,7 +131,7 @@ const ModeDescription& DetailsMode()
 }
 
 CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber, context.router),
+    : CModeFrame(parent, context.router),
       m_document(context.document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {

@@ -25,7 +25,6 @@ class CDetailsFrame : public CModeFrame, public EventSink, public CDetailsFolder
     Q_OBJECT
 
 public:
-    static constexpr int ResourceNumber = 510;
 
     explicit CDetailsFrame(const ModeContext& context, QWidget* parent = nullptr);
 

@@ -77,7 +77,7 @@ const ModeDescription& GroupNamesMode()
 }
 
 CGroupNamesFrame::CGroupNamesFrame(const ModeContext& context, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
+    : CModeFrame(parent, context.router), m_document(context.document)
 {
     CAlphaToolBar* toolBar = MakeToolBar(kToolButtons);
     for (const ToolPrompt& prompt : kToolPrompts) {

@@ -19,7 +19,6 @@ class CGroupNamesFrame : public CModeFrame {
     Q_OBJECT
 
 public:
-    static constexpr int ResourceNumber = 596;
 
     explicit CGroupNamesFrame(const ModeContext& context, QWidget* parent = nullptr);
 

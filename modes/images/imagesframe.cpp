@@ -243,7 +243,7 @@ const ModeDescription& ImagesMode()
 }
 
 CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
-    : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
+    : CToolBarModeFrame(parent, context.router), m_document(context.document)
 {
     CTheDocument& document = m_document;
     auto* layout = new QVBoxLayout(this);

@@ -42,8 +42,6 @@ class CImagesFrame : public CToolBarModeFrame {
     Q_OBJECT
 
 public:
-    // The number of the mode's menu and accelerator table.
-    static constexpr int ResourceNumber = 511;
 
     explicit CImagesFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~CImagesFrame() override;

@@ -68,7 +68,7 @@ const ModeDescription& MatchMode()
 }
 
 CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
-    : CToolBarModeFrame(parent, ResourceNumber, context.router), m_document(context.document)
+    : CToolBarModeFrame(parent, context.router), m_document(context.document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -14,8 +14,6 @@ class CMatchFrame : public CToolBarModeFrame {
     Q_OBJECT
 
 public:
-    // The number of the mode's menu and accelerator table.
-    static constexpr int ResourceNumber = 537;
 
     explicit CMatchFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~CMatchFrame() override;

@@ -97,7 +97,7 @@ const ModeDescription& OrdersMode()
 }
 
 COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber, context.router), m_document(context.document), m_appEvents(context.appEvents)
+    : CModeFrame(parent, context.router), m_document(context.document), m_appEvents(context.appEvents)
 {
     MakeToolBar(kToolButtons)->setObjectName(QStringLiteral("820"));
     // The menu's Ctrl+Num keys (mark paid, unpaid, comment).

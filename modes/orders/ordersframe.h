@@ -26,7 +26,6 @@ class COrdersFrame : public CModeFrame, public EventSink {
     Q_OBJECT
 
 public:
-    static constexpr int ResourceNumber = 821;
 
     explicit COrdersFrame(const ModeContext& context, QWidget* parent = nullptr);
     ~COrdersFrame() override;

@@ -75,7 +75,7 @@ const ModeDescription& PosesMode()
 }
 
 CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
-    : CModeFrame(parent, ResourceNumber, context.router),
+    : CModeFrame(parent, context.router),
       m_document(context.document),
       m_splitters(*this, PosesSettings::FrameSection())
 {

@@ -33,7 +33,6 @@ class CPosesFrame : public CModeFrame,
                     public CPosesItemsViewOwner,
                     public CPosesImagesViewOwner {
 public:
-    static constexpr int ResourceNumber = 720;
 
     explicit CPosesFrame(const ModeContext& context, QWidget* parent = nullptr);
 

@@ -47,15 +47,11 @@ const int kModeCommands[] = {33202, 35212, 33203, 33204, 35211, 33201, 33208};
 // it is given, recording each one it runs.
 class ModeFrameDouble : public CModeFrame {
 public:
-    explicit ModeFrameDouble(std::set<int> handled = {}, int resourceNumber = 0)
-        : m_handled(std::move(handled)), m_resourceNumber(resourceNumber)
-    {
-    }
+    explicit ModeFrameDouble(std::set<int> handled = {}) : m_handled(std::move(handled)) {}
 
     void OnModeActivate() override { ++activated; }
     void OnModeDeactivate() override { ++deactivated; }
     void OnSelectedAgain() override { ++selectedAgain; }
-    int GetResourceNumber() const override { return m_resourceNumber; }
     bool OnCommand(int id) override
     {
         if (!m_handled.count(id))
@@ -78,7 +74,6 @@ public:
 
 private:
     std::set<int> m_handled;
-    int m_resourceNumber;
 };
 
 QStringList MenuBarTitles(const QMainWindow& window)
@@ -123,9 +118,9 @@ protected:
     MainFrameTest() : m_frame(m_document) {}
 
     // Registers a frame double for the mode and answers it (owned by the main frame).
-    ModeFrameDouble* Register(int mode, std::set<int> handled = {}, int resourceNumber = 0)
+    ModeFrameDouble* Register(int mode, std::set<int> handled = {})
     {
-        auto* frame = new ModeFrameDouble(std::move(handled), resourceNumber);
+        auto* frame = new ModeFrameDouble(std::move(handled));
         m_frame.RegisterModeFrame(mode, frame);
         return frame;
     }
@@ -271,7 +266,7 @@ TEST_F(MainFrameTest, StartShowsTheSavedModeWhenItsFrameExists)
 TEST_F(MainFrameTest, TheGroupNamesTableMapsF6ToItsOwnMode)
 {
     Register(PosesMode().number);
-    Register(GroupNamesMode().number, {}, 596);
+    Register(GroupNamesMode().number);
     GetWindowPlacement().LastMode = GroupNamesMode().number;
     ASSERT_TRUE(m_frame.Start());
     EXPECT_EQ(m_frame.FindCommand(kGroupNamesCommand)->shortcut(), QKeySequence(Qt::Key_F6));

@@ -201,7 +201,6 @@ TEST(ModeToolBar, ButtonsFollowTheirCommandsEnablingAndMarks)
 
 class ModeDouble : public CModeFrame {
 public:
-    int GetResourceNumber() const override { return 1; }
     bool OnCommand(int) override { return false; }
     std::optional<bool> OnUpdateCommand(int) override { return std::nullopt; }
     void OnModeActivate() override { ++activated; }
