@@ -83,7 +83,8 @@ start() {
   # a user with a password, which is made once the server runs.
   local admin
   admin=$(id -un)
-  if ! "$install_db" --no-defaults --datadir="$dir/data" "${run_as[@]}" \
+  # Its own temporary folder: the bootstrap server's temporary tables must not meet another's in /tmp.
+  if ! "$install_db" --no-defaults --datadir="$dir/data" --tmpdir="$dir" "${run_as[@]}" \
         --auth-root-authentication-method=socket --auth-root-socket-user="$admin" \
         --skip-test-db >"$dir/install.log" 2>&1; then
     log "mariadb-install-db failed:"; cat "$dir/install.log" >&2

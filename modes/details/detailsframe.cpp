@@ -135,7 +135,7 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
       m_document(context.document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {
-    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
+    MakeToolBar(kToolButtons);
     // The order commands have no menu item here: the details window reaches them by key.
     std::vector<KeypadCommandKey> keypad;
     for (const auto& [id, keys] : kOrderKeys) {
@@ -157,7 +157,7 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(GetToolBar());
     layout->addWidget(&m_splitters.Outer(), 1);
 
     if (context.appEvents)
@@ -171,6 +171,8 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
 void CDetailsFrame::OnModeActivate()
 {
     m_dataView->SetActive(true);
+    // The buttons show what their commands allow now, as the menu items do.
+    FollowCommands(true);
     if (!m_pendingSubject.IsEmpty()) {
         const CObjectID subject = m_pendingSubject;
         m_pendingSubject = CObjectID();
@@ -180,6 +182,7 @@ void CDetailsFrame::OnModeActivate()
 
 void CDetailsFrame::OnModeDeactivate()
 {
+    FollowCommands(false);
     RunCommand([&] { m_dataView->SetActive(false); });
 }
 

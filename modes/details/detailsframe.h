@@ -58,7 +58,6 @@ private:
     static void NothingFound();
 
     CTheDocument& m_document;
-    QToolBar* m_toolBar;
     CFrameSplitters m_splitters;
     CDetailsFoldersView* m_tree;
     COtherDetailsView* m_other;
