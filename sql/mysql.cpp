@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -74,6 +75,7 @@ QString DescribeServer(const MySqlParams& params)
 struct MySql::Session {
     MYSQL* handle = nullptr;
     unsigned generation = 0; // counts the sessions opened, so that old statements are known
+    unsigned serial = 0;     // the session among all the process opened
     bool lost = false;
     bool lostInTransaction = false;
     bool inTransaction = false;
@@ -93,7 +95,7 @@ struct MySql::Session {
         // A lost connection is told with the job that was open on it.
         if (owner && error.IsConnectionLost()) {
             error.SetJobName(QString::fromStdU16String(TransactionSubjectName(*owner)));
-            error.SetLostSession(QStringLiteral("%1/%2").arg(quintptr(this)).arg(generation));
+            error.SetLostSession(QStringLiteral("session %1").arg(serial));
             NoteStatementLostConnection(*owner);
         }
         return error;
@@ -173,6 +175,10 @@ struct MySql::Session {
             mysql_close(handle);
         handle = newHandle;
         ++generation;
+        // Unique in the process, unlike the generation, which a later connection object at
+        // the same address counts again.
+        static std::atomic<unsigned> sessions{0};
+        serial = ++sessions;
         lost = false;
         lostInTransaction = false;
         inTransaction = false;

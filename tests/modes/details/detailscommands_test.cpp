@@ -4,6 +4,7 @@
 
 #include "detailsjob.h"
 
+#include "controls/alphatoolbar.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/orders/ordersfilter.h"
 #include "document/orders/packages.h"
@@ -493,6 +494,34 @@ TEST_P(DetailsCommands, SubjectsForUnmatchedImagesGoIntoTheFolderShownOrNone)
         Job().Reopen();
         EXPECT_EQ(Document().GetItemFolder(made), each.familyShown ? CObjectID() : folder);
     }
+}
+
+// The tool bar's buttons follow what their commands allow, as the menu items do: Delete is grey
+// until a subject is chosen, and a click on it then deletes the subject after the question.
+TEST_P(DetailsCommands, TheToolBarsDeleteFollowsTheChosenSubjectsAndDeletesThem)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().AddSubject(QStringLiteral("Bea"), QStringLiteral("Bowman"));
+    ShowAll();
+    CDetailsDataItemsPage& page = Job().Subjects();
+    auto* bar = dynamic_cast<CAlphaToolBar*>(Job().Frame().GetToolBar());
+    ASSERT_NE(bar, nullptr);
+    QAction* del = bar->CommandAction(EditCommand::Delete);
+    ASSERT_NE(del, nullptr);
+    Select(page, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !del->isEnabled(); }, 2000)) << "Delete stays on with nothing chosen";
+
+    page.Grid().setFocus();
+    Select(page, {ann});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return del->isEnabled(); }, 2000)) << "Delete stays grey with Ann chosen";
+    ScriptedPrompts prompts;
+    prompts.answer(IDYES);
+    del->trigger();
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(Document().GetItems().size(), 1);
+    Job().CloseFrame();
+    Job().Reopen();
+    EXPECT_EQ(Document().GetItems().size(), 1);
 }
 
 } // namespace
