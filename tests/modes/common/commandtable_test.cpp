@@ -343,3 +343,53 @@ TEST(ModeFrame, LooksACommandUpInItsRowsThenInItsPanesInOrder)
 }
 
 } // namespace
+
+// A mode whose own commands are written once: its menu and its tool bar name them by id. The
+// tool bar is made before the mode's panes exist, as a mode's constructor does.
+class OwnRowsDouble : public CModeFrame {
+public:
+    static constexpr int kEdit = 33003; // a command the program has a button picture for
+    OwnRowsDouble()
+    {
+        bar = MakeToolBar({CommandSeparator(), CommandRow(kEdit)});
+        panesReady = true;
+    }
+
+    CAlphaToolBar* bar = nullptr;
+    bool panesReady = false;
+    bool panesAskedEarly = false;
+    int runs = 0;
+
+protected:
+    std::vector<CommandHandler> OwnCommands() override
+    {
+        return {CommandHandler{kEdit, "&Edit image ...\tCtrl+E", [this] { ++runs; }}.Button("Edit image")};
+    }
+    std::vector<CommandPane> CommandPanes() override
+    {
+        panesAskedEarly = !panesReady;
+        return {};
+    }
+    CommandTable Commands() const override { return {{"&Images", {CommandRow(kEdit), {7, "Pane's"}}}}; }
+};
+
+TEST(ModeFrame, TakesTheTextsOfItsMenusAndToolBarFromItsOwnRows)
+{
+    OwnRowsDouble mode;
+    EXPECT_FALSE(mode.panesAskedEarly) << "the tool bar asks only for the mode's own rows";
+    QAction* button = mode.bar->CommandAction(OwnRowsDouble::kEdit);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Edit image"));
+    button->trigger();
+    EXPECT_EQ(mode.runs, 1);
+
+    const QList<QMenu*> menus = mode.CreateMenus(nullptr);
+    ASSERT_EQ(menus.size(), 1);
+    QAction* item = ItemOf(menus.front(), OwnRowsDouble::kEdit);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("&Edit image ...\tCtrl+E"));
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    ASSERT_NE(ItemOf(menus.front(), 7), nullptr);
+    EXPECT_EQ(ItemOf(menus.front(), 7)->text(), QStringLiteral("Pane's"));
+    qDeleteAll(menus);
+}
