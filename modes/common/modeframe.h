@@ -96,6 +96,8 @@ protected:
     // offered the commands the mode has no row for. Asked once, on the first lookup.
     virtual std::vector<CommandHandler> OwnCommands() { return {}; }
     virtual std::vector<CommandPane> CommandPanes() { return {}; }
+    // The mode's own rows, asked once; the menus and the tool bars take texts from them.
+    const CommandHandlers& OwnRows();
 
     // The mode's menus, and how they are made: an item named by its command alone takes its
     // text and keys from the mode's own row.
@@ -116,8 +118,6 @@ private:
     std::function<bool(int)> m_enabled;
     // The rows and panes of the lookup, once asked.
     void MakeCommandLookup();
-    // The mode's own rows, asked once; the menus and the tool bar take texts from them.
-    const CommandHandlers& OwnRows();
     std::optional<CommandHandlers> m_commands;
     std::vector<CommandPane> m_panes;
     bool m_panesMade = false;
