@@ -107,7 +107,7 @@ const std::vector<CommandItem> kToolButtons = {
     {DetailsCommand::SetHomeFolder, "Set home folder"},
     {DetailsCommand::NewFamily, "New family"},
     {0, nullptr},
-    {DetailsCommand::ImportTextFile, "Import text file"},
+    CommandRow(DetailsCommand::ImportTextFile),
     {DetailsCommand::ExportSubjects, "Export text file"},
     {0, nullptr},
     {OrderCommand::ProcessRawOrders, "Process any raw orders"},
@@ -135,7 +135,9 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
       m_document(context.document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {
-    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
+    std::vector<CommandItem> buttons = kToolButtons;
+    TakeRowTexts(buttons, OwnRows(), true);
+    m_toolBar = BuildToolBar(this, buttons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.
     std::vector<KeypadCommandKey> keypad;
     for (const auto& [id, keys] : kOrderKeys) {
@@ -192,7 +194,7 @@ std::vector<CommandHandler> CDetailsFrame::OwnCommands()
 {
     // The import belongs to the document; the tool bar hands it on.
     const int import = DetailsCommand::ImportTextFile;
-    return {{import, [this, import] { m_document.OnCommand(import, window()); },
+    return {{import, "Import text file", [this, import] { m_document.OnCommand(import, window()); },
              [this, import] { return m_document.CanRunCommand(import); }}};
 }
 
