@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
+#include <stdexcept>
+#include <string>
+
 QKeySequence KeyShownInMenuText(const QString& text)
 {
     const int tab = text.indexOf(QLatin1Char('\t'));
@@ -43,6 +46,9 @@ void FillMenu(QMenu* menu, const std::vector<CommandItem>& items, const MenuRule
     QActionGroup* radio = nullptr;
     for (const CommandItem& item : items) {
         if (!item.text) {
+            // An item named by its command alone whose row gave it no text.
+            if (item.id != 0)
+                throw std::logic_error("Command " + std::to_string(item.id) + " has no menu text.");
             menu->addSeparator();
             continue;
         }
@@ -153,6 +159,28 @@ std::optional<bool> CommandHandlers::Checked(int id) const
     if (!handler || !handler->checked)
         return std::nullopt;
     return handler->checked();
+}
+
+void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, bool buttons)
+{
+    for (CommandItem& item : items) {
+        if (item.id == 0) {
+            TakeRowTexts(item.items, rows, buttons);
+            continue;
+        }
+        const CommandHandler* row = item.text ? nullptr : rows.Find(item.id);
+        if (!row || !row->text)
+            continue;
+        item.text = buttons && row->button ? row->button : row->text;
+        if (!buttons)
+            item.keys = row->keys;
+    }
+}
+
+void TakeRowTexts(CommandTable& table, const CommandHandlers& rows)
+{
+    for (CommandPopup& popup : table)
+        TakeRowTexts(popup.items, rows);
 }
 
 bool CommandHandlers::Run(int id) const

@@ -41,6 +41,12 @@ inline CommandItem CommandSeparator()
     return {};
 }
 
+// An item of a command whose row carries its text and keys (TakeRowTexts fills them in).
+inline CommandItem CommandRow(int id)
+{
+    return {id, nullptr};
+}
+
 struct CommandPopup {
     const char* text;
     std::vector<CommandItem> items;
@@ -90,18 +96,42 @@ CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& butt
 void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& enabled, const MenuRules& rules);
 
 // A command's handler, whether it is enabled now (none: always) and whether it shows a check
-// mark now (none: it has no mark).
+// mark now (none: it has no mark). A command written once carries its menu item too: the
+// text (with the key shown after a tab), the keys bound and the tool bar button's text, and
+// the menus and tool bars name it by id alone.
 struct CommandHandler {
     CommandHandler(int id, std::function<void()> run, std::function<bool()> enabled = {},
                    std::function<bool()> checked = {})
         : id(id), run(std::move(run)), enabled(std::move(enabled)), checked(std::move(checked))
     {
     }
+    CommandHandler(int id, const char* text, std::function<void()> run, std::function<bool()> enabled = {},
+                   std::function<bool()> checked = {})
+        : CommandHandler(id, std::move(run), std::move(enabled), std::move(checked))
+    {
+        this->text = text;
+    }
+
+    // The keys bound, "|" between several; none: as the menu's key rule says.
+    CommandHandler&& Keys(const char* bound) &&
+    {
+        keys = bound;
+        return std::move(*this);
+    }
+    // The button's text where it is shorter than the menu's.
+    CommandHandler&& Button(const char* shown) &&
+    {
+        button = shown;
+        return std::move(*this);
+    }
 
     int id;
     std::function<void()> run;
     std::function<bool()> enabled;
     std::function<bool()> checked;
+    const char* text = nullptr;
+    const char* keys = nullptr;
+    const char* button = nullptr;
 };
 
 // Runs a command behind its enabling, as a window's OnCommand does: false when `enabled` is
@@ -129,12 +159,19 @@ public:
     // Whether the command shows a check mark now; none for a command without a row here or
     // without a mark.
     std::optional<bool> Checked(int id) const;
+    // The command's row; null for a command without one here.
+    const CommandHandler* Find(int id) const;
 
 private:
-    const CommandHandler* Find(int id) const;
 
     std::vector<CommandHandler> m_handlers;
 };
+
+// Fills the items that name only their command (and those of their sub-popups) from the
+// command's row in `rows`: its text and keys, or for a tool bar its button's text. An item
+// whose command has no row here is left as it is.
+void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, bool buttons = false);
+void TakeRowTexts(CommandTable& table, const CommandHandlers& rows);
 
 // The key a menu item's text shows after its tab, read as the menus write keys ("PgDn",
 // "Del", "Num+" for the keypad's plus); empty when it shows none or none that reads.

@@ -31,17 +31,40 @@ void CModeFrame::Deactivate()
     OnModeDeactivate();
 }
 
+namespace {
+
+// Whether any item names only its command, for its row to fill in.
+bool NamesRows(const std::vector<CommandItem>& items)
+{
+    return std::any_of(items.begin(), items.end(), [](const CommandItem& item) {
+        return item.id == 0 ? NamesRows(item.items) : !item.text;
+    });
+}
+
+} // namespace
+
 QList<QMenu*> CModeFrame::CreateMenus(QWidget* parent)
 {
-    return BuildMenus(Commands(), parent, CommandRules());
+    CommandTable table = Commands();
+    if (std::any_of(table.begin(), table.end(), [](const CommandPopup& popup) { return NamesRows(popup.items); }))
+        TakeRowTexts(table, OwnRows());
+    return BuildMenus(table, parent, CommandRules());
+}
+
+const CommandHandlers& CModeFrame::OwnRows()
+{
+    if (!m_commands)
+        m_commands = CommandHandlers(OwnCommands());
+    return *m_commands;
 }
 
 void CModeFrame::MakeCommandLookup()
 {
-    if (m_commands)
+    OwnRows();
+    if (m_panesMade)
         return;
-    m_commands = CommandHandlers(OwnCommands());
     m_panes = CommandPanes();
+    m_panesMade = true;
 }
 
 std::optional<bool> CModeFrame::OnUpdateCommand(int id)
@@ -107,8 +130,10 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
     });
 }
 
-CAlphaToolBar* CModeFrame::MakeToolBar(const std::vector<CommandItem>& buttons)
+CAlphaToolBar* CModeFrame::MakeToolBar(std::vector<CommandItem> buttons)
 {
+    if (NamesRows(buttons))
+        TakeRowTexts(buttons, OwnRows(), true);
     m_toolBar = BuildToolBar(this, buttons, [this](int id) {
         if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
             RunMainCommand(id);

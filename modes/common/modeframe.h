@@ -71,7 +71,8 @@ protected:
     // The mode's tool bar of `buttons`, declared once as rows of the mode's commands: a button
     // for each row with a text, a separator for each without. A click runs the mode's command
     // when it is enabled, or the main window's for a command the mode does not handle.
-    CAlphaToolBar* MakeToolBar(const std::vector<CommandItem>& buttons);
+    // A button named by its command alone takes its text from the mode's own row.
+    CAlphaToolBar* MakeToolBar(std::vector<CommandItem> buttons);
     // The buttons follow the commands while the mode is shown: their states change without
     // the mode hearing of it.
     void FollowCommands(bool shown);
@@ -95,8 +96,11 @@ protected:
     // offered the commands the mode has no row for. Asked once, on the first lookup.
     virtual std::vector<CommandHandler> OwnCommands() { return {}; }
     virtual std::vector<CommandPane> CommandPanes() { return {}; }
+    // The mode's own rows, asked once; the menus and the tool bars take texts from them.
+    const CommandHandlers& OwnRows();
 
-    // The mode's menus, and how they are made.
+    // The mode's menus, and how they are made: an item named by its command alone takes its
+    // text and keys from the mode's own row.
     virtual CommandTable Commands() const { return {}; }
     virtual MenuRules CommandRules() { return {}; }
 
@@ -116,6 +120,7 @@ private:
     void MakeCommandLookup();
     std::optional<CommandHandlers> m_commands;
     std::vector<CommandPane> m_panes;
+    bool m_panesMade = false;
     CAlphaToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
 };

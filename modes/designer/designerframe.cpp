@@ -91,14 +91,14 @@ const CommandTable& Menus()
     static const CommandTable menus = {
         {"&Design",
          {
-             {DesignCommand::New, "&New\tCtrl+N"},
-             {DesignCommand::Open, "&Open\tCtrl+O"},
-             {DesignCommand::Save, "&Save\tCtrl+S"},
-             {DesignCommand::SaveAs, "Save &As ..."},
-             {DesignCommand::CloseCompact, "Close && &compact"},
+             CommandRow(DesignCommand::New),
+             CommandRow(DesignCommand::Open),
+             CommandRow(DesignCommand::Save),
+             CommandRow(DesignCommand::SaveAs),
+             CommandRow(DesignCommand::CloseCompact),
              CommandSeparator(),
-             {DesignCommand::Properties, "&Properties ..."},
-             {DesignCommand::Options, "Designer Opt&ions ..."},
+             CommandRow(DesignCommand::Properties),
+             CommandRow(DesignCommand::Options),
          }},
         {"&Edit",
          {
@@ -212,6 +212,7 @@ CDesignTemplate* AsTemplate(CDesign* design)
 }
 
 // The tool bars: caption, and per button its command, tool tip and picture (0: a separator).
+// A button without a tip takes it from its command's row.
 struct BarButton {
     int id;
     const char* tip;
@@ -224,7 +225,8 @@ struct Bar {
 const std::vector<Bar>& Bars()
 {
     static const std::vector<Bar> bars = {
-        {"Main", {{DesignCommand::New, "New template design"}, {DesignCommand::Open, "Open template design"}, {DesignCommand::Save, "Save template design"}}},
+        // The design's own commands: their rows carry their tips.
+        {"Main", {{DesignCommand::New, nullptr}, {DesignCommand::Open, nullptr}, {DesignCommand::Save, nullptr}}},
         {"Components",
          {{ID_INSERT_HOLE, "Hole (for image)"},
           {ID_INSERT_GRID, "Grid (to place items)"},
@@ -553,11 +555,13 @@ CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
         auto* bar = new QToolBar(QString::fromLatin1(description.caption), rebar);
         bar->setIconSize(QSize(16, 16));
         for (const BarButton& button : description.buttons) {
-            if (!button.tip) {
+            if (button.id == 0) {
                 bar->addSeparator();
                 continue;
             }
-            QAction* action = bar->addAction(ButtonIcon(button.id), QString::fromLatin1(button.tip));
+            const CommandHandler* row = button.tip ? nullptr : OwnRows().Find(button.id);
+            const char* tip = !row ? button.tip : row->button ? row->button : row->text;
+            QAction* action = bar->addAction(ButtonIcon(button.id), QString::fromLatin1(tip));
             action->setData(button.id);
             action->setCheckable(IsCheckable(button.id));
             connect(action, &QAction::triggered, this, [this, id = button.id] {
@@ -737,13 +741,15 @@ std::vector<CommandHandler> CDesignerFrame::OwnCommands()
     const auto design = [this] { return AsTemplate(GetDesign()); };
     const auto open = [design] { return design() && design()->IsOpen(); };
     return {
-        {DesignCommand::New, [this] { RunCommand([&] { OnNew(); }); }, {}},
-        {DesignCommand::Open, [this] { OnOpen(); }, {}},
-        {DesignCommand::Save, [this] { OnSave(false); }, open},
-        {DesignCommand::SaveAs, [this] { OnSave(true); }, open},
-        {DesignCommand::CloseCompact, [this] { RunCommand([&] { OnCloseCompact(); }); },
+        CommandHandler{DesignCommand::New, "&New\tCtrl+N", [this] { RunCommand([&] { OnNew(); }); }}.Button(
+            "New template design"),
+        CommandHandler{DesignCommand::Open, "&Open\tCtrl+O", [this] { OnOpen(); }}.Button("Open template design"),
+        CommandHandler{DesignCommand::Save, "&Save\tCtrl+S", [this] { OnSave(false); }, open}.Button(
+            "Save template design"),
+        {DesignCommand::SaveAs, "Save &As ...", [this] { OnSave(true); }, open},
+        {DesignCommand::CloseCompact, "Close && &compact", [this] { RunCommand([&] { OnCloseCompact(); }); },
          [open, design] { return open() && !design()->IsNewFile(); }},
-        {DesignCommand::Properties,
+        {DesignCommand::Properties, "&Properties ...",
          [this, design] {
              RunCommand([&] {
                  if (CDesignTemplate* shown = design()) {
@@ -754,7 +760,7 @@ std::vector<CommandHandler> CDesignerFrame::OwnCommands()
              });
          },
          [design] { return design() != nullptr; }},
-        {DesignCommand::Options,
+        {DesignCommand::Options, "Designer Opt&ions ...",
          [this] {
              RunCommand([&] {
                  if (ShowDesignerOptions(this)) {

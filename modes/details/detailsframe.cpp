@@ -107,7 +107,7 @@ const std::vector<CommandItem> kToolButtons = {
     {DetailsCommand::SetHomeFolder, "Set home folder"},
     {DetailsCommand::NewFamily, "New family"},
     {0, nullptr},
-    {DetailsCommand::ImportTextFile, "Import text file"},
+    CommandRow(DetailsCommand::ImportTextFile),
     {DetailsCommand::ExportSubjects, "Export text file"},
     {0, nullptr},
     {OrderCommand::ProcessRawOrders, "Process any raw orders"},
@@ -195,7 +195,7 @@ std::vector<CommandHandler> CDetailsFrame::OwnCommands()
 {
     // The import belongs to the document; the tool bar hands it on.
     const int import = DetailsCommand::ImportTextFile;
-    return {{import, [this, import] { m_document.OnCommand(import, window()); },
+    return {{import, "Import text file", [this, import] { m_document.OnCommand(import, window()); },
              [this, import] { return m_document.CanRunCommand(import); }}};
 }
 

@@ -34,7 +34,7 @@ const CommandTable& Menus()
           {0, nullptr},
           {GroupNamesCommand::FillRowWithMissing, "Fill row &with missing subjects\tCtrl+M"}}},
         {"&Reports", {{GroupNamesCommand::NamesLink, "Names &link ..."}, {GroupNamesCommand::NamesCheck, "Names &check ..."}}},
-        {"&Names", {{GroupNamesCommand::Import, "&Import row/positions ..."}, {GroupNamesCommand::Export, "&Export ..."}}},
+        {"&Names", {{GroupNamesCommand::Import, "&Import row/positions ..."}, CommandRow(GroupNamesCommand::Export)}},
     };
     return menus;
 }
@@ -47,7 +47,7 @@ struct ToolPrompt {
 
 const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
-    {GroupNamesCommand::ChooseFolder, "Folder"},
+    CommandRow(GroupNamesCommand::ChooseFolder),
     {GroupNamesCommand::ApplyRowNames, "Row Names Apply"},
     {GroupNamesCommand::DetectFaces, "Detect/recognize"},
     CommandSeparator(),
@@ -120,8 +120,8 @@ std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()
 {
     const auto open = [this] { return m_document.IsOpen(); };
     return {
-        {GroupNamesCommand::ChooseFolder, [this] { ChooseFolder(); }, open},
-        {GroupNamesCommand::Export, [this] { OnGroupNamesExport(m_document, this); }, open},
+        {GroupNamesCommand::ChooseFolder, "Folder", [this] { ChooseFolder(); }, open},
+        {GroupNamesCommand::Export, "&Export ...", [this] { OnGroupNamesExport(m_document, this); }, open},
     };
 }
 

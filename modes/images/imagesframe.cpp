@@ -61,17 +61,16 @@ const CommandTable& ModePopups()
          }},
         {"&Images",
          {
-             {ImagesCommand::ImportFromDisk, "&Import from disk ...\tF3", {}},
-             {ImagesCommand::ImportFromHot, "Import from hot source ...", {}},
-             {ImagesCommand::ImportOptionsPanel, "Import options panel ...", {}},
+             CommandRow(ImagesCommand::ImportFromDisk),
+             CommandRow(ImagesCommand::ImportFromHot),
+             CommandRow(ImagesCommand::ImportOptionsPanel),
              CommandSeparator(),
              {DocumentCommand::CheckImages, "&Check ...", {}},
-             {ImagesCommand::PurgeImages, "&Purge ...", {}},
-             {ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
+             CommandRow(ImagesCommand::PurgeImages),
+             CommandRow(ImagesCommand::ExportImages),
              {0, "Create from selected ima&ges",
-              {{ImagesCommand::SubjectsFromImages, "&Subjects ...", {}},
-               {ImagesCommand::FamiliesFromImages, "F&amilies ...", {}},
-               {ImagesCommand::FoldersFromImages, "F&olders ...", {}}}},
+              {CommandRow(ImagesCommand::SubjectsFromImages), CommandRow(ImagesCommand::FamiliesFromImages),
+               CommandRow(ImagesCommand::FoldersFromImages)}},
              CommandSeparator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
@@ -162,8 +161,8 @@ std::vector<CommandItem> ToolButtons()
         CommandSeparator(),
         {EditCommand::Delete, "Delete"},
         CommandSeparator(),
-        {ImagesCommand::ImportFromDisk, "Import from disk"},
-        {ImagesCommand::ExportImages, "Export images"},
+        CommandRow(ImagesCommand::ImportFromDisk),
+        CommandRow(ImagesCommand::ExportImages),
         {ImagesCommand::EditImage, "Edit image"},
         CommandSeparator(),
         {ImagesCommand::ToolNone, "No tool"},
@@ -342,20 +341,28 @@ std::vector<CommandHandler> CImagesFrame::OwnCommands()
     const auto writable = [this, open] { return open() && !m_document.IsReadOnly(); };
     const auto toggle = [](QWidget& window) { window.setVisible(!window.isVisible()); };
     std::vector<CommandHandler> handlers = {
-        {ImagesCommand::ImportFromDisk, [this, toggle] { toggle(GetImportFromDiskDlg()); }, {}},
-        {ImagesCommand::ImportFromHot, [this, toggle] { toggle(GetImportFromHotDlg()); }, {}},
-        {ImagesCommand::ImportOptionsPanel, [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }, {}},
-        {ImagesCommand::PurgeImages,
+        CommandHandler{ImagesCommand::ImportFromDisk, "&Import from disk ...\tF3",
+                       [this, toggle] { toggle(GetImportFromDiskDlg()); }}
+            .Button("Import from disk"),
+        {ImagesCommand::ImportFromHot, "Import from hot source ...", [this, toggle] { toggle(GetImportFromHotDlg()); }},
+        {ImagesCommand::ImportOptionsPanel, "Import options panel ...",
+         [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }},
+        {ImagesCommand::PurgeImages, "&Purge ...",
          [this] {
              RunImagesPurge(m_document, window());
          },
          writable},
-        {ImagesCommand::ExportImages, [this] { ExportImages(); }, open},
+        CommandHandler{ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", [this] { ExportImages(); },
+                       open}
+            .Button("Export images"),
         // No film scanner is driven: grey.
         {ImagesCommand::FilmScanner, [] {}, [] { return false; }},
     };
-    for (const int id : {ImagesCommand::SubjectsFromImages, ImagesCommand::FamiliesFromImages, ImagesCommand::FoldersFromImages})
-        handlers.push_back({id, [this, id] { m_view->CreateDetailsFromSelected(DetailsKindOf(id)); },
+    const std::pair<int, const char*> fromImages[] = {{ImagesCommand::SubjectsFromImages, "&Subjects ..."},
+                                                      {ImagesCommand::FamiliesFromImages, "F&amilies ..."},
+                                                      {ImagesCommand::FoldersFromImages, "F&olders ..."}};
+    for (const auto& [id, text] : fromImages)
+        handlers.push_back({id, text, [this, id = id] { m_view->CreateDetailsFromSelected(DetailsKindOf(id)); },
                             [this, writable] { return writable() && m_view->HasSelection(); }});
     return handlers;
 }

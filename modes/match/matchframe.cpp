@@ -9,20 +9,21 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Menu 537 between File and Mode.
+// Menu 537 between File and Mode. The view's commands take their items from its rows.
 const CommandTable& ModePopups()
 {
     static const CommandTable popups = {
         {"&Edit",
          {
-             {MatchCommand::SlideRight, "Slide right\tCtrl+Right"},
-             {MatchCommand::SlideLeft, "Slide left\tCtrl+Left"},
-             {MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right"},
-             {MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left"},
+             CommandRow(MatchCommand::SlideRight),
+             CommandRow(MatchCommand::SlideLeft),
+             CommandRow(MatchCommand::MoveRight),
+             CommandRow(MatchCommand::MoveLeft),
              CommandSeparator(),
              {MatchCommand::MatchSubject, "Match with &subject\tCtrl+Enter", {}, "Ctrl+Return|Ctrl+Enter"},
              {MatchCommand::MatchFolder, "Match with &folder\tCtrl+F"},
@@ -30,14 +31,14 @@ const CommandTable& ModePopups()
              {MatchCommand::MatchMiscellaneous, "Match with &miscellaneous\tCtrl+M"},
              {MatchCommand::ChangeMiscellaneous, "&Change miscellaneous text\tShift+Ctrl+M"},
              CommandSeparator(),
-             {MatchCommand::Lock, "&Lock/unlock match\tCtrl+L"},
-             {MatchCommand::RemoveObject, "&Remove matched object\tCtrl+R"},
-             {MatchCommand::RemoveAllObjects, "Remove all matched objects"},
-             {MatchCommand::RemoveBlanks, "Remove &all blank image/objects\tCtrl+B"},
+             CommandRow(MatchCommand::Lock),
+             CommandRow(MatchCommand::RemoveObject),
+             CommandRow(MatchCommand::RemoveAllObjects),
+             CommandRow(MatchCommand::RemoveBlanks),
              CommandSeparator(),
-             {MatchCommand::MarkPrimary, "Mark primary &image\tCtrl+I"},
+             CommandRow(MatchCommand::MarkPrimary),
              CommandSeparator(),
-             {MatchCommand::LockTable, "Lock/unlock entire &table"},
+             CommandRow(MatchCommand::LockTable),
          }},
         {"F&ind",
          {
@@ -50,9 +51,9 @@ const CommandTable& ModePopups()
          }},
         {"&View",
          {
-             {MatchCommand::ViewNumbers, "Image &numbers\tAlt+Shift+N"},
-             {MatchCommand::ViewTags, "Image filename &tags\tAlt+Shift+T"},
-             {MatchCommand::ViewCameraCards, "&Camera cards\tAlt+Shift+C"},
+             CommandRow(MatchCommand::ViewNumbers),
+             CommandRow(MatchCommand::ViewTags),
+             CommandRow(MatchCommand::ViewCameraCards),
          }},
     };
     return popups;
@@ -73,16 +74,20 @@ CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<CommandItem> buttons = AfterFileButtons({
+    // The view carries the rows its buttons are named from; it joins the frame after the tool
+    // bar, where the frame's order of bars and focus has it.
+    auto view = std::make_unique<CMatchView>(m_document, nullptr);
+    std::vector<CommandItem> buttons = AfterFileButtons({
         CommandSeparator(),
-        {MatchCommand::MoveLeft, "Move left"},
-        {MatchCommand::MoveRight, "Move right"},
-        {MatchCommand::SlideLeft, "Slide left"},
-        {MatchCommand::SlideRight, "Slide right"},
+        CommandRow(MatchCommand::MoveLeft),
+        CommandRow(MatchCommand::MoveRight),
+        CommandRow(MatchCommand::SlideLeft),
+        CommandRow(MatchCommand::SlideRight),
         CommandSeparator(),
-        {MatchCommand::Lock, "Lock"},
-        {MatchCommand::RemoveObject, "Remove object"},
+        CommandRow(MatchCommand::Lock),
+        CommandRow(MatchCommand::RemoveObject),
     });
+    TakeRowTexts(buttons, view->Rows(), true);
     // The file buttons are the main window's commands.
     layout->addWidget(MakeToolBar(buttons));
     auto* body = new QHBoxLayout;
@@ -96,7 +101,7 @@ CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(m_bar->width() + 20);
     body->addWidget(scroll);
-    m_view = new CMatchView(m_document, this);
+    m_view = view.release();
     body->addWidget(m_view, 1);
     setFocusProxy(m_view);
 }
@@ -134,5 +139,7 @@ bool CMatchFrame::IsCommandChecked(int id)
 
 CommandTable CMatchFrame::Commands() const
 {
-    return ModePopups();
+    CommandTable table = ModePopups();
+    TakeRowTexts(table, m_view->Rows());
+    return table;
 }

@@ -537,17 +537,20 @@ CommandHandlers CMatchView::ViewCommands()
     const auto shown = [this](bool MatchSettings::*flag) { return [this, flag] { return m_settings.*flag; }; };
 
     std::vector<CommandHandler> rows = {
-        {MatchCommand::ViewNumbers, toggle(&MatchSettings::ViewImageNumbers), {}, shown(&MatchSettings::ViewImageNumbers)},
-        {MatchCommand::ViewTags, toggle(&MatchSettings::ViewImageTags), {}, shown(&MatchSettings::ViewImageTags)},
-        {MatchCommand::ViewCameraCards, toggle(&MatchSettings::ViewCameraCards), {},
+        {MatchCommand::ViewNumbers, "Image &numbers\tAlt+Shift+N", toggle(&MatchSettings::ViewImageNumbers), {},
+         shown(&MatchSettings::ViewImageNumbers)},
+        {MatchCommand::ViewTags, "Image filename &tags\tAlt+Shift+T", toggle(&MatchSettings::ViewImageTags), {},
+         shown(&MatchSettings::ViewImageTags)},
+        {MatchCommand::ViewCameraCards, "&Camera cards\tAlt+Shift+C", toggle(&MatchSettings::ViewCameraCards), {},
          shown(&MatchSettings::ViewCameraCards)},
-        {MatchCommand::Lock, job([this] {
+        CommandHandler{MatchCommand::Lock, "&Lock/unlock match\tCtrl+L", job([this] {
              const CObjectID entry = GetCurrentEntry();
              m_document.SetMatchLocked(entry, !m_document.IsMatchLocked(entry));
          }),
          [this, open, matched] { return open() && matched() && !IsTableLocked(); },
-         [this, open, matched] { return open() && matched() && m_document.IsMatchLocked(GetCurrentEntry()); }},
-        {MatchCommand::RemoveObject, job([this] {
+         [this, open, matched] { return open() && matched() && m_document.IsMatchLocked(GetCurrentEntry()); }}
+            .Button("Lock"),
+        CommandHandler{MatchCommand::RemoveObject, "&Remove matched object\tCtrl+R", job([this] {
              const CObjectID entry = GetCurrentEntry();
              CObjectID subject;
              CObjectID family;
@@ -561,14 +564,16 @@ CommandHandlers CMatchView::ViewCommands()
              else if (!family.IsEmpty())
                  RedrawFamilyCells(family);
          }),
-         [unlocked, matched] { return unlocked() && matched(); }},
-        {MatchCommand::RemoveAllObjects, job([this] {
+         [unlocked, matched] { return unlocked() && matched(); }}
+            .Button("Remove object"),
+        {MatchCommand::RemoveAllObjects, "Remove all matched objects", job([this] {
              if (AfxMessageBox(kRemoveAllQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
                  m_document.RemoveAllMatchObjects();
          }),
          unlocked},
-        {MatchCommand::RemoveBlanks, job([this] { m_document.RemoveBlankMatches(); }), unlocked},
-        {MatchCommand::MarkPrimary, job([this] { MarkPrimary(GetPrimaryCandidate()); }),
+        {MatchCommand::RemoveBlanks, "Remove &all blank image/objects\tCtrl+B",
+         job([this] { m_document.RemoveBlankMatches(); }), unlocked},
+        {MatchCommand::MarkPrimary, "Mark primary &image\tCtrl+I", job([this] { MarkPrimary(GetPrimaryCandidate()); }),
          [this, open] {
              if (!open())
                  return false;
@@ -581,15 +586,26 @@ CommandHandlers CMatchView::ViewCommands()
                  return m_document.GetFamilyMatches(m_document.GetMatchFamily(entry)).size() > 1;
              return false;
          }},
-        {MatchCommand::LockTable, job([this] {
+        {MatchCommand::LockTable, "Lock/unlock entire &table", job([this] {
              m_document.SetMatchTableLocked(!IsTableLocked());
              m_list->Redraw();
          }),
          open, [this] { return IsOpen() && IsTableLocked(); }},
     };
     // The selection follows the current entry's match to the cell it went to.
-    for (const int id : {MatchCommand::MoveRight, MatchCommand::MoveLeft, MatchCommand::SlideRight, MatchCommand::SlideLeft})
-        rows.push_back({id, job([this, id] {
+    struct Shift {
+        int id;
+        const char* text;
+        const char* button;
+    };
+    for (const Shift& item : {
+             Shift{MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right", "Move right"},
+             Shift{MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left", "Move left"},
+             Shift{MatchCommand::SlideRight, "Slide right\tCtrl+Right", "Slide right"},
+             Shift{MatchCommand::SlideLeft, "Slide left\tCtrl+Left", "Slide left"},
+         }) {
+        const int id = item.id;
+        rows.push_back(CommandHandler{id, item.text, job([this, id] {
                             const int shift = ShiftOfCommand(id);
                             const bool moved = m_document.ShiftMatches(GetCurrentEntry(), shift);
                             if (moved && MatchShift::IsRight(shift))
@@ -600,7 +616,9 @@ CommandHandlers CMatchView::ViewCommands()
                         [this, unlocked, id] {
                             return m_shown.IsShown() && unlocked() &&
                                    m_document.CanShiftMatches(GetCurrentEntry(), ShiftOfCommand(id));
-                        }});
+                        }}
+                           .Button(item.button));
+    }
     // The cell layout's commands.
     const auto layout = [this](int id) {
         return [this, id] {

@@ -84,6 +84,8 @@ public:
     std::optional<bool> OnUpdateCommand(int id);
     bool IsCommandChecked(int id);
     bool OnCommand(int id);
+    // The view's commands, each with its menu item.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     long OnEvent(EventSource* source, Event& event) override;
 

@@ -84,7 +84,7 @@ const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     {OrderCommand::RetouchingCompleted, "Retouching completed", {}, "Shift+Ctrl+R"},
     CommandSeparator(),
     // The document's own command; the main window's menus never carry it.
-    {OrderCommand::ExportDownloadedOrders, "Export downloaded orders to file"},
+    CommandRow(OrderCommand::ExportDownloadedOrders),
 });
 
 } // namespace
@@ -200,7 +200,8 @@ bool COrdersFrame::IsCommandChecked(int id)
 std::vector<CommandHandler> COrdersFrame::OwnCommands()
 {
     const int exportDownloaded = OrderCommand::ExportDownloadedOrders;
-    return {{exportDownloaded, [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
+    return {{exportDownloaded, "Export downloaded orders to file",
+             [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
              [this, exportDownloaded] { return m_document.CanRunCommand(exportDownloaded); }}};
 }
 

@@ -42,7 +42,7 @@ const CommandTable& Menus()
           {PosesCommand::RemoveObjectPoses, "Remove poses from all images\tShift+Ctrl+D"},
           {PosesCommand::RemoveAllPoses, "Remove all poses in selected folder(s)"},
           {0, nullptr},
-          {PosesCommand::PoseSets, "Pose &sets ..."}}},
+          CommandRow(PosesCommand::PoseSets)}},
         {"&View",
          {{PosesCommand::PreviousSubject, "&Previous subject\tShift+Ctrl+PgUp"},
           {PosesCommand::NextSubject, "Next &subject\tShift+Ctrl+PgDn"},
@@ -187,7 +187,7 @@ MenuRules CPosesFrame::CommandRules()
 
 std::vector<CommandHandler> CPosesFrame::OwnCommands()
 {
-    return {{PosesCommand::PoseSets, [this] { OnPoseSets(); }, {}}};
+    return {{PosesCommand::PoseSets, "Pose &sets ...", [this] { OnPoseSets(); }}};
 }
 
 std::vector<CModeFrame::CommandPane> CPosesFrame::CommandPanes()

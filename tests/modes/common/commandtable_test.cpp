@@ -156,6 +156,46 @@ TEST(CommandHandlers, RunAndAnswerOnlyForTheirOwnCommands)
     EXPECT_EQ(runs, 11);
 }
 
+TEST(CommandHandlers, RowsGiveTheMenusAndTheToolBarTheirTextsAndKeys)
+{
+    const CommandHandlers rows({
+        CommandHandler{21, "&Lock/unlock\tCtrl+L", [] {}}.Button("Lock"),
+        CommandHandler{22, "&Match\tCtrl+Enter", [] {}}.Keys("Ctrl+Return|Ctrl+Enter"),
+        CommandHandler{23, [] {}},
+    });
+    CommandTable table = {
+        {"&Edit",
+         {CommandRow(21), CommandSeparator(), {0, "&More", {CommandRow(22), CommandRow(23), CommandRow(24)}},
+          {25, "Pane's\tCtrl+P"}}},
+    };
+    TakeRowTexts(table, rows);
+    // Commands whose rows carry no text, or that have none here, stay named by id alone, and
+    // a menu made of them fails rather than showing a separator.
+    auto& more = table.front().items[2].items;
+    EXPECT_EQ(more[1].text, nullptr);
+    EXPECT_EQ(more[2].text, nullptr);
+    EXPECT_THROW(BuildMenus(table, nullptr, {}), std::logic_error);
+    more.resize(1);
+    const QList<QMenu*> menus = BuildMenus(table, nullptr, {});
+    ASSERT_EQ(menus.size(), 1);
+    QMenu* edit = menus.front();
+    ASSERT_NE(ItemOf(edit, 21), nullptr);
+    EXPECT_EQ(ItemOf(edit, 21)->text(), QStringLiteral("&Lock/unlock\tCtrl+L"));
+    EXPECT_EQ(ItemOf(edit, 21)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L)) << "the key the row's text shows";
+    ASSERT_NE(ItemOf(edit, 22), nullptr) << "a row's item in a sub-popup";
+    EXPECT_EQ(ItemOf(edit, 22)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}));
+    ASSERT_NE(ItemOf(edit, 25), nullptr);
+    EXPECT_EQ(ItemOf(edit, 25)->text(), QStringLiteral("Pane's\tCtrl+P")) << "an item with its own text keeps it";
+    qDeleteAll(menus);
+
+    std::vector<CommandItem> buttons = {CommandRow(21), CommandSeparator(), CommandRow(22)};
+    TakeRowTexts(buttons, rows, true);
+    EXPECT_STREQ(buttons[0].text, "Lock") << "the button's own text";
+    EXPECT_STREQ(buttons[2].text, "&Match\tCtrl+Enter") << "else the menu's";
+    EXPECT_EQ(buttons[2].keys, nullptr) << "a button binds no keys of the menu's";
+}
+
 TEST(ModeToolBar, ShowsTheButtonsWithTheirTextsAndKeysAndReportsAFailingClick)
 {
     const int command = 33003; // a button the program has a picture for
@@ -303,3 +343,53 @@ TEST(ModeFrame, LooksACommandUpInItsRowsThenInItsPanesInOrder)
 }
 
 } // namespace
+
+// A mode whose own commands are written once: its menu and its tool bar name them by id. The
+// tool bar is made before the mode's panes exist, as a mode's constructor does.
+class OwnRowsDouble : public CModeFrame {
+public:
+    static constexpr int kEdit = 33003; // a command the program has a button picture for
+    OwnRowsDouble()
+    {
+        bar = MakeToolBar({CommandSeparator(), CommandRow(kEdit)});
+        panesReady = true;
+    }
+
+    CAlphaToolBar* bar = nullptr;
+    bool panesReady = false;
+    bool panesAskedEarly = false;
+    int runs = 0;
+
+protected:
+    std::vector<CommandHandler> OwnCommands() override
+    {
+        return {CommandHandler{kEdit, "&Edit image ...\tCtrl+E", [this] { ++runs; }}.Button("Edit image")};
+    }
+    std::vector<CommandPane> CommandPanes() override
+    {
+        panesAskedEarly = !panesReady;
+        return {};
+    }
+    CommandTable Commands() const override { return {{"&Images", {CommandRow(kEdit), {7, "Pane's"}}}}; }
+};
+
+TEST(ModeFrame, TakesTheTextsOfItsMenusAndToolBarFromItsOwnRows)
+{
+    OwnRowsDouble mode;
+    EXPECT_FALSE(mode.panesAskedEarly) << "the tool bar asks only for the mode's own rows";
+    QAction* button = mode.bar->CommandAction(OwnRowsDouble::kEdit);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Edit image"));
+    button->trigger();
+    EXPECT_EQ(mode.runs, 1);
+
+    const QList<QMenu*> menus = mode.CreateMenus(nullptr);
+    ASSERT_EQ(menus.size(), 1);
+    QAction* item = ItemOf(menus.front(), OwnRowsDouble::kEdit);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("&Edit image ...\tCtrl+E"));
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    ASSERT_NE(ItemOf(menus.front(), 7), nullptr);
+    EXPECT_EQ(ItemOf(menus.front(), 7)->text(), QStringLiteral("Pane's"));
+    qDeleteAll(menus);
+}
