@@ -99,7 +99,7 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
-        Wait(lock, [this] { return m_failed || m_waiting.size() < m_window; });
+        Wait(lock, [this] { return m_failed || m_waiting.size() + (m_making ? 1 : 0) < m_window; });
         if (m_failed)
             return false;
         auto task = std::make_shared<std::packaged_task<PortalPicture()>>([work = std::move(work)] {
@@ -115,6 +115,16 @@ public:
         QThreadPool::globalInstance()->start([task] { (*task)(); });
         m_changed.notify_all();
         return true;
+    }
+
+    // The user cancelled: the picture the sender has in hand ends as the portal answers it,
+    // or, with none in hand, the next one goes; the others handed over are not sent.
+    void DropWaiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (m_waiting.size() > (m_inHand ? 0u : 1u))
+            m_waiting.pop_back();
+        m_changed.notify_all();
     }
 
     // Waits until every picture handed over is sent or one failed; false with the reason
@@ -183,6 +193,7 @@ private:
             Picture picture;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                m_inHand = false;
                 m_changed.wait(lock, [this] { return m_closed || !m_waiting.empty(); });
                 if (m_waiting.empty()) {
                     m_ended = true;
@@ -190,6 +201,9 @@ private:
                     return;
                 }
                 picture = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                m_making = true;
+                m_inHand = true;
             }
             PortalPicture made = picture.made.get();
             bool refill = false;
@@ -198,7 +212,7 @@ private:
                 // when half of it is free, not at every picture: a wake-up each costs about
                 // as much as a small picture's request.
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_waiting.pop_front();
+                m_making = false;
                 refill = m_waiting.size() <= m_window / 2;
             }
             if (refill)
@@ -233,6 +247,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Picture> m_waiting;
+    // The sender has taken the next picture and waits for it to be made.
+    bool m_making = false;
+    // The sender has taken a picture and not yet done with it (made and sent).
+    bool m_inHand = false;
     bool m_closed = false;
     bool m_failed = false;
     // The thread has sent or given up its last picture.
@@ -561,6 +579,7 @@ bool CPortalUpload::SendImages(CProgress* progress)
         if (progress && progress->IsCancelled()) {
             m_cancelled = true;
             sent = false;
+            sender.DropWaiting();
             break;
         }
         const CStringA gid = m_document.GetImageGID(image);
@@ -601,8 +620,8 @@ bool CPortalUpload::SendImages(CProgress* progress)
                          std::move(work)))
             break;
     }
-    // The pictures already handed over are sent before the step ends, also after a cancel:
-    // each of them had passed its cancel test.
+    // The pictures handed over are sent before the step ends; after a cancel, only the one
+    // already in flight.
     QString failure;
     if (!sender.Finish(&failure)) {
         m_errorText = failure;

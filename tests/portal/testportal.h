@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <map>
@@ -64,6 +65,8 @@ struct PortalAnswer {
     QByteArray reason = "OK";
     QByteArray contentType = "text/xml";
     QByteArray body;
+    // How long the portal takes before it answers, as a distant one over a slow line.
+    int delayMilliseconds = 0;
 
     // Takes the request and never answers, until the client gives up or the portal stops.
     static PortalAnswer Silent() { return {0, QByteArray(), QByteArray(), QByteArray()}; }
@@ -270,6 +273,8 @@ private:
                 socket.waitForDisconnected(50);
             return;
         }
+        if (answer.delayMilliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMilliseconds));
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status);
         if (!answer.reason.isEmpty())
             reply += ' ' + answer.reason;

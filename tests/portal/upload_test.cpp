@@ -383,6 +383,33 @@ TEST_F(UploadOrderTest, PicturesMadeOnWorkersGoInTheJobsOrderEachWithItsOwnBytes
 
 // A picture whose stored draft is damaged in the file: the pictures before it go, none after
 // it, and the user is told which image it was.
+// A cancel while the portal is slow: the picture in flight ends, and none of those made ahead
+// goes after it.
+TEST_F(UploadOrderTest, ACancelSendsNoPictureThatHadNotBegun)
+{
+    CTheDocument& d = Document();
+    for (int i = 0; i < 10; ++i)
+        AddPicture(ImageTypeIndividual, portaltest::JpegPicture(300, 200, Qt::green),
+                   QStringLiteral("/pictures/p%1.jpg").arg(i));
+    ASSERT_TRUE(d.SaveFile());
+    for (const QByteArray& key : ListEveryImageAsNew()) {
+        PortalAnswer slow{200, "OK", "text/plain", ""};
+        slow.delayMilliseconds = 400;
+        m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/" + key, slow);
+    }
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    portal::CPortalUpload upload(d, *client);
+    // Eight pictures are handed over, then the user cancels.
+    CancellingProgress afterEight(8);
+    EXPECT_FALSE(upload.SendImages(&afterEight));
+    EXPECT_TRUE(upload.IsCancelled());
+    int puts = 0;
+    for (const QByteArray& line : m_portal.RequestLines())
+        puts += line.startsWith("PUT ") ? 1 : 0;
+    EXPECT_GE(puts, 1);
+    EXPECT_LE(puts, 2) << "pictures made ahead went after the cancel";
+}
+
 TEST_F(UploadOrderTest, APictureThatCannotBeReadIsNamedAndNoLaterPictureGoes)
 {
     CTheDocument& d = Document();
