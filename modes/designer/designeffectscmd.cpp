@@ -6,6 +6,8 @@
 #include "modes/designer/designeffectsdlg.h"
 #include "modes/designer/designimageview.h"
 
+#include <limits>
+
 using namespace ovuImage;
 
 namespace {
@@ -41,31 +43,34 @@ CDesignEffectsCommands::CDesignEffectsCommands(CDesignImageView& view)
 {
 }
 
+CommandHandlers CDesignEffectsCommands::EffectsCommands()
+{
+    const auto selected = [this](int least, int most) {
+        return [this, least, most] {
+            const int count = m_view.SelectionCount();
+            return m_view.GetDesign() != nullptr && count >= least && count <= most;
+        };
+    };
+    const int any = std::numeric_limits<int>::max();
+    return CommandHandlers({
+        CommandHandler{ID_EFFECTS_SET, "&Set ...\tCtrl+E", [this] { SetEffects(); }, selected(1, 1)}.Keys("Ctrl+E"),
+        CommandHandler{ID_EFFECTS_COPY, "&Copy\tShift+Alt+E", [this] { CopyEffects(); }, selected(1, 1)}.Keys(
+            "Alt+Shift+E"),
+        CommandHandler{ID_EFFECTS_PASTE, "&Paste\tShift+Ctrl+E", [this] { PasteEffects(); }, selected(1, any)}.Keys(
+            "Ctrl+Shift+E"),
+    });
+}
+
 std::optional<bool> CDesignEffectsCommands::OnUpdateCommand(int id) const
 {
-    const bool design = m_view.GetDesign() != nullptr;
-    switch (id) {
-    case ID_EFFECTS_SET:
-    case ID_EFFECTS_COPY:
-        return design && m_view.SelectionCount() == 1;
-    case ID_EFFECTS_PASTE:
-        return design && m_view.SelectionCount() >= 1;
-    default:
-        return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 bool CDesignEffectsCommands::OnCommand(int id)
 {
-    if (!OnUpdateCommand(id).has_value())
+    if (!m_commands.Find(id))
         return false;
-    RunCommand([&] {
-        switch (id) {
-        case ID_EFFECTS_SET: SetEffects(); break;
-        case ID_EFFECTS_COPY: CopyEffects(); break;
-        default: PasteEffects(); break;
-        }
-    });
+    RunCommand([&] { m_commands.Run(id); });
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "imaging/objects/designeffects.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ public:
     // None for an id that is not an effects command.
     std::optional<bool> OnUpdateCommand(int id) const;
     bool OnCommand(int id);
+    // The effects commands; the menus take their texts and keys from them.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     const ovuImage::CDesignEffects& Store(bool abstractUnits) const
     {
@@ -40,8 +43,10 @@ private:
     }
     // Runs work as one change of the design, so that it makes one undo step.
     void AsOneChange(const std::function<void()>& work);
+    CommandHandlers EffectsCommands();
 
     CDesignImageView& m_view;
     ovuImage::CDesignEffects m_effectsForAbstractUnits;
     ovuImage::CDesignEffects m_effectsForOtherUnits;
+    const CommandHandlers m_commands = EffectsCommands();
 };

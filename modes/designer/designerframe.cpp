@@ -20,7 +20,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -44,30 +46,23 @@ constexpr VersionCommands kVersionCommands[] = {
      DesignCommand::ToggleCustomize, "Customize", "Customi&ze Version"},
 };
 
-// The popup of an extra version in the Versions menu.
+// The popup of an extra version in the Versions menu; its rows carry the texts.
 CommandItem VersionPopup(const VersionCommands& commands)
 {
-    // The texts last as long as the menu table that holds them, which is made once.
-    static std::list<std::string> texts;
-    const auto text = [&commands](const char* verb) {
-        return texts.emplace_back(std::string(verb) + ' ' + commands.name + " Version").c_str();
-    };
     return {0,
             commands.popup,
-            {{commands.open, text("&Open")},
-             CommandSeparator(),
-             {commands.make, text("&Make")},
-             {commands.discard, text("&Discard")},
-             {commands.toggle, text("&Has")}}};
+            {CommandRow(commands.open), CommandSeparator(), CommandRow(commands.make), CommandRow(commands.discard),
+             CommandRow(commands.toggle)}};
 }
 
-const VersionCommands* VersionCommandsOf(int id)
+// The text of a version command: the verb and the version's name ("&Open Preview Version").
+const char* VersionText(const char* verb, const VersionCommands& commands)
 {
-    for (const VersionCommands& commands : kVersionCommands) {
-        if (id == commands.make || id == commands.discard || id == commands.open || id == commands.toggle)
-            return &commands;
-    }
-    return nullptr;
+    // The texts last as long as the rows that hold them, which may be made more than once.
+    static std::list<std::string> texts;
+    const std::string text = std::string(verb) + ' ' + commands.name + " Version";
+    const auto known = std::find(texts.begin(), texts.end(), text);
+    return (known != texts.end() ? *known : texts.emplace_back(text)).c_str();
 }
 
 bool AllowsVersion(CDesign& design, int version)
@@ -102,108 +97,75 @@ const CommandTable& Menus()
          }},
         {"&Edit",
          {
-             {ID_EDIT_UNDO, "&Undo\tCtrl+Z", {}, "Ctrl+Z|Alt+Backspace"},
-             {ID_EDIT_REDO, "&Redo\tCtrl+Y", {}, "Ctrl+Y|Ctrl+Shift+Z"},
+             CommandRow(ID_EDIT_UNDO),
+             CommandRow(ID_EDIT_REDO),
              CommandSeparator(),
-             {ID_EDIT_CUT, "Cu&t\tCtrl+X", {}, "Ctrl+X|Shift+Del"},
-             {ID_EDIT_COPY, "&Copy\tCtrl+C", {}, "Ctrl+C|Ctrl+Ins"},
-             {ID_EDIT_PASTE, "&Paste\tCtrl+V", {}, "Ctrl+V|Shift+Ins"},
-             {ID_EDIT_CLEAR, "&Delete\tDel"},
+             CommandRow(ID_EDIT_CUT),
+             CommandRow(ID_EDIT_COPY),
+             CommandRow(ID_EDIT_PASTE),
+             CommandRow(ID_EDIT_CLEAR),
              CommandSeparator(),
              {0, "Object &effects",
               {
-                  {ID_EFFECTS_SET, "&Set ...\tCtrl+E", {}, "Ctrl+E"},
-                  {ID_EFFECTS_COPY, "&Copy\tShift+Alt+E", {}, "Alt+Shift+E"},
-                  {ID_EFFECTS_PASTE, "&Paste\tShift+Ctrl+E", {}, "Ctrl+Shift+E"},
+                  CommandRow(ID_EFFECTS_SET),
+                  CommandRow(ID_EFFECTS_COPY),
+                  CommandRow(ID_EFFECTS_PASTE),
               }},
              {0, "&Insert object",
               {
-                  {ID_INSERT_HOLE, "&Hole (for image)"},
-                  {ID_INSERT_GRID, "G&rid (to place items)"},
-                  {ID_INSERT_GRAPHIC, "&Graphic"},
-                  {ID_INSERT_TEXT, "&Text"},
-                  {ID_INSERT_CURVED_TEXT, "&Curved text"},
-                  {ID_INSERT_BARCODE, "&Barcode"},
-                  {ID_INSERT_BARCODE_2D, "&2D Barcode"},
-                  {ID_INSERT_LABELED_IMAGE, "&Labeled image"},
-                  {ID_INSERT_FILL, "&Fill"},
+                  CommandRow(ID_INSERT_HOLE),
+                  CommandRow(ID_INSERT_GRID),
+                  CommandRow(ID_INSERT_GRAPHIC),
+                  CommandRow(ID_INSERT_TEXT),
+                  CommandRow(ID_INSERT_CURVED_TEXT),
+                  CommandRow(ID_INSERT_BARCODE),
+                  CommandRow(ID_INSERT_BARCODE_2D),
+                  CommandRow(ID_INSERT_LABELED_IMAGE),
+                  CommandRow(ID_INSERT_FILL),
               }},
          }},
         {"&Layout",
          {
-             {ID_SHOW_RULERS, "Show &Rulers"},
-             {ID_SHOW_CUT_MARKS, "Show &Cut Marks"},
-             {ID_SHOW_GRID, "Show &Grid"},
-             {ID_SNAP_TO_GRID, "&Snap to Grid"},
-             {ID_EDIT_CUT_MARKS, "&Edit Cut Marks ..."},
+             CommandRow(ID_SHOW_RULERS),
+             CommandRow(ID_SHOW_CUT_MARKS),
+             CommandRow(ID_SHOW_GRID),
+             CommandRow(ID_SNAP_TO_GRID),
+             CommandRow(ID_EDIT_CUT_MARKS),
              CommandSeparator(),
-             {ID_OBJECT_UP, "&Up", {}, "Ctrl+Shift+PgUp"},
-             {ID_OBJECT_DOWN, "&Down", {}, "Ctrl+Shift+PgDown"},
-             {ID_OBJECT_TOP, "To &Top", {}, "Ctrl+Shift+Home"},
-             {ID_OBJECT_BOTTOM, "To &Bottom", {}, "Ctrl+Shift+End"},
+             CommandRow(ID_OBJECT_UP),
+             CommandRow(ID_OBJECT_DOWN),
+             CommandRow(ID_OBJECT_TOP),
+             CommandRow(ID_OBJECT_BOTTOM),
              CommandSeparator(),
              {0, "&Align",
               {
-                  {ID_ALIGN_LEFT, "&Left", {}, "Ctrl+Shift+L"},
-                  {ID_ALIGN_RIGHT, "&Right", {}, "Ctrl+Shift+R"},
-                  {ID_ALIGN_TOP, "&Top", {}, "Ctrl+Shift+T"},
-                  {ID_ALIGN_BOTTOM, "&Bottom", {}, "Ctrl+Shift+B"},
-                  {ID_ALIGN_CENTER_X, "Centered &vertically", {}, "Ctrl+Shift+Y"},
-                  {ID_ALIGN_CENTER_Y, "Centered &horizontally", {}, "Ctrl+Shift+X"},
+                  CommandRow(ID_ALIGN_LEFT),
+                  CommandRow(ID_ALIGN_RIGHT),
+                  CommandRow(ID_ALIGN_TOP),
+                  CommandRow(ID_ALIGN_BOTTOM),
+                  CommandRow(ID_ALIGN_CENTER_X),
+                  CommandRow(ID_ALIGN_CENTER_Y),
               }},
-             {ID_SAME_WIDTH, "Same &width", {}, "Ctrl+Shift+W"},
-             {ID_SAME_HEIGHT, "Same &height", {}, "Ctrl+Shift+H"},
-             {ID_SAME_SIZE, "Same &size", {}, "Ctrl+Shift+S"},
-             {ID_SAME_ANGLE, "Same &angle", {}, "Ctrl+Shift+A"},
+             CommandRow(ID_SAME_WIDTH),
+             CommandRow(ID_SAME_HEIGHT),
+             CommandRow(ID_SAME_SIZE),
+             CommandRow(ID_SAME_ANGLE),
          }},
         {"&Versions",
          {
-             {DesignCommand::PrintableVersion, "&Printable Version"},
+             CommandRow(DesignCommand::PrintableVersion),
              CommandSeparator(),
              VersionPopup(kVersionCommands[0]),
              VersionPopup(kVersionCommands[1]),
              VersionPopup(kVersionCommands[2]),
              CommandSeparator(),
-             {DesignCommand::SplitOrientations, "&Different Orientation Versions"},
-             {DesignCommand::JoinOrientations, "&Same Orientation Version"},
-             {DesignCommand::HorizontalVersion, "&Horizontal Version"},
-             {DesignCommand::VerticalVersion, "V&ertical Version"},
+             CommandRow(DesignCommand::SplitOrientations),
+             CommandRow(DesignCommand::JoinOrientations),
+             CommandRow(DesignCommand::HorizontalVersion),
+             CommandRow(DesignCommand::VerticalVersion),
          }},
     };
     return menus;
-}
-
-bool IsCheckable(int id)
-{
-    // An extra version's Open and Has items show whether it is the one open and whether it exists.
-    if (const VersionCommands* version = VersionCommandsOf(id))
-        return id == version->open || id == version->toggle;
-    switch (id) {
-    case ID_SHOW_RULERS:
-    case ID_SHOW_CUT_MARKS:
-    case ID_SHOW_GRID:
-    case ID_SNAP_TO_GRID:
-    case ID_IMAGE_FILL:
-    case ID_IMAGE_FIT:
-    case ID_IMAGE_STRETCH:
-    // The armed insert tool shows as a checked command.
-    case ID_INSERT_GRAPHIC:
-    case ID_INSERT_TEXT:
-    case ID_INSERT_CURVED_TEXT:
-    case ID_INSERT_BARCODE:
-    case ID_INSERT_BARCODE_2D:
-    case ID_INSERT_HOLE:
-    case ID_INSERT_LABELED_IMAGE:
-    case ID_INSERT_GRID:
-    case ID_INSERT_FILL:
-    case ID_INSERT_PAGE:
-    case DesignCommand::PrintableVersion:
-    case DesignCommand::HorizontalVersion:
-    case DesignCommand::VerticalVersion:
-        return true;
-    default:
-        return false;
-    }
 }
 
 CDesignTemplate* AsTemplate(CDesign* design)
@@ -547,6 +509,11 @@ const ModeDescription& DesignerMode()
 CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, context.router)
 {
+    // The view and the effects carry the rows the buttons are marked from; the view joins the
+    // frame below the bars, where the frame's order of focus has it.
+    auto view = std::make_unique<CDesignImageView>(nullptr);
+    m_view = view.get();
+    m_effects = std::make_unique<CDesignEffectsCommands>(*m_view);
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;
     bands->setContentsMargins(0, 0, 0, 0);
@@ -563,7 +530,8 @@ CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
             const char* tip = !row ? button.tip : row->button ? row->button : row->text;
             QAction* action = bar->addAction(ButtonIcon(button.id), QString::fromLatin1(tip));
             action->setData(button.id);
-            action->setCheckable(IsCheckable(button.id));
+            const CommandHandler* marked = Row(button.id);
+            action->setCheckable(marked && marked->checked);
             connect(action, &QAction::triggered, this, [this, id = button.id] {
                 OnCommand(id);
                 UpdateToolBar();
@@ -580,8 +548,7 @@ CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
     rows->addLayout(bands);
     rows->addWidget(m_toolsDialogBar);
 
-    m_view = new CDesignImageView(this);
-    m_effects = std::make_unique<CDesignEffectsCommands>(*m_view);
+    m_view = view.release();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -618,7 +585,11 @@ void CDesignerFrame::SetDesign(std::unique_ptr<CDesign> design)
 
 CommandTable CDesignerFrame::Commands() const
 {
-    return Menus();
+    // The frame's own items take theirs as the menus are made.
+    CommandTable table = Menus();
+    TakeRowTexts(table, m_effects->Rows());
+    TakeRowTexts(table, m_view->Rows());
+    return table;
 }
 
 MenuRules CDesignerFrame::CommandRules()
@@ -626,7 +597,10 @@ MenuRules CDesignerFrame::CommandRules()
     // The keys the texts show are the main window's key table's business.
     MenuRules rules;
     rules.keysFromText = false;
-    rules.checked = [this](int id) { return IsCheckable(id) ? std::optional<bool>(IsChecked(id)) : std::nullopt; };
+    rules.checked = [this](int id) {
+        const CommandHandler* row = Row(id);
+        return row && row->checked ? std::optional<bool>(row->checked()) : std::nullopt;
+    };
     rules.marksWhenBuilt = true;
     return rules;
 }
@@ -656,91 +630,71 @@ void CDesignerFrame::UpdateToolBar()
         UpdateToolButtons(*bar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }
 
-std::optional<bool> CDesignerFrame::OnUpdateVersionCommand(int id)
+const CommandHandler* CDesignerFrame::Row(int id)
 {
-    CDesignTemplate* design = AsTemplate(GetDesign());
-    const bool split = design && IsCurrentVersionSplit();
-    const bool orientations = design && CanUseOrientationVersions();
-    switch (id) {
-    case DesignCommand::PrintableVersion: return design != nullptr;
-    case DesignCommand::SplitOrientations: return orientations && !split;
-    case DesignCommand::JoinOrientations:
-    case DesignCommand::HorizontalVersion:
-    case DesignCommand::VerticalVersion: return orientations && split;
-    default: break;
-    }
-    const VersionCommands* commands = VersionCommandsOf(id);
-    if (!commands)
-        return std::nullopt;
-    if (!design)
-        return false;
-    const bool allowed = AllowsVersion(*design, commands->version);
-    const bool exists = design->HasVersion(commands->version);
-    if (id == commands->make)
-        return allowed && !exists;
-    if (id == commands->discard)
-        return allowed && exists;
-    if (id == commands->open)
-        return exists;
-    return allowed;
+    const CommandHandler* row = OwnRows().Find(id);
+    if (!row)
+        row = m_effects->Rows().Find(id);
+    return row ? row : m_view->Rows().Find(id);
 }
 
 bool CDesignerFrame::IsChecked(int id)
 {
-    CDesignTemplate* design = AsTemplate(GetDesign());
-    switch (id) {
-    case DesignCommand::PrintableVersion: return design && GetVersion() == DESIGN_PRINTABLE;
-    case DesignCommand::HorizontalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 1;
-    case DesignCommand::VerticalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 2;
-    default: break;
-    }
-    if (const VersionCommands* commands = VersionCommandsOf(id)) {
-        if (!design)
-            return false;
-        if (id == commands->open)
-            return GetVersion() == commands->version;
-        if (id == commands->toggle)
-            return design->HasVersion(commands->version);
-        return false;
-    }
-    return m_view->IsChecked(id);
+    const CommandHandler* row = Row(id);
+    return row && row->checked && row->checked();
 }
 
-bool CDesignerFrame::OnVersionCommand(int id)
+std::vector<CommandHandler> CDesignerFrame::VersionRows()
 {
-    const std::optional<bool> enabled = OnUpdateVersionCommand(id);
-    if (!enabled)
-        return false;
-    CDesignTemplate* design = AsTemplate(GetDesign());
-    if (!*enabled || !design)
-        return true;
-    RunCommand([&] {
-        switch (id) {
-        case DesignCommand::PrintableVersion: OpenVersion(DESIGN_PRINTABLE); return;
-        case DesignCommand::SplitOrientations: SplitOrientations(); return;
-        case DesignCommand::JoinOrientations: JoinOrientations(); return;
-        case DesignCommand::HorizontalVersion: ShowOrientation(1); return;
-        case DesignCommand::VerticalVersion: ShowOrientation(2); return;
-        default: break;
-        }
-        const VersionCommands& commands = *VersionCommandsOf(id);
+    const auto design = [this] { return AsTemplate(GetDesign()); };
+    const auto split = [this, design] { return design() && IsCurrentVersionSplit(); };
+    const auto orientations = [this, design] { return design() && CanUseOrientationVersions(); };
+    const auto run = [](std::function<void()> work) { return [work] { RunCommand(work); }; };
+    const auto orientation = [this, orientations](int shown) {
+        return [this, orientations, shown] { return orientations() && GetOrientation() == shown; };
+    };
+    std::vector<CommandHandler> rows = {
+        {DesignCommand::PrintableVersion, "&Printable Version", run([this] { OpenVersion(DESIGN_PRINTABLE); }),
+         [design] { return design() != nullptr; },
+         [this, design] { return design() && GetVersion() == DESIGN_PRINTABLE; }},
+        {DesignCommand::SplitOrientations, "&Different Orientation Versions", run([this] { SplitOrientations(); }),
+         [orientations, split] { return orientations() && !split(); }},
+        {DesignCommand::JoinOrientations, "&Same Orientation Version", run([this] { JoinOrientations(); }),
+         [orientations, split] { return orientations() && split(); }},
+        {DesignCommand::HorizontalVersion, "&Horizontal Version", run([this] { ShowOrientation(1); }),
+         [orientations, split] { return orientations() && split(); }, orientation(1)},
+        {DesignCommand::VerticalVersion, "V&ertical Version", run([this] { ShowOrientation(2); }),
+         [orientations, split] { return orientations() && split(); }, orientation(2)},
+    };
+    // An extra version is made and discarded where the design allows it; the toggle makes a
+    // missing one and discards one that is there.
+    for (const VersionCommands& commands : kVersionCommands) {
         const int version = commands.version;
-        const bool exists = design->HasVersion(version);
-        if (id == commands.open)
-            OpenVersion(version);
-        else if (id == commands.make || (id == commands.toggle && !exists))
-            MakeVersion(version);
-        else if ((id == commands.discard || id == commands.toggle) && exists)
-            DiscardVersion(version);
-    });
-    return true;
+        const auto allowed = [design, version] { return design() && AllowsVersion(*design(), version); };
+        const auto exists = [design, version] { return design() && design()->HasVersion(version); };
+        rows.push_back({commands.open, VersionText("&Open", commands), run([this, version] { OpenVersion(version); }),
+                        exists, [this, design, version] { return design() && GetVersion() == version; }});
+        rows.push_back({commands.make, VersionText("&Make", commands), run([this, version] { MakeVersion(version); }),
+                        [allowed, exists] { return allowed() && !exists(); }});
+        rows.push_back({commands.discard, VersionText("&Discard", commands),
+                        run([this, version] { DiscardVersion(version); }),
+                        [allowed, exists] { return allowed() && exists(); }});
+        rows.push_back({commands.toggle, VersionText("&Has", commands), run([this, version, exists] {
+                            if (exists())
+                                DiscardVersion(version);
+                            else
+                                MakeVersion(version);
+                        }),
+                        allowed, exists});
+    }
+    return rows;
 }
 
 std::vector<CommandHandler> CDesignerFrame::OwnCommands()
 {
     const auto design = [this] { return AsTemplate(GetDesign()); };
     const auto open = [design] { return design() && design()->IsOpen(); };
-    return {
+    std::vector<CommandHandler> rows = {
         CommandHandler{DesignCommand::New, "&New\tCtrl+N", [this] { RunCommand([&] { OnNew(); }); }}.Button(
             "New template design"),
         CommandHandler{DesignCommand::Open, "&Open\tCtrl+O", [this] { OnOpen(); }}.Button("Open template design"),
@@ -771,12 +725,14 @@ std::vector<CommandHandler> CDesignerFrame::OwnCommands()
          },
          {}},
     };
+    for (CommandHandler& row : VersionRows())
+        rows.push_back(std::move(row));
+    return rows;
 }
 
 std::vector<CModeFrame::CommandPane> CDesignerFrame::CommandPanes()
 {
-    return {{[this](int id) { return OnUpdateVersionCommand(id); }, [this](int id) { return OnVersionCommand(id); }},
-            PaneOf(*m_effects), PaneOf(*m_view)};
+    return {PaneOf(*m_effects), PaneOf(*m_view)};
 }
 
 void CDesignerFrame::OnNew()

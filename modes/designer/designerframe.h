@@ -73,9 +73,10 @@ private:
     void OnCloseCompact();
     void ShowTitle();
     void UpdateEnabling(QMenu* menu);
-    // The version commands; none for an id that is not one of them.
-    std::optional<bool> OnUpdateVersionCommand(int id);
-    bool OnVersionCommand(int id);
+    // The version commands' rows.
+    std::vector<CommandHandler> VersionRows();
+    // The row of a command of the frame, its effects or its view; null for none.
+    const CommandHandler* Row(int id);
 
     CDesignImageView* m_view;
     CDesignToolsDlg* m_toolsDialogBar;

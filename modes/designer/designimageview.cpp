@@ -357,123 +357,119 @@ void CDesignImageView::Batch(F&& work)
 // Commands
 // --------
 
-std::optional<bool> CDesignImageView::OnUpdateCommand(int id)
+CommandHandlers CDesignImageView::ViewCommands()
 {
-    const bool many = m_selectionCount >= 1 && !m_rootSelected;
-    const bool several = m_selectionCount >= 2 && !m_rootSelected;
-    switch (id) {
-    case ID_EDIT_UNDO:
-        return m_undo.CanUndo();
-    case ID_EDIT_REDO:
-        return m_undo.CanRedo();
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-        return many;
-    case ID_EDIT_PASTE:
-        return !m_clipboard.IsEmpty();
-    case ID_EDIT_CLEAR:
-        return m_control->CanDeleteSelection();
-    case ID_OBJECT_UP:
-    case ID_OBJECT_DOWN:
-    case ID_OBJECT_TOP:
-    case ID_OBJECT_BOTTOM:
-        return many;
-    case ID_ALIGN_LEFT:
-    case ID_ALIGN_RIGHT:
-    case ID_ALIGN_TOP:
-    case ID_ALIGN_BOTTOM:
-    case ID_ALIGN_CENTER_X:
-    case ID_ALIGN_CENTER_Y:
-    case ID_SAME_WIDTH:
-    case ID_SAME_HEIGHT:
-    case ID_SAME_SIZE:
-    case ID_SAME_ANGLE:
-        return several;
-    case ID_IMAGE_FILL:
-    case ID_IMAGE_FIT:
-    case ID_IMAGE_STRETCH: {
+    // Arranging acts on the selected objects unless the root is among them; matching needs a
+    // second object to match.
+    const auto many = [this] { return m_selectionCount >= 1 && !m_rootSelected; };
+    const auto several = [this] { return m_selectionCount >= 2 && !m_rootSelected; };
+    const auto shown = [this] { return GetDesign() && CurrentRoot() != nullptr; };
+    // A setting of the view switched on and off; its mark shows it while a design is shown.
+    const auto toggle = [this](bool DesignerSettings::*flag, void (CDesignImageView::*refresh)()) {
+        return [this, flag, refresh] {
+            DesignerSettings& s = GetDesignerSettings();
+            s.*flag = !(s.*flag);
+            (this->*refresh)();
+        };
+    };
+    const auto setting = [shown](bool DesignerSettings::*flag) {
+        return [shown, flag] { return shown() && GetDesignerSettings().*flag; };
+    };
+    const auto fillMode = [this] {
         std::optional<LONG> mode;
         RunCommand([&] { mode = CurrentFillMode(); });
-        return mode.has_value();
+        return mode;
+    };
+
+    std::vector<CommandHandler> rows = {
+        CommandHandler{ID_EDIT_UNDO, "&Undo\tCtrl+Z", [this] { UndoRedo(-1); }, [this] { return m_undo.CanUndo(); }}
+            .Keys("Ctrl+Z|Alt+Backspace"),
+        CommandHandler{ID_EDIT_REDO, "&Redo\tCtrl+Y", [this] { UndoRedo(+1); }, [this] { return m_undo.CanRedo(); }}
+            .Keys("Ctrl+Y|Ctrl+Shift+Z"),
+        CommandHandler{ID_EDIT_CUT, "Cu&t\tCtrl+X", [this] { Cut(); }, many}.Keys("Ctrl+X|Shift+Del"),
+        CommandHandler{ID_EDIT_COPY, "&Copy\tCtrl+C", [this] { Copy(); }, many}.Keys("Ctrl+C|Ctrl+Ins"),
+        CommandHandler{ID_EDIT_PASTE, "&Paste\tCtrl+V", [this] { Paste(); }, [this] { return !m_clipboard.IsEmpty(); }}
+            .Keys("Ctrl+V|Shift+Ins"),
+        {ID_EDIT_CLEAR, "&Delete\tDel", [this] { Delete(); }, [this] { return m_control->CanDeleteSelection(); }},
+        {ID_SHOW_RULERS, "Show &Rulers", toggle(&DesignerSettings::ShowRulers, &CDesignImageView::OnRulersChanged),
+         shown, setting(&DesignerSettings::ShowRulers)},
+        {ID_SHOW_CUT_MARKS, "Show &Cut Marks",
+         toggle(&DesignerSettings::ShowCutMarks, &CDesignImageView::OnCutMarkLinesChanged), shown,
+         setting(&DesignerSettings::ShowCutMarks)},
+        {ID_SHOW_GRID, "Show &Grid", toggle(&DesignerSettings::ShowGrid, &CDesignImageView::OnGridChanged), shown,
+         setting(&DesignerSettings::ShowGrid)},
+        {ID_SNAP_TO_GRID, "&Snap to Grid", toggle(&DesignerSettings::SnapToGrid, &CDesignImageView::OnGridChanged),
+         shown, setting(&DesignerSettings::SnapToGrid)},
+        {ID_EDIT_CUT_MARKS, "&Edit Cut Marks ...", [this] { EditCutMarks(); },
+         [this] { return GetDesign() && GetDesign()->AllowsCutMarks(); }},
+        {ID_SET_MASK, [this] { SetMask(); },
+         [this] {
+             bool can = false;
+             RunCommand([&] { can = CanSetMask(); });
+             return can;
+         }},
+    };
+    // The order of the selected objects among the others.
+    struct Move {
+        int id;
+        const char* text;
+        const char* keys;
+    };
+    for (const Move& move : {Move{ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp"},
+                             Move{ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown"},
+                             Move{ID_OBJECT_TOP, "To &Top", "Ctrl+Shift+Home"},
+                             Move{ID_OBJECT_BOTTOM, "To &Bottom", "Ctrl+Shift+End"}})
+        rows.push_back(CommandHandler{move.id, move.text, [this, id = move.id] { ZOrder(id); }, many}.Keys(move.keys));
+    // The selected objects but the last matched to the last one: its edges or centre, its
+    // width, height or angle.
+    struct Match {
+        int id;
+        const char* text;
+        const char* keys;
+        std::function<void()> run;
+    };
+    for (const Match& match : {
+             Match{ID_ALIGN_LEFT, "&Left", "Ctrl+Shift+L", [this] { Align(1, 0); }},
+             Match{ID_ALIGN_RIGHT, "&Right", "Ctrl+Shift+R", [this] { Align(2, 0); }},
+             Match{ID_ALIGN_TOP, "&Top", "Ctrl+Shift+T", [this] { Align(0, 1); }},
+             Match{ID_ALIGN_BOTTOM, "&Bottom", "Ctrl+Shift+B", [this] { Align(0, 2); }},
+             Match{ID_ALIGN_CENTER_X, "Centered &vertically", "Ctrl+Shift+Y", [this] { Align(3, 0); }},
+             Match{ID_ALIGN_CENTER_Y, "Centered &horizontally", "Ctrl+Shift+X", [this] { Align(0, 3); }},
+             Match{ID_SAME_WIDTH, "Same &width", "Ctrl+Shift+W", [this] { SameSize(true, false, false); }},
+             Match{ID_SAME_HEIGHT, "Same &height", "Ctrl+Shift+H", [this] { SameSize(false, true, false); }},
+             Match{ID_SAME_SIZE, "Same &size", "Ctrl+Shift+S", [this] { SameSize(true, true, false); }},
+             Match{ID_SAME_ANGLE, "Same &angle", "Ctrl+Shift+A", [this] { SameSize(false, false, true); }},
+         })
+        rows.push_back(CommandHandler{match.id, match.text, match.run, several}.Keys(match.keys));
+    // How the one selected image fills its frame; enabled where it has a fill to set.
+    for (const auto& [id, mode] : {std::pair{ID_IMAGE_FILL, FIT_FILL}, std::pair{ID_IMAGE_FIT, FIT_FIT},
+                                   std::pair{ID_IMAGE_STRETCH, FIT_STRETCH}}) {
+        rows.push_back({id, [this, mode = mode] { SetFillMode(mode); }, [fillMode] { return fillMode().has_value(); },
+                        [fillMode, mode = mode] {
+                            const std::optional<LONG> now = fillMode();
+                            return now && *now == mode;
+                        }});
     }
-    case ID_SHOW_RULERS:
-    case ID_SHOW_CUT_MARKS:
-    case ID_SHOW_GRID:
-    case ID_SNAP_TO_GRID:
-        return GetDesign() && CurrentRoot() != nullptr;
-    case ID_EDIT_CUT_MARKS:
-        return GetDesign() && GetDesign()->AllowsCutMarks();
-    case ID_SET_MASK: {
-        bool can = false;
-        RunCommand([&] { can = CanSetMask(); });
-        return can;
-    }
-    default:
-        return OnUpdateInsertCommand(id);
-    }
+    for (CommandHandler& insert : InsertCommands())
+        rows.push_back(std::move(insert));
+    return CommandHandlers(std::move(rows));
+}
+
+std::optional<bool> CDesignImageView::OnUpdateCommand(int id)
+{
+    return m_commands.Update(id);
 }
 
 bool CDesignImageView::IsChecked(int id)
 {
-    const DesignerSettings& s = GetDesignerSettings();
-    const bool shown = GetDesign() && CurrentRoot() != nullptr;
-    switch (id) {
-    case ID_SHOW_RULERS: return shown && s.ShowRulers;
-    case ID_SHOW_CUT_MARKS: return shown && s.ShowCutMarks;
-    case ID_SHOW_GRID: return shown && s.ShowGrid;
-    case ID_SNAP_TO_GRID: return shown && s.SnapToGrid;
-    case ID_IMAGE_FILL:
-    case ID_IMAGE_FIT:
-    case ID_IMAGE_STRETCH: {
-        std::optional<LONG> mode;
-        RunCommand([&] { mode = CurrentFillMode(); });
-        const LONG wanted = id == ID_IMAGE_FILL ? FIT_FILL : id == ID_IMAGE_FIT ? FIT_FIT : FIT_STRETCH;
-        return mode && *mode == wanted;
-    }
-    default: return InsertModeOf(id) != INSERT_NONE && InsertModeOf(id) == m_insertMode;
-    }
+    return m_commands.Checked(id).value_or(false);
 }
 
 bool CDesignImageView::OnCommand(int id)
 {
-    if (!OnUpdateCommand(id).has_value())
+    if (!m_commands.Find(id))
         return false;
-    RunCommand([&] {
-        switch (id) {
-        case ID_EDIT_UNDO: UndoRedo(-1); break;
-        case ID_EDIT_REDO: UndoRedo(+1); break;
-        case ID_EDIT_CUT: Cut(); break;
-        case ID_EDIT_COPY: Copy(); break;
-        case ID_EDIT_PASTE: Paste(); break;
-        case ID_EDIT_CLEAR: Delete(); break;
-        case ID_OBJECT_UP:
-        case ID_OBJECT_DOWN:
-        case ID_OBJECT_TOP:
-        case ID_OBJECT_BOTTOM: ZOrder(id); break;
-        case ID_ALIGN_LEFT: Align(1, 0); break;
-        case ID_ALIGN_RIGHT: Align(2, 0); break;
-        case ID_ALIGN_TOP: Align(0, 1); break;
-        case ID_ALIGN_BOTTOM: Align(0, 2); break;
-        case ID_ALIGN_CENTER_X: Align(3, 0); break;
-        case ID_ALIGN_CENTER_Y: Align(0, 3); break;
-        case ID_SAME_WIDTH: SameSize(true, false, false); break;
-        case ID_SAME_HEIGHT: SameSize(false, true, false); break;
-        case ID_SAME_SIZE: SameSize(true, true, false); break;
-        case ID_SAME_ANGLE: SameSize(false, false, true); break;
-        case ID_IMAGE_FILL: SetFillMode(FIT_FILL); break;
-        case ID_IMAGE_FIT: SetFillMode(FIT_FIT); break;
-        case ID_IMAGE_STRETCH: SetFillMode(FIT_STRETCH); break;
-        case ID_EDIT_OBJECT_ATTRIBUTES: OnEditObject(); break;
-        case ID_SET_MASK: SetMask(); break;
-        case ID_EDIT_CUT_MARKS: EditCutMarks(); break;
-        default:
-            if (const int mode = InsertModeOf(id))
-                SetInsertMode(mode);
-            else
-                Toggle(id);
-            break;
-        }
-    });
+    RunCommand([&] { m_commands.Run(id); });
     return true;
 }
 
@@ -704,29 +700,19 @@ void CDesignImageView::SetFillMode(LONG mode)
     m_control->SelectObject(copy);
 }
 
-void CDesignImageView::Toggle(int id)
+void CDesignImageView::OnRulersChanged()
 {
-    DesignerSettings& s = GetDesignerSettings();
-    switch (id) {
-    case ID_SHOW_RULERS:
-        s.ShowRulers = !s.ShowRulers;
-        m_control->OnRulersChanged();
-        break;
-    case ID_SHOW_CUT_MARKS:
-        s.ShowCutMarks = !s.ShowCutMarks;
-        m_control->UpdateCutMarkLines(true);
-        break;
-    case ID_SHOW_GRID:
-        s.ShowGrid = !s.ShowGrid;
-        m_control->UpdateGrid(true);
-        break;
-    case ID_SNAP_TO_GRID:
-        s.SnapToGrid = !s.SnapToGrid;
-        m_control->UpdateGrid(true);
-        break;
-    default:
-        break;
-    }
+    m_control->OnRulersChanged();
+}
+
+void CDesignImageView::OnCutMarkLinesChanged()
+{
+    m_control->UpdateCutMarkLines(true);
+}
+
+void CDesignImageView::OnGridChanged()
+{
+    m_control->UpdateGrid(true);
 }
 
 void CDesignImageView::EditCutMarks()

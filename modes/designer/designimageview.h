@@ -8,11 +8,13 @@
 // user: every new or opened design and every version or orientation switch attaches the
 // control anew and starts a fresh history.
 //
-// Commands by id: OnUpdateCommand answers whether one is enabled (none for an id the view
-// does not handle), IsChecked its check mark, OnCommand runs it under the command guard.
+// Commands by id, each written once as a row (text, keys, handler, enabling, mark):
+// OnUpdateCommand answers whether one is enabled (none for an id the view does not handle),
+// IsChecked its check mark, OnCommand runs it under the command guard.
 
 #include "designer/designuser.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "modes/designer/imagecompositectrl.h"
 
 #include <QWidget>
@@ -116,6 +118,8 @@ public:
     std::optional<bool> OnUpdateCommand(int id);
     bool IsChecked(int id);
     bool OnCommand(int id);
+    // The view's commands; the menus and tool bars take their texts and keys from them.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     // CDesignUser
     void OnSubscribed(EventSource* source) override;
@@ -164,12 +168,15 @@ private:
     void SameSize(bool width, bool height, bool angle);
     void SetFillMode(LONG mode);
     std::optional<LONG> CurrentFillMode() const;
-    void Toggle(int id);
+    // The control shows a view setting that changed.
+    void OnRulersChanged();
+    void OnCutMarkLinesChanged();
+    void OnGridChanged();
     void EditCutMarks();
+    CommandHandlers ViewCommands();
 
-    // Inserting and editing objects (designinsert.cpp).
-    static int InsertModeOf(int id);
-    std::optional<bool> OnUpdateInsertCommand(int id);
+    // Inserting and editing objects (designinsert.cpp): their commands.
+    std::vector<CommandHandler> InsertCommands();
     ovuImage::ImageObjectPtr InsertObject(int mode, const ovuImage::OvuFrame& frame);
     void EditSelectedObject();
     bool CanSetMask() const;
@@ -185,4 +192,5 @@ private:
     bool m_inBatch = false;
     bool m_changePending = false;
     int m_insertMode = INSERT_NONE;
+    const CommandHandlers m_commands = ViewCommands();
 };

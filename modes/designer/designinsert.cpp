@@ -93,49 +93,49 @@ VARIANT Named(const std::shared_ptr<IUnknown>& object)
 
 } // namespace
 
-int CDesignImageView::InsertModeOf(int id)
+std::vector<CommandHandler> CDesignImageView::InsertCommands()
 {
-    switch (id) {
-    case ID_INSERT_GRAPHIC: return INSERT_GRAPHIC;
-    case ID_INSERT_TEXT: return INSERT_TEXT;
-    case ID_INSERT_CURVED_TEXT: return INSERT_CURVED_TEXT;
-    case ID_INSERT_BARCODE: return INSERT_BARCODE;
-    case ID_INSERT_BARCODE_2D: return INSERT_BARCODE_2D;
-    case ID_INSERT_HOLE: return INSERT_HOLE;
-    case ID_INSERT_LABELED_IMAGE: return INSERT_LABELED_IMAGE;
-    case ID_INSERT_GRID: return INSERT_GRID;
-    case ID_INSERT_FILL: return INSERT_FILL;
-    case ID_INSERT_PAGE: return INSERT_PAGE;
-    default: return INSERT_NONE;
+    // Each insert arms the tool for its kind (again: disarms it), which shows as its mark.
+    struct Insert {
+        int id;
+        int mode;
+        const char* text;
+        bool (*allowed)(const CDesign& design);
+    };
+    const auto any = [](const CDesign&) { return true; };
+    const Insert inserts[] = {
+        {ID_INSERT_HOLE, INSERT_HOLE, "&Hole (for image)", [](const CDesign& d) { return d.AllowsImageHoles(); }},
+        {ID_INSERT_GRID, INSERT_GRID, "G&rid (to place items)",
+         [](const CDesign& d) { return d.GetType() == DESIGN_SHEET_LAYOUT; }},
+        {ID_INSERT_GRAPHIC, INSERT_GRAPHIC, "&Graphic", any},
+        {ID_INSERT_TEXT, INSERT_TEXT, "&Text", any},
+        {ID_INSERT_CURVED_TEXT, INSERT_CURVED_TEXT, "&Curved text", any},
+        {ID_INSERT_BARCODE, INSERT_BARCODE, "&Barcode", [](const CDesign& d) { return d.UsesAbstractUnits() == 0; }},
+        {ID_INSERT_BARCODE_2D, INSERT_BARCODE_2D, "&2D Barcode",
+         [](const CDesign& d) { return d.UsesAbstractUnits() == 0; }},
+        {ID_INSERT_LABELED_IMAGE, INSERT_LABELED_IMAGE, "&Labeled image", any},
+        {ID_INSERT_FILL, INSERT_FILL, "&Fill", any},
+        {ID_INSERT_PAGE, INSERT_PAGE, nullptr, any},
+    };
+    std::vector<CommandHandler> rows;
+    for (const Insert& insert : inserts) {
+        rows.push_back({insert.id, insert.text, [this, mode = insert.mode] { SetInsertMode(mode); },
+                        [this, allowed = insert.allowed] { return GetDesign() && allowed(*GetDesign()); },
+                        [this, mode = insert.mode] { return m_insertMode == mode; }});
     }
-}
-
-std::optional<bool> CDesignImageView::OnUpdateInsertCommand(int id)
-{
-    CDesign* design = GetDesign();
-    if (id == ID_EDIT_OBJECT_ATTRIBUTES) {
-        if (!design || m_selectionCount != 1)
-            return false;
-        bool editable = false;
-        RunCommand([&] {
-            const ImageObjectPtr object = SelectedObject();
-            editable = Is<IBitmapFrame>(object) || Is<ITextObject>(object) || Is<IBarcodeObject>(object) ||
-                       Is<IBarcode2DObject>(object) || Is<ILabeledImageObject>(object);
-        });
-        return editable;
-    }
-    const int mode = InsertModeOf(id);
-    if (mode == INSERT_NONE)
-        return std::nullopt;
-    if (!design)
-        return false;
-    switch (mode) {
-    case INSERT_HOLE: return design->AllowsImageHoles();
-    case INSERT_GRID: return design->GetType() == DESIGN_SHEET_LAYOUT;
-    case INSERT_BARCODE:
-    case INSERT_BARCODE_2D: return design->UsesAbstractUnits() == 0;
-    default: return true;
-    }
+    rows.push_back({ID_EDIT_OBJECT_ATTRIBUTES, [this] { OnEditObject(); }, [this] {
+                        if (!GetDesign() || m_selectionCount != 1)
+                            return false;
+                        bool editable = false;
+                        RunCommand([&] {
+                            const ImageObjectPtr object = SelectedObject();
+                            editable = Is<IBitmapFrame>(object) || Is<ITextObject>(object) ||
+                                       Is<IBarcodeObject>(object) || Is<IBarcode2DObject>(object) ||
+                                       Is<ILabeledImageObject>(object);
+                        });
+                        return editable;
+                    }});
+    return rows;
 }
 
 void CDesignImageView::SetInsertMode(int mode)

@@ -74,12 +74,13 @@ std::optional<double> LeadingNumber(const QString& text)
 // names it.
 struct EffectButton {
     int id;
+    const char* tip;
     DWORD mask;
     DWORD effect;
 };
-constexpr EffectButton kEffectButtons[] = {{ID_TEXT_BOLD, CFM_BOLD, CFE_BOLD},
-                                           {ID_TEXT_ITALIC, CFM_ITALIC, CFE_ITALIC},
-                                           {ID_TEXT_UNDERLINE, CFM_UNDERLINE, CFE_UNDERLINE}};
+constexpr EffectButton kEffectButtons[] = {{ID_TEXT_BOLD, "Bold", CFM_BOLD, CFE_BOLD},
+                                           {ID_TEXT_ITALIC, "Italic", CFM_ITALIC, CFE_ITALIC},
+                                           {ID_TEXT_UNDERLINE, "Underline", CFM_UNDERLINE, CFE_UNDERLINE}};
 
 QIcon Swatch(const QColor& color)
 {
@@ -422,11 +423,11 @@ void CDesignEditTextDlg::CopyCurvedTextOut(const ImageObjectPtr& curved, const I
         ThrowIfFailed(curve->SetAlignment(LONG(para.alignment)));
 }
 
-void CDesignEditTextDlg::AddButton(int id, const QString& tip, bool checkable)
+void CDesignEditTextDlg::AddButton(int id, bool checkable)
 {
     auto* button = new CTextToolButton(toolBar);
     button->setIcon(ToolIcon(id));
-    button->setToolTip(tip);
+    button->setToolTip(QString::fromLatin1(m_tools.Find(id)->text));
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -444,7 +445,7 @@ void CDesignEditTextDlg::BuildToolBar()
     toolBar->clear();
     AddEdit(ID_TEXT_FONT, fontList);
     toolBar->addSeparator();
-    AddButton(ID_TEXT_AUTO_SIZE, QStringLiteral("Automatic size"), true);
+    AddButton(ID_TEXT_AUTO_SIZE, true);
     AddEdit(ID_TEXT_SIZE, sizeEdit->parentWidget());
     if (m_curvedMode) {
         AddEdit(ID_TEXT_KERNING_LABEL, kerningLabel);
@@ -453,25 +454,25 @@ void CDesignEditTextDlg::BuildToolBar()
         kerningLabel->hide();
         kerningEdit->parentWidget()->hide();
     }
-    AddButton(ID_TEXT_FITTING, QStringLiteral("Shrink text to fit"), true);
-    AddButton(ID_TEXT_SIZE_UP, QStringLiteral("Larger"), false);
-    AddButton(ID_TEXT_SIZE_DOWN, QStringLiteral("Smaller"), false);
+    AddButton(ID_TEXT_FITTING, true);
+    AddButton(ID_TEXT_SIZE_UP, false);
+    AddButton(ID_TEXT_SIZE_DOWN, false);
     toolBar->addSeparator();
-    AddButton(ID_TEXT_BOLD, QStringLiteral("Bold"), true);
-    AddButton(ID_TEXT_ITALIC, QStringLiteral("Italic"), true);
-    AddButton(ID_TEXT_UNDERLINE, QStringLiteral("Underline"), true);
+    AddButton(ID_TEXT_BOLD, true);
+    AddButton(ID_TEXT_ITALIC, true);
+    AddButton(ID_TEXT_UNDERLINE, true);
     toolBar->addSeparator();
     AddEdit(ID_TEXT_COLOR, colorButton);
     AddEdit(ID_TEXT_OPACITY, opacityEdit->parentWidget());
     toolBar->addSeparator();
-    AddButton(ID_TEXT_ALIGN_LEFT, QStringLiteral("Align left"), true);
-    AddButton(ID_TEXT_ALIGN_CENTER, QStringLiteral("Center"), true);
-    AddButton(ID_TEXT_ALIGN_RIGHT, QStringLiteral("Align right"), true);
+    AddButton(ID_TEXT_ALIGN_LEFT, true);
+    AddButton(ID_TEXT_ALIGN_CENTER, true);
+    AddButton(ID_TEXT_ALIGN_RIGHT, true);
     if (!m_curvedMode) {
         toolBar->addSeparator();
-        AddButton(ID_TEXT_VALIGN_TOP, QStringLiteral("Top"), true);
-        AddButton(ID_TEXT_VALIGN_CENTER, QStringLiteral("Middle"), true);
-        AddButton(ID_TEXT_VALIGN_BOTTOM, QStringLiteral("Bottom"), true);
+        AddButton(ID_TEXT_VALIGN_TOP, true);
+        AddButton(ID_TEXT_VALIGN_CENTER, true);
+        AddButton(ID_TEXT_VALIGN_BOTTOM, true);
     }
 
     Action(ID_TEXT_SIZE_UP)->setVisible(false);
@@ -755,51 +756,63 @@ void CDesignEditTextDlg::ObjectChanged()
     RefreshToolBar();
 }
 
+CommandHandlers CDesignEditTextDlg::ToolCommands()
+{
+    const auto paragraphs = [this](DWORD alignment) {
+        return [this, alignment] {
+            const auto [first, end] = Selection();
+            TextParaFormat para;
+            para.mask = PFM_ALIGNMENT;
+            para.alignment = alignment;
+            ThrowIfFailed(m_text->SetParaFormat(first, std::max<long>(1, end - first), para));
+            ObjectChanged();
+        };
+    };
+    const auto block = [this](LONG where) {
+        return [this, where] {
+            ThrowIfFailed(m_text->SetVerticalAlignment(where));
+            ObjectChanged();
+        };
+    };
+    std::vector<CommandHandler> rows = {
+        {ID_TEXT_AUTO_SIZE, "Automatic size",
+         [this] {
+             bool on = false;
+             ThrowIfFailed(m_text->GetAutoSize(&on));
+             ThrowIfFailed(m_text->SetAutoSize(!on));
+             ObjectChanged();
+         }},
+        {ID_TEXT_FITTING, "Shrink text to fit",
+         [this] {
+             if (m_layout) {
+                 ThrowIfFailed(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
+                 ObjectChanged();
+             }
+         }},
+        {ID_TEXT_SIZE_UP, "Larger", [this] { OnSizeStep(0.1); }},
+        {ID_TEXT_SIZE_DOWN, "Smaller", [this] { OnSizeStep(-0.1); }},
+        {ID_TEXT_ALIGN_LEFT, "Align left", paragraphs(PFA_LEFT)},
+        {ID_TEXT_ALIGN_CENTER, "Center", paragraphs(PFA_CENTER)},
+        {ID_TEXT_ALIGN_RIGHT, "Align right", paragraphs(PFA_RIGHT)},
+        {ID_TEXT_VALIGN_TOP, "Top", block(TEXT_VALIGN_TOP)},
+        {ID_TEXT_VALIGN_CENTER, "Middle", block(TEXT_VALIGN_CENTER)},
+        {ID_TEXT_VALIGN_BOTTOM, "Bottom", block(TEXT_VALIGN_BOTTOM)},
+    };
+    for (const EffectButton& effect : kEffectButtons) {
+        rows.push_back({effect.id, effect.tip, [this, effect] {
+                            CTextToolButton* button = Button(effect.id);
+                            // A mixed selection becomes all on, whatever the click did to the check.
+                            const bool on = button->IsIndeterminate() || button->isChecked();
+                            ApplyCharAttribute(effect.mask, &TextCharFormat::effects, on ? effect.effect : 0);
+                            RefreshToolBar();
+                        }});
+    }
+    return CommandHandlers(std::move(rows));
+}
+
 void CDesignEditTextDlg::OnCommand(int id)
 {
-    for (const EffectButton& effect : kEffectButtons) {
-        if (effect.id != id)
-            continue;
-        CTextToolButton* button = Button(id);
-        // A mixed selection becomes all on, whatever the click did to the check.
-        const bool on = button->IsIndeterminate() || button->isChecked();
-        ApplyCharAttribute(effect.mask, &TextCharFormat::effects, on ? effect.effect : 0);
-        RefreshToolBar();
-        editor->setFocus();
-        return;
-    }
-    switch (id) {
-    case ID_TEXT_ALIGN_LEFT:
-    case ID_TEXT_ALIGN_CENTER:
-    case ID_TEXT_ALIGN_RIGHT: {
-        const auto [first, end] = Selection();
-        TextParaFormat para;
-        para.mask = PFM_ALIGNMENT;
-        para.alignment = id == ID_TEXT_ALIGN_LEFT ? PFA_LEFT : id == ID_TEXT_ALIGN_CENTER ? PFA_CENTER : PFA_RIGHT;
-        ThrowIfFailed(m_text->SetParaFormat(first, std::max<long>(1, end - first), para));
-        ObjectChanged();
-        break;
-    }
-    case ID_TEXT_VALIGN_TOP: ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_TOP)); ObjectChanged(); break;
-    case ID_TEXT_VALIGN_CENTER: ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER)); ObjectChanged(); break;
-    case ID_TEXT_VALIGN_BOTTOM: ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_BOTTOM)); ObjectChanged(); break;
-    case ID_TEXT_AUTO_SIZE: {
-        bool on = false;
-        ThrowIfFailed(m_text->GetAutoSize(&on));
-        ThrowIfFailed(m_text->SetAutoSize(!on));
-        ObjectChanged();
-        break;
-    }
-    case ID_TEXT_FITTING:
-        if (m_layout) {
-            ThrowIfFailed(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
-            ObjectChanged();
-        }
-        break;
-    case ID_TEXT_SIZE_UP: OnSizeStep(0.1); break;
-    case ID_TEXT_SIZE_DOWN: OnSizeStep(-0.1); break;
-    default: break;
-    }
+    m_tools.Run(id);
     editor->setFocus();
 }
 

@@ -9,6 +9,7 @@
 
 #include "imaging/objects/textkinds.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -99,7 +100,8 @@ private:
     void Snapshot(const ovuImage::ImageObjectPtr& object);
     void Restore();
     void BuildToolBar();
-    void AddButton(int id, const QString& tip, bool checkable);
+    // A button of the tool bar for the command's row, which gives its tip.
+    void AddButton(int id, bool checkable);
     void AddEdit(int id, QWidget* edit);
 
     // [first, end) of the editing control's selection.
@@ -120,6 +122,8 @@ private:
     void RefreshObjectTools();
     void ObjectChanged();
 
+    // The tool bar's commands, each with its tip and what it does.
+    CommandHandlers ToolCommands();
     void OnCommand(int id);
     void OnFontChosen(int index);
     void OnSizeTyped();
@@ -145,4 +149,5 @@ private:
     bool m_initialized = false;
     bool m_refreshing = false;
     QSize m_initialSize;
+    const CommandHandlers m_tools = ToolCommands();
 };

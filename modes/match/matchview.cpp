@@ -41,17 +41,6 @@ constexpr int kLargestDown = 16;
 constexpr CellLayoutCommands kCellLayoutCommands{MatchCommand::ArrangeOff, MatchCommand::ArrangeOn,
                                                  MatchCommand::CellSize, MatchCommand::LockCellSize};
 
-// The shift of the table a move or slide command asks for.
-int ShiftOfCommand(int id)
-{
-    switch (id) {
-    case MatchCommand::MoveLeft: return MatchShift::MoveLeft;
-    case MatchCommand::MoveRight: return MatchShift::MoveRight;
-    case MatchCommand::SlideLeft: return MatchShift::SlideLeft;
-    default: return MatchShift::SlideRight;
-    }
-}
-
 // The selection events the view raises: it follows (2) and asks to be followed (3).
 constexpr int kSelectImageMode = 2;
 constexpr int kSelectSubjectMode = 3;
@@ -592,30 +581,31 @@ CommandHandlers CMatchView::ViewCommands()
          }),
          open, [this] { return IsOpen() && IsTableLocked(); }},
     };
-    // The selection follows the current entry's match to the cell it went to.
+    // The shifts of the table's matches; the selection follows the current entry's match to
+    // the cell it went to.
     struct Shift {
         int id;
         const char* text;
         const char* button;
+        int shift;
     };
     for (const Shift& item : {
-             Shift{MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right", "Move right"},
-             Shift{MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left", "Move left"},
-             Shift{MatchCommand::SlideRight, "Slide right\tCtrl+Right", "Slide right"},
-             Shift{MatchCommand::SlideLeft, "Slide left\tCtrl+Left", "Slide left"},
+             Shift{MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right", "Move right",
+                   MatchShift::MoveRight},
+             Shift{MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left", "Move left", MatchShift::MoveLeft},
+             Shift{MatchCommand::SlideRight, "Slide right\tCtrl+Right", "Slide right", MatchShift::SlideRight},
+             Shift{MatchCommand::SlideLeft, "Slide left\tCtrl+Left", "Slide left", MatchShift::SlideLeft},
          }) {
-        const int id = item.id;
-        rows.push_back(CommandHandler{id, item.text, job([this, id] {
-                            const int shift = ShiftOfCommand(id);
+        const int shift = item.shift;
+        rows.push_back(CommandHandler{item.id, item.text, job([this, shift] {
                             const bool moved = m_document.ShiftMatches(GetCurrentEntry(), shift);
                             if (moved && MatchShift::IsRight(shift))
                                 SelectNextCell();
                             else if (moved)
                                 SelectCellBefore();
                         }),
-                        [this, unlocked, id] {
-                            return m_shown.IsShown() && unlocked() &&
-                                   m_document.CanShiftMatches(GetCurrentEntry(), ShiftOfCommand(id));
+                        [this, unlocked, shift] {
+                            return m_shown.IsShown() && unlocked() && m_document.CanShiftMatches(GetCurrentEntry(), shift);
                         }}
                            .Button(item.button));
     }

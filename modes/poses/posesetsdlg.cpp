@@ -95,17 +95,17 @@ CPoseSetsDlg::CPoseSetsDlg(CPoses& poses, QWidget* parent) : QDialog(parent), m_
 
     const QIcon up = style()->standardIcon(QStyle::SP_ArrowUp);
     const QIcon down = style()->standardIcon(QStyle::SP_ArrowDown);
-    AddButton(kMoveSetUp, QString(), Du(142, 18, 14, 14))->setIcon(up);
-    AddButton(kMoveSetDown, QString(), Du(158, 18, 14, 14))->setIcon(down);
-    AddButton(kNewSet, QStringLiteral("&New"), Du(142, 38, 50, 14));
-    AddButton(kRemoveSet, QStringLiteral("Remo&ve"), Du(142, 56, 50, 14));
-    AddButton(kMovePoseUp, QString(), Du(142, 87, 14, 14))->setIcon(up);
-    AddButton(kMovePoseDown, QString(), Du(158, 87, 14, 14))->setIcon(down);
-    AddButton(kAddPose, QStringLiteral("&Add"), Du(142, 125, 50, 14));
-    AddButton(kRemovePose, QStringLiteral("&Remove"), Du(142, 143, 50, 14));
-    auto* ok = AddButton(kOk, QStringLiteral("OK"), Du(87, 170, 50, 14));
+    AddButton(kMoveSetUp, QString(), Du(142, 18, 14, 14), [this] { OnMoveSet(-1); })->setIcon(up);
+    AddButton(kMoveSetDown, QString(), Du(158, 18, 14, 14), [this] { OnMoveSet(1); })->setIcon(down);
+    AddButton(kNewSet, QStringLiteral("&New"), Du(142, 38, 50, 14), [this] { OnNewSet(); });
+    AddButton(kRemoveSet, QStringLiteral("Remo&ve"), Du(142, 56, 50, 14), [this] { OnRemoveSet(); });
+    AddButton(kMovePoseUp, QString(), Du(142, 87, 14, 14), [this] { OnMovePose(-1); })->setIcon(up);
+    AddButton(kMovePoseDown, QString(), Du(158, 87, 14, 14), [this] { OnMovePose(1); })->setIcon(down);
+    AddButton(kAddPose, QStringLiteral("&Add"), Du(142, 125, 50, 14), [this] { OnAddPose(); });
+    AddButton(kRemovePose, QStringLiteral("&Remove"), Du(142, 143, 50, 14), [this] { OnRemovePose(); });
+    auto* ok = AddButton(kOk, QStringLiteral("OK"), Du(87, 170, 50, 14), [this] { accept(); });
     ok->setDefault(true);
-    AddButton(kCancel, QStringLiteral("Cancel"), Du(142, 170, 50, 14));
+    AddButton(kCancel, QStringLiteral("Cancel"), Du(142, 170, 50, 14), [this] { reject(); });
 
     connect(m_setGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row == previous || m_moving)
@@ -128,28 +128,16 @@ CPoseSetsDlg::CPoseSetsDlg(CPoses& poses, QWidget* parent) : QDialog(parent), m_
     UpdateButtons();
 }
 
-QPushButton* CPoseSetsDlg::AddButton(int id, const QString& text, const QRect& rect)
+QPushButton* CPoseSetsDlg::AddButton(int id, const QString& text, const QRect& rect, std::function<void()> click)
 {
     auto* button = new QPushButton(text, this);
     button->setGeometry(rect);
     button->setAutoDefault(false);
     m_buttons.append({id, button});
-    connect(button, &QPushButton::clicked, this, [this, id] {
+    connect(button, &QPushButton::clicked, this, [click = std::move(click)] {
         TRY_COMMAND
         {
-            switch (id) {
-            case kMoveSetUp: OnMoveSet(-1); break;
-            case kMoveSetDown: OnMoveSet(1); break;
-            case kNewSet: OnNewSet(); break;
-            case kRemoveSet: OnRemoveSet(); break;
-            case kMovePoseUp: OnMovePose(-1); break;
-            case kMovePoseDown: OnMovePose(1); break;
-            case kAddPose: OnAddPose(); break;
-            case kRemovePose: OnRemovePose(); break;
-            case kOk: accept(); break;
-            case kCancel: reject(); break;
-            default: break;
-            }
+            click();
         }
         CATCH_COMMAND
     });

@@ -36,7 +36,8 @@ public:
     void accept() override;
 
 private:
-    QPushButton* AddButton(int id, const QString& text, const QRect& rect);
+    // A button of the dialog, found again by its id, that runs `click`.
+    QPushButton* AddButton(int id, const QString& text, const QRect& rect, std::function<void()> click);
     void SelectRow(QTableWidget& grid, int row);
     // Swaps the grid's current row with the one `by` rows away and selects it there; false,
     // with nothing done, when either is not a row. `swapping` runs just before the swap.

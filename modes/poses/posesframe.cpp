@@ -27,28 +27,29 @@
 
 namespace {
 
-// Menu 720 without its File popup; a zero id is a separator.
+// Menu 720 without its File popup. Its items take their texts from the rows of the panes
+// that run them.
 const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{EditCommand::Undo, "&Undo\tCtrl+Z"},
-          {0, nullptr},
-          {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
-          {ImagesCommand::EditImage, "Edit &image ...\tCtrl+E"},
-          {PosesCommand::AutoAssign, "&Auto assign poses\tShift+Ctrl+A"},
-          {0, nullptr},
-          {PosesCommand::RemovePose, "Remove &pose(s) from image\tCtrl+D"},
-          {PosesCommand::RemoveObjectPoses, "Remove poses from all images\tShift+Ctrl+D"},
-          {PosesCommand::RemoveAllPoses, "Remove all poses in selected folder(s)"},
-          {0, nullptr},
+         {CommandRow(EditCommand::Undo),
+          CommandSeparator(),
+          CommandRow(ImagesCommand::MarkRetouching),
+          CommandRow(ImagesCommand::EditImage),
+          CommandRow(PosesCommand::AutoAssign),
+          CommandSeparator(),
+          CommandRow(PosesCommand::RemovePose),
+          CommandRow(PosesCommand::RemoveObjectPoses),
+          CommandRow(PosesCommand::RemoveAllPoses),
+          CommandSeparator(),
           CommandRow(PosesCommand::PoseSets)}},
         {"&View",
-         {{PosesCommand::PreviousSubject, "&Previous subject\tShift+Ctrl+PgUp"},
-          {PosesCommand::NextSubject, "Next &subject\tShift+Ctrl+PgDn"},
-          {0, nullptr},
-          {PosesCommand::ImageNumbers, "Image &numbers\tShift+Ctrl+N"},
-          {PosesCommand::ImageTags, "Image filename &tags\tShift+Ctrl+T"}}},
+         {CommandRow(PosesCommand::PreviousSubject),
+          CommandRow(PosesCommand::NextSubject),
+          CommandSeparator(),
+          CommandRow(PosesCommand::ImageNumbers),
+          CommandRow(PosesCommand::ImageTags)}},
     };
     return menus;
 }
@@ -174,7 +175,10 @@ void CPosesFrame::RestoreBarState()
 
 CommandTable CPosesFrame::Commands() const
 {
-    return Menus();
+    CommandTable table = Menus();
+    TakeRowTexts(table, m_items->Rows());
+    TakeRowTexts(table, m_images->Rows());
+    return table;
 }
 
 MenuRules CPosesFrame::CommandRules()

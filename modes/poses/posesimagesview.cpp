@@ -766,16 +766,7 @@ std::optional<bool> CPosesImagesView::OnUpdateCommand(int id)
 
 std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
 {
-    switch (id) {
-    case ImagesCommand::MarkRetouching:
-        return m_object.kind != 0 && !m_object.key.IsEmpty() && m_document.IsObjectRetouchPending(m_object);
-    case PosesCommand::ImageNumbers:
-        return m_showNumbers;
-    case PosesCommand::ImageTags:
-        return m_showTags;
-    default:
-        return CellLayoutChecked(kImageCellLayout, m_arrange, id);
-    }
+    return m_commands.Checked(id);
 }
 
 bool CPosesImagesView::OnCommand(int id)
@@ -806,11 +797,17 @@ CommandHandlers CPosesImagesView::StripCommands()
     const auto canRemove = [this] {
         return m_document.HasStore() && m_document.IsOpen() && m_list->GetSelectedCount() > 0;
     };
+    const auto layoutMark = [this](int id) {
+        return [this, id] { return CellLayoutChecked(kImageCellLayout, m_arrange, id).value_or(false); };
+    };
     return CommandHandlers({
-        {EditCommand::Undo, [this] { OnUndo(); }, [this] { return m_current.Changed; }},
-        {ImagesCommand::MarkRetouching, [this] { OnRetouching(); },
-         [this] { return m_object.kind != 0 && !m_object.key.IsEmpty(); }},
-        {ImagesCommand::EditImage, [this] { OnEditImage(); },
+        {EditCommand::Undo, "&Undo\tCtrl+Z", [this] { OnUndo(); }, [this] { return m_current.Changed; }},
+        {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R", [this] { OnRetouching(); },
+         [this] { return m_object.kind != 0 && !m_object.key.IsEmpty(); },
+         [this] {
+             return m_object.kind != 0 && !m_object.key.IsEmpty() && m_document.IsObjectRetouchPending(m_object);
+         }},
+        {ImagesCommand::EditImage, "Edit &image ...\tCtrl+E", [this] { OnEditImage(); },
          [this] {
              if (!m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly() ||
                  !CEditImage::IsEditorSet())
@@ -822,21 +819,24 @@ CommandHandlers CPosesImagesView::StripCommands()
                  image = CellImage(m_list->GetFirstSelected().index);
              return !image.IsEmpty() && !m_document.IsBlankImage(image);
          }},
-        {PosesCommand::RemovePose, [this] { OnRemovePose(); }, [this] { return m_list->GetSelectedCount() == 1; }},
-        {PosesCommand::PreviousSubject, [this] { OnPreviousSubject(); }, [this] { return m_previous.HasObject(); }},
-        {PosesCommand::NextSubject, [this] { OnNextSubject(); }, [this] { return m_next.HasObject(); }},
-        {PosesCommand::ImageNumbers,
+        {PosesCommand::RemovePose, "Remove &pose(s) from image\tCtrl+D", [this] { OnRemovePose(); },
+         [this] { return m_list->GetSelectedCount() == 1; }},
+        {PosesCommand::PreviousSubject, "&Previous subject\tShift+Ctrl+PgUp", [this] { OnPreviousSubject(); },
+         [this] { return m_previous.HasObject(); }},
+        {PosesCommand::NextSubject, "Next &subject\tShift+Ctrl+PgDn", [this] { OnNextSubject(); },
+         [this] { return m_next.HasObject(); }},
+        {PosesCommand::ImageNumbers, "Image &numbers\tShift+Ctrl+N",
          [this] {
              m_showNumbers = !m_showNumbers;
              m_list->Redraw();
          },
-         always},
-        {PosesCommand::ImageTags,
+         always, [this] { return m_showNumbers; }},
+        {PosesCommand::ImageTags, "Image filename &tags\tShift+Ctrl+T",
          [this] {
              m_showTags = !m_showTags;
              m_list->Redraw();
          },
-         always},
+         always, [this] { return m_showTags; }},
         {ImagesCommand::ImagesOff, [this] { SelectedImagesOff(true); }, imagesOff(true)},
         {ImagesCommand::ImagesOn, [this] { SelectedImagesOff(false); }, imagesOff(false)},
         {ImagesCommand::Remove, [this] { OnRemoveImages(); }, canRemove},
@@ -848,10 +848,10 @@ CommandHandlers CPosesImagesView::StripCommands()
          },
          [this] { return m_list->GetCellCount() > 0; }},
         {ImagesCommand::Activate, [this] { m_list->setFocus(); }, always},
-        {ImagesCommand::ArrangeOff, cellLayout(ImagesCommand::ArrangeOff), always},
-        {ImagesCommand::ArrangeOn, cellLayout(ImagesCommand::ArrangeOn), always},
+        {ImagesCommand::ArrangeOff, cellLayout(ImagesCommand::ArrangeOff), always, layoutMark(ImagesCommand::ArrangeOff)},
+        {ImagesCommand::ArrangeOn, cellLayout(ImagesCommand::ArrangeOn), always, layoutMark(ImagesCommand::ArrangeOn)},
         {ImagesCommand::CellSize, cellLayout(ImagesCommand::CellSize), [this] { return !m_arrange.IsLocked; }},
         {ImagesCommand::LockCellSize, cellLayout(ImagesCommand::LockCellSize),
-         [this] { return m_arrange.IsLocked || !m_list->ClientRect().isEmpty(); }},
+         [this] { return m_arrange.IsLocked || !m_list->ClientRect().isEmpty(); }, layoutMark(ImagesCommand::LockCellSize)},
     });
 }

@@ -67,8 +67,11 @@ public:
     void SelectImage(const CObjectID& image);
 
     std::optional<bool> OnUpdateCommand(int id);
+    // The mark of a command of the strip; none for one without a mark.
     std::optional<bool> IsCommandChecked(int id);
     bool OnCommand(int id);
+    // The strip's commands; the menus take their texts and keys from them.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     // Shift-click, Ctrl-click and the other commands of the strip.
     void AssignPose(const CObjectID& image);

@@ -536,16 +536,16 @@ CommandHandlers CPosesItemsView::ItemsCommands()
     };
     return CommandHandlers({
         {PosesCommand::GetNext, [this] { FindNext(); }, [rows] { return rows() > 1; }},
-        {PosesCommand::AutoAssign, [this] { OnAutoAssignPoses(); },
+        {PosesCommand::AutoAssign, "&Auto assign poses\tShift+Ctrl+A", [this] { OnAutoAssignPoses(); },
          [this] { return m_document.HasStore() && m_document.IsOpen(); }},
-        {PosesCommand::RemoveObjectPoses,
+        {PosesCommand::RemoveObjectPoses, "Remove poses from all images\tShift+Ctrl+D",
          [this] {
              const CObjectRef current = GetCurrentObject();
              if (TableOf(CurrentKind()).grid->currentRow() >= 0)
                  RemoveObjectPoses(current);
          },
          rowChosen},
-        {PosesCommand::RemoveAllPoses,
+        {PosesCommand::RemoveAllPoses, "Remove all poses in selected folder(s)",
          [this] {
              if (AfxMessageBox(QString::fromUtf8(kAskRemoveAll), MB_YESNO) != IDYES)
                  return;

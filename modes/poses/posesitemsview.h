@@ -54,6 +54,8 @@ public:
 
     std::optional<bool> OnUpdateCommand(int id);
     bool OnCommand(int id);
+    // The subjects' commands; the menus take their texts and keys from them.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     long OnEvent(EventSource* source, Event& event) override;
 
