@@ -68,10 +68,7 @@ std::optional<bool> CDesignEffectsCommands::OnUpdateCommand(int id) const
 
 bool CDesignEffectsCommands::OnCommand(int id)
 {
-    if (!m_commands.Find(id))
-        return false;
-    RunCommand([&] { m_commands.Run(id); });
-    return true;
+    return RunGuarded(m_commands, id);
 }
 
 void CDesignEffectsCommands::AsOneChange(const std::function<void()>& work)

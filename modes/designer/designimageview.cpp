@@ -465,12 +465,17 @@ bool CDesignImageView::IsChecked(int id)
     return m_commands.Checked(id).value_or(false);
 }
 
+bool RunGuarded(const CommandHandlers& rows, int id)
+{
+    if (!rows.Find(id))
+        return false;
+    RunCommand([&] { rows.Run(id); });
+    return true;
+}
+
 bool CDesignImageView::OnCommand(int id)
 {
-    if (!m_commands.Find(id))
-        return false;
-    RunCommand([&] { m_commands.Run(id); });
-    return true;
+    return RunGuarded(m_commands, id);
 }
 
 void CDesignImageView::Copy()

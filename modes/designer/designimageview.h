@@ -47,6 +47,10 @@ enum InsertMode : int {
     INSERT_PAGE = 18,
 };
 
+// Runs the command of `rows` under the command guard, whether it is enabled or not (its
+// handler sees to that); false for a command without a row there.
+bool RunGuarded(const CommandHandlers& rows, int id);
+
 class CDesignImageView : public QWidget, public CDesignUser, public CImageCompositeCtrlUser {
 public:
     // The private clipboard: objects copied from a root object with their frames made

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <map>
+
 using namespace designtest;
 
 namespace {
@@ -344,6 +346,66 @@ TEST_F(FrameTest, TheEffectsCommandsSitInTheEditMenuWithTheirKeys)
         EXPECT_EQ(item->data().toInt(), expected[i].first);
         EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(expected[i].second))) << expected[i].first;
     }
+}
+
+// Items of the menus and its sub-popups by command, as a user finds them on opening each.
+void CollectItems(QMenu* menu, std::map<int, const QAction*>& items)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu())
+            CollectItems(popup, items);
+        else if (!action->isSeparator())
+            items[action->data().toInt()] = action;
+    }
+}
+
+// A command the menus and a tool bar both show is one row: its item and its button are
+// enabled and marked alike, whatever the design's state.
+TEST_F(FrameTest, AMenuItemAndItsButtonAreEnabledAndMarkedAlike)
+{
+    Show({Inches(2, 2, 2, 1.5), Inches(4.5, 2.5, 1.5, 1)});
+    Click(At(2, 2));
+    Click(At(4.5, 2.5), Qt::ShiftModifier);
+    ASSERT_EQ(View().SelectionCount(), 2);
+    const bool rulers = GetDesignerSettings().ShowRulers;
+    const bool grid = GetDesignerSettings().ShowGrid;
+    EXPECT_TRUE(frame->OnCommand(ID_SHOW_RULERS));
+    EXPECT_TRUE(frame->OnCommand(ID_INSERT_TEXT));
+
+    QWidget parent;
+    std::map<int, const QAction*> items;
+    for (QMenu* menu : frame->CreateMenus(&parent))
+        CollectItems(menu, items);
+    frame->UpdateToolBar();
+    std::map<int, const QAction*> buttons;
+    for (QToolBar* bar : frame->ToolBars()) {
+        for (QAction* action : bar->actions()) {
+            if (!action->isSeparator())
+                buttons[action->data().toInt()] = action;
+        }
+    }
+    for (const auto& [id, button] : buttons) {
+        const auto item = items.find(id);
+        if (item == items.end())
+            continue;
+        EXPECT_EQ(item->second->isEnabled(), button->isEnabled()) << id;
+        EXPECT_EQ(item->second->isCheckable(), button->isCheckable()) << id;
+        EXPECT_EQ(item->second->isChecked(), button->isChecked()) << id;
+    }
+    // The states themselves: the rulers switched, the grid as it was, the text tool armed and
+    // no other, two objects to align.
+    for (int id : {ID_SHOW_RULERS, ID_SHOW_GRID, ID_INSERT_TEXT, ID_INSERT_HOLE})
+        ASSERT_TRUE(items.count(id) && buttons.count(id)) << id;
+    EXPECT_EQ(buttons[ID_SHOW_RULERS]->isChecked(), !rulers);
+    EXPECT_EQ(buttons[ID_SHOW_GRID]->isChecked(), grid);
+    EXPECT_TRUE(buttons[ID_INSERT_TEXT]->isChecked());
+    EXPECT_FALSE(buttons[ID_INSERT_HOLE]->isChecked());
+    for (int id : {ID_ALIGN_LEFT, ID_SAME_ANGLE, ID_OBJECT_TOP})
+        EXPECT_TRUE(items[id]->isEnabled() && buttons[id]->isEnabled()) << id;
+    // The fill of an image is set on one object at a time: the buttons of no menu item say so.
+    EXPECT_FALSE(buttons[ID_IMAGE_FILL]->isEnabled());
+    EXPECT_TRUE(buttons[ID_IMAGE_FILL]->isCheckable());
 }
 
 // The tools bar
