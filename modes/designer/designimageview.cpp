@@ -414,12 +414,14 @@ CommandHandlers CDesignImageView::ViewCommands()
         int id;
         const char* text;
         const char* keys;
+        HRESULT (IImageComposite::*move)(const VARIANT& item);
     };
-    for (const Move& move : {Move{ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp"},
-                             Move{ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown"},
-                             Move{ID_OBJECT_TOP, "To &Top", "Ctrl+Shift+Home"},
-                             Move{ID_OBJECT_BOTTOM, "To &Bottom", "Ctrl+Shift+End"}})
-        rows.push_back(CommandHandler{move.id, move.text, [this, id = move.id] { ZOrder(id); }, many}.Keys(move.keys));
+    for (const Move& move : {Move{ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp", &IImageComposite::BringForward},
+                             Move{ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown", &IImageComposite::SendBackward},
+                             Move{ID_OBJECT_TOP, "To &Top", "Ctrl+Shift+Home", &IImageComposite::BringToFront},
+                             Move{ID_OBJECT_BOTTOM, "To &Bottom", "Ctrl+Shift+End", &IImageComposite::SendToBack}})
+        rows.push_back(
+            CommandHandler{move.id, move.text, [this, step = move.move] { ZOrder(step); }, many}.Keys(move.keys));
     // The selected objects but the last matched to the last one: its edges or centre, its
     // width, height or angle.
     struct Match {
@@ -590,18 +592,11 @@ void CDesignImageView::UndoRedo(int direction)
     m_control->SetSelection(selection);
 }
 
-void CDesignImageView::ZOrder(int id)
+void CDesignImageView::ZOrder(HRESULT (IImageComposite::*move)(const VARIANT& item))
 {
     const auto composite = CurrentComposite();
-    for (const auto& object : SelectedObjects()) {
-        const VARIANT item = Named(object);
-        switch (id) {
-        case ID_OBJECT_UP: ThrowIfFailed(composite->BringForward(item)); break;
-        case ID_OBJECT_DOWN: ThrowIfFailed(composite->SendBackward(item)); break;
-        case ID_OBJECT_TOP: ThrowIfFailed(composite->BringToFront(item)); break;
-        default: ThrowIfFailed(composite->SendToBack(item)); break;
-        }
-    }
+    for (const auto& object : SelectedObjects())
+        ThrowIfFailed(((*composite).*move)(Named(object)));
 }
 
 void CDesignImageView::MatchToLastSelected(const std::function<void(OvuFrame& frame, const OvuFrame& last)>& change)

@@ -164,7 +164,8 @@ private:
     void Paste();
     void Delete();
     void UndoRedo(int direction);
-    void ZOrder(int id);
+    // Moves each selected object one step or to the end among the others.
+    void ZOrder(HRESULT (ovuImage::IImageComposite::*move)(const VARIANT& item));
     // Changes the frame of each selected object but the last against the last one's, as one
     // undo step.
     void MatchToLastSelected(const std::function<void(ovuImage::OvuFrame& frame, const ovuImage::OvuFrame& last)>& change);

@@ -592,7 +592,8 @@ CommandHandlers CMatchView::ViewCommands()
     for (const Shift& item : {
              Shift{MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right", "Move right",
                    MatchShift::MoveRight},
-             Shift{MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left", "Move left", MatchShift::MoveLeft},
+             Shift{MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left", "Move left",
+                   MatchShift::MoveLeft},
              Shift{MatchCommand::SlideRight, "Slide right\tCtrl+Right", "Slide right", MatchShift::SlideRight},
              Shift{MatchCommand::SlideLeft, "Slide left\tCtrl+Left", "Slide left", MatchShift::SlideLeft},
          }) {
@@ -605,7 +606,8 @@ CommandHandlers CMatchView::ViewCommands()
                                 SelectCellBefore();
                         }),
                         [this, unlocked, shift] {
-                            return m_shown.IsShown() && unlocked() && m_document.CanShiftMatches(GetCurrentEntry(), shift);
+                            return m_shown.IsShown() && unlocked() &&
+                                   m_document.CanShiftMatches(GetCurrentEntry(), shift);
                         }}
                            .Button(item.button));
     }

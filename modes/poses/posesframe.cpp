@@ -85,10 +85,8 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
         auto* action = new QAction(this);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            if (OnUpdateCommand(id).value_or(false))
-                OnCommand(id);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, id = id] { RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }); });
         addAction(action);
     }
 
@@ -102,8 +100,7 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
         QTimer::singleShot(0, this, [this, id] {
             TRY_COMMAND
             {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
+                RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); });
             }
             CATCH_COMMAND
         });
@@ -111,8 +108,7 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
     connect(&m_tools->GetNextButton(), &QPushButton::clicked, this, [this] {
         TRY_COMMAND
         {
-            if (OnUpdateCommand(PosesCommand::GetNext).value_or(false))
-                OnCommand(PosesCommand::GetNext);
+            RunIfEnabled(OnUpdateCommand(PosesCommand::GetNext), [&] { OnCommand(PosesCommand::GetNext); });
         }
         CATCH_COMMAND
     });

@@ -848,10 +848,12 @@ CommandHandlers CPosesImagesView::StripCommands()
          },
          [this] { return m_list->GetCellCount() > 0; }},
         {ImagesCommand::Activate, [this] { m_list->setFocus(); }, always},
-        {ImagesCommand::ArrangeOff, cellLayout(ImagesCommand::ArrangeOff), always, layoutMark(ImagesCommand::ArrangeOff)},
+        {ImagesCommand::ArrangeOff, cellLayout(ImagesCommand::ArrangeOff), always,
+         layoutMark(ImagesCommand::ArrangeOff)},
         {ImagesCommand::ArrangeOn, cellLayout(ImagesCommand::ArrangeOn), always, layoutMark(ImagesCommand::ArrangeOn)},
         {ImagesCommand::CellSize, cellLayout(ImagesCommand::CellSize), [this] { return !m_arrange.IsLocked; }},
         {ImagesCommand::LockCellSize, cellLayout(ImagesCommand::LockCellSize),
-         [this] { return m_arrange.IsLocked || !m_list->ClientRect().isEmpty(); }, layoutMark(ImagesCommand::LockCellSize)},
+         [this] { return m_arrange.IsLocked || !m_list->ClientRect().isEmpty(); },
+         layoutMark(ImagesCommand::LockCellSize)},
     });
 }
