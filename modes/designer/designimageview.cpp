@@ -388,7 +388,9 @@ CommandHandlers CDesignImageView::ViewCommands()
             .Keys("Ctrl+Y|Ctrl+Shift+Z"),
         CommandHandler{ID_EDIT_CUT, "Cu&t\tCtrl+X", [this] { Cut(); }, many}.Keys("Ctrl+X|Shift+Del"),
         CommandHandler{ID_EDIT_COPY, "&Copy\tCtrl+C", [this] { Copy(); }, many}.Keys("Ctrl+C|Ctrl+Ins"),
-        CommandHandler{ID_EDIT_PASTE, "&Paste\tCtrl+V", [this] { Paste(); }, [this] { return !m_clipboard.IsEmpty(); }}
+        // The clipboard outlives the design it came from, but needs one to paste into.
+        CommandHandler{ID_EDIT_PASTE, "&Paste\tCtrl+V", [this] { Paste(); },
+                       [this] { return IsEditable() && !m_clipboard.IsEmpty(); }}
             .Keys("Ctrl+V|Shift+Ins"),
         {ID_EDIT_CLEAR, "&Delete\tDel", [this] { Delete(); }, [this] { return m_control->CanDeleteSelection(); }},
         {ID_SHOW_RULERS, "Show &Rulers", toggle(&DesignerSettings::ShowRulers, &CDesignImageView::OnRulersChanged),

@@ -330,6 +330,20 @@ TEST_F(CanvasTest, PastingIntoAnotherDesignScalesToItsSizeAndNeverSharesAnObject
     EXPECT_NE(ObjectAt(0), ObjectAt(1));
 }
 
+TEST_F(CanvasTest, PasteIsGreyWhileNoDesignIsShownAndOfferedAgainWithTheNext)
+{
+    Show({Inches(2, 2, 1, 1)});
+    Click(At(2, 2));
+    View().OnCommand(ID_EDIT_COPY);
+    ASSERT_EQ(View().Clipboard().GetCount(), 1);
+    frame->SetDesign(nullptr);
+    EXPECT_FALSE(frame->OnUpdateCommand(ID_EDIT_PASTE).value_or(true)) << "nothing to paste into";
+    frame->SetDesign(MakeDesign(TOvuSize{UNITS_INCH, 6, 4, 0}, {}));
+    EXPECT_TRUE(frame->OnUpdateCommand(ID_EDIT_PASTE).value_or(false));
+    EXPECT_TRUE(frame->OnCommand(ID_EDIT_PASTE));
+    EXPECT_EQ(Count(), 1);
+}
+
 TEST_F(CanvasTest, TheDeleteKeyDeletesTheSelectionAndCommandsNeedADesign)
 {
     Show({Inches(1, 1, 1, 1), Inches(3, 1, 1, 1)});
