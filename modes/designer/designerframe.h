@@ -61,8 +61,8 @@ public:
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
-    // The design's file commands, properties and options, then the version commands, the
-    // effects' and the view's.
+    // The design's file commands, properties, options and versions; the effects and the view
+    // answer for theirs from their own rows.
     std::vector<CommandHandler> OwnCommands() override;
     std::vector<CommandPane> CommandPanes() override;
 
