@@ -2,10 +2,29 @@
 
 #include "controls/dialogunits.h"
 #include "controls/menulist.h"
+#include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "document/store/selectevents.h"
+#include "foundation/texthelpers.h"
 #include "modes/common/jobevents.h"
 
 #include <QLineEdit>
 #include <QToolButton>
+
+namespace {
+
+// The individual image of a number (as far as the text starts with one) or of a tag.
+CObjectID ImageOf(CTheDocument& document, const QString& text, bool byNumber)
+{
+    if (text.isEmpty())
+        return {};
+    if (byNumber)
+        return document.GetImageByNumber(ReadLeadingInteger(text), ImageTypeIndividual);
+    const QList<CObjectID> found = document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
+    return found.isEmpty() ? CObjectID() : found.first();
+}
+
+} // namespace
 
 CModeFindPane::CModeFindPane(QWidget* parent, StepCommands steps, CObjectLookup::KeepField keep, bool staleOnChanges)
     : CFindFieldsPane(parent), m_keep(keep), m_staleOnChanges(staleOnChanges), m_steps(steps)
@@ -130,6 +149,18 @@ void CModeFindPane::Focus(QLineEdit* edit)
 {
     edit->selectAll();
     edit->setFocus();
+}
+
+void CModeFindPane::FindImageOf(CTheDocument& document, QLineEdit* edit, bool byNumber)
+{
+    const CObjectID image = ImageOf(document, edit->text(), byNumber);
+    if (image.IsEmpty()) {
+        Beep();
+        return;
+    }
+    MatchSelectEvent select(document.GetImageMatchEntry(image));
+    document.FireEvent(select);
+    Focus(edit);
 }
 
 CObjectID CModeFindPane::TakePick(CObjectPickPopup& popup, bool delayedBeep)

@@ -87,6 +87,10 @@ protected:
     void Beep(bool delayed = false);
     // The edit's text selected and the focus in it, ready for the next search.
     static void Focus(QLineEdit* edit);
+    // Enter in a "Find image" edit: the individual image with the number the text starts with
+    // (a scanner's suffix may follow it), or with the text as its file name or name, is
+    // announced and the text selected for the next; a beep where there is none.
+    void FindImageOf(CTheDocument& document, QLineEdit* edit, bool byNumber);
     // The candidate chosen in the pop-up, which closes; none, with a beep, when none is.
     CObjectID TakePick(CObjectPickPopup& popup, bool delayedBeep = false);
     // The lookup's candidates for the text, in the pop-up under the edit; `sayNothingFound`:

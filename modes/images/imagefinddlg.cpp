@@ -4,11 +4,9 @@
 #include "controls/ownerctl.h"
 #include "controls/picklist.h"
 #include "document/core/document.h"
-#include "document/images/imagetypes.h"
 #include "document/store/barcodeevents.h"
 #include "document/ui/objectlookup.h"
 #include "foundation/myexception.h"
-#include "foundation/texthelpers.h"
 #include "modes/images/imagepanelevents.h"
 
 #include <QGridLayout>
@@ -164,26 +162,7 @@ void CImageFindDlg::SelectPosition(int position)
 
 void CImageFindDlg::FindByNumberOrTag()
 {
-    const QString text = m_numberEdit->text();
-    if (text.isEmpty()) {
-        Beep();
-        return;
-    }
-    CObjectID image;
-    if (m_withNumber->isChecked()) {
-        image = m_document.GetImageByNumber(ReadLeadingInteger(text), ImageTypeIndividual);
-    } else {
-        const QList<CObjectID> found = m_document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
-        if (!found.isEmpty())
-            image = found.first();
-    }
-    if (image.IsEmpty()) {
-        Beep();
-        return;
-    }
-    MatchSelectEvent select(m_document.GetImageMatchEntry(image));
-    m_document.FireEvent(select);
-    Focus(m_numberEdit);
+    FindImageOf(m_document, m_numberEdit, m_withNumber->isChecked());
 }
 
 void CImageFindDlg::OnScannedSubject(const QString& code)

@@ -5,7 +5,6 @@
 #include "controls/ownerctl.h"
 #include "controls/picklist.h"
 #include "document/core/document.h"
-#include "document/images/imagetypes.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/matchevents.h"
@@ -270,26 +269,7 @@ void CFindAndMatchDlg::Match(Kind kind)
 
 void CFindAndMatchDlg::FindImage()
 {
-    const QString text = m_imageEdit->text();
-    if (text.isEmpty()) {
-        Beep(false);
-        return;
-    }
-    CObjectID image;
-    if (m_withNumber->isChecked()) {
-        image = m_document.GetImageByNumber(text.trimmed().toInt(), ImageTypeIndividual);
-    } else {
-        const QList<CObjectID> found = m_document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
-        if (!found.isEmpty())
-            image = found.first();
-    }
-    if (image.IsEmpty()) {
-        Beep(false);
-        return;
-    }
-    MatchSelectEvent select(m_document.GetImageMatchEntry(image));
-    m_document.FireEvent(select);
-    Focus(m_imageEdit);
+    FindImageOf(m_document, m_imageEdit, m_withNumber->isChecked());
 }
 
 void CFindAndMatchDlg::MatchItemById(const CObjectID& subject)

@@ -268,6 +268,33 @@ TEST_P(MatchModeTest, TheFindArrowsFollowTheStepCommands)
     expectArrows(false, false);
 }
 
+// "Find image" jumps to the entry of an image by its number or its tag; a number is read as far
+// as it goes, as a scanner's suffix may follow it.
+TEST_P(MatchModeTest, FindImageJumpsToTheEntryOfANumberOrATag)
+{
+    Job().ShowFrame();
+    CFindAndMatchDlg& bar = Job().Bar();
+    const struct {
+        bool byNumber;
+        const char* text;
+        int entry; // 0: none, a beep
+    } cases[] = {
+        {true, "3", 3}, {true, "2a", 2}, {true, " 4", 4}, {true, "9", 0},
+        {true, "", 0},  {false, "IMG_0001.jpg", 1},       {false, "IMG_0009.jpg", 0},
+    };
+    int beeps = 0;
+    for (const auto& test : cases) {
+        (test.byNumber ? bar.WithNumber() : bar.WithTag())->setChecked(true);
+        bar.ImageEdit()->setText(QString::fromLatin1(test.text));
+        bar.ImageEdit()->setFocus();
+        const CObjectID before = Job().View().GetCurrentEntry();
+        QTest::keyClick(bar.ImageEdit(), Qt::Key_Return);
+        beeps += test.entry == 0;
+        EXPECT_EQ(bar.GetBeeps(), beeps) << test.text;
+        EXPECT_EQ(Job().View().GetCurrentEntry(), test.entry ? Entry(test.entry) : before) << test.text;
+    }
+}
+
 TEST_P(MatchModeTest, TheFilterRebuildsTheCellsAndTheEndCellStays)
 {
     Doc().MatchWithItem(Entry(2), m_smith);
