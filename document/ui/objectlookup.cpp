@@ -162,7 +162,8 @@ std::vector<CObjectID> CObjectLookup::Find(const QString& typed)
     return m_index.Find(typed);
 }
 
-CObjectPickPopup::CObjectPickPopup(QWidget* owner) : QObject(owner), m_list(new CPickList(nullptr))
+CObjectPickPopup::CObjectPickPopup(QWidget* owner, int listStyle)
+    : QObject(owner), m_list(new CPickList(nullptr, listStyle))
 {
     m_list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     m_list->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -234,9 +235,9 @@ bool CObjectPickPopup::OnKey(int key)
     }
 }
 
-CObjectPickPopup* CFindFieldsPane::AddPopup()
+CObjectPickPopup* CFindFieldsPane::AddPopup(int listStyle)
 {
-    m_popups.push_back(new CObjectPickPopup(this));
+    m_popups.push_back(new CObjectPickPopup(this, listStyle));
     return m_popups.back();
 }
 

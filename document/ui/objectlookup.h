@@ -100,8 +100,9 @@ class CObjectPickPopup : public QObject {
     Q_OBJECT
 
 public:
-    // owner: the pane whose font the list takes and with which the delay ends.
-    explicit CObjectPickPopup(QWidget* owner);
+    // owner: the pane whose font the list takes and with which the delay ends; listStyle: the
+    // list's style bits (CPickList).
+    explicit CObjectPickPopup(QWidget* owner, int listStyle = 0);
     ~CObjectPickPopup() override;
 
     CPickList* List() const { return m_list; }
@@ -141,8 +142,8 @@ public:
     using QWidget::QWidget;
 
 protected:
-    // A pop-up of the pane.
-    CObjectPickPopup* AddPopup();
+    // A pop-up of the pane, its list of the style bits given (CPickList).
+    CObjectPickPopup* AddPopup(int listStyle = 0);
     void HidePopups();
 
     bool event(QEvent* event) override;

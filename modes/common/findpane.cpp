@@ -2,13 +2,32 @@
 
 #include "controls/dialogunits.h"
 #include "controls/menulist.h"
+#include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "document/store/selectevents.h"
+#include "foundation/texthelpers.h"
 #include "modes/common/jobevents.h"
 
 #include <QLineEdit>
 #include <QToolButton>
 
-CModeFindPane::CModeFindPane(QWidget* parent, CObjectLookup::KeepField keep, bool staleOnChanges)
-    : CFindFieldsPane(parent), m_keep(keep), m_staleOnChanges(staleOnChanges)
+namespace {
+
+// The individual image of a number (as far as the text starts with one) or of a tag.
+CObjectID ImageOf(CTheDocument& document, const QString& text, bool byNumber)
+{
+    if (text.isEmpty())
+        return {};
+    if (byNumber)
+        return document.GetImageByNumber(ReadLeadingInteger(text), ImageTypeIndividual);
+    const QList<CObjectID> found = document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
+    return found.isEmpty() ? CObjectID() : found.first();
+}
+
+} // namespace
+
+CModeFindPane::CModeFindPane(QWidget* parent, StepCommands steps, CObjectLookup::KeepField keep, bool staleOnChanges)
+    : CFindFieldsPane(parent), m_keep(keep), m_staleOnChanges(staleOnChanges), m_steps(steps)
 {
 }
 
@@ -30,10 +49,59 @@ long CModeFindPane::OnEvent(EventSource*, Event& event)
 
 void CModeFindPane::SetActive(bool active)
 {
-    m_active = active;
+    m_modeCurrent = active;
     if (!active)
         HidePopups();
     UpdateButtons();
+}
+
+const CommandHandlers& CModeFindPane::Rows()
+{
+    if (!m_rows) {
+        std::vector<CommandHandler> rows = PaneCommands();
+        const auto step = [&](int id, const char* text, int by) {
+            rows.push_back({id, text, [this, by] { Step(by); }, [this, by] { return CanStep(by); }});
+        };
+        step(m_steps.next, "&Next\tCtrl+]", +1);
+        step(m_steps.previous, "&Previous\tCtrl+[", -1);
+        m_rows.emplace(std::move(rows));
+    }
+    return *m_rows;
+}
+
+std::optional<bool> CModeFindPane::OnUpdateCommand(int id)
+{
+    return Rows().Update(id);
+}
+
+bool CModeFindPane::OnCommand(int id)
+{
+    return RunIfEnabled(OnUpdateCommand(id), [&] {
+        Rows().Run(id);
+        UpdateButtons();
+    });
+}
+
+void CModeFindPane::UpdateButtons()
+{
+    // The pane may ask before it has made its buttons.
+    if (m_next)
+        m_next->setEnabled(OnUpdateCommand(m_steps.next).value_or(false));
+    if (m_previous)
+        m_previous->setEnabled(OnUpdateCommand(m_steps.previous).value_or(false));
+}
+
+CommandHandler CModeFindPane::FindFieldRow(int id, Kind kind, QLineEdit* edit, std::function<void()> search)
+{
+    const char* text = kind == Folders    ? "&Folder\tCtrl+Shift+F"
+                       : kind == Families ? "F&amily\tCtrl+Shift+G"
+                                          : "&Subject\tCtrl+Shift+S";
+    return {id, text,
+            [edit, search] {
+                edit->setFocus();
+                search();
+            },
+            [this, edit] { return IsActive() && edit->isEnabled(); }};
 }
 
 void CModeFindPane::SetUpPane(const QString& title, int width, int minimumHeight)
@@ -50,19 +118,26 @@ QWidget* CModeFindPane::Place(QWidget* child, int left, int top, int width, int 
     return child;
 }
 
-void CModeFindPane::AddStepButtons(int previousLeft, int nextLeft, int top, int previousCommand, int nextCommand)
+void CModeFindPane::MakeStepButtons()
 {
-    const auto add = [&](int left, Qt::ArrowType arrow, const QString& tip, int command) {
+    const auto add = [&](Qt::ArrowType arrow, const QString& tip, int command) {
         auto* button = new QToolButton(this);
         button->setArrowType(arrow);
         button->setAutoRaise(true);
         button->setToolTip(tip);
-        Place(button, left, top, 13, 12);
         connect(button, &QToolButton::clicked, this, [this, command] { RunCommand([&] { OnCommand(command); }); });
         return button;
     };
-    m_previous = add(previousLeft, Qt::LeftArrow, QStringLiteral("Previous"), previousCommand);
-    m_next = add(nextLeft, Qt::RightArrow, QStringLiteral("Next"), nextCommand);
+    m_previous = add(Qt::LeftArrow, QStringLiteral("Previous"), m_steps.previous);
+    m_next = add(Qt::RightArrow, QStringLiteral("Next"), m_steps.next);
+    UpdateButtons();
+}
+
+void CModeFindPane::AddStepButtons(int previousLeft, int nextLeft, int top)
+{
+    MakeStepButtons();
+    Place(m_previous, previousLeft, top, 13, 12);
+    Place(m_next, nextLeft, top, 13, 12);
 }
 
 void CModeFindPane::Beep(bool delayed)
@@ -76,6 +151,18 @@ void CModeFindPane::Focus(QLineEdit* edit)
     edit->setFocus();
 }
 
+void CModeFindPane::FindImageOf(CTheDocument& document, QLineEdit* edit, bool byNumber)
+{
+    const CObjectID image = ImageOf(document, edit->text(), byNumber);
+    if (image.IsEmpty()) {
+        Beep();
+        return;
+    }
+    MatchSelectEvent select(document.GetImageMatchEntry(image));
+    document.FireEvent(select);
+    Focus(edit);
+}
+
 CObjectID CModeFindPane::TakePick(CObjectPickPopup& popup, bool delayedBeep)
 {
     const CObjectID picked = popup.Current();
@@ -87,10 +174,10 @@ CObjectID CModeFindPane::TakePick(CObjectPickPopup& popup, bool delayedBeep)
 }
 
 void CModeFindPane::ShowCandidates(CObjectPickPopup& popup, CObjectLookup& lookup, QLineEdit* under,
-                                   const QString& text)
+                                   const QString& text, bool sayNothingFound)
 {
     popup.Fill(under, text, lookup.Find(text), [&](const CObjectID& id) { return lookup.ListText(id); },
-               lookup.NothingFound(text));
+               sayNothingFound ? lookup.NothingFound(text) : QString());
 }
 
 void CModeFindPane::AddLookup(CTheDocument& document, Kind kind, CMenuList* via)

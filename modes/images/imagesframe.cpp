@@ -105,12 +105,13 @@ const CommandTable& ModePopups()
          }},
         {"Fi&nd",
          {
-             {FindCommand::Subject, "&Subject\tCtrl+Shift+S", {}},
-             {FindCommand::Folder, "&Folder\tCtrl+Shift+F", {}},
-             {FindCommand::Family, "F&amily\tCtrl+Shift+G", {}},
+             // The find bar's rows.
+             CommandRow(FindCommand::Subject),
+             CommandRow(FindCommand::Folder),
+             CommandRow(FindCommand::Family),
              CommandSeparator(),
-             {FindCommand::Next, "&Next\tCtrl+]", {}},
-             {FindCommand::Previous, "&Previous\tCtrl+[", {}},
+             CommandRow(FindCommand::Next),
+             CommandRow(FindCommand::Previous),
          }},
         {"C&hroma key",
          {
@@ -409,7 +410,9 @@ void CImagesFrame::ExportImages()
 
 CommandTable CImagesFrame::Commands() const
 {
-    return ModePopups();
+    CommandTable table = ModePopups();
+    TakeRowTexts(table, m_findPanel->Rows());
+    return table;
 }
 
 CImageFacesDlg& CImagesFrame::GetFacesBar() const

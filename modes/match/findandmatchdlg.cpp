@@ -5,7 +5,6 @@
 #include "controls/ownerctl.h"
 #include "controls/picklist.h"
 #include "document/core/document.h"
-#include "document/images/imagetypes.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/matchevents.h"
@@ -52,7 +51,8 @@ constexpr KindPlace kPlaces[CFindAndMatchDlg::KindCount] = {
 } // namespace
 
 CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
-    : CModeFindPane(parent, CObjectLookup::KeepField::ByName, true), m_document(document)
+    : CModeFindPane(parent, {FindCommand::Previous, FindCommand::Next}, CObjectLookup::KeepField::ByName, true),
+      m_document(document)
 {
     SetUpPane(QStringLiteral("Find & Match"), 104, 328);
     const DialogUnits units(font());
@@ -124,7 +124,7 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
     place(m_imageEdit, 41, 197, 50, 12);
     m_imageEdit->installEventFilter(this);
 
-    AddStepButtons(62, 78, 286, FindCommand::Previous, FindCommand::Next);
+    AddStepButtons(62, 78, 286);
 
     // Hidden: the document keeps the monitoring of mismatched faces off.
     m_monitor = new QCheckBox(QStringLiteral("Monitor mismatched"), this);
@@ -144,12 +144,6 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
 }
 
 CFindAndMatchDlg::~CFindAndMatchDlg() = default;
-
-void CFindAndMatchDlg::UpdateButtons()
-{
-    NextButton()->setEnabled(OnUpdateCommand(FindCommand::Next).value_or(false));
-    PreviousButton()->setEnabled(OnUpdateCommand(FindCommand::Previous).value_or(false));
-}
 
 void CFindAndMatchDlg::DisableAll()
 {
@@ -275,26 +269,7 @@ void CFindAndMatchDlg::Match(Kind kind)
 
 void CFindAndMatchDlg::FindImage()
 {
-    const QString text = m_imageEdit->text();
-    if (text.isEmpty()) {
-        Beep(false);
-        return;
-    }
-    CObjectID image;
-    if (m_withNumber->isChecked()) {
-        image = m_document.GetImageByNumber(text.trimmed().toInt(), ImageTypeIndividual);
-    } else {
-        const QList<CObjectID> found = m_document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
-        if (!found.isEmpty())
-            image = found.first();
-    }
-    if (image.IsEmpty()) {
-        Beep(false);
-        return;
-    }
-    MatchSelectEvent select(m_document.GetImageMatchEntry(image));
-    m_document.FireEvent(select);
-    Focus(m_imageEdit);
+    FindImageOf(m_document, m_imageEdit, m_withNumber->isChecked());
 }
 
 void CFindAndMatchDlg::MatchItemById(const CObjectID& subject)
@@ -335,76 +310,52 @@ void CFindAndMatchDlg::EditMiscellaneous(bool change)
 
 // Commands
 
-std::optional<bool> CFindAndMatchDlg::OnUpdateCommand(int id)
+std::vector<CommandHandler> CFindAndMatchDlg::PaneCommands()
 {
-    const auto kindOf = [](int command) {
-        switch (command) {
-        case FindCommand::Folder:
-        case MatchCommand::MatchFolder: return Folders;
-        case FindCommand::Family:
-        case MatchCommand::MatchFamily: return Families;
-        default: return Subjects;
-        }
+    // An edit's command puts the focus in it and offers its candidates again.
+    const auto picks = [this](Kind kind, QLineEdit* edit) { return [this, kind, edit] { UpdatePicks(kind, edit->text()); }; };
+    const auto find = [&](int id, Kind kind) { return FindFieldRow(id, kind, FindEdit(kind), picks(kind, FindEdit(kind))); };
+    const auto match = [&](Kind kind) {
+        return [edit = MatchEdit(kind), show = picks(kind, MatchEdit(kind))] {
+            edit->setFocus();
+            show();
+        };
     };
-    switch (id) {
-    case FindCommand::Subject:
-    case FindCommand::Folder:
-    case FindCommand::Family:
-        return m_active && m_kinds[size_t(kindOf(id))].findEdit->isEnabled();
-    case MatchCommand::MatchSubject:
-        return m_kinds[size_t(Subjects)].matchEdit->isEnabled();
-    case MatchCommand::MatchFolder:
-    case MatchCommand::MatchFamily:
-        return m_active && m_kinds[size_t(kindOf(id))].matchEdit->isEnabled();
-    case MatchCommand::MatchMiscellaneous:
-        return m_jobOpen && !m_document.IsMatchTableLocked();
-    case MatchCommand::ChangeMiscellaneous: {
-        if (!m_jobOpen || m_document.IsMatchTableLocked())
-            return false;
-        const std::optional<CObjectID> entry = RequestSelection();
-        return entry && !entry->IsEmpty() && m_document.IsMatchedToMiscellaneous(*entry);
-    }
-    case FindCommand::Next:
-        return m_active && m_result + 1 < m_results.size();
-    case FindCommand::Previous:
-        return m_active && m_result > 0;
-    case kMonitorMismatched:
-        return m_jobOpen;
-    default:
-        return std::nullopt;
-    }
+    const auto matchable = [this](Kind kind) { return [this, kind] { return IsActive() && MatchEdit(kind)->isEnabled(); }; };
+    const auto miscellaneous = [this] { return m_jobOpen && !m_document.IsMatchTableLocked(); };
+    return {
+        find(FindCommand::Subject, Subjects),
+        find(FindCommand::Folder, Folders),
+        find(FindCommand::Family, Families),
+        // Enabled as its edit is, whether or not the mode is current.
+        CommandHandler{MatchCommand::MatchSubject, "Match with &subject\tCtrl+Enter", match(Subjects),
+                       [this] { return MatchEdit(Subjects)->isEnabled(); }}
+            .Keys("Ctrl+Return|Ctrl+Enter"),
+        {MatchCommand::MatchFolder, "Match with &folder\tCtrl+F", match(Folders), matchable(Folders)},
+        {MatchCommand::MatchFamily, "Match with famil&y\tCtrl+G", match(Families), matchable(Families)},
+        {MatchCommand::MatchMiscellaneous, "Match with &miscellaneous\tCtrl+M", [this] { EditMiscellaneous(false); },
+         miscellaneous},
+        {MatchCommand::ChangeMiscellaneous, "&Change miscellaneous text\tShift+Ctrl+M",
+         [this] { EditMiscellaneous(true); },
+         [this, miscellaneous] {
+             if (!miscellaneous())
+                 return false;
+             const std::optional<CObjectID> entry = RequestSelection();
+             return entry && !entry->IsEmpty() && m_document.IsMatchedToMiscellaneous(*entry);
+         }},
+        {kMonitorMismatched, [this] { m_document.SetMonitorMismatched(!m_document.GetMonitorMismatched()); },
+         [this] { return m_jobOpen; }},
+    };
 }
 
-bool CFindAndMatchDlg::OnCommand(int id)
+void CFindAndMatchDlg::Step(int by)
 {
-    const std::optional<bool> enabled = OnUpdateCommand(id);
-    if (!enabled)
-        return false;
-    if (!*enabled)
-        return true;
-    switch (id) {
-    case FindCommand::Subject:
-    case FindCommand::Folder:
-    case FindCommand::Family:
-    case MatchCommand::MatchSubject:
-    case MatchCommand::MatchFolder:
-    case MatchCommand::MatchFamily: {
-        const Kind kind = id == FindCommand::Folder || id == MatchCommand::MatchFolder   ? Folders
-                          : id == FindCommand::Family || id == MatchCommand::MatchFamily ? Families
-                                                                                               : Subjects;
-        const bool find = id == FindCommand::Subject || id == FindCommand::Folder || id == FindCommand::Family;
-        QLineEdit* edit = find ? m_kinds[size_t(kind)].findEdit : m_kinds[size_t(kind)].matchEdit;
-        edit->setFocus();
-        UpdatePicks(kind, edit->text());
-        return true;
-    }
-    case MatchCommand::MatchMiscellaneous: EditMiscellaneous(false); return true;
-    case MatchCommand::ChangeMiscellaneous: EditMiscellaneous(true); return true;
-    case FindCommand::Next: ShowResult(m_result + 1); return true;
-    case FindCommand::Previous: ShowResult(m_result - 1); return true;
-    case kMonitorMismatched: m_document.SetMonitorMismatched(!m_document.GetMonitorMismatched()); return true;
-    default: return false;
-    }
+    ShowResult(m_result + by);
+}
+
+bool CFindAndMatchDlg::CanStep(int by)
+{
+    return IsActive() && (by > 0 ? m_result + 1 < m_results.size() : m_result > 0);
 }
 
 bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)
@@ -448,7 +399,7 @@ void CFindAndMatchDlg::OnOtherEvent(Event& event)
         for (KindState& state : m_kinds)
             state.matchEdit->setEnabled(!locked);
     } else if (auto* subject = EventCast<BCSubjectEvent>(event)) {
-        if (m_active && m_jobOpen) {
+        if (IsActive() && m_jobOpen) {
             const QList<CObjectID> found = m_document.FindItemByIdText(subject->text);
             if (found.size() == 1)
                 MatchItemById(found.first());
@@ -456,7 +407,7 @@ void CFindAndMatchDlg::OnOtherEvent(Event& event)
                 Beep(true);
         }
     } else if (auto* key = EventCast<BCKeyEvent>(event)) {
-        if (m_active) {
+        if (IsActive()) {
             if (m_jobOpen) {
                 const CObjectID found = m_document.FindItemByKey(key->text);
                 if (found.IsEmpty())

@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CMenuList;
 class CPickList;
@@ -33,9 +34,6 @@ class CFindAndMatchDlg : public CModeFindPane {
 public:
     explicit CFindAndMatchDlg(CTheDocument& document, QWidget* parent = nullptr);
     ~CFindAndMatchDlg() override;
-
-    std::optional<bool> OnUpdateCommand(int id);
-    bool OnCommand(int id) override;
 
     QLineEdit* MatchEdit(Kind kind) const { return m_kinds[kind].matchEdit; }
     QLineEdit* FindEdit(Kind kind) const { return m_kinds[kind].findEdit; }
@@ -59,6 +57,9 @@ public:
     void MatchItemById(const CObjectID& subject);
 
 protected:
+    std::vector<CommandHandler> PaneCommands() override;
+    void Step(int by) override;
+    bool CanStep(int by) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { DisableAll(); }
@@ -78,7 +79,6 @@ private:
     // Asks the match view for its selected entry; none when no view answered.
     std::optional<CObjectID> RequestSelection();
     void ShowResult(int index);
-    void UpdateButtons() override;
     void EditMiscellaneous(bool change);
 
     CTheDocument& m_document;

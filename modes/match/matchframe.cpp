@@ -14,7 +14,8 @@
 
 namespace {
 
-// Menu 537 between File and Mode. The view's commands take their items from its rows.
+// Menu 537 between File and Mode. The view's and the find bar's commands take their items
+// from their rows.
 const CommandTable& ModePopups()
 {
     static const CommandTable popups = {
@@ -25,11 +26,11 @@ const CommandTable& ModePopups()
              CommandRow(MatchCommand::MoveRight),
              CommandRow(MatchCommand::MoveLeft),
              CommandSeparator(),
-             {MatchCommand::MatchSubject, "Match with &subject\tCtrl+Enter", {}, "Ctrl+Return|Ctrl+Enter"},
-             {MatchCommand::MatchFolder, "Match with &folder\tCtrl+F"},
-             {MatchCommand::MatchFamily, "Match with famil&y\tCtrl+G"},
-             {MatchCommand::MatchMiscellaneous, "Match with &miscellaneous\tCtrl+M"},
-             {MatchCommand::ChangeMiscellaneous, "&Change miscellaneous text\tShift+Ctrl+M"},
+             CommandRow(MatchCommand::MatchSubject),
+             CommandRow(MatchCommand::MatchFolder),
+             CommandRow(MatchCommand::MatchFamily),
+             CommandRow(MatchCommand::MatchMiscellaneous),
+             CommandRow(MatchCommand::ChangeMiscellaneous),
              CommandSeparator(),
              CommandRow(MatchCommand::Lock),
              CommandRow(MatchCommand::RemoveObject),
@@ -42,12 +43,12 @@ const CommandTable& ModePopups()
          }},
         {"F&ind",
          {
-             {FindCommand::Subject, "&Subject\tCtrl+Shift+S"},
-             {FindCommand::Folder, "&Folder\tCtrl+Shift+F"},
-             {FindCommand::Family, "F&amily\tCtrl+Shift+G"},
+             CommandRow(FindCommand::Subject),
+             CommandRow(FindCommand::Folder),
+             CommandRow(FindCommand::Family),
              CommandSeparator(),
-             {FindCommand::Next, "&Next\tCtrl+]"},
-             {FindCommand::Previous, "&Previous\tCtrl+["},
+             CommandRow(FindCommand::Next),
+             CommandRow(FindCommand::Previous),
          }},
         {"&View",
          {
@@ -141,5 +142,6 @@ CommandTable CMatchFrame::Commands() const
 {
     CommandTable table = ModePopups();
     TakeRowTexts(table, m_view->Rows());
+    TakeRowTexts(table, m_bar->Rows());
     return table;
 }

@@ -58,12 +58,13 @@ const CommandTable& Menus()
           {OrderCommand::DownloadOrders, "&Download online orders"},
           {OrderCommand::DownloadPoses, "Download online &poses"}}},
         {"F&ind",
-         {{OrderCommand::FindSubject, "&Subject\tCtrl+Shift+S"},
-          {OrderCommand::FindCustomer, "&Customer\tCtrl+Shift+C"},
-          {OrderCommand::FindOrder, "&Order\tCtrl+Shift+O"},
+         // The tools pane's rows.
+         {CommandRow(OrderCommand::FindSubject),
+          CommandRow(OrderCommand::FindCustomer),
+          CommandRow(OrderCommand::FindOrder),
           {0, nullptr},
-          {OrderCommand::FindNext, "&Next\tCtrl+]"},
-          {OrderCommand::FindPrevious, "&Previous\tCtrl+["}}},
+          CommandRow(OrderCommand::FindNext),
+          CommandRow(OrderCommand::FindPrevious)}},
     };
     return menus;
 }
@@ -182,7 +183,9 @@ void COrdersFrame::OnSelectedAgain()
 
 CommandTable COrdersFrame::Commands() const
 {
-    return Menus();
+    CommandTable table = Menus();
+    TakeRowTexts(table, m_tools->Rows());
+    return table;
 }
 
 MenuRules COrdersFrame::CommandRules()

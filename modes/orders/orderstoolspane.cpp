@@ -57,7 +57,8 @@ bool IsEnter(const QKeyEvent& key)
 } // namespace
 
 COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : CModeFindPane(parent, CObjectLookup::KeepField::ById), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
+    : CModeFindPane(parent, {OrderCommand::FindPrevious, OrderCommand::FindNext}, CObjectLookup::KeepField::ById),
+      m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
 {
     SetUpPane(QStringLiteral("Orders Tools"), 104, 322);
     const auto label = [&](const char* text, int left, int top) {
@@ -107,7 +108,7 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
     m_orderEdit = edit(IDC_ORDER, 277);
     m_orderEdit->setValidator(new UpperCase(m_orderEdit));
 
-    AddStepButtons(68, 84, 303, OrderCommand::FindPrevious, OrderCommand::FindNext);
+    AddStepButtons(68, 84, 303);
     PreviousButton()->setObjectName(QString::number(IDC_PREVIOUS));
     NextButton()->setObjectName(QString::number(IDC_NEXT));
 
@@ -132,12 +133,6 @@ void COrdersToolsDlg::ClearActions()
 {
     m_actions = nullptr;
     UpdateButtons();
-}
-
-void COrdersToolsDlg::UpdateButtons()
-{
-    NextButton()->setEnabled(m_active && OnUpdateCommand(OrderCommand::FindNext).value_or(false));
-    PreviousButton()->setEnabled(m_active && OnUpdateCommand(OrderCommand::FindPrevious).value_or(false));
 }
 
 // The job
@@ -233,43 +228,37 @@ void COrdersToolsDlg::FindOrderByKey()
 
 std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
 {
-    if (!m_active)
-        return std::nullopt;
-    switch (id) {
-    case OrderCommand::FindSubject: return m_kinds[Subjects].edit->isEnabled();
-    case FindCommand::Family: return m_kinds[Families].edit->isEnabled();
-    case OrderCommand::FindFolder: return m_kinds[Folders].edit->isEnabled();
-    case OrderCommand::FindCustomer: return m_customerEdit->isEnabled();
-    case OrderCommand::FindOrder: return m_orderEdit->isEnabled();
-    case OrderCommand::FindNext: return m_actions && m_actions->CanFindStep(+1);
-    case OrderCommand::FindPrevious: return m_actions && m_actions->CanFindStep(-1);
-    default: return std::nullopt;
-    }
+    return IsActive() ? CModeFindPane::OnUpdateCommand(id) : std::nullopt;
 }
 
-bool COrdersToolsDlg::OnCommand(int id)
+std::vector<CommandHandler> COrdersToolsDlg::PaneCommands()
 {
-    const auto focusAndSearch = [this](Kind kind) {
-        QLineEdit* edit = m_kinds[size_t(kind)].edit;
-        edit->setFocus();
-        Search(kind, edit->text());
+    const auto find = [this](int id, Kind kind) {
+        return FindFieldRow(id, kind, Edit(kind), [this, kind] { Search(kind, Edit(kind)->text()); });
     };
-    return RunIfEnabled(OnUpdateCommand(id), [&] {
-        switch (id) {
-        case OrderCommand::FindSubject: focusAndSearch(Subjects); break;
-        case FindCommand::Family: focusAndSearch(Families); break;
-        case OrderCommand::FindFolder: focusAndSearch(Folders); break;
-        case OrderCommand::FindCustomer:
-            m_customerEdit->setFocus();
-            SearchCustomers(m_customerEdit->text());
-            break;
-        case OrderCommand::FindOrder: m_orderEdit->setFocus(); break;
-        case OrderCommand::FindNext: m_actions->FindStep(+1); break;
-        case OrderCommand::FindPrevious: m_actions->FindStep(-1); break;
-        default: break;
-        }
-        UpdateButtons();
-    });
+    return {
+        find(OrderCommand::FindSubject, Subjects),
+        find(FindCommand::Family, Families),
+        find(OrderCommand::FindFolder, Folders),
+        {OrderCommand::FindCustomer, "&Customer\tCtrl+Shift+C",
+         [this] {
+             m_customerEdit->setFocus();
+             SearchCustomers(m_customerEdit->text());
+         },
+         [this] { return m_customerEdit->isEnabled(); }},
+        {OrderCommand::FindOrder, "&Order\tCtrl+Shift+O", [this] { m_orderEdit->setFocus(); },
+         [this] { return m_orderEdit->isEnabled(); }},
+    };
+}
+
+void COrdersToolsDlg::Step(int by)
+{
+    m_actions->FindStep(by);
+}
+
+bool COrdersToolsDlg::CanStep(int by)
+{
+    return m_actions && m_actions->CanFindStep(by);
 }
 
 // Keys and focus

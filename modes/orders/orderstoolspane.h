@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CMenuList;
 class CPickList;
@@ -60,10 +61,9 @@ public:
     void ClearActions();
     bool HasActions() const { return m_actions != nullptr; }
 
-    // Update: enabled or not, or nothing when the pane leaves the command to others. The
-    // commands act only while the Orders mode is current.
-    std::optional<bool> OnUpdateCommand(int id);
-    bool OnCommand(int id) override;
+    // The commands act only while the Orders mode is current: else the pane leaves them to
+    // others.
+    std::optional<bool> OnUpdateCommand(int id) override;
 
     QLineEdit* Edit(Kind kind) const { return m_kinds[kind].edit; }
     QLineEdit* CustomerEdit() const { return m_customerEdit; }
@@ -80,11 +80,10 @@ public:
     void PickCustomer();
     void FindOrderByKey();
 
-public slots:
-    // The step buttons follow the page's find results; the frame calls this when they change.
-    void UpdateButtons() override;
-
 protected:
+    std::vector<CommandHandler> PaneCommands() override;
+    void Step(int by) override;
+    bool CanStep(int by) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { DisableAll(); }

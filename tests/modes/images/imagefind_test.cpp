@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace imagestest;
 
@@ -113,6 +114,49 @@ TEST_P(ImageFind, TypingANameListsTheSubjectsItStarts)
     EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Next).value()); // the last
     Bar().OnCommand(FindCommand::Previous);
     EXPECT_EQ(SelectedNumber(), 4);
+}
+
+// The arrows are the step commands' buttons: enabled as the commands are, a click steps.
+TEST_P(ImageFind, TheStepButtonsFollowTheStepCommands)
+{
+    const auto expectButtons = [&](bool previous, bool next) {
+        EXPECT_EQ(Bar().PreviousButton()->isEnabled(), previous);
+        EXPECT_EQ(Bar().NextButton()->isEnabled(), next);
+        EXPECT_EQ(Bar().OnUpdateCommand(FindCommand::Previous), previous);
+        EXPECT_EQ(Bar().OnUpdateCommand(FindCommand::Next), next);
+    };
+    expectButtons(false, false);
+    Type(CImageFindDlg::Subjects, QStringLiteral("smith jo"));
+    QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
+    expectButtons(false, true);
+    QTest::mouseClick(Bar().NextButton(), Qt::LeftButton);
+    EXPECT_EQ(SelectedNumber(), 4);
+    expectButtons(true, true);
+    QTest::mouseClick(Bar().NextButton(), Qt::LeftButton);
+    EXPECT_EQ(SelectedNumber(), 5);
+    expectButtons(true, false);
+    // Away from the mode nothing steps.
+    Bar().SetActive(false);
+    expectButtons(false, false);
+    Bar().SetActive(true);
+    QTest::mouseClick(Bar().PreviousButton(), Qt::LeftButton);
+    EXPECT_EQ(SelectedNumber(), 4);
+}
+
+// A pop-up stands under its field: once the bar moves or changes size it would stand
+// elsewhere, so it goes.
+TEST_P(ImageFind, MovingOrResizingTheBarHidesItsPopUp)
+{
+    for (const bool move : {true, false}) {
+        Type(CImageFindDlg::Subjects, QStringLiteral("smi"));
+        QTest::qWait(400);
+        ASSERT_TRUE(Bar().Popup(CImageFindDlg::Subjects)->isVisible()) << move;
+        if (move)
+            Bar().move(Bar().pos() + QPoint(0, 12));
+        else
+            Bar().resize(Bar().width(), Bar().height() + 12);
+        EXPECT_FALSE(Bar().Popup(CImageFindDlg::Subjects)->isVisible()) << move;
+    }
 }
 
 TEST_P(ImageFind, ASubjectWithoutImagesBeepsAndDisablesTheSteps)

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace matchtest;
 
@@ -234,6 +235,64 @@ TEST_P(MatchModeTest, FindSubjectStepsThroughItsEntries)
     EXPECT_EQ(Job().Bar().GetBeeps(), 1) << "a subject without matches";
     EXPECT_FALSE(Job().Bar().OnUpdateCommand(FindCommand::Next).value_or(true));
     EXPECT_FALSE(Job().Bar().OnUpdateCommand(FindCommand::Previous).value_or(true));
+}
+
+// The arrows under "Find object" are the step commands' buttons: enabled as the commands are,
+// a click steps.
+TEST_P(MatchModeTest, TheFindArrowsFollowTheStepCommands)
+{
+    Doc().MatchWithItem(Entry(1), m_smith);
+    Doc().MatchWithItem(Entry(3), m_smith);
+    Job().ShowFrame();
+    CFindAndMatchDlg& bar = Job().Bar();
+    const auto expectArrows = [&](bool previous, bool next) {
+        EXPECT_EQ(bar.PreviousButton()->isEnabled(), previous);
+        EXPECT_EQ(bar.NextButton()->isEnabled(), next);
+        EXPECT_EQ(bar.OnUpdateCommand(FindCommand::Previous), previous);
+        EXPECT_EQ(bar.OnUpdateCommand(FindCommand::Next), next);
+    };
+    expectArrows(false, false);
+    QLineEdit* find = bar.FindEdit(CFindAndMatchDlg::Subjects);
+    find->setFocus();
+    QTest::keyClicks(find, QStringLiteral("smith"));
+    QTest::keyClick(find, Qt::Key_Return);
+    expectArrows(false, true);
+    QTest::mouseClick(bar.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(3));
+    expectArrows(true, false);
+    QTest::mouseClick(bar.PreviousButton(), Qt::LeftButton);
+    EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(1));
+    expectArrows(false, true);
+    // Away from the mode nothing steps.
+    Job().Frame().Deactivate();
+    expectArrows(false, false);
+}
+
+// "Find image" jumps to the entry of an image by its number or its tag; a number is read as far
+// as it goes, as a scanner's suffix may follow it.
+TEST_P(MatchModeTest, FindImageJumpsToTheEntryOfANumberOrATag)
+{
+    Job().ShowFrame();
+    CFindAndMatchDlg& bar = Job().Bar();
+    const struct {
+        bool byNumber;
+        const char* text;
+        int entry; // 0: none, a beep
+    } cases[] = {
+        {true, "3", 3}, {true, "2a", 2}, {true, " 4", 4}, {true, "9", 0},
+        {true, "", 0},  {false, "IMG_0001.jpg", 1},       {false, "IMG_0009.jpg", 0},
+    };
+    int beeps = 0;
+    for (const auto& test : cases) {
+        (test.byNumber ? bar.WithNumber() : bar.WithTag())->setChecked(true);
+        bar.ImageEdit()->setText(QString::fromLatin1(test.text));
+        bar.ImageEdit()->setFocus();
+        const CObjectID before = Job().View().GetCurrentEntry();
+        QTest::keyClick(bar.ImageEdit(), Qt::Key_Return);
+        beeps += test.entry == 0;
+        EXPECT_EQ(bar.GetBeeps(), beeps) << test.text;
+        EXPECT_EQ(Job().View().GetCurrentEntry(), test.entry ? Entry(test.entry) : before) << test.text;
+    }
 }
 
 TEST_P(MatchModeTest, TheFilterRebuildsTheCellsAndTheEndCellStays)
