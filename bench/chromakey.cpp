@@ -249,8 +249,8 @@ void FloorFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-// What the user's keying of a picture costs from its file: read, keyed by the profile, and
-// its matte handed out.
+// What the user's keying of a picture costs from its file: read and keyed by the profile at
+// once, and its matte handed out.
 void KeyFromFile(benchmark::State& state)
 {
     const QByteArray profile = Profile(SizeOf(state));
@@ -258,16 +258,16 @@ void KeyFromFile(benchmark::State& state)
     const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
         ovuImage::ImagePtr picture;
-        std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
+        std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
         std::shared_ptr<ovuImage::IImageRawBitmap> raw;
-        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(file, 0)) ||
-            FAILED(ovuImage::QueryInterface(picture, &keyer)) || FAILED(ovuImage::QueryInterface(picture, &raw))) {
-            state.SkipWithError("the picture file does not load");
+        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(ovuImage::QueryInterface(picture, &keyedFile)) ||
+            FAILED(ovuImage::QueryInterface(picture, &raw)) || FAILED(keyedFile->LoadFileKeyed(file, profile))) {
+            state.SkipWithError("the picture file does not load keyed");
             return;
         }
         ovuImage::ImagePtr matte;
-        if (FAILED(keyer->SetProfile(profile)) || FAILED(raw->GetMatte(&matte))) {
-            state.SkipWithError("the profile was refused");
+        if (FAILED(raw->GetMatte(&matte))) {
+            state.SkipWithError("the keyed picture has no matte");
             return;
         }
         benchmark::DoNotOptimize(matte.get());

@@ -740,6 +740,33 @@ QRgb MeanColour(const std::vector<QRgb>& colours)
     return qRgb(int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
 }
 
+using KeyRowFunction = void (*)(const RowKey&, const QRgb*, QRgb*, uchar*, int);
+
+// The row kernels asked for, or the widest of them this processor runs.
+KeyRowFunction RowKernels(KeyKernels kernels)
+{
+    return kernels == KeyKernels::Widest && HasAvx512()                           ? &KeyRowAvx512
+           : kernels != KeyKernels::Plain && __builtin_cpu_supports("avx2") ? &KeyRowAvx2
+                                                                             : &KeyRowPlain;
+}
+
+// Keys a row of colour pixels from `in` into `out` and writes its matte: by the row kernels,
+// which need the two rows apart, or pixel by pixel for a profile with tuned colours.
+void KeyColourRow(const PreparedKey& key, const RowKey& rowKey, KeyRowFunction keyRow, const QRgb* in, QRgb* out,
+                  uchar* matte, int width)
+{
+    if (key.tunes.empty()) {
+        keyRow(rowKey, in, out, matte, width);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        matte[x] = uchar(key.Key<true>(r, g, b) * 255 + 0.5);
+        out[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
+    }
+}
+
 } // namespace
 
 bool ParseKeyProfile(const QByteArray& text, KeyProfile* profile)
@@ -832,56 +859,66 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
     const uchar* const sourceBits = inPlace ? bits : source.constBits();
     const qsizetype bytesPerLine = pixels.bytesPerLine();
     const qsizetype sourceBytesPerLine = inPlace ? bytesPerLine : source.bytesPerLine();
-    std::vector<const uchar*> from(std::size_t(pixels.height()));
-    std::vector<uchar*> rows(std::size_t(pixels.height()));
-    std::vector<uchar*> matteRows(std::size_t(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y) {
-        rows[std::size_t(y)] = bits + qsizetype(y) * bytesPerLine;
-        from[std::size_t(y)] = sourceBits + qsizetype(y) * sourceBytesPerLine;
-        matteRows[std::size_t(y)] = matte.scanLine(y);
-    }
-    const auto keyRow = kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
-                        : kernels != KeyKernels::Plain && __builtin_cpu_supports("avx2") ? &KeyRowAvx2
-                                                                                          : &KeyRowPlain;
+    uchar* const matteBits = matte.bits();
+    const qsizetype matteBytesPerLine = matte.bytesPerLine();
+    const KeyRowFunction keyRow = RowKernels(kernels);
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
         const PreparedKey key = shared;
         const RowKey rowKey = key.ForRows();
-        const int rowLength = width;
         // The row kernels read a row apart from the one they write.
         std::vector<QRgb> rowCopy(inPlace && !grey && key.tunes.empty() ? std::size_t(width) : 0);
         for (int y = first; y < end; ++y) {
-            uchar* m = matteRows[std::size_t(y)];
+            uchar* m = matteBits + qsizetype(y) * matteBytesPerLine;
+            const uchar* from = sourceBits + qsizetype(y) * sourceBytesPerLine;
+            uchar* to = bits + qsizetype(y) * bytesPerLine;
             if (grey) {
-                const uchar* line = from[std::size_t(y)];
-                uchar* out = rows[std::size_t(y)];
-                for (int x = 0; x < rowLength; ++x) {
-                    int v = line[x], v2 = v, v3 = v;
+                for (int x = 0; x < width; ++x) {
+                    int v = from[x], v2 = v, v3 = v;
                     m[x] = uchar(key.Key<true>(v, v2, v3) * 255 + 0.5);
-                    out[x] = line[x];
+                    to[x] = from[x];
                 }
                 continue;
             }
-            const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
-            QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
-            if (key.tunes.empty()) {
-                if (inPlace) {
-                    std::copy_n(in, rowLength, rowCopy.data());
-                    in = rowCopy.data();
-                }
-                keyRow(rowKey, in, line, m, rowLength);
-                continue;
+            const QRgb* in = reinterpret_cast<const QRgb*>(from);
+            if (!rowCopy.empty()) {
+                std::copy_n(in, width, rowCopy.data());
+                in = rowCopy.data();
             }
-            for (int x = 0; x < rowLength; ++x) {
-                const QRgb p = in[x];
-                int r = qRed(p), g = qGreen(p), b = qBlue(p);
-                m[x] = uchar(key.Key<true>(r, g, b) * 255 + 0.5);
-                line[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
-            }
+            KeyColourRow(key, rowKey, keyRow, in, reinterpret_cast<QRgb*>(to), m, width);
         }
     });
     return matte;
+}
+
+struct ProfileRowKeyer::Prepared {
+    Prepared(const KeyProfile& profile, KeyKernels kernels)
+        : key(profile), rowKey(key.ForRows()), keyRow(RowKernels(kernels))
+    {
+    }
+
+    const PreparedKey key;
+    const RowKey rowKey;
+    const KeyRowFunction keyRow;
+};
+
+ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels)
+    : m_prepared(std::make_unique<const Prepared>(profile, kernels))
+{
+}
+
+ProfileRowKeyer::~ProfileRowKeyer() = default;
+
+bool ProfileRowKeyer::KeysRows() const
+{
+    return m_prepared->key.p.spillMode != SpillDefocus;
+}
+
+void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width) const
+{
+    const Prepared& prepared = *m_prepared;
+    KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in, out, matte, width);
 }
 
 void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail)
