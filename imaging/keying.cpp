@@ -656,6 +656,111 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWideSpill(const RowKey& key, const QRgb* in
 
 #undef QM_AVX512
 
+#define QM_AVX2 __attribute__((target("avx2,fma")))
+
+// Eight pixels with the default spill removed, as SpilledWide: the strongest channel becomes
+// the rounded-up mean of the other two where that lies below it. The other bytes are kept by
+// a mean forced to 255 there.
+template <int K, int Spill>
+QM_AVX2 Q_ALWAYS_INLINE __m256i SpilledNarrow(__m256i p)
+{
+    if (Spill != SpillToMean)
+        return p;
+    constexpr int strongShift = K == 0 ? 16 : K == 1 ? 8 : 0;
+    const __m256i first = K == 2 ? _mm256_srli_epi32(p, 8) : _mm256_slli_epi32(p, 8);
+    const __m256i second = K == 0 ? _mm256_slli_epi32(p, 16) : K == 1 ? _mm256_srli_epi32(p, 8) : _mm256_srli_epi32(p, 16);
+    const __m256i others = _mm256_set1_epi32(int(~(0xFFu << strongShift)));
+    return _mm256_min_epu8(p, _mm256_or_si256(_mm256_avg_epu8(first, second), others));
+}
+
+// The common rows written out for AVX2 as KeyRowWide is for AVX-512: thirty-two pixels a step,
+// eight to a register, their matte stored whole; the few a float distance leaves unsure are
+// worked out exactly.
+template <int Algorithm, int K, int Spill>
+QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrow(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
+                                          uchar* __restrict matte, int n)
+{
+    const __m256 cbR = _mm256_set1_ps(float(-0.168736 / 255) / 65536),
+                 cbG = _mm256_set1_ps(float(-0.331264 / 255) / 256), cbB = _mm256_set1_ps(float(0.5 / 255));
+    const __m256 crR = _mm256_set1_ps(float(0.5 / 255) / 65536), crG = _mm256_set1_ps(float(-0.418688 / 255) / 256),
+                 crB = _mm256_set1_ps(float(-0.081312 / 255));
+    const __m256 yR = _mm256_set1_ps(float(0.299 / 255) / 65536), yG = _mm256_set1_ps(float(0.587 / 255) / 256),
+                 yB = _mm256_set1_ps(float(0.114 / 255));
+    const __m256 minusCb = _mm256_set1_ps(-float(key.bgCb)), minusCr = _mm256_set1_ps(-float(key.bgCr));
+    const __m256 minusLuma = _mm256_set1_ps(-float(key.bgLuma)), quarter = _mm256_set1_ps(0.25f);
+    const __m256 sureBackground = _mm256_set1_ps(key.sureBackground);
+    const __m256 sureForeground = _mm256_set1_ps(key.sureForeground);
+    const __m256i blue = _mm256_set1_epi32(0xFF), green = _mm256_set1_epi32(0xFF00), red = _mm256_set1_epi32(0xFF0000);
+    const __m256i one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(255);
+    // The matte of eight pixels as 0, 255, or 1 where still unsure; and which are unsure.
+    const auto step = [&](int at, unsigned* unsure) QM_AVX2 {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), SpilledNarrow<K, Spill>(p));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, blue));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(p, green));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(p, red));
+        const __m256 dcb = _mm256_fmadd_ps(r, cbR, _mm256_fmadd_ps(g, cbG, _mm256_fmadd_ps(b, cbB, minusCb)));
+        const __m256 dcr = _mm256_fmadd_ps(r, crR, _mm256_fmadd_ps(g, crG, _mm256_fmadd_ps(b, crB, minusCr)));
+        __m256 d2 = _mm256_fmadd_ps(dcb, dcb, _mm256_mul_ps(dcr, dcr));
+        if (Algorithm == KeyChromaLuma) {
+            const __m256 dy = _mm256_mul_ps(
+                _mm256_fmadd_ps(r, yR, _mm256_fmadd_ps(g, yG, _mm256_fmadd_ps(b, yB, minusLuma))), quarter);
+            d2 = _mm256_fmadd_ps(dy, dy, d2);
+        }
+        const __m256i background = _mm256_castps_si256(_mm256_cmp_ps(d2, sureBackground, _CMP_LT_OQ));
+        const __m256i foreground = _mm256_castps_si256(_mm256_cmp_ps(d2, sureForeground, _CMP_GT_OQ));
+        const __m256i settled = _mm256_or_si256(background, foreground);
+        *unsure = unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
+        return _mm256_or_si256(_mm256_and_si256(foreground, full), _mm256_andnot_si256(settled, one));
+    };
+    // Packing works within halves of a register: the four quarters are put back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        unsigned u0, u1, u2, u3;
+        const __m256i m0 = step(x, &u0), m1 = step(x + 8, &u1), m2 = step(x + 16, &u2), m3 = step(x + 24, &u3);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(m0, m1), _mm256_packs_epi32(m2, m3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(matte + x), _mm256_permutevar8x32_epi32(bytes, order));
+        for (quint32 unsure = u0 | u1 << 8 | u2 << 16 | u3 << 24; unsure; unsure &= unsure - 1) {
+            const int at = x + __builtin_ctz(unsure);
+            matte[at] = ExactMatte<Algorithm>(key, in[at]);
+        }
+    }
+    if (x < n)
+        KeyRowAs<Algorithm, K, Spill>(key, in + x, out + x, matte + x, n - x);
+}
+
+template <int Algorithm>
+QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrowSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    const bool toMean = key.spillFactor > 0;
+    switch (key.strongest) {
+    case 0:
+        toMean ? KeyRowNarrow<Algorithm, 0, SpillToMean>(key, in, out, matte, n)
+               : KeyRowNarrow<Algorithm, 0, NoSpill>(key, in, out, matte, n);
+        break;
+    case 1:
+        toMean ? KeyRowNarrow<Algorithm, 1, SpillToMean>(key, in, out, matte, n)
+               : KeyRowNarrow<Algorithm, 1, NoSpill>(key, in, out, matte, n);
+        break;
+    default:
+        toMean ? KeyRowNarrow<Algorithm, 2, SpillToMean>(key, in, out, matte, n)
+               : KeyRowNarrow<Algorithm, 2, NoSpill>(key, in, out, matte, n);
+        break;
+    }
+}
+
+#undef QM_AVX2
+
+// No spill or the default one, by a chroma distance: the rows of almost every profile, which
+// the kernels written out for a processor take.
+bool CommonRows(const RowKey& key)
+{
+    const bool spill = key.spillFactor <= 0 || (key.spillMode == SpillComplement && key.spillFactor == 1 &&
+                                                 key.spillFloor == 0);
+    return spill && (key.algorithm == KeyChroma || key.algorithm == KeyChromaLuma);
+}
+
 // Machines with AVX-512 settle sixteen pixels to a register, with AVX2 eight, every other one
 // four.
 bool HasAvx512()
@@ -664,20 +769,27 @@ bool HasAvx512()
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 }
 
-__attribute__((target("avx2"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+bool HasAvx2()
 {
-    KeyRowAny(key, in, out, matte, n);
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+__attribute__((target("avx2,fma"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    if (CommonRows(key) && key.algorithm == KeyChroma)
+        KeyRowNarrowSpill<KeyChroma>(key, in, out, matte, n);
+    else if (CommonRows(key))
+        KeyRowNarrowSpill<KeyChromaLuma>(key, in, out, matte, n);
+    else
+        KeyRowAny(key, in, out, matte, n);
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void
 KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
-    // No spill or the default one, by a chroma distance: the rows of almost every profile.
-    const bool common = key.spillFactor <= 0 || (key.spillMode == SpillComplement && key.spillFactor == 1 &&
-                                                  key.spillFloor == 0);
-    if (common && key.algorithm == KeyChroma)
+    if (CommonRows(key) && key.algorithm == KeyChroma)
         KeyRowWideSpill<KeyChroma>(key, in, out, matte, n);
-    else if (common && key.algorithm == KeyChromaLuma)
+    else if (CommonRows(key))
         KeyRowWideSpill<KeyChromaLuma>(key, in, out, matte, n);
     else
         KeyRowAny(key, in, out, matte, n);
@@ -745,9 +857,9 @@ using KeyRowFunction = void (*)(const RowKey&, const QRgb*, QRgb*, uchar*, int);
 // The row kernels asked for, or the widest of them this processor runs.
 KeyRowFunction RowKernels(KeyKernels kernels)
 {
-    return kernels == KeyKernels::Widest && HasAvx512()                           ? &KeyRowAvx512
-           : kernels != KeyKernels::Plain && __builtin_cpu_supports("avx2") ? &KeyRowAvx2
-                                                                             : &KeyRowPlain;
+    return kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
+           : kernels != KeyKernels::Plain && HasAvx2()   ? &KeyRowAvx2
+                                                         : &KeyRowPlain;
 }
 
 // Keys a row of colour pixels from `in` into `out` and writes its matte: by the row kernels,
