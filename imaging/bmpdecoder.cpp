@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <immintrin.h>
 #include <vector>
 
 namespace ovuImage {
@@ -95,10 +96,38 @@ BmpOutcome ReadLayout(const ReadAt& readAt, qint64 fileSize, Layout* layout)
 #pragma GCC push_options
 #pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-FromBgr(const uchar* __restrict in, QRgb* __restrict out, int width)
+FromBgrPlain(const uchar* __restrict in, QRgb* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
         out[x] = 0xFF000000u | QRgb(in[3 * x + 2]) << 16 | QRgb(in[3 * x + 1]) << 8 | QRgb(in[3 * x]);
+}
+
+// Eight pixels a step: the twelve bytes of four pixels to each half of a register, spread to
+// four bytes a pixel. A step reads four bytes past its pixels, which lie in the row while ten
+// pixels are left; the last few take the plain way.
+__attribute__((target("avx2"))) void FromBgrAvx2(const uchar* __restrict in, QRgb* __restrict out, int width)
+{
+    const __m256i spread =
+        _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9,
+                         10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 10 <= width; x += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 12));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_set_m128i(high, low), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(pixels, opaque));
+    }
+    FromBgrPlain(in + 3 * x, out + x, width - x);
+}
+
+void FromBgr(const uchar* in, QRgb* out, int width)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        FromBgrAvx2(in, out, width);
+    else
+        FromBgrPlain(in, out, width);
 }
 
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
@@ -162,8 +191,9 @@ BmpOutcome Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* 
     if (failed)
         return BmpOutcome::ReadFailed;
     *pixels = std::move(decoded);
+    // Canonical while it is the matte's only image, as ApplyProfileKey makes its mattes.
     if (matte)
-        *matte = std::move(keyedMatte);
+        *matte = CanonicalPixels(std::move(keyedMatte));
     return BmpOutcome::Decoded;
 }
 

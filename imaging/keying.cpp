@@ -1001,7 +1001,9 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
             KeyColourRow(key, rowKey, keyRow, in, reinterpret_cast<QRgb*>(to), m, width);
         }
     });
-    return matte;
+    // Canonical while it is the matte's only image, so that a picture handing it out later
+    // shares it rather than copying it to make it so.
+    return CanonicalPixels(std::move(matte));
 }
 
 struct ProfileRowKeyer::Prepared {
