@@ -275,10 +275,17 @@ void KeyFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-BENCHMARK(Key)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(Floor)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(KeyFromFile)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FloorFromFile)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Many short repetitions of each case, interleaved with those of its reference: a machine
+// whose load changes from second to second weighs on both alike, and the medians are compared.
+void Repeated(benchmark::internal::Benchmark* b)
+{
+    b->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.25)->Repetitions(15);
+}
+
+BENCHMARK(Key)->Apply(Repeated);
+BENCHMARK(Floor)->Apply(Repeated);
+BENCHMARK(KeyFromFile)->Apply(Repeated);
+BENCHMARK(FloorFromFile)->Apply(Repeated);
 
 } // namespace
 
@@ -286,5 +293,5 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     // "Key" pairs KeyFromFile with FloorFromFile by its name; the second pair, with the pass alone.
-    return benchratio::RunAgainstReferences(argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}});
+    return benchratio::RunAgainstReferences(argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}}, true);
 }
