@@ -3,9 +3,10 @@
 // threads in the same run: the floor that any keyer touching every pixel pays.
 //
 // Two pairs: the keying of a picture in memory (Key) against that pass (Floor), and the
-// user's path from the file on disk (KeyFromFile: the picture file read, keyed and its matte
-// handed out) against the same pass made from the file's bytes, read on every core
-// (FloorFromFile).
+// user's path from the file on disk (KeyFromFile: the picture file read and keyed at once,
+// its matte handed out) against the same pass made from the file's bytes, read on every core
+// (FloorFromFile). ReadThenKeyFromFile reads the file first and keys the picture after,
+// against the same FloorFromFile.
 //
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
@@ -275,6 +276,32 @@ void KeyFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
+// The same in two steps, as a caller that reads the picture first and keys it after pays:
+// the file read into the picture's pixels, then those pixels keyed where they lie.
+void ReadThenKeyFromFile(benchmark::State& state)
+{
+    const QByteArray profile = Profile(SizeOf(state));
+    const QString file = ScreenFile(SizeOf(state));
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
+    for (auto _ : state) {
+        ovuImage::ImagePtr picture;
+        std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
+        std::shared_ptr<ovuImage::IImageRawBitmap> raw;
+        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(file, 0)) ||
+            FAILED(ovuImage::QueryInterface(picture, &keyer)) || FAILED(ovuImage::QueryInterface(picture, &raw))) {
+            state.SkipWithError("the picture file does not load");
+            return;
+        }
+        ovuImage::ImagePtr matte;
+        if (FAILED(keyer->SetProfile(profile)) || FAILED(raw->GetMatte(&matte))) {
+            state.SkipWithError("the profile was refused");
+            return;
+        }
+        benchmark::DoNotOptimize(matte.get());
+    }
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
+}
+
 // Many short repetitions of each case, interleaved with those of its reference: a machine
 // whose load changes from second to second weighs on both alike, and the medians are compared.
 void Repeated(benchmark::internal::Benchmark* b)
@@ -286,6 +313,7 @@ BENCHMARK(Key)->Apply(Repeated);
 BENCHMARK(Floor)->Apply(Repeated);
 BENCHMARK(KeyFromFile)->Apply(Repeated);
 BENCHMARK(FloorFromFile)->Apply(Repeated);
+BENCHMARK(ReadThenKeyFromFile)->Apply(Repeated);
 
 } // namespace
 
@@ -293,5 +321,6 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     // "Key" pairs KeyFromFile with FloorFromFile by its name; the second pair, with the pass alone.
-    return benchratio::RunAgainstReferences(argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}}, true);
+    return benchratio::RunAgainstReferences(
+        argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}, {"ReadThenKey", "Floor"}}, true);
 }
