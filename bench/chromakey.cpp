@@ -250,25 +250,35 @@ void FloorFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-// What the user's keying of a picture costs from its file: read and keyed by the profile at
-// once, and its matte handed out.
-void KeyFromFile(benchmark::State& state)
+// A picture keyed by the profile from its file: read and keyed at once, or read first and
+// keyed after.
+HRESULT LoadKeyed(const ovuImage::ImagePtr& picture, const QString& file, const QByteArray& profile, bool atOnce)
+{
+    if (atOnce) {
+        std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
+        HRESULT hr = ovuImage::QueryInterface(picture, &keyedFile);
+        return FAILED(hr) ? hr : keyedFile->LoadFileKeyed(file, profile);
+    }
+    std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
+    HRESULT hr = picture->LoadFile(file, 0);
+    if (SUCCEEDED(hr))
+        hr = ovuImage::QueryInterface(picture, &keyer);
+    return FAILED(hr) ? hr : keyer->SetProfile(profile);
+}
+
+// What a keying of a picture costs from its file: read, keyed and its matte handed out.
+void TimeKeyingFromFile(benchmark::State& state, bool atOnce)
 {
     const QByteArray profile = Profile(SizeOf(state));
     const QString file = ScreenFile(SizeOf(state));
     const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
         ovuImage::ImagePtr picture;
-        std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
         std::shared_ptr<ovuImage::IImageRawBitmap> raw;
-        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(ovuImage::QueryInterface(picture, &keyedFile)) ||
-            FAILED(ovuImage::QueryInterface(picture, &raw)) || FAILED(keyedFile->LoadFileKeyed(file, profile))) {
-            state.SkipWithError("the picture file does not load keyed");
-            return;
-        }
         ovuImage::ImagePtr matte;
-        if (FAILED(raw->GetMatte(&matte))) {
-            state.SkipWithError("the keyed picture has no matte");
+        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(ovuImage::QueryInterface(picture, &raw)) ||
+            FAILED(LoadKeyed(picture, file, profile, atOnce)) || FAILED(raw->GetMatte(&matte))) {
+            state.SkipWithError("the picture file does not load keyed");
             return;
         }
         benchmark::DoNotOptimize(matte.get());
@@ -276,30 +286,17 @@ void KeyFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
+// The user's path: the picture file read and keyed at once.
+void KeyFromFile(benchmark::State& state)
+{
+    TimeKeyingFromFile(state, true);
+}
+
 // The same in two steps, as a caller that reads the picture first and keys it after pays:
 // the file read into the picture's pixels, then those pixels keyed where they lie.
 void ReadThenKeyFromFile(benchmark::State& state)
 {
-    const QByteArray profile = Profile(SizeOf(state));
-    const QString file = ScreenFile(SizeOf(state));
-    const double cpuBefore = benchchild::ProcessCpuSeconds();
-    for (auto _ : state) {
-        ovuImage::ImagePtr picture;
-        std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
-        std::shared_ptr<ovuImage::IImageRawBitmap> raw;
-        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(file, 0)) ||
-            FAILED(ovuImage::QueryInterface(picture, &keyer)) || FAILED(ovuImage::QueryInterface(picture, &raw))) {
-            state.SkipWithError("the picture file does not load");
-            return;
-        }
-        ovuImage::ImagePtr matte;
-        if (FAILED(keyer->SetProfile(profile)) || FAILED(raw->GetMatte(&matte))) {
-            state.SkipWithError("the profile was refused");
-            return;
-        }
-        benchmark::DoNotOptimize(matte.get());
-    }
-    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
+    TimeKeyingFromFile(state, false);
 }
 
 // Many short repetitions of each case, interleaved with those of its reference: a machine
