@@ -74,9 +74,11 @@ void ForEachPixel(const QImage& pixels, F&& f)
     }
 }
 
+// All kept; canonical while it is the matte's only image, so that a picture handing it out
+// shares it rather than copying it to make it so.
 QImage NewMatte(const QImage& pixels)
 {
-    QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
+    QImage matte = CanonicalPixels(NewPixels(pixels.size(), QImage::Format_Grayscale8));
     matte.fill(255);
     return matte;
 }
