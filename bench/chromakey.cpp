@@ -3,9 +3,10 @@
 // threads in the same run: the floor that any keyer touching every pixel pays.
 //
 // Two pairs: the keying of a picture in memory (Key) against that pass (Floor), and the
-// user's path from the file on disk (KeyFromFile: the picture file read, keyed and its matte
-// handed out) against the same pass made from the file's bytes, read on every core
-// (FloorFromFile).
+// user's path from the file on disk (KeyFromFile: the picture file read and keyed at once,
+// its matte handed out) against the same pass made from the file's bytes, read on every core
+// (FloorFromFile). ReadThenKeyFromFile reads the file first and keys the picture after,
+// against the same FloorFromFile.
 //
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
@@ -249,25 +250,35 @@ void FloorFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-// What the user's keying of a picture costs from its file: read, keyed by the profile, and
-// its matte handed out.
-void KeyFromFile(benchmark::State& state)
+// A picture keyed by the profile from its file: read and keyed at once, or read first and
+// keyed after.
+HRESULT LoadKeyed(const ovuImage::ImagePtr& picture, const QString& file, const QByteArray& profile, bool atOnce)
+{
+    if (atOnce) {
+        std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
+        HRESULT hr = ovuImage::QueryInterface(picture, &keyedFile);
+        return FAILED(hr) ? hr : keyedFile->LoadFileKeyed(file, profile);
+    }
+    std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
+    HRESULT hr = picture->LoadFile(file, 0);
+    if (SUCCEEDED(hr))
+        hr = ovuImage::QueryInterface(picture, &keyer);
+    return FAILED(hr) ? hr : keyer->SetProfile(profile);
+}
+
+// What a keying of a picture costs from its file: read, keyed and its matte handed out.
+void TimeKeyingFromFile(benchmark::State& state, bool atOnce)
 {
     const QByteArray profile = Profile(SizeOf(state));
     const QString file = ScreenFile(SizeOf(state));
     const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
         ovuImage::ImagePtr picture;
-        std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
         std::shared_ptr<ovuImage::IImageRawBitmap> raw;
-        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(file, 0)) ||
-            FAILED(ovuImage::QueryInterface(picture, &keyer)) || FAILED(ovuImage::QueryInterface(picture, &raw))) {
-            state.SkipWithError("the picture file does not load");
-            return;
-        }
         ovuImage::ImagePtr matte;
-        if (FAILED(keyer->SetProfile(profile)) || FAILED(raw->GetMatte(&matte))) {
-            state.SkipWithError("the profile was refused");
+        if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(ovuImage::QueryInterface(picture, &raw)) ||
+            FAILED(LoadKeyed(picture, file, profile, atOnce)) || FAILED(raw->GetMatte(&matte))) {
+            state.SkipWithError("the picture file does not load keyed");
             return;
         }
         benchmark::DoNotOptimize(matte.get());
@@ -275,10 +286,31 @@ void KeyFromFile(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-BENCHMARK(Key)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(Floor)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(KeyFromFile)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FloorFromFile)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The user's path: the picture file read and keyed at once.
+void KeyFromFile(benchmark::State& state)
+{
+    TimeKeyingFromFile(state, true);
+}
+
+// The same in two steps, as a caller that reads the picture first and keys it after pays:
+// the file read into the picture's pixels, then those pixels keyed where they lie.
+void ReadThenKeyFromFile(benchmark::State& state)
+{
+    TimeKeyingFromFile(state, false);
+}
+
+// Many short repetitions of each case, interleaved with those of its reference: a machine
+// whose load changes from second to second weighs on both alike, and the medians are compared.
+void Repeated(benchmark::internal::Benchmark* b)
+{
+    b->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.25)->Repetitions(15);
+}
+
+BENCHMARK(Key)->Apply(Repeated);
+BENCHMARK(Floor)->Apply(Repeated);
+BENCHMARK(KeyFromFile)->Apply(Repeated);
+BENCHMARK(FloorFromFile)->Apply(Repeated);
+BENCHMARK(ReadThenKeyFromFile)->Apply(Repeated);
 
 } // namespace
 
@@ -286,5 +318,6 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     // "Key" pairs KeyFromFile with FloorFromFile by its name; the second pair, with the pass alone.
-    return benchratio::RunAgainstReferences(argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}});
+    return benchratio::RunAgainstReferences(
+        argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}, {"ReadThenKey", "Floor"}}, true);
 }

@@ -1,5 +1,6 @@
 #include "imaging/bmpdecoder.h"
 
+#include "imaging/keying.h"
 #include "imaging/pixelbuffers.h"
 
 #include <QtEndian>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <immintrin.h>
 #include <vector>
 
 namespace ovuImage {
@@ -89,38 +91,77 @@ BmpOutcome ReadLayout(const ReadAt& readAt, qint64 fileSize, Layout* layout)
     return end <= fileSize ? BmpOutcome::Decoded : BmpOutcome::CutShort;
 }
 
-void FromBgr(const uchar* in, QRgb* out, int width)
-{
-    // Four bytes are loaded for every pixel but the last: its row may end after three.
-    int x = 0;
-    for (; x + 1 < width; ++x)
-        out[x] = qFromLittleEndian<quint32>(in + 3 * x) | 0xFF000000u;
-    out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-}
-
-void FromBgrx(const uchar* in, QRgb* out, int width)
+// The rows of a file become pixels as vectorised as this compiler makes them, on the widest
+// processor version the machine runs.
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+FromBgrPlain(const uchar* __restrict in, QRgb* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
-        out[x] = qFromLittleEndian<quint32>(in + 4 * x) | 0xFF000000u;
+        out[x] = 0xFF000000u | QRgb(in[3 * x + 2]) << 16 | QRgb(in[3 * x + 1]) << 8 | QRgb(in[3 * x]);
 }
 
-BmpOutcome Decode(qint64 fileSize, const ReadAt& readAt, QImage* pixels)
+// Eight pixels a step: the twelve bytes of four pixels to each half of a register, spread to
+// four bytes a pixel. A step reads four bytes past its pixels, which lie in the row while ten
+// pixels are left; the last few take the plain way.
+__attribute__((target("avx2"))) void FromBgrAvx2(const uchar* __restrict in, QRgb* __restrict out, int width)
+{
+    const __m256i spread =
+        _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9,
+                         10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 10 <= width; x += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 12));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_set_m128i(high, low), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(pixels, opaque));
+    }
+    FromBgrPlain(in + 3 * x, out + x, width - x);
+}
+
+void FromBgr(const uchar* in, QRgb* out, int width)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        FromBgrAvx2(in, out, width);
+    else
+        FromBgrPlain(in, out, width);
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+FromBgrx(const uchar* __restrict in, QRgb* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = 0xFF000000u | QRgb(in[4 * x + 2]) << 16 | QRgb(in[4 * x + 1]) << 8 | QRgb(in[4 * x]);
+}
+#pragma GCC pop_options
+
+// With a keyer, each row is made in a buffer of the worker's own and keyed from there into
+// the picture and its matte, so that the picture's memory is written once.
+BmpOutcome Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* keyer, QImage* pixels, QImage* matte)
 {
     Layout layout;
     const BmpOutcome outcome = ReadLayout(readAt, fileSize, &layout);
     if (outcome != BmpOutcome::Decoded)
         return outcome;
-    QImage decoded = NewPixels(QSize(layout.width, layout.height), QImage::Format_RGB32);
-    if (decoded.isNull())
+    const QSize size(layout.width, layout.height);
+    QImage decoded = NewPixels(size, QImage::Format_RGB32);
+    QImage keyedMatte = keyer ? NewPixels(size, QImage::Format_Grayscale8) : QImage();
+    if (decoded.isNull() || (keyer && keyedMatte.isNull()))
         return BmpOutcome::OutOfMemory;
     // Rows are taken before the threads start, so that no thread detaches them.
     uchar* const bits = decoded.bits();
     const qsizetype bytesPerLine = decoded.bytesPerLine();
+    uchar* const matteBits = keyer ? keyedMatte.bits() : nullptr;
+    const qsizetype matteBytesPerLine = keyer ? keyedMatte.bytesPerLine() : 0;
     const qint64 rowBytes = qint64(layout.width) * layout.bytesPerPixel;
     const int chunkRows = int(std::max<qint64>(1, kChunkBytes / layout.stride));
     std::atomic<bool> failed{false};
     ParallelRows(layout.height, qint64(layout.width) * layout.height, [&](int first, int end) {
         std::vector<char> chunk;
+        std::vector<QRgb> row(keyer ? std::size_t(layout.width) : 0);
         for (int top = first; top < end && !failed; top += chunkRows) {
             const int count = std::min(chunkRows, end - top);
             // The file rows of picture rows top .. top + count - 1 lie together, in the
@@ -137,17 +178,28 @@ BmpOutcome Decode(qint64 fileSize, const ReadAt& readAt, QImage* pixels)
                 const int inChunk = layout.topDown ? i : count - 1 - i;
                 const auto* in = reinterpret_cast<const uchar*>(chunk.data()) + inChunk * layout.stride;
                 auto* out = reinterpret_cast<QRgb*>(bits + qsizetype(y) * bytesPerLine);
+                QRgb* made = keyer ? row.data() : out;
                 if (layout.bytesPerPixel == 3)
-                    FromBgr(in, out, layout.width);
+                    FromBgr(in, made, layout.width);
                 else
-                    FromBgrx(in, out, layout.width);
+                    FromBgrx(in, made, layout.width);
+                if (keyer)
+                    keyer->KeyRow(made, out, matteBits + qsizetype(y) * matteBytesPerLine, layout.width);
             }
         }
     });
     if (failed)
         return BmpOutcome::ReadFailed;
     *pixels = std::move(decoded);
+    // Canonical while it is the matte's only image, as ApplyProfileKey makes its mattes.
+    if (matte)
+        *matte = CanonicalPixels(std::move(keyedMatte));
     return BmpOutcome::Decoded;
+}
+
+ReadAt FileReader(int handle)
+{
+    return [handle](char* buffer, qint64 size, qint64 offset) { return ReadFileAt(handle, buffer, size, offset); };
 }
 
 } // namespace
@@ -162,9 +214,15 @@ BmpOutcome DecodeBmp(QFile& file, QImage* pixels)
     const int handle = file.handle();
     if (handle < 0)
         return BmpOutcome::Unsupported;
-    return Decode(file.size(), [handle](char* buffer, qint64 size, qint64 offset) {
-        return ReadFileAt(handle, buffer, size, offset);
-    }, pixels);
+    return Decode(file.size(), FileReader(handle), nullptr, pixels, nullptr);
+}
+
+BmpOutcome DecodeBmpKeyed(QFile& file, const ProfileRowKeyer& keyer, QImage* pixels, QImage* matte)
+{
+    const int handle = file.handle();
+    if (handle < 0 || !keyer.KeysRows())
+        return BmpOutcome::Unsupported;
+    return Decode(file.size(), FileReader(handle), &keyer, pixels, matte);
 }
 
 BmpOutcome DecodeBmp(const QByteArray& bytes, QImage* pixels)
@@ -174,7 +232,7 @@ BmpOutcome DecodeBmp(const QByteArray& bytes, QImage* pixels)
             return false;
         std::memcpy(buffer, bytes.constData() + offset, std::size_t(size));
         return true;
-    }, pixels);
+    }, nullptr, pixels, nullptr);
 }
 
 } // namespace ovuImage

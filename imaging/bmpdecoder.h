@@ -10,6 +10,8 @@
 
 namespace ovuImage {
 
+class ProfileRowKeyer;
+
 enum class BmpOutcome {
     Decoded,
     // A kind of BMP file this reader leaves to Qt's; nothing of the file is spent.
@@ -26,6 +28,11 @@ bool IsBmpStart(const QByteArray& head);
 // Reads the open file into Format_RGB32 pixels, the pixels Qt's reader gives for it. The
 // file must be a plain file with a handle of the system's.
 BmpOutcome DecodeBmp(QFile& file, QImage* pixels);
+// The same, keyed by the keyer as it is read: each row is keyed by the core that read it
+// while the row is in its cache, into pixels and a matte written once, which are what
+// ApplyProfileKey makes of the pixels DecodeBmp reads. Unsupported also for a keyer that
+// cannot key rows alone.
+BmpOutcome DecodeBmpKeyed(QFile& file, const ProfileRowKeyer& keyer, QImage* pixels, QImage* matte);
 // The same from a file's bytes in memory.
 BmpOutcome DecodeBmp(const QByteArray& bytes, QImage* pixels);
 

@@ -11,6 +11,8 @@ namespace ovuImage {
 
 inline constexpr IID IID_IImageRawBitmap = {
     0x6643C860, 0x5C77, 0x49EF, {0xA0, 0xBA, 0x63, 0xB5, 0x0C, 0xE3, 0x38, 0x52}};
+inline constexpr IID IID_IImageKeyedFile = {
+    0x20E3FC85, 0x67DB, 0x4121, {0xB6, 0x7B, 0x81, 0x6F, 0xC1, 0x5B, 0xC1, 0xE9}};
 inline constexpr IID IID_IProfileOperations = {
     0xF72E8A53, 0x0066, 0x44AA, {0xA6, 0xC4, 0x59, 0xF1, 0xE0, 0xDB, 0x88, 0x89}};
 
@@ -26,6 +28,18 @@ public:
     // dimension 1 across. E_INVALIDARG when nothing of it lies on the picture, E_POINTER
     // without a VARIANT.
     virtual HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) = 0;
+};
+
+// A picture file read and keyed by a profile at once: the picture and its matte are those of
+// IImage::LoadFile followed by IImageChromaProfile::SetProfile. An uncompressed BMP file is
+// keyed row by row as its rows are read, each on the core that read it, so that its pixels
+// are written once; other files are read whole and keyed after.
+class IImageKeyedFile {
+public:
+    virtual ~IImageKeyedFile() = default;
+    // The failures of LoadFile; E_INVALIDARG for a profile SetProfile refuses, before the
+    // file is read (the picture keeps what it had).
+    virtual HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile) = 0;
 };
 
 // The changes of the profile calculator's profile (the profile text is documented at

@@ -74,9 +74,11 @@ void ForEachPixel(const QImage& pixels, F&& f)
     }
 }
 
+// All kept; canonical while it is the matte's only image, so that a picture handing it out
+// shares it rather than copying it to make it so.
 QImage NewMatte(const QImage& pixels)
 {
-    QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
+    QImage matte = CanonicalPixels(NewPixels(pixels.size(), QImage::Format_Grayscale8));
     matte.fill(255);
     return matte;
 }
@@ -656,6 +658,111 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWideSpill(const RowKey& key, const QRgb* in
 
 #undef QM_AVX512
 
+#define QM_AVX2 __attribute__((target("avx2,fma")))
+
+// Eight pixels with the default spill removed, as SpilledWide: the strongest channel becomes
+// the rounded-up mean of the other two where that lies below it. The other bytes are kept by
+// a mean forced to 255 there.
+template <int K, int Spill>
+QM_AVX2 Q_ALWAYS_INLINE __m256i SpilledNarrow(__m256i p)
+{
+    if (Spill != SpillToMean)
+        return p;
+    constexpr int strongShift = K == 0 ? 16 : K == 1 ? 8 : 0;
+    const __m256i first = K == 2 ? _mm256_srli_epi32(p, 8) : _mm256_slli_epi32(p, 8);
+    const __m256i second = K == 0 ? _mm256_slli_epi32(p, 16) : K == 1 ? _mm256_srli_epi32(p, 8) : _mm256_srli_epi32(p, 16);
+    const __m256i others = _mm256_set1_epi32(int(~(0xFFu << strongShift)));
+    return _mm256_min_epu8(p, _mm256_or_si256(_mm256_avg_epu8(first, second), others));
+}
+
+// The common rows written out for AVX2 as KeyRowWide is for AVX-512: thirty-two pixels a step,
+// eight to a register, their matte stored whole; the few a float distance leaves unsure are
+// worked out exactly.
+template <int Algorithm, int K, int Spill>
+QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrow(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
+                                          uchar* __restrict matte, int n)
+{
+    const __m256 cbR = _mm256_set1_ps(float(-0.168736 / 255) / 65536),
+                 cbG = _mm256_set1_ps(float(-0.331264 / 255) / 256), cbB = _mm256_set1_ps(float(0.5 / 255));
+    const __m256 crR = _mm256_set1_ps(float(0.5 / 255) / 65536), crG = _mm256_set1_ps(float(-0.418688 / 255) / 256),
+                 crB = _mm256_set1_ps(float(-0.081312 / 255));
+    const __m256 yR = _mm256_set1_ps(float(0.299 / 255) / 65536), yG = _mm256_set1_ps(float(0.587 / 255) / 256),
+                 yB = _mm256_set1_ps(float(0.114 / 255));
+    const __m256 minusCb = _mm256_set1_ps(-float(key.bgCb)), minusCr = _mm256_set1_ps(-float(key.bgCr));
+    const __m256 minusLuma = _mm256_set1_ps(-float(key.bgLuma)), quarter = _mm256_set1_ps(0.25f);
+    const __m256 sureBackground = _mm256_set1_ps(key.sureBackground);
+    const __m256 sureForeground = _mm256_set1_ps(key.sureForeground);
+    const __m256i blue = _mm256_set1_epi32(0xFF), green = _mm256_set1_epi32(0xFF00), red = _mm256_set1_epi32(0xFF0000);
+    const __m256i one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(255);
+    // The matte of eight pixels as 0, 255, or 1 where still unsure; and which are unsure.
+    const auto step = [&](int at, unsigned* unsure) QM_AVX2 {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), SpilledNarrow<K, Spill>(p));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, blue));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(p, green));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(p, red));
+        const __m256 dcb = _mm256_fmadd_ps(r, cbR, _mm256_fmadd_ps(g, cbG, _mm256_fmadd_ps(b, cbB, minusCb)));
+        const __m256 dcr = _mm256_fmadd_ps(r, crR, _mm256_fmadd_ps(g, crG, _mm256_fmadd_ps(b, crB, minusCr)));
+        __m256 d2 = _mm256_fmadd_ps(dcb, dcb, _mm256_mul_ps(dcr, dcr));
+        if (Algorithm == KeyChromaLuma) {
+            const __m256 dy = _mm256_mul_ps(
+                _mm256_fmadd_ps(r, yR, _mm256_fmadd_ps(g, yG, _mm256_fmadd_ps(b, yB, minusLuma))), quarter);
+            d2 = _mm256_fmadd_ps(dy, dy, d2);
+        }
+        const __m256i background = _mm256_castps_si256(_mm256_cmp_ps(d2, sureBackground, _CMP_LT_OQ));
+        const __m256i foreground = _mm256_castps_si256(_mm256_cmp_ps(d2, sureForeground, _CMP_GT_OQ));
+        const __m256i settled = _mm256_or_si256(background, foreground);
+        *unsure = unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
+        return _mm256_or_si256(_mm256_and_si256(foreground, full), _mm256_andnot_si256(settled, one));
+    };
+    // Packing works within halves of a register: the four quarters are put back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        unsigned u0, u1, u2, u3;
+        const __m256i m0 = step(x, &u0), m1 = step(x + 8, &u1), m2 = step(x + 16, &u2), m3 = step(x + 24, &u3);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(m0, m1), _mm256_packs_epi32(m2, m3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(matte + x), _mm256_permutevar8x32_epi32(bytes, order));
+        for (quint32 unsure = u0 | u1 << 8 | u2 << 16 | u3 << 24; unsure; unsure &= unsure - 1) {
+            const int at = x + __builtin_ctz(unsure);
+            matte[at] = ExactMatte<Algorithm>(key, in[at]);
+        }
+    }
+    if (x < n)
+        KeyRowAs<Algorithm, K, Spill>(key, in + x, out + x, matte + x, n - x);
+}
+
+template <int Algorithm>
+QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrowSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    const bool toMean = key.spillFactor > 0;
+    switch (key.strongest) {
+    case 0:
+        toMean ? KeyRowNarrow<Algorithm, 0, SpillToMean>(key, in, out, matte, n)
+               : KeyRowNarrow<Algorithm, 0, NoSpill>(key, in, out, matte, n);
+        break;
+    case 1:
+        toMean ? KeyRowNarrow<Algorithm, 1, SpillToMean>(key, in, out, matte, n)
+               : KeyRowNarrow<Algorithm, 1, NoSpill>(key, in, out, matte, n);
+        break;
+    default:
+        toMean ? KeyRowNarrow<Algorithm, 2, SpillToMean>(key, in, out, matte, n)
+               : KeyRowNarrow<Algorithm, 2, NoSpill>(key, in, out, matte, n);
+        break;
+    }
+}
+
+#undef QM_AVX2
+
+// No spill or the default one, by a chroma distance: the rows of almost every profile, which
+// the kernels written out for a processor take.
+bool CommonRows(const RowKey& key)
+{
+    const bool spill = key.spillFactor <= 0 || (key.spillMode == SpillComplement && key.spillFactor == 1 &&
+                                                 key.spillFloor == 0);
+    return spill && (key.algorithm == KeyChroma || key.algorithm == KeyChromaLuma);
+}
+
 // Machines with AVX-512 settle sixteen pixels to a register, with AVX2 eight, every other one
 // four.
 bool HasAvx512()
@@ -664,20 +771,27 @@ bool HasAvx512()
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 }
 
-__attribute__((target("avx2"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+bool HasAvx2()
 {
-    KeyRowAny(key, in, out, matte, n);
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+__attribute__((target("avx2,fma"))) void KeyRowAvx2(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    if (CommonRows(key) && key.algorithm == KeyChroma)
+        KeyRowNarrowSpill<KeyChroma>(key, in, out, matte, n);
+    else if (CommonRows(key))
+        KeyRowNarrowSpill<KeyChromaLuma>(key, in, out, matte, n);
+    else
+        KeyRowAny(key, in, out, matte, n);
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void
 KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
-    // No spill or the default one, by a chroma distance: the rows of almost every profile.
-    const bool common = key.spillFactor <= 0 || (key.spillMode == SpillComplement && key.spillFactor == 1 &&
-                                                  key.spillFloor == 0);
-    if (common && key.algorithm == KeyChroma)
+    if (CommonRows(key) && key.algorithm == KeyChroma)
         KeyRowWideSpill<KeyChroma>(key, in, out, matte, n);
-    else if (common && key.algorithm == KeyChromaLuma)
+    else if (CommonRows(key))
         KeyRowWideSpill<KeyChromaLuma>(key, in, out, matte, n);
     else
         KeyRowAny(key, in, out, matte, n);
@@ -738,6 +852,33 @@ QRgb MeanColour(const std::vector<QRgb>& colours)
     }
     const double n = double(colours.size());
     return qRgb(int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
+}
+
+using KeyRowFunction = void (*)(const RowKey&, const QRgb*, QRgb*, uchar*, int);
+
+// The row kernels asked for, or the widest of them this processor runs.
+KeyRowFunction RowKernels(KeyKernels kernels)
+{
+    return kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
+           : kernels != KeyKernels::Plain && HasAvx2()   ? &KeyRowAvx2
+                                                         : &KeyRowPlain;
+}
+
+// Keys a row of colour pixels from `in` into `out` and writes its matte: by the row kernels,
+// which need the two rows apart, or pixel by pixel for a profile with tuned colours.
+void KeyColourRow(const PreparedKey& key, const RowKey& rowKey, KeyRowFunction keyRow, const QRgb* in, QRgb* out,
+                  uchar* matte, int width)
+{
+    if (key.tunes.empty()) {
+        keyRow(rowKey, in, out, matte, width);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        matte[x] = uchar(key.Key<true>(r, g, b) * 255 + 0.5);
+        out[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
+    }
 }
 
 } // namespace
@@ -832,56 +973,68 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
     const uchar* const sourceBits = inPlace ? bits : source.constBits();
     const qsizetype bytesPerLine = pixels.bytesPerLine();
     const qsizetype sourceBytesPerLine = inPlace ? bytesPerLine : source.bytesPerLine();
-    std::vector<const uchar*> from(std::size_t(pixels.height()));
-    std::vector<uchar*> rows(std::size_t(pixels.height()));
-    std::vector<uchar*> matteRows(std::size_t(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y) {
-        rows[std::size_t(y)] = bits + qsizetype(y) * bytesPerLine;
-        from[std::size_t(y)] = sourceBits + qsizetype(y) * sourceBytesPerLine;
-        matteRows[std::size_t(y)] = matte.scanLine(y);
-    }
-    const auto keyRow = kernels == KeyKernels::Widest && HasAvx512() ? &KeyRowAvx512
-                        : kernels != KeyKernels::Plain && __builtin_cpu_supports("avx2") ? &KeyRowAvx2
-                                                                                          : &KeyRowPlain;
+    uchar* const matteBits = matte.bits();
+    const qsizetype matteBytesPerLine = matte.bytesPerLine();
+    const KeyRowFunction keyRow = RowKernels(kernels);
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
         const PreparedKey key = shared;
         const RowKey rowKey = key.ForRows();
-        const int rowLength = width;
         // The row kernels read a row apart from the one they write.
         std::vector<QRgb> rowCopy(inPlace && !grey && key.tunes.empty() ? std::size_t(width) : 0);
         for (int y = first; y < end; ++y) {
-            uchar* m = matteRows[std::size_t(y)];
+            uchar* m = matteBits + qsizetype(y) * matteBytesPerLine;
+            const uchar* from = sourceBits + qsizetype(y) * sourceBytesPerLine;
+            uchar* to = bits + qsizetype(y) * bytesPerLine;
             if (grey) {
-                const uchar* line = from[std::size_t(y)];
-                uchar* out = rows[std::size_t(y)];
-                for (int x = 0; x < rowLength; ++x) {
-                    int v = line[x], v2 = v, v3 = v;
+                for (int x = 0; x < width; ++x) {
+                    int v = from[x], v2 = v, v3 = v;
                     m[x] = uchar(key.Key<true>(v, v2, v3) * 255 + 0.5);
-                    out[x] = line[x];
+                    to[x] = from[x];
                 }
                 continue;
             }
-            const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
-            QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
-            if (key.tunes.empty()) {
-                if (inPlace) {
-                    std::copy_n(in, rowLength, rowCopy.data());
-                    in = rowCopy.data();
-                }
-                keyRow(rowKey, in, line, m, rowLength);
-                continue;
+            const QRgb* in = reinterpret_cast<const QRgb*>(from);
+            if (!rowCopy.empty()) {
+                std::copy_n(in, width, rowCopy.data());
+                in = rowCopy.data();
             }
-            for (int x = 0; x < rowLength; ++x) {
-                const QRgb p = in[x];
-                int r = qRed(p), g = qGreen(p), b = qBlue(p);
-                m[x] = uchar(key.Key<true>(r, g, b) * 255 + 0.5);
-                line[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
-            }
+            KeyColourRow(key, rowKey, keyRow, in, reinterpret_cast<QRgb*>(to), m, width);
         }
     });
-    return matte;
+    // Canonical while it is the matte's only image, so that a picture handing it out later
+    // shares it rather than copying it to make it so.
+    return CanonicalPixels(std::move(matte));
+}
+
+struct ProfileRowKeyer::Prepared {
+    Prepared(const KeyProfile& profile, KeyKernels kernels)
+        : key(profile), rowKey(key.ForRows()), keyRow(RowKernels(kernels))
+    {
+    }
+
+    const PreparedKey key;
+    const RowKey rowKey;
+    const KeyRowFunction keyRow;
+};
+
+ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels)
+    : m_prepared(std::make_unique<const Prepared>(profile, kernels))
+{
+}
+
+ProfileRowKeyer::~ProfileRowKeyer() = default;
+
+bool ProfileRowKeyer::KeysRows() const
+{
+    return m_prepared->key.p.spillMode != SpillDefocus;
+}
+
+void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width) const
+{
+    const Prepared& prepared = *m_prepared;
+    KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in, out, matte, width);
 }
 
 void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail)

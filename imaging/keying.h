@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <memory>
 #include <vector>
 
 namespace ovuImage {
@@ -88,6 +89,27 @@ enum class KeyKernels { Widest, Avx2, Plain };
 // removes the spill from the pixels in place. Grey pixels get a matte and keep their values.
 // Runs on all cores.
 QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels kernels = KeyKernels::Widest);
+// A profile made ready to key colour pixels a row at a time on any thread, for a reader that
+// keys each row as it makes it, while the row is in its core's cache: the rows come out as
+// ApplyProfileKey makes them, byte for byte. A profile that replaces the spill by the mean
+// colour the picture keeps needs the whole picture first: it keys no rows alone.
+class ProfileRowKeyer {
+public:
+    explicit ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels = KeyKernels::Widest);
+    ~ProfileRowKeyer();
+    ProfileRowKeyer(const ProfileRowKeyer&) = delete;
+    ProfileRowKeyer& operator=(const ProfileRowKeyer&) = delete;
+
+    // False for a profile whose rows cannot be keyed before the whole picture is read.
+    bool KeysRows() const;
+    // Keys `width` colour pixels (Format_RGB32 or Format_ARGB32) from `in` into `out`, which
+    // must not overlap, and writes their matte.
+    void KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width) const;
+
+private:
+    struct Prepared;
+    std::unique_ptr<const Prepared> m_prepared;
+};
 // Paints garbage regions as background, then opaque regions as foreground, into the matte.
 // The regions were drawn on the picture before it was turned by `turns`.
 void ApplyKeyRegions(QImage& matte, const std::vector<KeyRegion>& opaque, const std::vector<KeyRegion>& garbage,

@@ -240,7 +240,10 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 // The pixels of a picture file. JPEG files go to the engine's decoder, reduced as the
 // chooser asks; other files to Qt's readers, which load them whole or, with `qtScales`,
 // scale them to the chooser's answer themselves.
-HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels)
+// With a keyer, an uncompressed BMP file is keyed as it is read, its matte put in `matte`
+// (left null for the other files).
+HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
+                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr)
 {
     if (path.isEmpty())
         return E_INVALIDARG;
@@ -261,7 +264,7 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             if (outcome != JpegOutcome::Unsupported)
                 return JpegFailure(outcome);
         } else if (IsBmpStart(head)) {
-            const BmpOutcome outcome = DecodeBmp(file, pixels);
+            const BmpOutcome outcome = keyer ? DecodeBmpKeyed(file, *keyer, pixels, matte) : DecodeBmp(file, pixels);
             if (outcome == BmpOutcome::Decoded) {
                 // Scaled as Qt's reader scales a picture it cannot read at another size.
                 const QSize size = pixels->size();
@@ -431,6 +434,28 @@ HRESULT Picture::Load(const QString& path, const SizeChooser* chooser)
 HRESULT Picture::LoadFile(const QString& path, LONG /*flags*/)
 {
     return Load(path, nullptr);
+}
+
+HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile)
+{
+    KeyProfile parsed;
+    const bool keys = !profile.trimmed().isEmpty();
+    if (keys && !ParseKeyProfile(profile, &parsed))
+        return E_INVALIDARG;
+    const ProfileRowKeyer keyer(parsed);
+    ForgetFileTransparency();
+    const HRESULT hr = OutOfMemoryAsError([&] {
+        QImage pixels, matte;
+        const HRESULT read =
+            ReadFile(path, nullptr, false, &pixels, keys && keyer.KeysRows() ? &keyer : nullptr, &matte);
+        if (FAILED(read))
+            return read;
+        AssignLoaded(std::move(pixels));
+        m_matte = std::move(matte);
+        return S_OK;
+    });
+    // A file that was not keyed as it was read is keyed now.
+    return FAILED(hr) || !m_matte.isNull() ? hr : SetProfile(profile);
 }
 
 HRESULT Picture::LoadFileReduced(const QString& path, const SizeChooser& chooser)

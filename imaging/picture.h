@@ -49,6 +49,7 @@ class Picture final : public IImageExtended,
                       public IImageChromaProfile,
                       public IImageChromaMattes,
                       public IImageRawBitmap,
+                      public IImageKeyedFile,
                       public IImageSaturation,
                       public IImageTools {
 public:
@@ -98,6 +99,7 @@ public:
     HRESULT ExtractRegion(const QRect& placement, LONG flags, ImagePtr* result) override;
     HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) override;
     HRESULT GetMatte(ImagePtr* matte) override;
+    HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile) override;
 
     // The pixels as kept (see CanonicalPixels).
     const QImage& Pixels() const { return m_pixels; }

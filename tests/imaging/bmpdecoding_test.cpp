@@ -1,12 +1,17 @@
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/keyer.h"
+#include "imaging/keying.h"
 #include "imaging/picture.h"
+
+#include "support/greenscreen.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <tuple>
 
 using namespace ovuImage;
 using namespace picturetest;
@@ -211,4 +216,136 @@ TEST_F(BmpFiles, APictureBeyondTheEnginesLimitIsRefusedInWordsBeforeItsRowsAreRe
     const ComErrorInfoPtr info = GetErrorInfo();
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->description.contains("more pixels than a picture can have")) << info->description.toStdString();
+}
+
+namespace {
+
+// A green-screen portrait (screen, soft edge, spill) in one form of BMP file, keyed by one
+// profile.
+struct KeyedCase {
+    const char* name;
+    QSize size;
+    BmpForm form;
+    const char* profile; // empty: the first profile the keyer finds for the picture
+};
+
+void PrintTo(const KeyedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BmpKeyedTest : public BmpFiles, public ::testing::WithParamInterface<KeyedCase> {};
+
+QByteArray ProfileFor(const KeyedCase& c, const QImage& image)
+{
+    return *c.profile ? QByteArray(c.profile) : FormatKeyProfile(ComputeKeyProfile(image, 0, 0));
+}
+
+QByteArray MatteForm(const ImagePtr& picture)
+{
+    ImagePtr matte;
+    EXPECT_EQ(As<IImageRawBitmap>(picture)->GetMatte(&matte), S_OK);
+    return matte ? Form(matte) : QByteArray();
+}
+
+} // namespace
+
+// Read and keyed at once, a picture file gives the pixels and the matte that reading it and
+// keying it after give, whatever the order of its rows, their padding and depth, how its
+// rows fall to the cores and to the reads of each core, and the profile.
+TEST_P(BmpKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
+{
+    const KeyedCase& c = GetParam();
+    const QImage image = testsupport::GreenScreen(c.size).pixels;
+    const QString path = Write("screen.bmp", Bmp(image, c.form));
+    const QByteArray profile = ProfileFor(c, image);
+    SCOPED_TRACE(profile.toStdString());
+
+    ImagePtr twoSteps = NewPicture();
+    ASSERT_EQ(twoSteps->LoadFile(path, 0), S_OK);
+    ASSERT_EQ(As<IImageChromaProfile>(twoSteps)->SetProfile(profile), S_OK);
+
+    ImagePtr atOnce = NewPicture();
+    ASSERT_EQ(As<IImageKeyedFile>(atOnce)->LoadFileKeyed(path, profile), S_OK);
+    EXPECT_EQ(SizeOf(atOnce), c.size);
+    EXPECT_EQ(Form(atOnce), Form(twoSteps)) << "the keyed pixels and the matte";
+    EXPECT_EQ(MatteForm(atOnce), MatteForm(twoSteps));
+
+    // The key took: the screen is keyed out and the subject kept (partly, where a tuned colour
+    // takes some of its matte).
+    ImagePtr matte;
+    ASSERT_EQ(As<IImageRawBitmap>(atOnce)->GetMatte(&matte), S_OK);
+    const QImage matteImage = SavedPng(matte, m_dir.filePath("matte.png"));
+    EXPECT_EQ(qGray(matteImage.pixel(0, 0)), 0);
+    EXPECT_GT(qGray(matteImage.pixel(c.size.width() / 2, c.size.height() / 2)), 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyed, BmpKeyedTest,
+    ::testing::Values(
+        // Rows padded by a byte, on all cores, with a height no count of cores divides.
+        KeyedCase{"BottomUp", QSize(301, 263), {24, false, 40, 0}, ""},
+        KeyedCase{"TopDown", QSize(301, 263), {24, true, 40, 0}, ""},
+        KeyedCase{"ThirtyTwoBits", QSize(300, 251), {32, false, 40, 0}, ""},
+        KeyedCase{"ThirtyTwoBitsTopDown", QSize(300, 251), {32, true, 40, 0}, ""},
+        // Several reads to a core's rows, and a row no kernel width divides.
+        KeyedCase{"WideRows", QSize(4099, 211), {24, false, 40, 0}, ""},
+        KeyedCase{"Small", QSize(7, 5), {24, true, 124, 6}, ""},
+        // The profiles whose rows the fast kernels leave to the exact forms.
+        KeyedCase{"TunedColours", QSize(301, 263), {24, false, 40, 0},
+                  "bg=1EAA3C inner=0.08 outer=0.2 alg=1 tune=C89678,0.5,-0.25,1 tune=50A050,-1,0.75,-0.5"},
+        KeyedCase{"SpillReplaced", QSize(301, 263), {24, true, 40, 0},
+                  "bg=1EAA3C inner=0.08 outer=0.2 spill=1 spillcolor=C89678 spillamt=1.5"},
+        KeyedCase{"Chromaticity", QSize(301, 263), {32, true, 40, 0}, "bg=1EAA3C inner=0.05 outer=0.2 alg=2"},
+        // The mean kept colour needs the whole picture: keyed after it is read.
+        KeyedCase{"SpillDefocused", QSize(301, 263), {24, false, 40, 0}, "bg=1EAA3C inner=0.08 outer=0.2 spill=2"}),
+    [](const ::testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.name); });
+
+// Files the engine's reader leaves to Qt's, and an empty profile, are keyed after the read
+// as SetProfile keys them.
+TEST_F(BmpFiles, OtherFilesAndAnEmptyProfileAreKeyedAsSetProfileKeysThem)
+{
+    const QImage image = testsupport::GreenScreen(QSize(120, 90)).pixels;
+    const QByteArray profile = FormatKeyProfile(ComputeKeyProfile(image, 0, 0));
+    for (const auto& [name, bytes, text] :
+         {std::tuple<QString, QByteArray, QByteArray>{"screen.png", Encode(image, "png"), profile},
+          {"screen.bmp", Bmp(image, {24, false, 40, 0}), ""},
+          {"screen.bmp", Bmp(image, {24, false, 40, 0}), "  "}}) {
+        SCOPED_TRACE(name.toStdString() + " keyed by \"" + text.toStdString() + "\"");
+        const QString path = Write(name, bytes);
+        ImagePtr twoSteps = NewPicture();
+        ASSERT_EQ(twoSteps->LoadFile(path, 0), S_OK);
+        ASSERT_EQ(As<IImageChromaProfile>(twoSteps)->SetProfile(text), S_OK);
+        ImagePtr atOnce = NewPicture();
+        ASSERT_EQ(As<IImageKeyedFile>(atOnce)->LoadFileKeyed(path, text), S_OK);
+        EXPECT_EQ(Form(atOnce), Form(twoSteps));
+        EXPECT_EQ(MatteForm(atOnce), MatteForm(twoSteps));
+    }
+}
+
+// A profile the keyer refuses is refused before the file is read; a file cut short is
+// refused in words as LoadFile refuses it; either way the picture keeps what it had.
+TEST_F(BmpFiles, ARefusedProfileOrADamagedFileLeavesThePictureAsItWas)
+{
+    const QImage image = testsupport::GreenScreen(QSize(120, 90)).pixels;
+    const QByteArray bmp = Bmp(image, {24, false, 40, 0});
+    const QString whole = Write("whole.bmp", bmp);
+    const QString cut = Write("cut.bmp", bmp.left(bmp.size() - 100));
+    ImagePtr picture = Make(Pattern(30, 20));
+    const QByteArray before = Form(picture);
+
+    EXPECT_EQ(As<IImageKeyedFile>(picture)->LoadFileKeyed(whole, "inner=0.1"), E_INVALIDARG) << "no background";
+    EXPECT_EQ(Form(picture), before);
+
+    GetErrorInfo();
+    EXPECT_EQ(As<IImageKeyedFile>(picture)->LoadFileKeyed(cut, "bg=1EAA3C inner=0.08 outer=0.2"), kBadData);
+    const ComErrorInfoPtr info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains("cut.bmp")) << info->description.toStdString();
+    EXPECT_TRUE(info->description.contains("ends before its last row")) << info->description.toStdString();
+    EXPECT_EQ(Form(picture), before);
+
+    EXPECT_EQ(As<IImageKeyedFile>(picture)->LoadFileKeyed(m_dir.filePath("none.bmp"), "bg=1EAA3C"),
+              NewPicture()->LoadFile(m_dir.filePath("none.bmp"), 0));
+    EXPECT_EQ(Form(picture), before);
 }

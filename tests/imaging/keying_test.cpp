@@ -1,7 +1,9 @@
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/keyer.h"
 #include "imaging/keying.h"
+#include "imaging/picture.h"
 #include "support/printers.h"
 
 #include <QElapsedTimer>
@@ -67,6 +69,28 @@ TEST(Keying, ProfileKeysItsBackgroundAndRegionsOverrideIt)
     EXPECT_EQ(qAlpha(saved.pixel(2, 15)), 0);
     EXPECT_EQ(qAlpha(saved.pixel(39, 5)), 0);
     EXPECT_EQ(qAlpha(saved.pixel(30, 5)), 255);
+}
+
+// The matte a keyed picture hands out is the one it keeps, not a copy made of it each time:
+// a large picture's matte is millions of bytes.
+TEST(Keying, TheMatteHandedOutIsTheKeyedPicturesOwn)
+{
+    for (const bool byProfile : {true, false}) {
+        SCOPED_TRACE(byProfile ? "profile key" : "hue key");
+        ImagePtr picture = Make(GreenAndRed(400, 300));
+        if (byProfile)
+            ASSERT_EQ(As<IImageChromaProfile>(picture)->SetProfile("bg=14B41E inner=0.05 outer=0.1"), S_OK);
+        else
+            ASSERT_EQ(picture->SetHueKey(120.0f / 360, 10.0f / 360, 3.0f / 360, 0.05f, 0.2f), S_OK);
+        ImagePtr first, second;
+        ASSERT_EQ(As<IImageRawBitmap>(picture)->GetMatte(&first), S_OK);
+        ASSERT_EQ(As<IImageRawBitmap>(picture)->GetMatte(&second), S_OK);
+        const QImage& firstPixels = dynamic_cast<Picture&>(*first).Pixels();
+        const QImage& secondPixels = dynamic_cast<Picture&>(*second).Pixels();
+        EXPECT_EQ(firstPixels.constBits(), secondPixels.constBits());
+        EXPECT_EQ(firstPixels.pixel(5, 5), qRgb(0, 0, 0));
+        EXPECT_EQ(firstPixels.pixel(395, 5), qRgb(255, 255, 255));
+    }
 }
 
 TEST(Keying, RegionsTurnWithThePicture)
