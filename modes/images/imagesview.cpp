@@ -126,7 +126,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_chromaTool = std::make_unique<CChromaKeyTool>(*this);
     m_filterPanel = new CImageFilterDlg(m_document, this);
     m_chromaPanel = new CImagePrimatteDlg(
-        m_document,
+        m_document, m_chromaTool->Rows(),
         [this](int id) {
             if (OnUpdateCommand(id).value_or(false))
                 OnCommand(id);

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 using namespace imagestest;
@@ -208,7 +209,7 @@ TEST_P(ChromaKeyTool, AContinuousPressIsOneStepAndSamplesOnlyTheSelectedImages)
     QTest::mouseMove(&List(), At(0.07, 0.9));
     QTest::mouseRelease(&List(), Qt::LeftButton, Qt::NoModifier, At(0.07, 0.9));
     EXPECT_TRUE(Near(Profile().background, GreenScreen::kScreen));
-    EXPECT_EQ(Document().GetImageChromaKey(m_plain).Profile, "") << "not selected";
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain) << "not selected";
     Document().Undo();
     EXPECT_FALSE(Document().GetImageChromaKey(m_image).IsOn);
     EXPECT_FALSE(Document().CanUndo());
@@ -377,6 +378,44 @@ TEST_P(ChromaKeyTool, AlgorithmAndSpillCommandsReworkTheSelectedProfilesOneUndoS
         Document().Undo();
         EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, profiled.Profile) << c.command;
     }
+}
+
+// The panel's spill replacement menu names the tool's commands: their texts and enabling come
+// from the tool's rows, the replacement the selected image uses shows a mark, and a pick runs
+// the command on the selected image.
+TEST_P(ChromaKeyTool, TheSpillMenuOfThePanelIsTheToolsCommands)
+{
+    ChromaKey profiled;
+    profiled.Kind = 1;
+    profiled.IsOn = true;
+    profiled.Profile = "bg=1EAA3C inner=0.08 outer=0.2";
+    Document().SetImageChromaKey(m_image, profiled);
+    Document().CommitUndoStep();
+    const ChromaKey plain = Document().GetImageChromaKey(m_plain);
+    QMenu& menu = *View().GetChromaKeyPanel()->SpillMenu();
+    emit menu.aboutToShow();
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Pick solid color ..."), QStringLiteral("&Last solid color"),
+                                  QStringLiteral("-"), QStringLiteral("&Solid color"), QStringLiteral("&Complement"),
+                                  QStringLiteral("&Defocus")}));
+    QAction* defocus = menu.actions().last();
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator())
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    }
+    EXPECT_FALSE(menu.actions().first()->isCheckable()) << "picking a colour is no replacement of its own";
+    EXPECT_FALSE(defocus->isChecked());
+
+    defocus->trigger();
+    EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, "bg=1EAA3C inner=0.08 outer=0.2 spill=2");
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain) << "not selected";
+    View().SelectImage(m_image);
+    QCoreApplication::processEvents();
+    emit menu.aboutToShow();
+    EXPECT_TRUE(defocus->isChecked());
+    EXPECT_FALSE(menu.actions()[3]->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ChromaKeyTool, ::testing::Values(kJobFile, kSqlJob),
