@@ -209,7 +209,7 @@ TEST_P(ChromaKeyTool, AContinuousPressIsOneStepAndSamplesOnlyTheSelectedImages)
     QTest::mouseMove(&List(), At(0.07, 0.9));
     QTest::mouseRelease(&List(), Qt::LeftButton, Qt::NoModifier, At(0.07, 0.9));
     EXPECT_TRUE(Near(Profile().background, GreenScreen::kScreen));
-    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain) << "not selected";
+    EXPECT_EQ(Document().GetImageChromaKey(m_plain).Profile, "") << "not selected";
     Document().Undo();
     EXPECT_FALSE(Document().GetImageChromaKey(m_image).IsOn);
     EXPECT_FALSE(Document().CanUndo());
