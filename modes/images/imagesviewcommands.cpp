@@ -15,7 +15,7 @@
 #include "modes/images/heightstool.h"
 #include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefacetools.h"
-#include "modes/common/celllayout.h"
+#include "modes/common/celllayoutrows.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
 
@@ -184,24 +184,10 @@ CommandHandlers CImagesView::ViewCommands()
                     },
                     [this] { return m_list->GetSelectedCount() == 1 || m_list->GetSelectedCount() == 2; }});
     // The cells' layout; arranging is not for the single-image tool.
-    const auto layout = [this](int id) {
-        return [this, id] {
-            RunCellLayoutCommand(id, kImageCellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
-                                 [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); });
-        };
-    };
-    const auto layoutMark = [this](int id) {
-        return [this, id] { return CellLayoutChecked(kImageCellLayout, m_cellArrange, id).value_or(false); };
-    };
-    const auto arranging = [this] { return m_tool != ToolSingle; };
-    for (const int id : {int(ImagesCommand::ArrangeOff), int(ImagesCommand::ArrangeOn)})
-        rows.push_back({id, layout(id), arranging, layoutMark(id)});
-    rows.push_back({ImagesCommand::CellSize, layout(ImagesCommand::CellSize),
-                    [this, arranging] { return arranging() && !m_cellArrange.IsLocked; },
-                    layoutMark(ImagesCommand::CellSize)});
-    rows.push_back({ImagesCommand::LockCellSize, layout(ImagesCommand::LockCellSize),
-                    [this, arranging] { return arranging() && (m_cellArrange.IsLocked || !rect().isEmpty()); },
-                    layoutMark(ImagesCommand::LockCellSize)});
+    for (CommandHandler& row : CellLayoutRows(kImageCellLayout, *this, m_list, m_cellArrange, CellGridStart::Arranged,
+                                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); },
+                                              [this] { return m_tool != ToolSingle; }))
+        rows.push_back(std::move(row));
     return CommandHandlers(std::move(rows));
 }
 

@@ -73,6 +73,16 @@ bool Near(QRgb a, QRgb b, int tolerance = 3)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// A key of the profile, on.
+ChromaKey KeyedBy(const char* profile)
+{
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = profile;
+    return key;
+}
+
 ChromaKey RegionsOnly()
 {
     ChromaKey key;
@@ -385,11 +395,7 @@ TEST_P(ChromaKeyTool, AlgorithmAndSpillCommandsReworkTheSelectedProfilesOneUndoS
 // the command on the selected image.
 TEST_P(ChromaKeyTool, TheSpillMenuOfThePanelIsTheToolsCommands)
 {
-    ChromaKey profiled;
-    profiled.Kind = 1;
-    profiled.IsOn = true;
-    profiled.Profile = "bg=1EAA3C inner=0.08 outer=0.2";
-    Document().SetImageChromaKey(m_image, profiled);
+    Document().SetImageChromaKey(m_image, KeyedBy("bg=1EAA3C inner=0.08 outer=0.2"));
     Document().CommitUndoStep();
     const ChromaKey plain = Document().GetImageChromaKey(m_plain);
     QMenu& menu = *View().GetChromaKeyPanel()->SpillMenu();
