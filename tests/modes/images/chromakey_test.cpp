@@ -497,6 +497,12 @@ TEST(ChromaKeyScreenshot, ViewAndPanel)
                                                             QStringLiteral("saturation"), QStringLiteral("Apply")});
     testsupport::ExpectTextsFit(panel);
     testsupport::SaveScreenshot(panel, QStringLiteral("chroma-key-panel-spill"));
+    // Its spill replacement menu open, with the tool's items.
+    QMenu& spill = *panel.SpillMenu();
+    spill.popup(panel.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&spill));
+    testsupport::SaveScreenshot(spill, QStringLiteral("chroma-key-spill-menu"));
+    spill.hide();
     CChromaKeyTool::Operation() = 2;
 }
 
