@@ -135,12 +135,9 @@ const CommandTable& ModePopups()
              {ChromaKeyCommand::MoreDetail, "Detail plus", {}},
              {ChromaKeyCommand::LessDetail, "Detail minus", {}},
              {0, "Spill replacement",
-              {{ChromaKeyCommand::PickSolid, "&Pick solid color ...", {}},
-               {ChromaKeyCommand::SpillLastSolid, "&Last solid color", {}},
-               CommandSeparator(),
-               {ChromaKeyCommand::SpillSolid, "&Solid color", {}},
-               {ChromaKeyCommand::SpillComplement, "&Complement", {}},
-               {ChromaKeyCommand::SpillDefocus, "&Defocus", {}}}},
+              {CommandRow(ChromaKeyCommand::PickSolid), CommandRow(ChromaKeyCommand::SpillLastSolid),
+               CommandSeparator(), CommandRow(ChromaKeyCommand::SpillSolid),
+               CommandRow(ChromaKeyCommand::SpillComplement), CommandRow(ChromaKeyCommand::SpillDefocus)}},
              CommandSeparator(),
              {ChromaKeyCommand::SampleClick, "&Click\tCtrl+Alt+Num-", {}},
              {ChromaKeyCommand::SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+", {}},
@@ -409,7 +406,10 @@ void CImagesFrame::ExportImages()
 
 CommandTable CImagesFrame::Commands() const
 {
-    return ModePopups();
+    // The chroma key tool's rows name the spill replacements, as its panel's menu does.
+    CommandTable table = ModePopups();
+    TakeRowTexts(table, m_view->GetChromaKeyTool().Rows());
+    return table;
 }
 
 CImageFacesDlg& CImagesFrame::GetFacesBar() const
