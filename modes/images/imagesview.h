@@ -154,6 +154,8 @@ public:
     std::optional<bool> OnUpdateCommand(int id);
     bool IsCommandChecked(int id);
     bool OnCommand(int id);
+    // Runs the command when it is enabled, as the panels' buttons do.
+    void RunEnabled(int id);
 
     // Gives each selected image a new background (or mask) loaded from the file; false,
     // changing nothing, when the file does not load.

@@ -210,6 +210,11 @@ bool CImagesView::OnCommand(int id)
     return m_commands.Run(id) || m_chromaTool->OnCommand(id);
 }
 
+void CImagesView::RunEnabled(int id)
+{
+    RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); });
+}
+
 void CImagesView::AskFieldOfGraphic(bool mask)
 {
     if (IsReadOnly())
