@@ -531,10 +531,10 @@ PaneCommands CDetailsFoldersView::TreeCommands()
     };
     return PaneCommands(
         {
-            {DetailsCommand::NewFolder, [this] { NewFolder(false); }, open},
-            {DetailsCommand::NewRootFolder, [this] { NewFolder(true); }, open},
-            {DetailsCommand::NewFamily, [this] { NewFamily(); }, open},
-            {DetailsCommand::NewFamilySet, [this] { NewFamilySet(); }, open},
+            {DetailsCommand::NewFolder, "New &folder\tCtrl+F", [this] { NewFolder(false); }, open},
+            {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F", [this] { NewFolder(true); }, open},
+            {DetailsCommand::NewFamily, "New famil&y\tCtrl+G", [this] { NewFamily(); }, open},
+            {DetailsCommand::NewFamilySet, "New family set", [this] { NewFamilySet(); }, open},
             {EditCommand::Rename,
              [this] {
                  if (QTreeWidgetItem* item = Selected(); item && (item->flags() & Qt::ItemIsEditable))

@@ -60,6 +60,8 @@ public:
     // The tree's commands: new folders, families and family sets, rename and delete.
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // The commands' rows; the mode's menus take their texts from them.
+    const CommandHandlers& Rows() const { return m_commands.Rows(); }
 
     long OnEvent(EventSource* source, Event& event) override;
 
