@@ -18,7 +18,7 @@
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
-#include "modes/common/commandtable.h"
+#include "modes/common/panecommands.h"
 
 #include <QWidget>
 
@@ -212,8 +212,8 @@ protected:
     // The events of the kind's list, by which its rows come, change and go; false for another.
     template <class Events>
     bool OnListEvent(Event& event);
-    // The kind's commands (export, create from images, its own); none for another.
-    // The list commands of the kind's ops: export, from images, populate, field case.
+    // The commands of a kind of page beside the page's own rows (which hold the list commands
+    // of the kind's ops: export, from images, populate, field case); none for another.
     virtual std::optional<bool> UpdateKindCommand(int id);
     virtual bool RunKindCommand(int id);
     QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
@@ -290,7 +290,10 @@ private:
     };
 
     // The page's own commands with their enabling.
-    CommandHandlers PageCommands();
+    PaneCommands PageCommands();
+    // The populate dialog, then the kind's field filled in the objects it chose.
+    void Populate();
+    bool GridHasFocus() const;
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
     // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one
@@ -346,5 +349,5 @@ private:
     bool m_filling = false;
     bool m_fillPending = false;
     CObjectID m_customer;
-    const CommandHandlers m_commands = PageCommands();
+    const PaneCommands m_commands = PageCommands();
 };

@@ -197,45 +197,38 @@ void CDetailsDataPage::WriteFieldValue(int, int, const CObjectID& id, const CObj
 // Commands
 // --------
 
-std::optional<bool> CDetailsDataPage::UpdateKindCommand(int id)
+std::optional<bool> CDetailsDataPage::UpdateKindCommand(int)
 {
-    const bool open = m_document.IsOpen();
-    if (id == m_ops.exportCommand || id == m_ops.populateCommand || id == m_ops.fieldCaseCommand)
-        return open;
-    if (id == m_ops.fromImagesCommand)
-        return open && !m_document.IsReadOnly();
     return std::nullopt;
 }
 
-bool CDetailsDataPage::RunKindCommand(int id)
+bool CDetailsDataPage::RunKindCommand(int)
 {
-    if (id == m_ops.exportCommand) {
-        RunExport(SortIds((m_document.*m_ops.all)(), nullptr));
-    } else if (id == m_ops.fromImagesCommand) {
-        RunCreateFromImages();
-    } else if (id == m_ops.populateCommand) {
-        CDetailsPopulateDlg dialog(m_document, m_kind, GetScopeFolder(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-        WaitCursor busy;
-        const PopulateSettings settings = GetPopulateSettings(m_kind);
-        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
-                                        : settings.FolderOnly ? (m_document.*m_ops.inFolder)(dialog.GetFolder())
-                                                              : (m_document.*m_ops.all)();
-        const CObjectsSort sort = GridSort();
-        (m_document.*m_ops.populateFields)(SortIds(chosen, &sort));
-    } else if (id == m_ops.fieldCaseCommand) {
-        CDetailsChangeCaseDlg dialog(m_document, m_kind, this);
-        if (dialog.exec() == QDialog::Accepted)
-            (m_document.*m_ops.changeFieldCase)(SortIds((m_document.*m_ops.all)(), nullptr));
-    } else {
-        return false;
-    }
-    return true;
+    return false;
 }
 
-CommandHandlers CDetailsDataPage::PageCommands()
+void CDetailsDataPage::Populate()
 {
+    CDetailsPopulateDlg dialog(m_document, m_kind, GetScopeFolder(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    WaitCursor busy;
+    const PopulateSettings settings = GetPopulateSettings(m_kind);
+    const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
+                                    : settings.FolderOnly ? (m_document.*m_ops.inFolder)(dialog.GetFolder())
+                                                          : (m_document.*m_ops.all)();
+    const CObjectsSort sort = GridSort();
+    (m_document.*m_ops.populateFields)(SortIds(chosen, &sort));
+}
+
+bool CDetailsDataPage::GridHasFocus() const
+{
+    return m_table->hasFocus() || m_table->isAncestorOf(QApplication::focusWidget());
+}
+
+PaneCommands CDetailsDataPage::PageCommands()
+{
+    const auto open = [this] { return m_document.IsOpen(); };
     const auto selected = [this] { return !GetSelectedIds().isEmpty(); };
     const auto orderable = [this] { return m_scope != ScopeNone && !GetSelectedIds().isEmpty(); };
     // The rows follow the payment events.
@@ -243,7 +236,19 @@ CommandHandlers CDetailsDataPage::PageCommands()
         for (const CObjectID& object : GetSelectedIds())
             m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
     };
-    return CommandHandlers({
+    std::vector<CommandHandler> rows = {
+        // The list commands of the page's kind.
+        {m_ops.exportCommand, [this] { RunExport(SortIds((m_document.*m_ops.all)(), nullptr)); }, open},
+        {m_ops.fromImagesCommand, [this] { RunCreateFromImages(); },
+         [this] { return m_document.IsOpen() && !m_document.IsReadOnly(); }},
+        {m_ops.populateCommand, [this] { Populate(); }, open},
+        {m_ops.fieldCaseCommand,
+         [this] {
+             CDetailsChangeCaseDlg dialog(m_document, m_kind, this);
+             if (dialog.exec() == QDialog::Accepted)
+                 (m_document.*m_ops.changeFieldCase)(SortIds((m_document.*m_ops.all)(), nullptr));
+         },
+         open},
         {DetailsCommand::Columns,
          [this] {
              DetailsDataColumnsDlg dialog(this);
@@ -262,7 +267,14 @@ CommandHandlers CDetailsDataPage::PageCommands()
              m_table->viewport()->update();
          },
          [this] { return m_scope != ScopeNone; }},
-        {EditCommand::Delete, [this] { Delete(); }, selected},
+        // Del deletes rows only while the grid has the focus: elsewhere the key is another
+        // pane's (the folder tree's, which hears it beside the page).
+        {EditCommand::Delete,
+         [this] {
+             if (GridHasFocus())
+                 Delete();
+         },
+         selected},
         {DetailsCommand::DeleteWithImages, [this] { DeleteWithImages(); }, selected},
         {DetailsCommand::Duplicate, [this] { Duplicate(false); }, selected},
         {DetailsCommand::DuplicateWithImages, [this] { Duplicate(true); }, selected},
@@ -293,41 +305,25 @@ CommandHandlers CDetailsDataPage::PageCommands()
              return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1 &&
                     focus.row < m_table->GetRowCount(false);
          }},
-    });
+    };
+    // The grid's clipboard commands.
+    for (const int id : {int(kIdEditCopy), int(kIdEditCut), int(kIdEditPaste)})
+        rows.push_back({id, [this, id] { m_table->OnCommand(id); }, [this, id] { return m_table->OnUpdateCommand(id).value_or(false); }});
+    // Select all is another view's while the page is not the one shown.
+    return PaneCommands(std::move(rows), {{kIdEditSelectAll, [this] { return IsActive(); }},
+                                          {EditCommand::Delete, [this] { return GridHasFocus(); }}});
 }
 
 std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
 {
     if (std::optional<bool> own = UpdateKindCommand(id))
         return own;
-    switch (id) {
-    case kIdEditCopy:
-    case kIdEditCut:
-    case kIdEditPaste:
-        return m_table->OnUpdateCommand(id);
-    case kIdEditSelectAll:
-        // Another view's while the page is not the active one.
-        if (!IsActive())
-            return std::nullopt;
-        break;
-    case EditCommand::Delete:
-        // Del deletes rows only while the grid has the focus.
-        if (!m_table->hasFocus() && !m_table->isAncestorOf(QApplication::focusWidget()))
-            return std::nullopt;
-        break;
-    default:
-        break;
-    }
     return m_commands.Update(id);
 }
 
 bool CDetailsDataPage::OnCommand(int id)
 {
-    if (RunKindCommand(id))
-        return true;
-    if (id == kIdEditCopy || id == kIdEditCut || id == kIdEditPaste)
-        return m_table->OnCommand(id);
-    return m_commands.Run(id);
+    return RunKindCommand(id) || m_commands.Run(id);
 }
 
 void CDetailsDataPage::RefillOrderCells(const CObjectID& id)

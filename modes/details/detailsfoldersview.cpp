@@ -521,62 +521,55 @@ void CDetailsFoldersView::MoveFolderTo(const CObjectID& folder, const CObjectID&
 // Commands
 // --------
 
+PaneCommands CDetailsFoldersView::TreeCommands()
+{
+    const auto open = [this] { return m_document.IsOpen(); };
+    // Rename and delete are for a folder, family or family set, not a root.
+    const auto nonRoot = [this] {
+        const int kind = KindOf(Selected());
+        return kind == KindFolder || kind == KindFamilySet || kind == KindFamily;
+    };
+    return PaneCommands(
+        {
+            {DetailsCommand::NewFolder, "New &folder\tCtrl+F", [this] { NewFolder(false); }, open},
+            {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F", [this] { NewFolder(true); }, open},
+            {DetailsCommand::NewFamily, "New famil&y\tCtrl+G", [this] { NewFamily(); }, open},
+            {DetailsCommand::NewFamilySet, "New family set", [this] { NewFamilySet(); }, open},
+            {EditCommand::Rename,
+             [this] {
+                 if (QTreeWidgetItem* item = Selected(); item && (item->flags() & Qt::ItemIsEditable))
+                     m_tree->editItem(item);
+             },
+             nonRoot},
+            {EditCommand::Delete,
+             [this] {
+                 if (m_tree->hasFocus())
+                     DeleteSelected();
+             },
+             nonRoot},
+        },
+        // The tree's own delete only while it has the focus; the pages delete otherwise.
+        {{EditCommand::Delete, [this] { return m_tree->hasFocus(); }}});
+}
+
 std::optional<bool> CDetailsFoldersView::OnUpdateCommand(int id)
 {
-    const bool open = m_document.IsOpen();
-    const int kind = KindOf(Selected());
-    const bool nonRoot = kind == KindFolder || kind == KindFamilySet || kind == KindFamily;
-    switch (id) {
-    case DetailsCommand::NewFolder:
-    case DetailsCommand::NewRootFolder:
-    case DetailsCommand::NewFamily:
-    case DetailsCommand::NewFamilySet:
-        return open;
-    case EditCommand::Rename:
-        return nonRoot;
-    case EditCommand::Delete:
-        if (!m_tree->hasFocus())
-            return std::nullopt;
-        return nonRoot;
-    default:
-        return std::nullopt;
-    }
+    return m_commands.Update(id);
 }
 
 bool CDetailsFoldersView::OnCommand(int id)
 {
-    switch (id) {
-    case DetailsCommand::NewFolder:
-        NewFolder(false);
-        return true;
-    case DetailsCommand::NewRootFolder:
-        NewFolder(true);
-        return true;
-    case DetailsCommand::NewFamily:
-        NewFamily();
-        return true;
-    case DetailsCommand::NewFamilySet: {
-        m_creating = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{m_creating};
-        m_document.AddFamilySet(u"New Family Set");
-        return true;
-    }
-    case EditCommand::Rename:
-        if (QTreeWidgetItem* item = Selected(); item && (item->flags() & Qt::ItemIsEditable))
-            m_tree->editItem(item);
-        return true;
-    case EditCommand::Delete:
-        // The tree's own delete only while it has the focus; the pages delete otherwise.
-        if (!m_tree->hasFocus())
-            return false;
-        DeleteSelected();
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.Run(id);
+}
+
+void CDetailsFoldersView::NewFamilySet()
+{
+    m_creating = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_creating};
+    m_document.AddFamilySet(u"New Family Set");
 }
 
 void CDetailsFoldersView::NewFolder(bool root)

@@ -8,6 +8,7 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/panecommands.h"
 
 #include <QTreeWidget>
 #include <QWidget>
@@ -56,8 +57,11 @@ public:
     // Moves a folder under the target (empty: top level); beeps when the document refuses.
     void MoveFolderTo(const CObjectID& folder, const CObjectID& target);
 
+    // The tree's commands: new folders, families and family sets, rename and delete.
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // The commands' rows; the mode's menus take their texts from them.
+    const CommandHandlers& Rows() const { return m_commands.Rows(); }
 
     long OnEvent(EventSource* source, Event& event) override;
 
@@ -83,6 +87,8 @@ private:
     void Rebuild();
     void NewFolder(bool root);
     void NewFamily();
+    void NewFamilySet();
+    PaneCommands TreeCommands();
     void DeleteSelected();
     QTreeWidgetItem* Selected() const;
 
@@ -97,4 +103,5 @@ private:
     bool m_clearing = false;
     bool m_filling = false;
     QTreeWidgetItem* m_reselect = nullptr;
+    const PaneCommands m_commands = TreeCommands();
 };

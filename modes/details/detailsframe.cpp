@@ -74,15 +74,15 @@ const CommandTable& Menus()
                     DetailsCommand::PopulateSubjectsField, DetailsCommand::SubjectsFieldCase},
                    {{DetailsCommand::SetKeys, "Set &keys"}})},
         {"F&amilies",
-         KindItems({{DetailsCommand::NewFamily, "New famil&y\tCtrl+G"},
-                    {DetailsCommand::NewFamilySet, "New family set"},
+         KindItems({CommandRow(DetailsCommand::NewFamily),
+                    CommandRow(DetailsCommand::NewFamilySet),
                     {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
                     CommandSeparator()},
                    {DetailsCommand::ExportFamilies, DetailsCommand::FamiliesFromImages,
                     DetailsCommand::PopulateFamiliesField, DetailsCommand::FamiliesFieldCase})},
         {"F&olders",
-         KindItems({{DetailsCommand::NewFolder, "New &folder\tCtrl+F"},
-                    {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F"},
+         KindItems({CommandRow(DetailsCommand::NewFolder),
+                    CommandRow(DetailsCommand::NewRootFolder),
                     CommandSeparator()},
                    {DetailsCommand::ExportFolders, DetailsCommand::FoldersFromImages,
                     DetailsCommand::PopulateFoldersField, DetailsCommand::FoldersFieldCase})},
@@ -188,7 +188,10 @@ void CDetailsFrame::OnModeDeactivate()
 
 CommandTable CDetailsFrame::Commands() const
 {
-    return Menus();
+    // The folder tree's rows name its commands.
+    CommandTable table = Menus();
+    TakeRowTexts(table, m_tree->Rows());
+    return table;
 }
 
 std::vector<CommandHandler> CDetailsFrame::OwnCommands()

@@ -83,32 +83,18 @@ QSize SizeOf(const ovuImage::ImagePtr& bitmap)
     return QSize(int(w), int(h));
 }
 
-// The operation of a command, 0 for none.
-int OperationOf(int id)
-{
-    using namespace ChromaKeyCommand;
-    switch (id) {
-    case AutoCompute: return 1;
-    case SelectBackground: return 2;
-    case CleanBackground: return 3;
-    case CleanForeground: return 4;
-    case SpillSponge: return 5;
-    case MatteSponge: return 6;
-    case MakeTransparent: return 7;
-    case RestoreDetail: return 8;
-    case FineTune: return 9;
-    case MoreSpill: return 10;
-    case LessSpill: return 11;
-    case MoreMatte: return 12;
-    case LessMatte: return 13;
-    case MoreDetail: return 14;
-    case LessDetail: return 15;
-    case PickSolid: return 16;
-    case ProtectArea: return 17;
-    case GarbageArea: return 18;
-    default: return 0;
-    }
-}
+// The commands that choose a keying operation, with its number.
+constexpr std::pair<int, int> kOperationCommands[] = {
+    {ChromaKeyCommand::AutoCompute, 1},     {ChromaKeyCommand::SelectBackground, 2},
+    {ChromaKeyCommand::CleanBackground, 3}, {ChromaKeyCommand::CleanForeground, 4},
+    {ChromaKeyCommand::SpillSponge, 5},     {ChromaKeyCommand::MatteSponge, 6},
+    {ChromaKeyCommand::MakeTransparent, 7}, {ChromaKeyCommand::RestoreDetail, 8},
+    {ChromaKeyCommand::FineTune, 9},        {ChromaKeyCommand::MoreSpill, 10},
+    {ChromaKeyCommand::LessSpill, 11},      {ChromaKeyCommand::MoreMatte, 12},
+    {ChromaKeyCommand::LessMatte, 13},      {ChromaKeyCommand::MoreDetail, 14},
+    {ChromaKeyCommand::LessDetail, 15},     {ChromaKeyCommand::PickSolid, kSpillReplace},
+    {ChromaKeyCommand::ProtectArea, kProtectArea}, {ChromaKeyCommand::GarbageArea, kGarbageArea},
+};
 
 void FireAppEvent(Event& event)
 {
@@ -738,93 +724,92 @@ bool CChromaKeyTool::OnPanelEvent(Event& event)
 
 // Commands
 
-std::optional<bool> CChromaKeyTool::OnUpdateCommand(int id)
+int CChromaKeyTool::OperationOfCommand(int id)
+{
+    for (const auto& [command, operation] : kOperationCommands) {
+        if (command == id)
+            return operation;
+    }
+    return 0;
+}
+
+CommandHandlers CChromaKeyTool::ToolCommands()
 {
     using namespace ChromaKeyCommand;
-    const bool writable = m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
-    if ((id >= ViewUnkeyed && id <= ViewOnBackground) || (id >= SampleClick && id <= SampleMarquee) ||
-        (OperationOf(id) != 0))
-        return true;
-    switch (id) {
-    case Algorithm0:
-    case Algorithm1:
-    case Algorithm2:
-    case SpillSolid:
-    case SpillLastSolid:
-    case SpillComplement:
-    case SpillDefocus: return writable;
-    case ZoomIn:
-    case ZoomOut:
-    case ZoomReset:
-    case PanLeft:
-    case PanRight:
-    case PanUp:
-    case PanDown: {
+    const auto writable = [this] { return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly(); };
+    // Zoom and pan act on the selected images, else on the current cell while the cells are
+    // not arranged; they choose the tool first.
+    const auto zoomable = [this] {
         const COwnerCellCtl& list = m_view.GetList();
         return m_view.HasSelection() ||
                (!m_view.GetCellArrange().Arrange && list.GetCellCount() > 0 && list.GetCurrent() >= 0);
+    };
+    const auto inTool = [this](std::function<void()> change) {
+        return [this, change = std::move(change)] {
+            if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+                m_view.SetTool(CImagesToolHost::ToolChromaKey);
+            change();
+        };
+    };
+    std::vector<CommandHandler> rows;
+    for (int mode = 0; mode < 4; ++mode)
+        rows.push_back({ViewUnkeyed + mode, [this, mode] { SetViewMode(mode); }, {}, [mode] { return ViewMode() == mode; }});
+    // The sample modes in the order of their numbers: click, marquee (a rubber band), continuous.
+    for (const auto& [id, mode] : {std::pair{SampleClick, 0}, std::pair{SampleMarquee, 1}, std::pair{SampleContinuous, 2}})
+        rows.push_back({id, [mode = mode] { SampleMode() = mode; }, {}, [mode = mode] { return SampleMode() == mode; }});
+    // The operations that take a region show no mark of their own.
+    for (const auto& [id, operation] : kOperationCommands) {
+        const bool marked = operation != kSpillReplace && operation != kProtectArea && operation != kGarbageArea;
+        CommandHandler row{id, [this, operation = operation] { SetOperation(operation); }, {},
+                           marked ? std::function<bool()>([operation = operation] { return Operation() == operation; })
+                                  : std::function<bool()>()};
+        // The spill replacement menus begin with it.
+        if (id == PickSolid)
+            row.text = "&Pick solid color ...";
+        rows.push_back(std::move(row));
     }
-    default: return std::nullopt;
+    for (const int algorithm : {0, 1, 2}) {
+        rows.push_back({Algorithm0 + algorithm,
+                        [this, algorithm] {
+                            if (!m_document.IsReadOnly())
+                                SetKeyingAlgorithm(algorithm);
+                        },
+                        writable});
     }
+    const std::pair<int, const char*> spill[] = {{SpillLastSolid, "&Last solid color"},
+                                                 {SpillSolid, "&Solid color"},
+                                                 {SpillComplement, "&Complement"},
+                                                 {SpillDefocus, "&Defocus"}};
+    for (const auto& [id, text] : spill) {
+        rows.push_back({id, text,
+                        [this, id = id] {
+                            if (!m_document.IsReadOnly())
+                                ApplySpillReplacement(id);
+                        },
+                        writable});
+    }
+    const std::pair<int, std::function<void()>> views[] = {
+        {ZoomIn, [this] { ZoomView(1); }},        {ZoomOut, [this] { ZoomView(-1); }},
+        {ZoomReset, [this] { ResetZoom(); }},     {PanLeft, [this] { PanView(-1, 0); }},
+        {PanRight, [this] { PanView(1, 0); }},    {PanUp, [this] { PanView(0, -1); }},
+        {PanDown, [this] { PanView(0, 1); }},
+    };
+    for (const auto& [id, change] : views)
+        rows.push_back({id, inTool(change), zoomable});
+    return CommandHandlers(std::move(rows));
+}
+
+std::optional<bool> CChromaKeyTool::OnUpdateCommand(int id)
+{
+    return m_commands.Update(id);
 }
 
 bool CChromaKeyTool::IsCommandChecked(int id)
 {
-    using namespace ChromaKeyCommand;
-    if (id >= ViewUnkeyed && id <= ViewOnBackground)
-        return ViewMode() == id - ViewUnkeyed;
-    switch (id) {
-    case SampleClick: return SampleMode() == 0;
-    case SampleContinuous: return SampleMode() == 2;
-    case SampleMarquee: return SampleMode() == 1;
-    case PickSolid:
-    case ProtectArea:
-    case GarbageArea: return false;
-    default: break;
-    }
-    const int operation = OperationOf(id);
-    return operation != 0 && Operation() == operation;
+    return m_commands.Checked(id).value_or(false);
 }
 
 bool CChromaKeyTool::OnCommand(int id)
 {
-    using namespace ChromaKeyCommand;
-    if (id >= ViewUnkeyed && id <= ViewOnBackground) {
-        SetViewMode(id - ViewUnkeyed);
-        return true;
-    }
-    if (const int operation = OperationOf(id)) {
-        SetOperation(operation);
-        return true;
-    }
-    const auto toTool = [this] {
-        if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
-            m_view.SetTool(CImagesToolHost::ToolChromaKey);
-    };
-    switch (id) {
-    case SampleClick: SampleMode() = 0; return true;
-    case SampleContinuous: SampleMode() = 2; return true;
-    case SampleMarquee: SampleMode() = 1; return true;
-    case Algorithm0:
-    case Algorithm1:
-    case Algorithm2:
-        if (!m_document.IsReadOnly())
-            SetKeyingAlgorithm(id - Algorithm0);
-        return true;
-    case SpillSolid:
-    case SpillLastSolid:
-    case SpillComplement:
-    case SpillDefocus:
-        if (!m_document.IsReadOnly())
-            ApplySpillReplacement(id);
-        return true;
-    case ZoomIn: toTool(); ZoomView(1); return true;
-    case ZoomOut: toTool(); ZoomView(-1); return true;
-    case ZoomReset: toTool(); ResetZoom(); return true;
-    case PanLeft: toTool(); PanView(-1, 0); return true;
-    case PanRight: toTool(); PanView(1, 0); return true;
-    case PanUp: toTool(); PanView(0, -1); return true;
-    case PanDown: toTool(); PanView(0, 1); return true;
-    default: return false;
-    }
+    return m_commands.Run(id);
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/objectid.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "platform/variant.h"
 
 #include <QByteArray>
@@ -82,9 +83,14 @@ public:
     // The panel's preview events; false for another event.
     bool OnPanelEvent(Event& event);
 
+    // The tool's commands, one row each: the views, the sample modes, the operations, the
+    // keying algorithms, the spill replacements, zoom and pan.
     std::optional<bool> OnUpdateCommand(int id);
     bool IsCommandChecked(int id);
     bool OnCommand(int id);
+    const CommandHandlers& Rows() const { return m_commands; }
+    // The keying operation a command chooses; 0 for another command.
+    static int OperationOfCommand(int id);
 
     // Whether the tool holds a press (between OnPress and OnRelease).
     bool IsPressed() const { return m_pressed; }
@@ -103,6 +109,7 @@ private:
     void StoreDefaultKeys(const QByteArray& profile);
     void OnTimer();
     void UpdateBand(QPoint to);
+    CommandHandlers ToolCommands();
 
     CImagesToolHost& m_view;
     CTheDocument& m_document;
@@ -127,4 +134,5 @@ private:
     std::unique_ptr<QTimer> m_sampleTimer;
     class CRubberBand;
     std::unique_ptr<CRubberBand> m_band;
+    const CommandHandlers m_commands = ToolCommands();
 };

@@ -8,6 +8,7 @@
 #include "document/store/imageevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/common/panecommands.h"
 #include "modes/images/imagepanelevents.h"
 #include "modes/images/imagesview.h"
 #include "platform/prompt.h"
@@ -98,6 +99,15 @@ int TruncDiv(int value, int divisor)
 
 } // namespace
 
+const CImageCorrectDlg::PartCommands CImageCorrectDlg::kParts[3] = {
+    {"Crop/Scale", Size, YOffset, ResetCrop, CropPart,
+     {CorrectionCommand::CropNext, CorrectionCommand::CropRest, CorrectionCommand::CropAll, CorrectionCommand::CropNew}},
+    {"Rotation", Rotation, Rotation, ResetRotation, RotationPart,
+     {CorrectionCommand::RotateNext, CorrectionCommand::RotateRest, CorrectionCommand::RotateAll}},
+    {"Color", Intensity, Blue, ResetColor, ColorPart,
+     {CorrectionCommand::ColorNext, CorrectionCommand::ColorRest, CorrectionCommand::ColorAll, CorrectionCommand::ColorNew}},
+};
+
 CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
     m_askText = [this](const QString& title, const QString& label, QString& text) {
@@ -118,16 +128,16 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
     m_viewButton = new QToolButton(this);
     m_viewButton->setText(QStringLiteral("▾"));
     m_viewButton->setPopupMode(QToolButton::InstantPopup);
-    auto* viewMenu = new QMenu(QStringLiteral("Image Views"), m_viewButton);
-    const std::pair<int, const char*> viewItems[] = {{CorrectionCommand::ViewAdd, "&Add new ..."}, {CorrectionCommand::ViewRemove, "&Remove"}, {CorrectionCommand::ViewRename, "Re&name"}};
-    for (const auto& [id, text] : viewItems)
-        viewMenu->addAction(QString::fromUtf8(text), this, [this, id = id] { RunCommand([&] { OnCommand(id); }); });
-    m_viewButton->setMenu(viewMenu);
+    const auto run = [this](int id) { OnCommand(id); };
+    m_viewButton->setMenu(MakePaneMenu(m_viewButton, "Image Views",
+                                       {CommandRow(CorrectionCommand::ViewAdd), CommandRow(CorrectionCommand::ViewRemove),
+                                        CommandRow(CorrectionCommand::ViewRename)},
+                                       m_commands, run));
     viewRow->addWidget(m_viewButton);
     layout->addLayout(viewRow);
     connect(m_viewList, &CMenuList::picked, this, [this] { RunCommand([this] { OnViewChosen(); }); });
 
-    const auto group = [&](const char* title, int first, int last, int reset, std::vector<std::pair<int, const char*>> apply) {
+    const auto group = [&](const char* title, int first, int last, int reset, const ApplyToCommands& apply) {
         auto* box = new QGroupBox(QString::fromLatin1(title), this);
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(4, 4, 4, 4);
@@ -154,22 +164,15 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
         auto* applyButton = new QToolButton(box);
         applyButton->setText(QStringLiteral("Apply ▾"));
         applyButton->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(applyButton);
-        for (const auto& [id, text] : apply)
-            menu->addAction(QString::fromUtf8(text), this, [this, id = id] { RunCommand([&] { OnCommand(id); }); });
-        applyButton->setMenu(menu);
+        applyButton->setMenu(MakePaneMenu(applyButton, "", ApplyToItems(apply), m_commands, run));
         buttons->addWidget(applyButton);
         buttons->addStretch(1);
         grid->addLayout(buttons, last - first + 1, 0, 1, 2);
         m_partButtons << resetButton << applyButton;
         layout->addWidget(box);
     };
-    group("Crop/Scale", Size, YOffset, ResetCrop,
-          {{CorrectionCommand::CropNext, "Apply to &next"}, {CorrectionCommand::CropRest, "Apply to &rest"}, {CorrectionCommand::CropAll, "Apply to &all"}, {CorrectionCommand::CropNew, "Apply to ne&w"}});
-    group("Rotation", Rotation, Rotation, ResetRotation,
-          {{CorrectionCommand::RotateNext, "Apply to &next"}, {CorrectionCommand::RotateRest, "Apply to &rest"}, {CorrectionCommand::RotateAll, "Apply to &all"}});
-    group("Color", Intensity, Blue, ResetColor,
-          {{CorrectionCommand::ColorNext, "Apply to &next"}, {CorrectionCommand::ColorRest, "Apply to &rest"}, {CorrectionCommand::ColorAll, "Apply to &all"}, {CorrectionCommand::ColorNew, "Apply to ne&w"}});
+    for (const PartCommands& part : kParts)
+        group(part.title, part.first, part.last, part.reset, part.apply);
     m_note = new QLabel(this);
     m_note->setWordWrap(true);
     m_note->hide();
@@ -462,28 +465,28 @@ void CImageCorrectDlg::ApplyToNew(Part part)
     }
 }
 
+CommandHandlers CImageCorrectDlg::PanelCommands()
+{
+    std::vector<CommandHandler> rows = {
+        {CorrectionCommand::ViewAdd, "&Add new ...", [this] { AddView(); }},
+        {CorrectionCommand::ViewRemove, "&Remove", [this] { RemoveView(); }},
+        {CorrectionCommand::ViewRename, "Re&name", [this] { RenameView(); }},
+    };
+    for (const PartCommands& part : kParts) {
+        const Part which = part.part;
+        rows.push_back({part.reset, [this, which] { Reset(which); }});
+        std::function<void()> toNew;
+        if (part.apply.toNew)
+            toNew = [this, which] { ApplyToNew(which); };
+        for (CommandHandler& row : ApplyToRows(part.apply, [this, which](int scope) { ApplyTo(which, scope); }, toNew))
+            rows.push_back(std::move(row));
+    }
+    return CommandHandlers(std::move(rows));
+}
+
 bool CImageCorrectDlg::OnCommand(int id)
 {
-    switch (id) {
-    case ResetCrop: Reset(CropPart); return true;
-    case ResetRotation: Reset(RotationPart); return true;
-    case ResetColor: Reset(ColorPart); return true;
-    case CorrectionCommand::CropNext: ApplyTo(CropPart, ImageSetRequestEvent::Next); return true;
-    case CorrectionCommand::CropRest: ApplyTo(CropPart, ImageSetRequestEvent::Rest); return true;
-    case CorrectionCommand::CropAll: ApplyTo(CropPart, ImageSetRequestEvent::All); return true;
-    case CorrectionCommand::RotateNext: ApplyTo(RotationPart, ImageSetRequestEvent::Next); return true;
-    case CorrectionCommand::RotateRest: ApplyTo(RotationPart, ImageSetRequestEvent::Rest); return true;
-    case CorrectionCommand::RotateAll: ApplyTo(RotationPart, ImageSetRequestEvent::All); return true;
-    case CorrectionCommand::ColorNext: ApplyTo(ColorPart, ImageSetRequestEvent::Next); return true;
-    case CorrectionCommand::ColorRest: ApplyTo(ColorPart, ImageSetRequestEvent::Rest); return true;
-    case CorrectionCommand::ColorAll: ApplyTo(ColorPart, ImageSetRequestEvent::All); return true;
-    case CorrectionCommand::CropNew: ApplyToNew(CropPart); return true;
-    case CorrectionCommand::ColorNew: ApplyToNew(ColorPart); return true;
-    case CorrectionCommand::ViewAdd: AddView(); return true;
-    case CorrectionCommand::ViewRemove: RemoveView(); return true;
-    case CorrectionCommand::ViewRename: RenameView(); return true;
-    default: return false;
-    }
+    return m_commands.Run(id);
 }
 
 // Image views

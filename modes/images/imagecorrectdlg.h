@@ -12,6 +12,8 @@
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
+#include "modes/images/applytorows.h"
 
 #include <QList>
 #include <QWidget>
@@ -70,6 +72,17 @@ private:
         int rotation = 0;
     };
     enum Part { CropPart, RotationPart, ColorPart };
+    // A part's box: its values, its reset button and its "Apply to" menu.
+    struct PartCommands {
+        const char* title;
+        Value first;
+        Value last;
+        int reset;
+        Part part;
+        ApplyToCommands apply;
+    };
+    static const PartCommands kParts[3];
+    CommandHandlers PanelCommands();
 
     // Offers the key to the images view; true when it took it.
     bool HandOverKey(QKeyEvent* event);
@@ -119,4 +132,5 @@ private:
     QLabel* m_note = nullptr;
     QList<QWidget*> m_partButtons;
     TextInput m_askText;
+    const CommandHandlers m_commands = PanelCommands();
 };

@@ -13,6 +13,8 @@
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 #include "modes/common/colorref.h"
+#include "modes/common/panecommands.h"
+#include "modes/images/applytorows.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/imagepanelevents.h"
 #include "modes/images/primatteevents.h"
@@ -37,6 +39,10 @@
 namespace {
 
 using ovuImage::ProfileOperationsOf;
+
+// The panel's "Apply to" menu: the current image's chroma key.
+constexpr ApplyToCommands kApplyTo{PrimatteCommand::ApplyNext, PrimatteCommand::ApplyRest, PrimatteCommand::ApplyAll,
+                                   PrimatteCommand::ApplyNew};
 
 const QString kConfirmReset = QStringLiteral("Are you sure you want to reset the chroma key for the selected images?");
 
@@ -156,7 +162,8 @@ private:
     CImagePrimatteDlg& m_dialog;
 };
 
-CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(int)> command, QWidget* parent)
+CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, const CommandHandlers& toolRows,
+                                     std::function<void(int)> command, QWidget* parent)
     : QWidget(parent), m_document(document), m_command(std::move(command))
 {
     setWindowTitle(QStringLiteral("Chroma Key"));
@@ -188,23 +195,22 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
         operations->addWidget(makeButton(info, this), at / 4, at % 4);
         ++at;
     }
-    m_spillMenu = new QMenu(QStringLiteral("Spill replacement"), this);
-    const std::pair<int, const char*> spillItems[] = {
-        {ChromaKeyCommand::PickSolid, "&Pick solid color ..."}, {ChromaKeyCommand::SpillLastSolid, "&Last solid color"},
-        {0, nullptr}, {ChromaKeyCommand::SpillSolid, "&Solid color"}, {ChromaKeyCommand::SpillComplement, "&Complement"},
-        {ChromaKeyCommand::SpillDefocus, "&Defocus"}};
-    for (const auto& [id, text] : spillItems) {
-        if (!text) {
-            m_spillMenu->addSeparator();
-            continue;
-        }
-        QAction* action = m_spillMenu->addAction(QString::fromUtf8(text));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            RunCommand([&] { m_command(id); });
+    // The spill replacements are the tool's commands, marked with what the selected images
+    // use.
+    using namespace ChromaKeyCommand;
+    m_spillMenu = MakePaneMenu(
+        this, "Spill replacement",
+        {CommandRow(PickSolid), CommandRow(SpillLastSolid), CommandSeparator(), CommandRow(SpillSolid),
+         CommandRow(SpillComplement), CommandRow(SpillDefocus)},
+        toolRows,
+        [this](int id) {
+            m_command(id);
             Refresh();
+        },
+        [this](int id) {
+            const int mode = id == SpillComplement ? 0 : id == SpillSolid ? 1 : id == SpillDefocus ? 2 : -2;
+            return mode == -2 ? std::nullopt : std::optional<bool>(mode == m_spillMode);
         });
-    }
     m_spillButton = new QToolButton(this);
     m_spillButton->setText(QStringLiteral("Spill repl."));
     m_spillButton->setToolTip(QStringLiteral("Spill Replace"));
@@ -213,14 +219,7 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
     m_buttons[ChromaKeyCommand::SpillReplaceButton] = m_spillButton;
     operations->addWidget(m_spillButton, at / 4, at % 4);
     ++at;
-    m_keyMenu = new QMenu(QStringLiteral("Chroma Key"), this);
-    const std::pair<int, const char*> keyItems[] = {{PrimatteCommand::ApplyNext, "Apply to &next"}, {PrimatteCommand::ApplyRest, "Apply to &rest"},
-                                                    {PrimatteCommand::ApplyAll, "Apply to &all"}, {PrimatteCommand::ApplyNew, "Apply to ne&w"}};
-    for (const auto& [id, text] : keyItems) {
-        QAction* action = m_keyMenu->addAction(QString::fromUtf8(text));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id = id] { RunCommand([&] { OnCommand(id); }); });
-    }
+    m_keyMenu = MakePaneMenu(this, "Chroma Key", ApplyToItems(kApplyTo), m_commands, [this](int id) { OnCommand(id); });
     auto* keyButton = new QToolButton(this);
     keyButton->setText(QStringLiteral("Apply"));
     keyButton->setToolTip(QStringLiteral("Chroma Key"));
@@ -474,27 +473,13 @@ void CImagePrimatteDlg::Refresh()
     const int view = CChromaKeyTool::ViewMode(), operation = CChromaKeyTool::Operation();
     for (const ButtonInfo& info : kViewButtons)
         m_buttons[info.id]->setChecked(view == info.id - ChromaKeyCommand::ViewUnkeyed);
-    const std::pair<int, int> operationOf[] = {
-        {ChromaKeyCommand::AutoCompute, 1}, {ChromaKeyCommand::SelectBackground, 2}, {ChromaKeyCommand::CleanBackground, 3},
-        {ChromaKeyCommand::CleanForeground, 4}, {ChromaKeyCommand::SpillSponge, 5}, {ChromaKeyCommand::MatteSponge, 6},
-        {ChromaKeyCommand::MakeTransparent, 7}, {ChromaKeyCommand::RestoreDetail, 8}, {ChromaKeyCommand::FineTune, 9},
-        {ChromaKeyCommand::MoreSpill, 10}, {ChromaKeyCommand::LessSpill, 11}, {ChromaKeyCommand::MoreMatte, 12},
-        {ChromaKeyCommand::LessMatte, 13}, {ChromaKeyCommand::MoreDetail, 14}, {ChromaKeyCommand::LessDetail, 15},
-        {ChromaKeyCommand::ProtectArea, 17}, {ChromaKeyCommand::GarbageArea, 18}};
-    for (const auto& [id, op] : operationOf)
-        m_buttons[id]->setChecked(operation == op);
+    for (const ButtonInfo& info : kOperationButtons)
+        m_buttons[info.id]->setChecked(operation == CChromaKeyTool::OperationOfCommand(info.id));
     m_spillButton->setDown(operation == 16);
     m_separator->setVisible(operation == 1 || operation == 9 || operation == 16);
     m_autoPage->setVisible(operation == 1);
     m_tunePage->setVisible(operation == 9);
     m_spillPage->setVisible(operation == 16);
-    for (QAction* action : m_spillMenu->actions()) {
-        const int id = action->data().toInt();
-        const int mode = id == ChromaKeyCommand::SpillComplement ? 0 : id == ChromaKeyCommand::SpillSolid ? 1
-                         : id == ChromaKeyCommand::SpillDefocus  ? 2 : -2;
-        action->setCheckable(mode != -2);
-        action->setChecked(mode != -2 && mode == m_spillMode);
-    }
     const bool enabled = IsTuneEnabled();
     for (int i = 0; i < 3; ++i) {
         m_poly[i]->setEnabled(enabled);
@@ -717,40 +702,42 @@ void CImagePrimatteDlg::ApplyToSet(int scope)
     }
 }
 
-bool CImagePrimatteDlg::OnCommand(int id)
+CommandHandlers CImagePrimatteDlg::PanelCommands()
 {
-    switch (id) {
-    case PrimatteCommand::ApplyNext: ApplyToSet(ImageSetRequestEvent::Next); return true;
-    case PrimatteCommand::ApplyRest: ApplyToSet(ImageSetRequestEvent::Rest); return true;
-    case PrimatteCommand::ApplyAll: ApplyToSet(ImageSetRequestEvent::All); return true;
-    case PrimatteCommand::ApplyNew:
+    std::vector<CommandHandler> rows = ApplyToRows(kApplyTo, [this](int scope) { ApplyToSet(scope); }, [this] {
         if (m_mode == ModeOne)
             GetNewImageDefaults().Chroma = m_document.GetImageChromaKey(m_current);
-        return true;
-    case Reset: {
-        if (m_mode == ModeNone)
-            return true;
-        if (m_mode == ModeSeveral && AfxMessageBox(kConfirmReset, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            RefreshSpillMode();
-            Refresh();
-            return true;
-        }
-        m_updating = true;
-        try {
-            const QList<CObjectID> images = m_mode == ModeOne ? QList<CObjectID>{m_current} : m_selected;
-            for (const CObjectID& image : images)
-                if (!m_document.IsBlankImage(image))
-                    m_document.SetImageChromaKey(image, ChromaKey());
-        } catch (...) {
-            m_updating = false;
-            throw;
-        }
-        m_updating = false;
-        m_document.CommitUndoStep();
+    });
+    rows.push_back({Reset, [this] { ResetKeys(); }});
+    return CommandHandlers(std::move(rows));
+}
+
+bool CImagePrimatteDlg::OnCommand(int id)
+{
+    return m_commands.Run(id);
+}
+
+void CImagePrimatteDlg::ResetKeys()
+{
+    if (m_mode == ModeNone)
+        return;
+    if (m_mode == ModeSeveral && AfxMessageBox(kConfirmReset, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         RefreshSpillMode();
         Refresh();
-        return true;
+        return;
     }
-    default: return false;
+    m_updating = true;
+    try {
+        const QList<CObjectID> images = m_mode == ModeOne ? QList<CObjectID>{m_current} : m_selected;
+        for (const CObjectID& image : images)
+            if (!m_document.IsBlankImage(image))
+                m_document.SetImageChromaKey(image, ChromaKey());
+    } catch (...) {
+        m_updating = false;
+        throw;
     }
+    m_updating = false;
+    m_document.CommitUndoStep();
+    RefreshSpillMode();
+    Refresh();
 }

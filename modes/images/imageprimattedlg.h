@@ -10,6 +10,7 @@
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "platform/variant.h"
 
 #include <QByteArray>
@@ -36,13 +37,18 @@ public:
     enum : int { ChromaKeyMenu = 3618, Reset = 3619 };
     enum Mode : int { ModeNone = 0, ModeOne = 1, ModeSeveral = 2 };
 
-    // Commands of the view's buttons go to `command`.
-    CImagePrimatteDlg(CTheDocument& document, std::function<void(int)> command, QWidget* parent = nullptr);
+    // Commands of the view's buttons and of the spill replacement menu go to `command`; the
+    // menu's items are those of the chroma key tool's rows.
+    CImagePrimatteDlg(CTheDocument& document, const CommandHandlers& toolRows, std::function<void(int)> command,
+                      QWidget* parent = nullptr);
     ~CImagePrimatteDlg() override;
 
     long OnEvent(EventSource* source, Event& event) override;
-    // The panel's own commands (menu 736 and the reset); false for another id.
+    // The panel's own commands (its "Apply to" menu and the reset); false for another id.
     bool OnCommand(int id);
+    // The drop-downs of the spill replacement and of the "Apply to" commands.
+    QMenu* SpillMenu() const { return m_spillMenu; }
+    QMenu* ApplyMenu() const { return m_keyMenu; }
 
     int GetMode() const { return m_mode; }
     // -1 none or mixed, else KeySpillMode.
@@ -84,6 +90,9 @@ private:
     void UpdateSwatch();
     void FireApp(Event& event);
     void ApplyToSet(int scope);
+    // The chroma keys of the image shown, or of the selected ones once the user agrees, reset.
+    void ResetKeys();
+    CommandHandlers PanelCommands();
 
     CTheDocument& m_document;
     std::function<void(int)> m_command;
@@ -121,4 +130,5 @@ private:
     double m_saturation = 1.0;
     double m_intensity = 1.0;
     CHsvBar* m_bars[3] = {nullptr, nullptr, nullptr};
+    const CommandHandlers m_commands = PanelCommands();
 };

@@ -136,12 +136,9 @@ const CommandTable& ModePopups()
              {ChromaKeyCommand::MoreDetail, "Detail plus", {}},
              {ChromaKeyCommand::LessDetail, "Detail minus", {}},
              {0, "Spill replacement",
-              {{ChromaKeyCommand::PickSolid, "&Pick solid color ...", {}},
-               {ChromaKeyCommand::SpillLastSolid, "&Last solid color", {}},
-               CommandSeparator(),
-               {ChromaKeyCommand::SpillSolid, "&Solid color", {}},
-               {ChromaKeyCommand::SpillComplement, "&Complement", {}},
-               {ChromaKeyCommand::SpillDefocus, "&Defocus", {}}}},
+              {CommandRow(ChromaKeyCommand::PickSolid), CommandRow(ChromaKeyCommand::SpillLastSolid),
+               CommandSeparator(), CommandRow(ChromaKeyCommand::SpillSolid),
+               CommandRow(ChromaKeyCommand::SpillComplement), CommandRow(ChromaKeyCommand::SpillDefocus)}},
              CommandSeparator(),
              {ChromaKeyCommand::SampleClick, "&Click\tCtrl+Alt+Num-", {}},
              {ChromaKeyCommand::SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+", {}},
@@ -410,8 +407,10 @@ void CImagesFrame::ExportImages()
 
 CommandTable CImagesFrame::Commands() const
 {
+    // The find panel's and the chroma key tool's rows name their commands, as their panels do.
     CommandTable table = ModePopups();
     TakeRowTexts(table, m_findPanel->Rows());
+    TakeRowTexts(table, m_view->GetChromaKeyTool().Rows());
     return table;
 }
 

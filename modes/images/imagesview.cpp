@@ -126,34 +126,16 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_chromaTool = std::make_unique<CChromaKeyTool>(*this);
     m_filterPanel = new CImageFilterDlg(m_document, this);
     m_chromaPanel = new CImagePrimatteDlg(
-        m_document,
-        [this](int id) {
-            if (OnUpdateCommand(id).value_or(false))
-                OnCommand(id);
-        },
-        this);
+        m_document, m_chromaTool->Rows(), [this](int id) { RunEnabled(id); }, this);
     m_chromaPanel->hide();
     m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
     m_facesPanel = new CImageFacesDlg(m_document, this);
     m_facesPanel->hide();
-    connect(m_facesPanel, &CImageFacesDlg::command, this, [this](int id) {
-        TRY_COMMAND
-        {
-            if (OnUpdateCommand(id).value_or(false))
-                OnCommand(id);
-        }
-        CATCH_COMMAND
-    });
+    connect(m_facesPanel, &CImageFacesDlg::command, this, [this](int id) { RunCommand([&] { RunEnabled(id); }); });
     m_heightsPanel = new CImageHeightsDlg(m_document, this);
     m_heightsPanel->hide();
-    connect(m_heightsPanel, &CImageHeightsDlg::detect, this, [this] {
-        TRY_COMMAND
-        {
-            if (OnUpdateCommand(ImagesCommand::DetectHeights).value_or(false))
-                OnCommand(ImagesCommand::DetectHeights);
-        }
-        CATCH_COMMAND
-    });
+    connect(m_heightsPanel, &CImageHeightsDlg::detect, this,
+            [this] { RunCommand([&] { RunEnabled(ImagesCommand::DetectHeights); }); });
 
     m_list = new CListCtl(this);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);

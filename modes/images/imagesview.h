@@ -25,6 +25,7 @@
 #include "foundation/objectid.h"
 #include "modes/common/celllayout.h"
 #include "modes/common/commandids.h"
+#include "modes/common/commandtable.h"
 #include "modes/common/shownstate.h"
 #include "modes/images/imagessettings.h"
 #include "modes/images/imagestoolhost.h"
@@ -153,6 +154,8 @@ public:
     std::optional<bool> OnUpdateCommand(int id);
     bool IsCommandChecked(int id);
     bool OnCommand(int id);
+    // Runs the command when it is enabled, as the panels' buttons do.
+    void RunEnabled(int id);
 
     // Gives each selected image a new background (or mask) loaded from the file; false,
     // changing nothing, when the file does not load.
@@ -255,9 +258,13 @@ private:
     void StoreCrop(const CObjectID& image, const CCropScale& crop);
     void SelectAfterFirst(int step);
     void PostToMainWindow(int command);
-    // Edit image, background and mask from a file, chroma-key copy, paste, undo and redo.
-    std::optional<bool> OnUpdateEditCommand(int id);
-    bool OnEditCommand(int id);
+    // The view's commands, one row each; the chroma key tool's are its own.
+    CommandHandlers ViewCommands();
+    // Edit image, background and mask from a file, face lines, chroma-key copy, paste, undo
+    // and redo.
+    std::vector<CommandHandler> EditCommands();
+    // Asks for the field whose values name each selected image's background (or mask).
+    void AskFieldOfGraphic(bool mask);
     void PasteChromaKey();
     // Adds the picture file to the job as a mask or a background; empty when it does not load.
     CObjectID AddGraphicFile(bool mask, const QString& path);
@@ -317,4 +324,5 @@ private:
     std::set<CObjectID> m_pictureFailures;
     std::exception_ptr m_pictureFailure;
     class QTimer* m_wantTimer = nullptr;
+    const CommandHandlers m_commands = ViewCommands();
 };

@@ -15,7 +15,7 @@
 #include "modes/images/heightstool.h"
 #include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefacetools.h"
-#include "modes/common/celllayout.h"
+#include "modes/common/celllayoutrows.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
 
@@ -35,13 +35,16 @@ struct ImageSwitch {
     int offId;
     void (CTheDocument::*set)(const CObjectID& image, bool on);
     bool guarded;
+    // What the switch shows of an image, where the commands follow it; none: they follow the
+    // job's writability.
+    bool (CTheDocument::*is)(const CObjectID& image);
 };
 
 constexpr ImageSwitch kImageSwitches[] = {
-    {ImagesCommand::ImagesOff, ImagesCommand::ImagesOn, &CTheDocument::SetImageOff, false},
-    {ImagesCommand::Tag, ImagesCommand::Untag, &CTheDocument::SetImageTagged, false},
-    {ImagesCommand::BackgroundOn, ImagesCommand::BackgroundOff, &CTheDocument::SetImageBackgroundOn, true},
-    {ImagesCommand::MaskOn, ImagesCommand::MaskOff, &CTheDocument::SetImageMaskOn, true},
+    {ImagesCommand::ImagesOff, ImagesCommand::ImagesOn, &CTheDocument::SetImageOff, false, &CTheDocument::IsImageOff},
+    {ImagesCommand::Tag, ImagesCommand::Untag, &CTheDocument::SetImageTagged, false, &CTheDocument::IsImageTagged},
+    {ImagesCommand::BackgroundOn, ImagesCommand::BackgroundOff, &CTheDocument::SetImageBackgroundOn, true, nullptr},
+    {ImagesCommand::MaskOn, ImagesCommand::MaskOff, &CTheDocument::SetImageMaskOn, true, nullptr},
 };
 
 // The commands that choose a tool: always enabled, checked while their tool is the one on.
@@ -51,16 +54,6 @@ constexpr std::pair<int, int> kToolCommands[] = {
     {ImagesCommand::ToolChromaKey, CImagesView::ToolChromaKey}, {ImagesCommand::ToolFaces, CImagesView::ToolFaces},
 };
 
-// The tool a command chooses; none for another command.
-std::optional<int> ToolOfCommand(int id)
-{
-    for (const auto& [command, tool] : kToolCommands) {
-        if (command == id)
-            return tool;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 bool CImagesView::CanChangeSelection()
@@ -68,200 +61,174 @@ bool CImagesView::CanChangeSelection()
     return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly() && HasSelection();
 }
 
+CommandHandlers CImagesView::ViewCommands()
+{
+    const auto open = [this] { return m_document.HasStore() && m_document.IsOpen(); };
+    const auto writable = [this, open] { return open() && !m_document.IsReadOnly(); };
+    const auto selected = [this] { return HasSelection(); };
+    const auto changesSelected = [writable, selected] { return writable() && selected(); };
+    const auto always = [] { return true; };
+    // A change to every selected image: nothing in a read-only job, under the wait cursor.
+    const auto each = [this](auto change) {
+        return [this, change] {
+            if (IsReadOnly())
+                return;
+            const WaitCursor wait;
+            ForEachSelected([&](const CObjectID& image) { (m_document.*change)(image); });
+        };
+    };
+    const auto turned = [this](int degrees) {
+        return [this, degrees] {
+            if (IsReadOnly())
+                return;
+            const WaitCursor wait;
+            ForEachSelected([&](const CObjectID& image) { m_document.SetImageRotation(image, degrees); });
+        };
+    };
+    const auto busy = [](std::function<void()> work) {
+        return [work = std::move(work)] {
+            const WaitCursor wait;
+            work();
+        };
+    };
+    std::vector<CommandHandler> rows = EditCommands();
+    rows.push_back({ImagesCommand::Refill, [this] { CImagesView::Refill(); }, always});
+    rows.push_back({ImagesCommand::Activate, [this] { m_list->setFocus(); }, always});
+    // Two options of the cells' texts, shown with a mark while on.
+    const std::pair<int, bool COptions::*> textOptions[] = {{ImagesCommand::ShowFileNames, &COptions::ViewImageTags},
+                                                          {ImagesCommand::ShowTagged, &COptions::ViewImageTagged}};
+    for (const auto& [id, option] : textOptions) {
+        rows.push_back({id,
+                        [this, option = option] {
+                            bool& on = GetOptions().*option;
+                            on = !on;
+                            m_list->Redraw();
+                        },
+                        always, [option = option] { return GetOptions().*option; }});
+    }
+    for (const auto& [id, tool] : kToolCommands)
+        rows.push_back({id, [this, tool = tool] { SetTool(tool); }, always, [this, tool = tool] { return m_tool == tool; }});
+    rows.push_back({ImagesCommand::DetectHeights, busy([this] { m_heights->DetectSelectedHeights(); }),
+                    [this, open] { return open() && m_tool == ToolHeights && HasSelection(); }});
+    rows.push_back({ImagesCommand::HeightSettings,
+                    [this] {
+                        if (IsReadOnly())
+                            return;
+                        CHeightSettingsDlg dialog(m_document.GetHeightSettings(), this);
+                        if (dialog.exec() == QDialog::Accepted)
+                            m_document.SetHeightSettings(dialog.GetSettings());
+                    },
+                    writable});
+    // Delete removes the images only while the list has the focus.
+    for (const int id : {int(EditCommand::Delete), int(ImagesCommand::Remove)})
+        rows.push_back({id, [this] { RemoveSelected(false); },
+                        [this, changesSelected] { return changesSelected() && m_list->hasFocus(); }});
+    rows.push_back({ImagesCommand::DeleteWithSubject, [this] { RemoveSelected(true); }, changesSelected});
+    // Blank images stand only among images that are not numbered by an index.
+    const auto unindexed = [this, writable] { return writable() && !m_document.HasIndexedImages(ImageTypeIndividual); };
+    rows.push_back({ImagesCommand::InsertBlank, [this] { InsertBlankImages(); },
+                    [unindexed, selected] { return unindexed() && selected(); }});
+    rows.push_back({ImagesCommand::AddBlank, [this] { AddBlankImage(); }, unindexed});
+    // The switches set on or off on every selected image: a guarded one does nothing on a
+    // read-only job and shows the wait cursor; the store decides for the others. The Off and
+    // On of images and the tags are enabled while a selected image is not yet as they set it.
+    for (const ImageSwitch& flag : kImageSwitches) {
+        for (const bool on : {true, false}) {
+            const auto set = [this, flag, on] {
+                const auto change = [&](const CObjectID& image) { (m_document.*flag.set)(image, on); };
+                if (!flag.guarded) {
+                    ForEachSelected(change);
+                } else if (!IsReadOnly()) {
+                    const WaitCursor wait;
+                    ForEachSelected(change);
+                }
+            };
+            std::function<bool()> enabled = changesSelected;
+            if (flag.is) {
+                enabled = [this, open, flag, on] {
+                    const QList<CObjectID> images = GetSelectedImages();
+                    return open() && std::any_of(images.begin(), images.end(), [&](const CObjectID& image) {
+                               return (m_document.*flag.is)(image) != on;
+                           });
+                };
+            }
+            rows.push_back({on ? flag.onId : flag.offId, set, enabled});
+        }
+    }
+    rows.push_back({ImagesCommand::Refresh, each(&CTheDocument::RefreshImage), changesSelected});
+    rows.push_back({ImagesCommand::RenamedRefresh, each(&CTheDocument::RefreshRenamedImage), changesSelected});
+    rows.push_back({ImagesCommand::RotateRight, each(&CTheDocument::RotateImageRight), changesSelected});
+    rows.push_back({ImagesCommand::RotateLeft, each(&CTheDocument::RotateImageLeft), changesSelected});
+    rows.push_back({ImagesCommand::Rotate180, each(&CTheDocument::RotateImage180), changesSelected});
+    rows.push_back({ImagesCommand::SlightlyRight, turned(-5), changesSelected});
+    rows.push_back({ImagesCommand::SlightlyLeft, turned(5), changesSelected});
+    rows.push_back({ImagesCommand::Duplicate, [this] { DuplicateSelected(); }, changesSelected});
+    rows.push_back({EditCommand::SelectAll, [this] { SelectAll(); }, [this] { return m_list->GetCellCount() > 0; }});
+    for (const bool mask : {false, true}) {
+        rows.push_back({mask ? ImagesCommand::MaskFromField : ImagesCommand::BackgroundFromField,
+                        [this, mask] { AskFieldOfGraphic(mask); }, changesSelected});
+    }
+    // The faces.
+    rows.push_back({FacesBarCommand::RedrawLines, [this] { InvalidateAllImages(); }, always});
+    for (const int id : {int(ImagesCommand::RecognizeFaces), int(FacesBarCommand::Detect)})
+        rows.push_back({id, busy([this] { ImageFaceTools::DetectFaces(*this); }), selected});
+    rows.push_back({FacesBarCommand::DetectAndCrop, busy([this] { ImageFaceTools::AutoCropByFace(*this); }),
+                    [this] { return (m_tool == ToolNone || m_tool == ToolCrop) && HasSelection(); }});
+    rows.push_back({FacesBarCommand::Compare,
+                    [this] {
+                        const QList<CObjectID> images = GetSelectedImages();
+                        if (images.size() == 1)
+                            ImageFaceTools::ShowFaceInfo(m_document, images[0]);
+                        else if (images.size() == 2)
+                            ImageFaceTools::CompareFaces(m_document, images[0], images[1]);
+                    },
+                    [this] { return m_list->GetSelectedCount() == 1 || m_list->GetSelectedCount() == 2; }});
+    // The cells' layout; arranging is not for the single-image tool.
+    for (CommandHandler& row : CellLayoutRows(kImageCellLayout, *this, m_list, m_cellArrange, CellGridStart::Arranged,
+                                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); },
+                                              [this] { return m_tool != ToolSingle; }))
+        rows.push_back(std::move(row));
+    return CommandHandlers(std::move(rows));
+}
+
 std::optional<bool> CImagesView::OnUpdateCommand(int id)
 {
-    const bool open = m_document.HasStore() && m_document.IsOpen();
-    const bool writable = open && !m_document.IsReadOnly();
-    const auto anySelected = [this](auto test) {
-        for (const CObjectID& image : GetSelectedImages()) {
-            if (test(image))
-                return true;
-        }
-        return false;
-    };
-    if (std::optional<bool> edit = OnUpdateEditCommand(id))
-        return edit;
-    if (std::optional<bool> chroma = m_chromaTool->OnUpdateCommand(id))
-        return chroma;
-    if (ToolOfCommand(id))
-        return true;
-    switch (id) {
-    case ImagesCommand::Refill:
-    case ImagesCommand::Activate:
-    case ImagesCommand::ShowFileNames:
-    case ImagesCommand::ShowTagged:
-        return true;
-    case ImagesCommand::DetectHeights: return open && m_tool == ToolHeights && HasSelection();
-    case ImagesCommand::HeightSettings: return writable;
-    case EditCommand::Delete:
-    case ImagesCommand::Remove:
-        return writable && HasSelection() && m_list->hasFocus();
-    case ImagesCommand::InsertBlank:
-        return writable && !m_document.HasIndexedImages(ImageTypeIndividual) && HasSelection();
-    case ImagesCommand::AddBlank:
-        return writable && !m_document.HasIndexedImages(ImageTypeIndividual);
-    case ImagesCommand::ImagesOff:
-        return open && anySelected([this](const CObjectID& image) { return !m_document.IsImageOff(image); });
-    case ImagesCommand::ImagesOn:
-        return open && anySelected([this](const CObjectID& image) { return m_document.IsImageOff(image); });
-    case ImagesCommand::Tag:
-        return open && anySelected([this](const CObjectID& image) { return !m_document.IsImageTagged(image); });
-    case ImagesCommand::Untag:
-        return open && anySelected([this](const CObjectID& image) { return m_document.IsImageTagged(image); });
-    case ImagesCommand::ArrangeOff:
-    case ImagesCommand::ArrangeOn:
-        return m_tool != ToolSingle;
-    case ImagesCommand::CellSize:
-        return m_tool != ToolSingle && !m_cellArrange.IsLocked;
-    case ImagesCommand::LockCellSize:
-        return m_tool != ToolSingle && (m_cellArrange.IsLocked || !rect().isEmpty());
-    case ImagesCommand::DeleteWithSubject:
-    case ImagesCommand::Refresh:
-    case ImagesCommand::RenamedRefresh:
-    case ImagesCommand::RotateLeft:
-    case ImagesCommand::RotateRight:
-    case ImagesCommand::Rotate180:
-    case ImagesCommand::SlightlyRight:
-    case ImagesCommand::SlightlyLeft:
-        return writable && HasSelection();
-    case ImagesCommand::Duplicate:
-    case ImagesCommand::BackgroundFromField:
-    case ImagesCommand::MaskFromField:
-    case ImagesCommand::BackgroundOn:
-    case ImagesCommand::BackgroundOff:
-    case ImagesCommand::MaskOn:
-    case ImagesCommand::MaskOff:
-        return open && !m_document.IsReadOnly() && HasSelection();
-    case EditCommand::SelectAll:
-        return m_list->GetCellCount() > 0;
-    case FacesBarCommand::RedrawLines:
-        return true;
-    case ImagesCommand::RecognizeFaces:
-    case FacesBarCommand::Detect:
-        return HasSelection();
-    case FacesBarCommand::DetectAndCrop: return (m_tool == ToolNone || m_tool == ToolCrop) && HasSelection();
-    case FacesBarCommand::Compare: return m_list->GetSelectedCount() == 1 || m_list->GetSelectedCount() == 2;
-    default:
-        return std::nullopt;
-    }
+    if (std::optional<bool> own = m_commands.Update(id))
+        return own;
+    return m_chromaTool->OnUpdateCommand(id);
 }
 
 bool CImagesView::IsCommandChecked(int id)
 {
-    if (const std::optional<bool> layout = CellLayoutChecked(kImageCellLayout, m_cellArrange, id))
-        return *layout;
-    if (const std::optional<int> tool = ToolOfCommand(id))
-        return m_tool == *tool;
-    switch (id) {
-    case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
-    case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
-    case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
-    default: return m_chromaTool->IsCommandChecked(id);
-    }
+    if (const std::optional<bool> own = m_commands.Checked(id))
+        return *own;
+    return m_chromaTool->IsCommandChecked(id);
 }
 
 bool CImagesView::OnCommand(int id)
 {
-    const auto each = [this](auto work) {
-        if (IsReadOnly())
-            return;
-        const WaitCursor wait;
-        ForEachSelected(work);
-    };
-    if (OnEditCommand(id) || m_chromaTool->OnCommand(id))
-        return true;
-    if (RunCellLayoutCommand(id, kImageCellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
-                             [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
-        return true;
-    for (const ImageSwitch& flag : kImageSwitches) {
-        if (id != flag.onId && id != flag.offId)
-            continue;
-        const auto set = [&](const CObjectID& image) { (m_document.*flag.set)(image, id == flag.onId); };
-        if (flag.guarded)
-            each(set);
-        else
-            ForEachSelected(set);
-        return true;
-    }
-    if (const std::optional<int> tool = ToolOfCommand(id)) {
-        SetTool(*tool);
-        return true;
-    }
-    switch (id) {
-    case ImagesCommand::Refill: CImagesView::Refill(); return true;
-    case ImagesCommand::Activate: m_list->setFocus(); return true;
-    case ImagesCommand::RecognizeFaces:
-    case FacesBarCommand::Detect: {
-        const WaitCursor wait;
-        ImageFaceTools::DetectFaces(*this);
-        return true;
-    }
-    case FacesBarCommand::DetectAndCrop: {
-        const WaitCursor wait;
-        ImageFaceTools::AutoCropByFace(*this);
-        return true;
-    }
-    case FacesBarCommand::RedrawLines: InvalidateAllImages(); return true;
-    case FacesBarCommand::Compare: {
-        const QList<CObjectID> selected = GetSelectedImages();
-        if (selected.size() == 1)
-            ImageFaceTools::ShowFaceInfo(m_document, selected[0]);
-        else if (selected.size() == 2)
-            ImageFaceTools::CompareFaces(m_document, selected[0], selected[1]);
-        return true;
-    }
-    case ImagesCommand::DetectHeights: {
-        const WaitCursor wait;
-        m_heights->DetectSelectedHeights();
-        return true;
-    }
-    case ImagesCommand::HeightSettings: {
-        if (IsReadOnly())
-            return true;
-        CHeightSettingsDlg dialog(m_document.GetHeightSettings(), this);
-        if (dialog.exec() == QDialog::Accepted)
-            m_document.SetHeightSettings(dialog.GetSettings());
-        return true;
-    }
-    case EditCommand::Delete:
-    case ImagesCommand::Remove: RemoveSelected(false); return true;
-    case ImagesCommand::DeleteWithSubject: RemoveSelected(true); return true;
-    case ImagesCommand::InsertBlank: InsertBlankImages(); return true;
-    case ImagesCommand::AddBlank: AddBlankImage(); return true;
-    case ImagesCommand::ShowFileNames:
-    case ImagesCommand::ShowTagged: {
-        bool& shown = id == ImagesCommand::ShowFileNames ? GetOptions().ViewImageTags : GetOptions().ViewImageTagged;
-        shown = !shown;
-        m_list->Redraw();
-        return true;
-    }
-    case ImagesCommand::Refresh: each([this](const CObjectID& image) { m_document.RefreshImage(image); }); return true;
-    case ImagesCommand::RenamedRefresh: each([this](const CObjectID& image) { m_document.RefreshRenamedImage(image); }); return true;
-    case ImagesCommand::RotateRight: each([this](const CObjectID& image) { m_document.RotateImageRight(image); }); return true;
-    case ImagesCommand::RotateLeft: each([this](const CObjectID& image) { m_document.RotateImageLeft(image); }); return true;
-    case ImagesCommand::Rotate180: each([this](const CObjectID& image) { m_document.RotateImage180(image); }); return true;
-    case ImagesCommand::SlightlyRight: each([this](const CObjectID& image) { m_document.SetImageRotation(image, -5); }); return true;
-    case ImagesCommand::SlightlyLeft: each([this](const CObjectID& image) { m_document.SetImageRotation(image, 5); }); return true;
-    case ImagesCommand::Duplicate: DuplicateSelected(); return true;
-    case EditCommand::SelectAll: SelectAll(); return true;
-    case ImagesCommand::BackgroundFromField:
-    case ImagesCommand::MaskFromField: {
-        if (IsReadOnly())
-            return true;
-        // Remembered for the run of the program, one field for backgrounds and one for masks.
-        static QString backgroundField;
-        static QString maskField;
-        QString& remembered = id == ImagesCommand::MaskFromField ? maskField : backgroundField;
-        CSelectFieldDlg dialog(m_document.GetItemDetailFields(), QStringLiteral("Set Background From Field"), QString(),
-                               remembered, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-        remembered = dialog.GetFieldName();
-        SetFromField(id == ImagesCommand::MaskFromField, remembered);
-        return true;
-    }
-    default: return false;
-    }
+    return m_commands.Run(id) || m_chromaTool->OnCommand(id);
+}
+
+void CImagesView::RunEnabled(int id)
+{
+    RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); });
+}
+
+void CImagesView::AskFieldOfGraphic(bool mask)
+{
+    if (IsReadOnly())
+        return;
+    // Remembered for the run of the program, one field for backgrounds and one for masks.
+    static QString backgroundField;
+    static QString maskField;
+    QString& remembered = mask ? maskField : backgroundField;
+    CSelectFieldDlg dialog(m_document.GetItemDetailFields(), QStringLiteral("Set Background From Field"), QString(),
+                           remembered, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    remembered = dialog.GetFieldName();
+    SetFromField(mask, remembered);
 }
 
 void CImagesView::RemoveSelected(bool withSubjects)

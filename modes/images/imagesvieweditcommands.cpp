@@ -29,67 +29,57 @@ QString& LastGraphicFolder()
 
 } // namespace
 
-std::optional<bool> CImagesView::OnUpdateEditCommand(int id)
+std::vector<CommandHandler> CImagesView::EditCommands()
 {
-    const bool writable = m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
-    switch (id) {
-    case ImagesCommand::EditImage: return writable && CEditImage::IsEditorSet() && HasSelection();
-    case ImagesCommand::BackgroundSet:
-    case ImagesCommand::MaskSet: return writable && HasSelection();
-    case EditCommand::Copy:
-    case EditCommand::Paste: return m_tool == ToolChromaKey && HasSelection();
-    case ImagesCommand::ShowFaceLines: return true;
-    case EditCommand::Undo: return m_tool == ToolChromaKey && m_document.CanUndo();
-    case EditCommand::Redo: return m_tool == ToolChromaKey && m_document.CanRedo();
-    default: return std::nullopt;
+    const auto writable = [this] { return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly(); };
+    const auto keying = [this] { return m_tool == ToolChromaKey; };
+    std::vector<CommandHandler> rows = {
+        {ImagesCommand::EditImage,
+         [this] {
+             if (!IsReadOnly())
+                 EditImages(m_document, GetSelectedImages(), this);
+         },
+         [this, writable] { return writable() && CEditImage::IsEditorSet() && HasSelection(); }},
+        {ImagesCommand::ShowFaceLines,
+         [this] {
+             GetOptions().FaceLinesOn = !GetOptions().FaceLinesOn;
+             InvalidateAllImages();
+         },
+         [] { return true; }, [] { return GetOptions().FaceLinesOn; }},
+    };
+    for (const bool mask : {false, true}) {
+        rows.push_back({mask ? ImagesCommand::MaskSet : ImagesCommand::BackgroundSet,
+                        [this, mask] {
+                            if (IsReadOnly())
+                                return;
+                            const QString path =
+                                QFileDialog::getOpenFileName(this, QString(), LastGraphicFolder(), kFileFilter);
+                            if (path.isEmpty())
+                                return;
+                            LastGraphicFolder() = path.left(path.size() - QFileInfo(path).fileName().size());
+                            SetFromFile(mask, path);
+                        },
+                        [this, writable] { return writable() && HasSelection(); }});
     }
-}
-
-bool CImagesView::OnEditCommand(int id)
-{
-    switch (id) {
-    case ImagesCommand::EditImage:
-        if (!IsReadOnly())
-            EditImages(m_document, GetSelectedImages(), this);
-        return true;
-    case ImagesCommand::BackgroundSet:
-    case ImagesCommand::MaskSet: {
-        if (IsReadOnly())
-            return true;
-        const QString path = QFileDialog::getOpenFileName(this, QString(), LastGraphicFolder(), kFileFilter);
-        if (path.isEmpty())
-            return true;
-        LastGraphicFolder() = path.left(path.size() - QFileInfo(path).fileName().size());
-        SetFromFile(id == ImagesCommand::MaskSet, path);
-        return true;
-    }
-    case ImagesCommand::ShowFaceLines:
-        GetOptions().FaceLinesOn = !GetOptions().FaceLinesOn;
-        InvalidateAllImages();
-        return true;
-    case EditCommand::Copy:
-    case EditCommand::Paste:
-        if (m_tool != ToolChromaKey || !HasSelection()) {
-            QApplication::beep();
-        } else if (id == EditCommand::Copy) {
-            m_chromaKey = m_document.GetImageChromaKey(GetSelectedImages().first());
-        } else {
-            PasteChromaKey();
-        }
-        return true;
-    case EditCommand::Undo:
-    case EditCommand::Redo: {
-        const bool undo = id == EditCommand::Undo;
-        if (m_tool != ToolChromaKey || !(undo ? m_document.CanUndo() : m_document.CanRedo()))
-            QApplication::beep();
-        else if (undo)
-            m_document.Undo();
-        else
-            m_document.Redo();
-        return true;
-    }
-    default: return false;
-    }
+    // The chroma keys' copy and paste, undo and redo, for the chroma key tool only: elsewhere
+    // the keys beep.
+    const auto keyed = [keying](int id, std::function<bool()> can, std::function<void()> run) {
+        return CommandHandler{id,
+                              [keying, can, run] {
+                                  if (keying() && can())
+                                      run();
+                                  else
+                                      QApplication::beep();
+                              },
+                              [keying, can] { return keying() && can(); }};
+    };
+    const auto selected = [this] { return HasSelection(); };
+    rows.push_back(keyed(EditCommand::Copy, selected,
+                         [this] { m_chromaKey = m_document.GetImageChromaKey(GetSelectedImages().first()); }));
+    rows.push_back(keyed(EditCommand::Paste, selected, [this] { PasteChromaKey(); }));
+    rows.push_back(keyed(EditCommand::Undo, [this] { return m_document.CanUndo(); }, [this] { m_document.Undo(); }));
+    rows.push_back(keyed(EditCommand::Redo, [this] { return m_document.CanRedo(); }, [this] { m_document.Redo(); }));
+    return rows;
 }
 
 bool CImagesView::SetFromFile(bool mask, const QString& path)

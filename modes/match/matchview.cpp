@@ -15,6 +15,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/common/celllayoutbar.h"
+#include "modes/common/celllayoutrows.h"
 #include "modes/common/jobevents.h"
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
@@ -612,21 +613,9 @@ CommandHandlers CMatchView::ViewCommands()
                            .Button(item.button));
     }
     // The cell layout's commands.
-    const auto layout = [this](int id) {
-        return [this, id] {
-            RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
-                                 [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); });
-        };
-    };
-    const auto layoutMark = [this](int id) {
-        return [this, id] { return CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id).value_or(false); };
-    };
-    for (const int id : {MatchCommand::ArrangeOff, MatchCommand::ArrangeOn})
-        rows.push_back({id, layout(id), {}, layoutMark(id)});
-    rows.push_back({MatchCommand::CellSize, layout(MatchCommand::CellSize), [this] { return !m_cellArrange.IsLocked; },
-                    layoutMark(MatchCommand::CellSize)});
-    rows.push_back({MatchCommand::LockCellSize, layout(MatchCommand::LockCellSize),
-                    [this] { return m_cellArrange.IsLocked || !rect().isEmpty(); }, layoutMark(MatchCommand::LockCellSize)});
+    for (CommandHandler& row : CellLayoutRows(kCellLayoutCommands, *this, m_list, m_cellArrange, CellGridStart::Arranged,
+                                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
+        rows.push_back(std::move(row));
     return CommandHandlers(std::move(rows));
 }
 

@@ -525,3 +525,51 @@ TEST_P(DetailsCommands, TheToolBarsDeleteFollowsTheChosenSubjectsAndDeletesThem)
 }
 
 } // namespace
+
+namespace {
+
+// Delete is the pane's with the focus: with the folder tree focused, the Edit menu's Delete (as
+// the frame runs it) asks about the folder chosen in the tree and nothing else, although the
+// page lists the folder's subjects with one of them chosen (the user says No, and nothing goes);
+// with the grid focused it is the page's.
+TEST_P(DetailsCommands, DeleteActsOnlyInThePaneWithTheFocus)
+{
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"), folder);
+    Job().AddSubject(QStringLiteral("Bea"), QStringLiteral("Bowman"), folder);
+    Job().ShowFrame();
+    CDetailsFoldersView& tree = Job().Frame().Tree();
+    tree.Tree().setCurrentItem(tree.FolderItem(folder));
+    QCoreApplication::processEvents();
+    CDetailsDataItemsPage& page = Job().Subjects();
+    Select(page, {ann});
+    ASSERT_EQ(page.GetSelectedIds(), QList<CObjectID>{ann});
+
+    tree.Tree().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Tree().hasFocus(); }, 2000));
+    ASSERT_TRUE(Job().Frame().OnUpdateCommand(EditCommand::Delete).value_or(false));
+    {
+        ScriptedPrompts prompts;
+        prompts.answer({IDNO, IDYES});
+        Job().Frame().OnCommand(EditCommand::Delete);
+        ASSERT_EQ(prompts.asked().size(), 1u) << "one question, the tree's";
+        EXPECT_EQ(prompts.asked().front().text, QStringLiteral("Are you sure you want to delete this folder?"));
+    }
+    EXPECT_EQ(Document().GetChildFolders(CObjectID()).size(), 1);
+    EXPECT_EQ(Document().GetItems().size(), 2) << "the page's subjects stay";
+
+    tree.Tree().setCurrentItem(tree.AllItem());
+    QCoreApplication::processEvents();
+    Select(page, {ann});
+    page.Grid().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Grid().hasFocus(); }, 2000));
+    {
+        ScriptedPrompts prompts;
+        prompts.answer({IDYES, IDYES});
+        Job().Frame().OnCommand(EditCommand::Delete);
+        EXPECT_EQ(prompts.asked().size(), 1u);
+    }
+    EXPECT_EQ(Document().GetItems().size(), 1);
+}
+
+} // namespace

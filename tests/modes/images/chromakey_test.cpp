@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 using namespace imagestest;
@@ -70,6 +71,16 @@ bool Near(QRgb a, QRgb b, int tolerance = 3)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// A key of the profile, on.
+ChromaKey KeyedBy(const char* profile)
+{
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = profile;
+    return key;
 }
 
 ChromaKey RegionsOnly()
@@ -379,6 +390,40 @@ TEST_P(ChromaKeyTool, AlgorithmAndSpillCommandsReworkTheSelectedProfilesOneUndoS
     }
 }
 
+// The panel's spill replacement menu names the tool's commands: their texts and enabling come
+// from the tool's rows, the replacement the selected image uses shows a mark, and a pick runs
+// the command on the selected image.
+TEST_P(ChromaKeyTool, TheSpillMenuOfThePanelIsTheToolsCommands)
+{
+    Document().SetImageChromaKey(m_image, KeyedBy("bg=1EAA3C inner=0.08 outer=0.2"));
+    Document().CommitUndoStep();
+    const ChromaKey plain = Document().GetImageChromaKey(m_plain);
+    QMenu& menu = *View().GetChromaKeyPanel()->SpillMenu();
+    emit menu.aboutToShow();
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Pick solid color ..."), QStringLiteral("&Last solid color"),
+                                  QStringLiteral("-"), QStringLiteral("&Solid color"), QStringLiteral("&Complement"),
+                                  QStringLiteral("&Defocus")}));
+    QAction* defocus = menu.actions().last();
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator())
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    }
+    EXPECT_FALSE(menu.actions().first()->isCheckable()) << "picking a colour is no replacement of its own";
+    EXPECT_FALSE(defocus->isChecked());
+
+    defocus->trigger();
+    EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, "bg=1EAA3C inner=0.08 outer=0.2 spill=2");
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain) << "not selected";
+    View().SelectImage(m_image);
+    QCoreApplication::processEvents();
+    emit menu.aboutToShow();
+    EXPECT_TRUE(defocus->isChecked());
+    EXPECT_FALSE(menu.actions()[3]->isChecked());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ChromaKeyTool, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -452,6 +497,12 @@ TEST(ChromaKeyScreenshot, ViewAndPanel)
                                                             QStringLiteral("saturation"), QStringLiteral("Apply")});
     testsupport::ExpectTextsFit(panel);
     testsupport::SaveScreenshot(panel, QStringLiteral("chroma-key-panel-spill"));
+    // Its spill replacement menu open, with the tool's items.
+    QMenu& spill = *panel.SpillMenu();
+    spill.popup(panel.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&spill));
+    testsupport::SaveScreenshot(spill, QStringLiteral("chroma-key-spill-menu"));
+    spill.hide();
     CChromaKeyTool::Operation() = 2;
 }
 

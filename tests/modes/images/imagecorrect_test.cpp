@@ -14,6 +14,7 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include <array>
@@ -207,6 +208,51 @@ TEST_P(ImageCorrect, ApplyToNextAndRestFollowTheCurrentImage)
     Panel().OnCommand(CorrectionCommand::ColorRest);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(3)).Red, 7);
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(0)).Red, 0);
+}
+
+// The items of a menu as it shows them, "-" for a separator.
+QStringList MenuTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// The panel's drop-downs name the panel's commands: the view menu and each box's "Apply to"
+// menu show the commands' texts, and a pick runs the command.
+TEST_P(ImageCorrect, TheMenusOfThePanelRunItsCommands)
+{
+    ASSERT_NE(Panel().ViewMenuButton()->menu(), nullptr);
+    EXPECT_EQ(MenuTexts(*Panel().ViewMenuButton()->menu()),
+              (QStringList{QStringLiteral("&Add new ..."), QStringLiteral("&Remove"), QStringLiteral("Re&name")}));
+    QList<QMenu*> applyMenus;
+    for (QToolButton* button : Panel().findChildren<QToolButton*>()) {
+        if (button->menu() && button != Panel().ViewMenuButton())
+            applyMenus << button->menu();
+    }
+    ASSERT_EQ(applyMenus.size(), 3) << "crop, rotation and colour";
+    const QStringList toAll = {QStringLiteral("Apply to &next"), QStringLiteral("Apply to &rest"),
+                               QStringLiteral("Apply to &all")};
+    EXPECT_EQ(MenuTexts(*applyMenus[0]), toAll + QStringList{QStringLiteral("Apply to ne&w")});
+    EXPECT_EQ(MenuTexts(*applyMenus[1]), toAll) << "a rotation does not go to new images";
+    EXPECT_EQ(MenuTexts(*applyMenus[2]), toAll + QStringList{QStringLiteral("Apply to ne&w")});
+
+    Select({1});
+    Panel().SetValue(CImageCorrectDlg::Red, 7);
+    emit applyMenus[2]->aboutToShow();
+    QAction* next = applyMenus[2]->actions().first();
+    ASSERT_TRUE(next->isEnabled());
+    next->trigger();
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Red, 7);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(3)).Red, 0);
+
+    Panel().SetTextInput([](const QString&, const QString&, QString& text) {
+        text = QStringLiteral("Yearbook");
+        return true;
+    });
+    Panel().ViewMenuButton()->menu()->actions().first()->trigger();
+    EXPECT_EQ(Panel().ViewList()->GetCurText(), QStringLiteral("Yearbook"));
 }
 
 TEST_P(ImageCorrect, ApplyToNewSetsTheDefaultsOfNewImages)
