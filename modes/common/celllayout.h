@@ -43,7 +43,7 @@ struct CellLayoutBarLook {
     bool separated = false;
 };
 
-// The image strips' bar, and the smaller one of a view that leaves more room to its cells.
+// The image strips' bar, and the Match view's smaller one.
 constexpr CellLayoutBarLook kStripCellLayoutBar{16, false};
 constexpr CellLayoutBarLook kSmallCellLayoutBar{12, true};
 
