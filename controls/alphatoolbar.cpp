@@ -1,6 +1,5 @@
 #include "controls/alphatoolbar.h"
 
-#include "foundation/commandids.h"
 #include "resources/qtresources.h"
 
 #include <QAction>
@@ -9,84 +8,8 @@
 #include <QPixmap>
 
 #include <cmath>
-#include <map>
 
 namespace {
-
-// Each command has one picture wherever its button appears.
-const std::map<int, const char*>& Pictures()
-{
-    static const std::map<int, const char*> pictures = {
-        {WindowCommand::FileNew, ":/icons/24/job_new"},
-        {WindowCommand::FileOpen, ":/icons/24/job_open"},
-        {WindowCommand::FileSave, ":/icons/24/job_save"},
-        {32811, ":/symbol/delete"},
-        {33001, ":/icons/24/images_add"},
-        {33002, ":/icons/24/file_export"},
-        {33003, ":/symbol/edit"},
-        {33004, ":/icons/24/cursor"},
-        {33005, ":/icons/24/cursor_crop"},
-        {33025, ":/icons/24/cursor_chromakey"},
-        {33031, ":/icons/24/image_heights"},
-        {33034, ":/icons/24/subject"},
-        // The cell-layout commands of the images and the match view.
-        {33012, ":/icons/24/image"},
-        {33013, ":/icons/24/images"},
-        {33014, ":/icons/24/toolbox"},
-        {33015, ":/icons/24/link"},
-        {33701, ":/icons/24/image"},
-        {33702, ":/icons/24/images"},
-        {33703, ":/icons/24/toolbox"},
-        {33704, ":/icons/24/link"},
-        // Details.
-        {33501, ":/icons/24/folder_new"},
-        {34921, ":/icons/24/folder_add"},
-        {34003, ":/icons/24/folder_configure"},
-        {33504, ":/icons/24/family_new"},
-        {34002, ":/icons/24/file_import"},
-        {34004, ":/icons/24/file_export"},
-        {34407, ":/icons/16/order"},
-        // Match.
-        {33708, ":/symbol/arrow_right"},
-        {33709, ":/symbol/arrow_left"},
-        {33710, ":/buttons/arrow_right_up"},
-        {33711, ":/buttons/arrow_left_up"},
-        {33712, ":/icons/24/link_add"},
-        {33713, ":/icons/24/link_remove"},
-        // Group names.
-        {33901, ":/icons/24/folders"},
-        {35440, ":/symbol/accept"},
-        {35438, ":/icons/24/subjects"},
-        {33801, ":/symbol/add"},
-        {33802, ":/symbol/remove"},
-        {33803, ":/symbol/erase"},
-        // Orders.
-        {34923, ":/icons/24/uploaded"},
-        {35406, ":/icons/24/upload"},
-    };
-    return pictures;
-}
-
-// The program's tool-bar resources by number, as stored: version, image size and the command
-// of each button. The views' cell-layout bars are loaded from here; a mode frame builds its bar
-// from its command rows.
-const std::map<int, ToolBarDescription>& ToolBars()
-{
-    constexpr uint16_t New = WindowCommand::FileNew;
-    constexpr uint16_t Open = WindowCommand::FileOpen;
-    constexpr uint16_t Save = WindowCommand::FileSave;
-    static const std::map<int, ToolBarDescription> bars = {
-        {135, {1, 16, 16, {33012, 33013, 33014, 33015}}},
-        {507, {1, 16, 16, {New, Open, Save, 0, 32811, 0, 33501, 34921, 34003, 33504, 0, 34002, 34004, 0, 34407}}},
-        {532, {1, 16, 16, {New, Open, Save, 0, 32811, 0, 33001, 33002, 33003, 0, 33004, 33005, 33025, 33031, 33034}}},
-        {533, {1, 16, 16, {New, Open, Save, 0, 33709, 33708, 33711, 33710, 0, 33712, 33713}}},
-        {539, {1, 12, 12, {33701, 33702, 0, 33703, 33704}}},
-        {594, {1, 16, 16, {New, Open, Save, 0, 33901, 35440, 35438, 0, 33801, 33802, 33803}}},
-        {721, {1, 16, 16, {New, Open, Save, 0, 33003}}},
-        {820, {1, 16, 16, {New, Open, Save, 0, 32811, 0, 33002, 33003, 34923}}},
-    };
-    return bars;
-}
 
 int Trunc255(double fraction)
 {
@@ -119,18 +42,6 @@ QImage MaskedOut(const QImage& image)
 
 } // namespace
 
-std::optional<ToolBarDescription> FindToolBarDescription(int id)
-{
-    const auto found = ToolBars().find(id);
-    return found != ToolBars().end() ? std::optional<ToolBarDescription>(found->second) : std::nullopt;
-}
-
-QString ToolBarPicture(int command)
-{
-    const auto found = Pictures().find(command);
-    return found != Pictures().end() ? QString::fromLatin1(found->second) : QString();
-}
-
 QImage MakeToolBarStrip(const ToolBarDescription& description)
 {
     // The pictures are compiled in; a program or test that has not registered them yet would
@@ -139,11 +50,10 @@ QImage MakeToolBarStrip(const ToolBarDescription& description)
     const int width = description.width;
     const int height = description.height;
     std::vector<QImage> pictures;
-    for (uint16_t command : description.commands) {
-        if (command == 0)
+    for (const ToolBarButton& button : description.buttons) {
+        if (button.command == 0)
             continue;
-        const QString path = ToolBarPicture(command);
-        QImage picture = path.isEmpty() ? QImage() : QImage(path);
+        QImage picture = button.picture.isEmpty() ? QImage() : QImage(button.picture);
         if (picture.isNull())
             return QImage();
         pictures.push_back(picture);
@@ -157,12 +67,6 @@ QImage MakeToolBarStrip(const ToolBarDescription& description)
     for (size_t i = 0; i < pictures.size(); ++i)
         painter.drawImage(QRect(int(i) * width, 0, width, height), pictures[i]);
     return strip;
-}
-
-QImage LoadToolBarStrip(int id)
-{
-    const std::optional<ToolBarDescription> description = FindToolBarDescription(id);
-    return description ? MakeToolBarStrip(*description) : QImage();
 }
 
 QRgb DisabledPixel(QRgb pixel)
@@ -201,18 +105,12 @@ ToolBarImages MakeToolBarImages(const QImage& strip, int width, int height, int 
 
 CAlphaToolBar::CAlphaToolBar(QWidget* parent) : QToolBar(parent) {}
 
-bool CAlphaToolBar::LoadToolBar(int id, bool alpha)
-{
-    const std::optional<ToolBarDescription> description = FindToolBarDescription(id);
-    return description && LoadButtons(*description, alpha);
-}
-
 bool CAlphaToolBar::LoadButtons(const ToolBarDescription& description, bool alpha)
 {
     const QImage strip = MakeToolBarStrip(description);
     int count = 0;
-    for (uint16_t command : description.commands)
-        count += command != 0;
+    for (const ToolBarButton& button : description.buttons)
+        count += button.command != 0;
     if (strip.isNull() || strip.width() < count * description.width || strip.height() < description.height)
         return false;
 
@@ -221,12 +119,13 @@ bool CAlphaToolBar::LoadButtons(const ToolBarDescription& description, bool alph
 
     clear();
     m_depth = depth;
+    m_buttons = description.buttons;
     const QSize imageSize(description.width, description.height);
     const QSize buttonSize(description.width + 8, description.height + 7);
     setIconSize(imageSize);
     size_t image = 0;
-    for (uint16_t command : description.commands) {
-        if (command == 0) {
+    for (const ToolBarButton& button : description.buttons) {
+        if (button.command == 0) {
             addSeparator();
             continue;
         }
@@ -238,7 +137,7 @@ bool CAlphaToolBar::LoadButtons(const ToolBarDescription& description, bool alph
         }
         ++image;
         QAction* action = addAction(icon, QString());
-        action->setData(int(command));
+        action->setData(button.command);
         if (QWidget* button = widgetForAction(action))
             button->setFixedSize(buttonSize);
     }
@@ -251,4 +150,12 @@ QAction* CAlphaToolBar::CommandAction(int command) const
         if (!action->isSeparator() && action->data().toInt() == command)
             return action;
     return nullptr;
+}
+
+QString CAlphaToolBar::CommandPicture(int command) const
+{
+    for (const ToolBarButton& button : m_buttons)
+        if (button.command != 0 && button.command == command)
+            return button.picture;
+    return QString();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-// The tool bar of the mode frames and views. Its buttons come from a tool-bar description by
-// number (kept in a table in alphatoolbar.cpp: version, image size and the command ids, 0 for a
-// separator), its images from a strip of the commands' pictures side by side; a command has
-// the same picture on every bar.
+// The tool bar of the mode frames and views. Its buttons come from a tool-bar description
+// (image size and each button's command, 0 for a separator, with the resource path of its
+// picture), its images from a strip of the buttons' pictures side by side.
 // From the normal images it derives the disabled (a brightened grey) and the hot (a darkened
 // copy) pictures.
 
@@ -11,27 +10,24 @@
 #include <QString>
 #include <QToolBar>
 
-#include <cstdint>
-#include <optional>
 #include <vector>
 
-struct ToolBarDescription {
-    uint16_t version = 1;
-    uint16_t width = 0;
-    uint16_t height = 0;
+struct ToolBarButton {
     // 0 for a separator.
-    std::vector<uint16_t> commands;
+    int command = 0;
+    // The resource path of the button's picture (":/icons/24/images_add").
+    QString picture;
 };
 
-// The description of the tool bar with that number; none when the program has no such bar.
-std::optional<ToolBarDescription> FindToolBarDescription(int id);
-// The resource path of the command's button picture; empty when it has none.
-QString ToolBarPicture(int command);
+struct ToolBarDescription {
+    int width = 16;
+    int height = 16;
+    std::vector<ToolBarButton> buttons;
+};
+
 // The strip of a description's pictures, one image a button (separators have none), scaled to
 // the description's image size; null when a button has no picture.
 QImage MakeToolBarStrip(const ToolBarDescription& description);
-// The strip of tool bar `id`; null when there is no such bar.
-QImage LoadToolBarStrip(int id);
 
 // In strips without alpha channel this colour is transparent.
 constexpr QRgb kToolBarMaskColor = 0xFFC0C0C0;
@@ -56,18 +52,19 @@ class CAlphaToolBar : public QToolBar {
 public:
     explicit CAlphaToolBar(QWidget* parent = nullptr);
 
-    // Replaces the buttons with those of tool bar `id` (a command id is its action's data).
+    // Replaces the buttons with those of the description (a command id is its action's data).
     // With alpha the hot and disabled pictures are derived (QIcon modes Active and Disabled).
-    // False, with the buttons unchanged, when the description or its images are missing.
-    bool LoadToolBar(int id, bool alpha = true);
-    // The same for a description of the caller's (a frame that leaves out some of a bar's
-    // buttons).
+    // False, with the buttons unchanged, when a picture is missing.
     bool LoadButtons(const ToolBarDescription& description, bool alpha = true);
     // The button of `command`; null when the bar has none.
     QAction* CommandAction(int command) const;
+    // The resource path of the picture the button of `command` shows; empty when the bar has
+    // no such button.
+    QString CommandPicture(int command) const;
     // 4 without alpha; with alpha 32, or 24 when the strip has no alpha channel.
     int ColorDepth() const { return m_depth; }
 
 private:
     int m_depth = 0;
+    std::vector<ToolBarButton> m_buttons;
 };

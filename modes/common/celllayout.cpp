@@ -11,10 +11,18 @@
 
 #include <algorithm>
 
-QToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
-                              std::function<void(int id)> click)
+QToolBar* BuildCellLayoutBar(QWidget* view, const CellLayoutCommands& ids, const CellLayoutBarLook& look,
+                             const CellLayoutTexts& texts, std::function<void(int id)> click)
 {
-    CAlphaToolBar* bar = BuildToolBar(view, buttons, std::move(click), resource);
+    std::vector<CommandItem> buttons = {
+        CommandItem{ids.arrangeOff, texts.arrangeOff}.Picture(":/icons/24/image"),
+        CommandItem{ids.arrangeOn, texts.arrangeOn}.Picture(":/icons/24/images"),
+        CommandItem{ids.cellSize, texts.cellSize}.Picture(":/icons/24/toolbox"),
+        CommandItem{ids.lockCellSize, texts.lockCellSize}.Picture(":/icons/24/link"),
+    };
+    if (look.separated)
+        buttons.insert(buttons.begin() + 2, CommandSeparator());
+    CAlphaToolBar* bar = BuildToolBar(view, buttons, std::move(click), look.pictureSize);
     bar->setWindowTitle(QString());
     return bar;
 }

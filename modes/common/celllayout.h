@@ -28,10 +28,30 @@ struct CellLayoutCommands {
 constexpr CellLayoutCommands kImageCellLayout{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
                                               ImagesCommand::CellSize, ImagesCommand::LockCellSize};
 
-// The view's bar of layout buttons: the program's bar `resource` with the buttons' texts; a
-// click runs `click` with the button's command. A view's bar carries no title of its own.
-QToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
-                              std::function<void(int id)> click);
+// The buttons' texts, in the order of the commands.
+struct CellLayoutTexts {
+    const char* arrangeOff = "One cell";
+    const char* arrangeOn = "Arranged cells";
+    const char* cellSize = "Cell size";
+    const char* lockCellSize = "Lock cell size";
+};
+
+// How a view's bar of layout buttons looks: the size of its pictures, and whether a separator
+// parts the arranging buttons from the cell-size ones.
+struct CellLayoutBarLook {
+    int pictureSize = 16;
+    bool separated = false;
+};
+
+// The image strips' bar, and the Match view's smaller one.
+constexpr CellLayoutBarLook kStripCellLayoutBar{16, false};
+constexpr CellLayoutBarLook kSmallCellLayoutBar{12, true};
+
+// The view's bar of its four layout buttons, each with its text and the program's picture of
+// its command; a click runs `click` with the button's command. A view's bar carries no title of
+// its own.
+QToolBar* BuildCellLayoutBar(QWidget* view, const CellLayoutCommands& ids, const CellLayoutBarLook& look,
+                             const CellLayoutTexts& texts, std::function<void(int id)> click);
 
 // The font of a cell's texts: the program's font, `dialogUnits` high (6 pixels at the least),
 // of normal weight.

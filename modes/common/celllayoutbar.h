@@ -7,25 +7,12 @@
 
 #include <QToolBar>
 
-// The buttons' texts, in the order of the commands.
-struct CellLayoutTexts {
-    const char* arrangeOff = "One cell";
-    const char* arrangeOn = "Arranged cells";
-    const char* cellSize = "Cell size";
-    const char* lockCellSize = "Lock cell size";
-};
-
 template <class View>
-QToolBar* BuildViewCellLayoutBar(View& view, int resource, const CellLayoutCommands& ids,
-                                 const CellLayoutTexts& texts = {})
+QToolBar* BuildViewCellLayoutBar(View& view, const CellLayoutCommands& ids,
+                                 const CellLayoutBarLook& look = kStripCellLayoutBar, const CellLayoutTexts& texts = {})
 {
-    return BuildCellLayoutBar(&view, resource,
-                              {{ids.arrangeOff, texts.arrangeOff},
-                               {ids.arrangeOn, texts.arrangeOn},
-                               {ids.cellSize, texts.cellSize},
-                               {ids.lockCellSize, texts.lockCellSize}},
-                              [&view](int id) {
-                                  if (view.OnUpdateCommand(id).value_or(false))
-                                      view.OnCommand(id);
-                              });
+    return BuildCellLayoutBar(&view, ids, look, texts, [&view](int id) {
+        if (view.OnUpdateCommand(id).value_or(false))
+            view.OnCommand(id);
+    });
 }

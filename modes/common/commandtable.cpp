@@ -168,8 +168,12 @@ void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, 
             TakeRowTexts(item.items, rows, buttons);
             continue;
         }
-        const CommandHandler* row = item.text ? nullptr : rows.Find(item.id);
-        if (!row || !row->text)
+        const CommandHandler* row = rows.Find(item.id);
+        if (!row)
+            continue;
+        if (buttons && !item.picture)
+            item.picture = row->picture;
+        if (item.text || !row->text)
             continue;
         item.text = buttons && row->button ? row->button : row->text;
         if (!buttons)
@@ -194,25 +198,29 @@ bool CommandHandlers::Run(int id) const
 
 std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons)
 {
-    buttons.insert(buttons.begin(), {{WindowCommand::FileNew, "New"},
-                                     {WindowCommand::FileOpen, "Open"},
-                                     {WindowCommand::FileSave, "Save"}});
+    buttons.insert(buttons.begin(), {CommandItem{WindowCommand::FileNew, "New"}.Picture(":/icons/24/job_new"),
+                                     CommandItem{WindowCommand::FileOpen, "Open"}.Picture(":/icons/24/job_open"),
+                                     CommandItem{WindowCommand::FileSave, "Save"}.Picture(":/icons/24/job_save")});
     return buttons;
 }
 
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
-                            int resource)
+                            int pictureSize)
 {
     auto* bar = new CAlphaToolBar(owner);
     bar->setWindowTitle(QStringLiteral("Control Bar"));
-    if (resource) {
-        bar->LoadToolBar(resource);
-    } else {
-        ToolBarDescription description{1, 16, 16, {}};
-        for (const CommandItem& button : buttons)
-            description.commands.push_back(uint16_t(button.id));
-        bar->LoadButtons(description);
+    ToolBarDescription description{pictureSize, pictureSize, {}};
+    for (const CommandItem& button : buttons) {
+        if (button.id == 0) {
+            description.buttons.push_back({});
+            continue;
+        }
+        if (!button.picture)
+            throw std::logic_error("Command " + std::to_string(button.id) + " has no button picture.");
+        description.buttons.push_back({button.id, QString::fromUtf8(button.picture)});
     }
+    if (!bar->LoadButtons(description))
+        throw std::logic_error("A tool bar button's picture is not among the program's resources.");
     for (const CommandItem& button : buttons) {
         QAction* action = button.text ? bar->CommandAction(button.id) : nullptr;
         if (!action)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CAlphaToolBar;
@@ -34,6 +35,15 @@ struct CommandItem {
     const char* keys = nullptr;
     // One of the popup's choices of which exactly one holds (shown as a radio item).
     bool radio = false;
+    // A tool bar button's picture, a resource path; none: its command's row gives it.
+    const char* picture = nullptr;
+
+    // The button shows this picture (for a command whose row lives in a pane).
+    CommandItem&& Picture(const char* path) &&
+    {
+        picture = path;
+        return std::move(*this);
+    }
 };
 
 inline CommandItem CommandSeparator()
@@ -41,7 +51,8 @@ inline CommandItem CommandSeparator()
     return {};
 }
 
-// An item of a command whose row carries its text and keys (TakeRowTexts fills them in).
+// An item of a command whose row carries its text, keys and picture (TakeRowTexts fills them
+// in).
 inline CommandItem CommandRow(int id)
 {
     return {id, nullptr};
@@ -80,16 +91,17 @@ QList<QMenu*> BuildMenus(const CommandTable& table, QWidget* parent, const MenuR
 // Refreshes the check marks of the menu's items and its sub-popups as the rules say.
 void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
 
-// A mode's tool bar of the program's pictures, made from the same items: a button for each
-// item with a text, a separator for each without; an item's keys reach its button anywhere
-// in `owner`. The buttons are those of the program's bar `resource` when one is given. A
-// click runs `click` with the button's command.
 // A mode's tool bar buttons after the main window's New, Open and Save, with which the tool
 // bars that carry them begin.
 std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons);
 
+// A tool bar of the program's pictures, made from the same items: a button for each command,
+// showing the item's picture at `pictureSize` pixels square, and a separator for each item
+// without one; an item's text and keys reach its button, the keys anywhere in `owner`. A
+// click runs `click` with the button's command. A button without a picture, or whose
+// picture the program lacks, is a fault of the program (std::logic_error).
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
-                            int resource = 0);
+                            int pictureSize = 16);
 
 // Brings a tool bar's buttons up to date: enabled as `enabled` answers for their commands,
 // marked as the rules mark a menu item of the same command.
@@ -97,8 +109,8 @@ void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& e
 
 // A command's handler, whether it is enabled now (none: always) and whether it shows a check
 // mark now (none: it has no mark). A command written once carries its menu item too: the
-// text (with the key shown after a tab), the keys bound and the tool bar button's text, and
-// the menus and tool bars name it by id alone.
+// text (with the key shown after a tab), the keys bound and the tool bar button's text and
+// picture, and the menus and tool bars name it by id alone.
 struct CommandHandler {
     CommandHandler(int id, std::function<void()> run, std::function<bool()> enabled = {},
                    std::function<bool()> checked = {})
@@ -124,6 +136,12 @@ struct CommandHandler {
         button = shown;
         return std::move(*this);
     }
+    // The tool bar button's picture, a resource path.
+    CommandHandler&& Picture(const char* path) &&
+    {
+        picture = path;
+        return std::move(*this);
+    }
 
     int id;
     std::function<void()> run;
@@ -132,6 +150,7 @@ struct CommandHandler {
     const char* text = nullptr;
     const char* keys = nullptr;
     const char* button = nullptr;
+    const char* picture = nullptr;
 };
 
 // Runs a command behind its enabling, as a window's OnCommand does: false when `enabled` is
@@ -168,8 +187,9 @@ private:
 };
 
 // Fills the items that name only their command (and those of their sub-popups) from the
-// command's row in `rows`: its text and keys, or for a tool bar its button's text. An item
-// whose command has no row here is left as it is.
+// command's row in `rows`: its text and keys, or for a tool bar its button's text. A button
+// without a picture of its own takes its row's. An item whose command has no row here is left
+// as it is.
 void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, bool buttons = false);
 void TakeRowTexts(CommandTable& table, const CommandHandlers& rows);
 

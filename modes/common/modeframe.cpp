@@ -33,11 +33,12 @@ void CModeFrame::Deactivate()
 
 namespace {
 
-// Whether any item names only its command, for its row to fill in.
-bool NamesRows(const std::vector<CommandItem>& items)
+// Whether any item names only its command, or a button lacks its picture, for its row to fill
+// in.
+bool NamesRows(const std::vector<CommandItem>& items, bool buttons = false)
 {
-    return std::any_of(items.begin(), items.end(), [](const CommandItem& item) {
-        return item.id == 0 ? NamesRows(item.items) : !item.text;
+    return std::any_of(items.begin(), items.end(), [buttons](const CommandItem& item) {
+        return item.id == 0 ? NamesRows(item.items, buttons) : !item.text || (buttons && !item.picture);
     });
 }
 
@@ -132,7 +133,7 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
 
 CAlphaToolBar* CModeFrame::MakeToolBar(std::vector<CommandItem> buttons)
 {
-    if (NamesRows(buttons))
+    if (NamesRows(buttons, true))
         TakeRowTexts(buttons, OwnRows(), true);
     m_toolBar = BuildToolBar(this, buttons, [this](int id) {
         if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))

@@ -71,7 +71,8 @@ protected:
     // The mode's tool bar of `buttons`, declared once as rows of the mode's commands: a button
     // for each row with a text, a separator for each without. A click runs the mode's command
     // when it is enabled, or the main window's for a command the mode does not handle.
-    // A button named by its command alone takes its text from the mode's own row.
+    // A button named by its command alone takes its text from the mode's own row, and one
+    // without a picture of its own the row's picture.
     CAlphaToolBar* MakeToolBar(std::vector<CommandItem> buttons);
     // The buttons follow the commands while the mode is shown: their states change without
     // the mode hearing of it.

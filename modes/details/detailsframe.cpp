@@ -98,19 +98,19 @@ const CommandTable& Menus()
     return menus;
 }
 
-// Tool bar 507 without the file buttons, which the main window's File menu carries.
+// The mode's tool bar, without the file buttons, which the main window's File menu carries.
 const std::vector<CommandItem> kToolButtons = {
-    {EditCommand::Delete, "Delete"},
-    {0, nullptr},
-    {DetailsCommand::NewFolder, "New folder"},
-    {DetailsCommand::NewRootFolder, "New root folder"},
-    {DetailsCommand::SetHomeFolder, "Set home folder"},
-    {DetailsCommand::NewFamily, "New family"},
-    {0, nullptr},
+    CommandItem{EditCommand::Delete, "Delete"}.Picture(":/symbol/delete"),
+    CommandSeparator(),
+    CommandItem{DetailsCommand::NewFolder, "New folder"}.Picture(":/icons/24/folder_new"),
+    CommandItem{DetailsCommand::NewRootFolder, "New root folder"}.Picture(":/icons/24/folder_add"),
+    CommandItem{DetailsCommand::SetHomeFolder, "Set home folder"}.Picture(":/icons/24/folder_configure"),
+    CommandItem{DetailsCommand::NewFamily, "New family"}.Picture(":/icons/24/family_new"),
+    CommandSeparator(),
     CommandRow(DetailsCommand::ImportTextFile),
-    {DetailsCommand::ExportSubjects, "Export text file"},
-    {0, nullptr},
-    {OrderCommand::ProcessRawOrders, "Process any raw orders"},
+    CommandItem{DetailsCommand::ExportSubjects, "Export text file"}.Picture(":/icons/24/file_export"),
+    CommandSeparator(),
+    CommandItem{OrderCommand::ProcessRawOrders, "Process any raw orders"}.Picture(":/icons/16/order"),
 };
 
 const std::pair<int, QKeySequence> kOrderKeys[] = {
@@ -198,8 +198,9 @@ std::vector<CommandHandler> CDetailsFrame::OwnCommands()
 {
     // The import belongs to the document; the tool bar hands it on.
     const int import = DetailsCommand::ImportTextFile;
-    return {{import, "Import text file", [this, import] { m_document.OnCommand(import, window()); },
-             [this, import] { return m_document.CanRunCommand(import); }}};
+    return {CommandHandler{import, "Import text file", [this, import] { m_document.OnCommand(import, window()); },
+                           [this, import] { return m_document.CanRunCommand(import); }}
+                .Picture(":/icons/24/file_import")};
 }
 
 std::vector<CModeFrame::CommandPane> CDetailsFrame::CommandPanes()

@@ -39,7 +39,7 @@ const CommandTable& Menus()
     return menus;
 }
 
-// Tool bar 594: each button's tip, and the prompt the status bar shows for it.
+// Each tool button's tip, and the prompt the status bar shows for it.
 struct ToolPrompt {
     int id;
     const char* prompt;
@@ -48,12 +48,12 @@ struct ToolPrompt {
 const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
     CommandRow(GroupNamesCommand::ChooseFolder),
-    {GroupNamesCommand::ApplyRowNames, "Row Names Apply"},
-    {GroupNamesCommand::DetectFaces, "Detect/recognize"},
+    CommandItem{GroupNamesCommand::ApplyRowNames, "Row Names Apply"}.Picture(":/symbol/accept"),
+    CommandItem{GroupNamesCommand::DetectFaces, "Detect/recognize"}.Picture(":/icons/24/subjects"),
     CommandSeparator(),
-    {GroupNamesCommand::InsertPosition, "Insert Name Position"},
-    {GroupNamesCommand::DeletePositions, "Delete Name Position(s)"},
-    {GroupNamesCommand::EmptyPositions, "Empty Name Position(s)"},
+    CommandItem{GroupNamesCommand::InsertPosition, "Insert Name Position"}.Picture(":/symbol/add"),
+    CommandItem{GroupNamesCommand::DeletePositions, "Delete Name Position(s)"}.Picture(":/symbol/remove"),
+    CommandItem{GroupNamesCommand::EmptyPositions, "Empty Name Position(s)"}.Picture(":/symbol/erase"),
 });
 
 const ToolPrompt kToolPrompts[] = {
@@ -120,7 +120,8 @@ std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()
 {
     const auto open = [this] { return m_document.IsOpen(); };
     return {
-        {GroupNamesCommand::ChooseFolder, "Folder", [this] { ChooseFolder(); }, open},
+        CommandHandler{GroupNamesCommand::ChooseFolder, "Folder", [this] { ChooseFolder(); }, open}.Picture(
+            ":/icons/24/folders"),
         {GroupNamesCommand::Export, "&Export ...", [this] { OnGroupNamesExport(m_document, this); }, open},
     };
 }

@@ -157,17 +157,18 @@ std::vector<CommandItem> ToolButtons()
 {
     return AfterFileButtons({
         CommandSeparator(),
-        {EditCommand::Delete, "Delete"},
+        CommandItem{EditCommand::Delete, "Delete"}.Picture(":/symbol/delete"),
         CommandSeparator(),
         CommandRow(ImagesCommand::ImportFromDisk),
         CommandRow(ImagesCommand::ExportImages),
-        {ImagesCommand::EditImage, "Edit image"},
+        // The view's commands.
+        CommandItem{ImagesCommand::EditImage, "Edit image"}.Picture(":/symbol/edit"),
         CommandSeparator(),
-        {ImagesCommand::ToolNone, "No tool"},
-        {ImagesCommand::ToolCrop, "Crop"},
-        {ImagesCommand::ToolChromaKey, "Chroma key"},
-        {ImagesCommand::ToolHeights, "Heights"},
-        {ImagesCommand::ToolFaces, "Faces"},
+        CommandItem{ImagesCommand::ToolNone, "No tool"}.Picture(":/icons/24/cursor"),
+        CommandItem{ImagesCommand::ToolCrop, "Crop"}.Picture(":/icons/24/cursor_crop"),
+        CommandItem{ImagesCommand::ToolChromaKey, "Chroma key"}.Picture(":/icons/24/cursor_chromakey"),
+        CommandItem{ImagesCommand::ToolHeights, "Heights"}.Picture(":/icons/24/image_heights"),
+        CommandItem{ImagesCommand::ToolFaces, "Faces"}.Picture(":/icons/24/subject"),
     });
 }
 
@@ -341,7 +342,8 @@ std::vector<CommandHandler> CImagesFrame::OwnCommands()
     std::vector<CommandHandler> handlers = {
         CommandHandler{ImagesCommand::ImportFromDisk, "&Import from disk ...\tF3",
                        [this, toggle] { toggle(GetImportFromDiskDlg()); }}
-            .Button("Import from disk"),
+            .Button("Import from disk")
+            .Picture(":/icons/24/images_add"),
         {ImagesCommand::ImportFromHot, "Import from hot source ...", [this, toggle] { toggle(GetImportFromHotDlg()); }},
         {ImagesCommand::ImportOptionsPanel, "Import options panel ...",
          [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }},
@@ -352,7 +354,8 @@ std::vector<CommandHandler> CImagesFrame::OwnCommands()
          writable},
         CommandHandler{ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", [this] { ExportImages(); },
                        open}
-            .Button("Export images"),
+            .Button("Export images")
+            .Picture(":/icons/24/file_export"),
         // No film scanner is driven: grey.
         {ImagesCommand::FilmScanner, [] {}, [] { return false; }},
     };

@@ -120,7 +120,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_labelFont = CellTextFont(7);
     m_fileNameFont = CellTextFont(7);
 
-    m_toolBar = BuildViewCellLayoutBar(*this, 135, kImageCellLayout);
+    m_toolBar = BuildViewCellLayoutBar(*this, kImageCellLayout);
 
     m_heights = std::make_unique<CHeightsTool>(*this);
     m_chromaTool = std::make_unique<CChromaKeyTool>(*this);

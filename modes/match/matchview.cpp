@@ -87,7 +87,7 @@ CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent
     m_numberFont = CellTextFont(7.2);
     m_tagFont = CellTextFont(7);
 
-    m_toolBar = BuildViewCellLayoutBar(*this, 539, kCellLayoutCommands);
+    m_toolBar = BuildViewCellLayoutBar(*this, kCellLayoutCommands, kSmallCellLayoutBar);
     m_toolBar->setAutoFillBackground(true);
 
     m_filterPane = new CMatchFilterDlg(m_document, this);

@@ -75,14 +75,15 @@ bool IsRadioCommand(int id)
     return id == OrderCommand::AssumePaid || id == OrderCommand::AssumeUnpaid;
 }
 
-// Tool bar 820.
+// The mode's tool bar.
 const std::vector<CommandItem> kToolButtons = AfterFileButtons({
     CommandSeparator(),
-    {EditCommand::Delete, "Delete"},
+    CommandItem{EditCommand::Delete, "Delete"}.Picture(":/symbol/delete"),
     CommandSeparator(),
-    {ImagesCommand::ExportImages, "Export images"},
-    {ImagesCommand::EditImage, "Edit image"},
-    {OrderCommand::RetouchingCompleted, "Retouching completed", {}, "Shift+Ctrl+R"},
+    CommandItem{ImagesCommand::ExportImages, "Export images"}.Picture(":/icons/24/file_export"),
+    CommandItem{ImagesCommand::EditImage, "Edit image"}.Picture(":/symbol/edit"),
+    CommandItem{OrderCommand::RetouchingCompleted, "Retouching completed", {}, "Shift+Ctrl+R"}.Picture(
+        ":/icons/24/uploaded"),
     CommandSeparator(),
     // The document's own command; the main window's menus never carry it.
     CommandRow(OrderCommand::ExportDownloadedOrders),
@@ -203,9 +204,10 @@ bool COrdersFrame::IsCommandChecked(int id)
 std::vector<CommandHandler> COrdersFrame::OwnCommands()
 {
     const int exportDownloaded = OrderCommand::ExportDownloadedOrders;
-    return {{exportDownloaded, "Export downloaded orders to file",
-             [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
-             [this, exportDownloaded] { return m_document.CanRunCommand(exportDownloaded); }}};
+    return {CommandHandler{exportDownloaded, "Export downloaded orders to file",
+                           [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
+                           [this, exportDownloaded] { return m_document.CanRunCommand(exportDownloaded); }}
+                .Picture(":/icons/24/upload")};
 }
 
 std::vector<CModeFrame::CommandPane> COrdersFrame::CommandPanes()

@@ -80,7 +80,8 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
       m_document(context.document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
-    QToolBar* toolBar = MakeToolBar(AfterFileButtons({CommandSeparator(), {ImagesCommand::EditImage, "Edit image"}}));
+    QToolBar* toolBar = MakeToolBar(AfterFileButtons(
+        {CommandSeparator(), CommandItem{ImagesCommand::EditImage, "Edit image"}.Picture(":/symbol/edit")}));
     for (const auto& [id, keys] : ExtraKeys()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);

@@ -182,8 +182,8 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     m_status = new CStatusCtl(this);
     m_assign = new CPosesAssignCtl(this);
     m_assign->setObjectName(QStringLiteral("assign"));
-    m_toolBar =
-        BuildViewCellLayoutBar(*this, 135, kImageCellLayout, {"One cell", "Cell grid", "Cell layout", "Lock cell size"});
+    m_toolBar = BuildViewCellLayoutBar(*this, kImageCellLayout, kStripCellLayoutBar,
+                                       {"One cell", "Cell grid", "Cell layout", "Lock cell size"});
     m_list = new CListCtl(this, m_focusMarker);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);

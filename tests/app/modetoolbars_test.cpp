@@ -64,7 +64,10 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
                 EXPECT_FALSE(action->icon().isNull());
                 EXPECT_GT(OpaquePixels(*action, bar->iconSize()), bar->iconSize().width());
                 if (alpha) {
-                    EXPECT_FALSE(ToolBarPicture(command).isEmpty());
+                    // The picture is one of the program's own resources.
+                    const QString picture = alpha->CommandPicture(command);
+                    EXPECT_TRUE(picture.startsWith(QStringLiteral(":/"))) << picture.toStdString();
+                    EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
                 }
                 auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
                 if (button) {

@@ -5,9 +5,6 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QToolButton>
-
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +79,28 @@ TEST(ToolBarImagesTest, WithoutAlphaOnlyTheNormalImagesAreMade)
     EXPECT_EQ(images.normal[0].pixel(1, 0), 0u);
 }
 
+// A bar of four pictures of 12 x 12 with a separator, as a view's layout bar shows them.
+ToolBarDescription SmallBar()
+{
+    return {12,
+            12,
+            {{33701, QStringLiteral(":/icons/24/image")},
+             {33702, QStringLiteral(":/icons/24/images")},
+             {},
+             {33703, QStringLiteral(":/icons/24/toolbox")},
+             {33704, QStringLiteral(":/icons/24/link")}}};
+}
+
+ToolBarDescription LargeBar()
+{
+    return {16,
+            16,
+            {{32811, QStringLiteral(":/symbol/delete")},
+             {},
+             {33003, QStringLiteral(":/symbol/edit")},
+             {33004, QStringLiteral(":/icons/24/cursor")}}};
+}
+
 class AlphaToolBarTest : public ::testing::Test {
 protected:
     AlphaToolBarTest() { InitQtResources(); }
@@ -98,7 +117,7 @@ protected:
 TEST_F(AlphaToolBarTest, LoadsButtonsSizesAndThreePictures)
 {
     CAlphaToolBar bar;
-    ASSERT_TRUE(bar.LoadToolBar(539, true));
+    ASSERT_TRUE(bar.LoadButtons(SmallBar(), true));
     EXPECT_EQ(Commands(bar), (std::vector<int>{33701, 33702, 0, 33703, 33704}));
     EXPECT_EQ(bar.iconSize(), QSize(12, 12));
     EXPECT_EQ(bar.ColorDepth(), 32);
@@ -125,69 +144,34 @@ TEST_F(AlphaToolBarTest, LoadsButtonsSizesAndThreePictures)
 TEST_F(AlphaToolBarTest, LoadingAgainReplacesTheButtons)
 {
     CAlphaToolBar bar;
-    ASSERT_TRUE(bar.LoadToolBar(539));
-    ASSERT_TRUE(bar.LoadToolBar(135));
-    EXPECT_EQ(Commands(bar), (std::vector<int>{33012, 33013, 33014, 33015}));
+    ASSERT_TRUE(bar.LoadButtons(SmallBar()));
+    ASSERT_TRUE(bar.LoadButtons(LargeBar()));
+    EXPECT_EQ(Commands(bar), (std::vector<int>{32811, 0, 33003, 33004}));
     EXPECT_EQ(bar.iconSize(), QSize(16, 16));
+    EXPECT_EQ(bar.CommandPicture(33003), QStringLiteral(":/symbol/edit"));
+    EXPECT_TRUE(bar.CommandPicture(33701).isEmpty()) << "the old buttons' pictures are gone with them";
 }
 
-TEST_F(AlphaToolBarTest, MissingDescriptionFailsAndLeavesTheButtons)
+// A picture the program lacks, or a button without one, fails the whole bar and leaves the
+// buttons as they were.
+TEST_F(AlphaToolBarTest, AMissingPictureFailsAndLeavesTheButtons)
 {
     CAlphaToolBar bar;
-    ASSERT_TRUE(bar.LoadToolBar(135));
-    EXPECT_FALSE(bar.LoadToolBar(9999));
-    EXPECT_EQ(Commands(bar), (std::vector<int>{33012, 33013, 33014, 33015}));
-    EXPECT_FALSE(FindToolBarDescription(9999).has_value());
-    EXPECT_TRUE(LoadToolBarStrip(9999).isNull());
-}
-
-class ToolBarPictureTest : public AlphaToolBarTest, public ::testing::WithParamInterface<int> {};
-
-// Every button of every bar shows a picture of the program's own resources: no button is
-// left to show only its text.
-TEST_P(ToolBarPictureTest, EveryButtonHasAPictureFromTheResources)
-{
-    const std::optional<ToolBarDescription> description = FindToolBarDescription(GetParam());
-    ASSERT_TRUE(description.has_value());
-    CAlphaToolBar bar;
-    ASSERT_TRUE(bar.LoadToolBar(GetParam()));
-    ASSERT_EQ(Commands(bar), std::vector<int>(description->commands.begin(), description->commands.end()));
-    for (QAction* action : bar.actions()) {
-        if (action->isSeparator())
-            continue;
-        const int command = action->data().toInt();
-        const QString path = ToolBarPicture(command);
-        EXPECT_TRUE(path.startsWith(QStringLiteral(":/"))) << command;
-        EXPECT_FALSE(QImage(path).isNull()) << command;
-        const QImage shown = action->icon().pixmap(bar.iconSize()).toImage();
-        ASSERT_FALSE(shown.isNull()) << command;
-        int opaque = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                opaque += qAlpha(shown.pixel(x, y)) > 0;
-        EXPECT_GT(opaque, shown.width()) << command;
-        auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
-        ASSERT_NE(button, nullptr) << command;
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << command;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Bars, ToolBarPictureTest, ::testing::Values(135, 507, 532, 533, 539, 594, 721, 820));
-
-TEST_F(AlphaToolBarTest, AFrameMayLoadSomeOfABarsButtons)
-{
-    CAlphaToolBar bar;
-    ASSERT_TRUE(bar.LoadButtons({1, 16, 16, {32811, 0, 33003}}));
-    EXPECT_EQ(Commands(bar), (std::vector<int>{32811, 0, 33003}));
-    // A command without a picture fails the whole bar and leaves the buttons.
-    EXPECT_FALSE(bar.LoadButtons({1, 16, 16, {32811, 12345}}));
-    EXPECT_EQ(Commands(bar), (std::vector<int>{32811, 0, 33003}));
+    ASSERT_TRUE(bar.LoadButtons(LargeBar()));
+    ToolBarDescription missing = LargeBar();
+    missing.buttons.push_back({12345, QStringLiteral(":/icons/24/no_such_picture")});
+    EXPECT_FALSE(bar.LoadButtons(missing));
+    missing.buttons.back().picture.clear();
+    EXPECT_FALSE(bar.LoadButtons(missing));
+    EXPECT_TRUE(MakeToolBarStrip(missing).isNull());
+    EXPECT_EQ(Commands(bar), (std::vector<int>{32811, 0, 33003, 33004}));
+    EXPECT_EQ(bar.CommandPicture(32811), QStringLiteral(":/symbol/delete"));
 }
 
 TEST_F(AlphaToolBarTest, WithoutAlphaTheDepthIsFour)
 {
     CAlphaToolBar bar;
-    ASSERT_TRUE(bar.LoadToolBar(135, false));
+    ASSERT_TRUE(bar.LoadButtons(LargeBar(), false));
     EXPECT_EQ(bar.ColorDepth(), 4);
 }
 

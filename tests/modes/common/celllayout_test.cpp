@@ -1,12 +1,16 @@
 // The cell layout the views of thumbnail cells share: the check marks of its commands, the
-// grid given to the list, and the lock at the cells' present size.
+// grid given to the list, the lock at the cells' present size, and the views' bars of layout
+// buttons.
 
+#include "controls/alphatoolbar.h"
 #include "controls/dialogunits.h"
 #include "controls/ownercellctl.h"
 #include "foundation/geometry.h"
 #include "modes/common/celllayout.h"
 
+#include <QAction>
 #include <QFont>
+#include <QToolBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -136,5 +140,47 @@ TEST(CellLayout, CellTextsAreNormalWeightAtTheirDialogUnitsHeightSixPixelsAtTheL
         EXPECT_EQ(font.weight(), QFont::Normal);
     }
 }
+
+struct LayoutBarCase {
+    const char* name;
+    CellLayoutBarLook look;
+    std::vector<int> commands;
+};
+void PrintTo(const LayoutBarCase& c, std::ostream* out) { *out << c.name; }
+
+class CellLayoutBar : public ::testing::TestWithParam<LayoutBarCase> {};
+
+// Each button shows the picture of its layout command, the same on every view's bar, at the
+// bar's size; a click runs the button's command.
+TEST_P(CellLayoutBar, ShowsTheLayoutPicturesAtTheBarsSizeAndRunsTheClickedCommand)
+{
+    QWidget view;
+    std::vector<int> clicked;
+    QToolBar* built = BuildCellLayoutBar(&view, kIds, GetParam().look, {}, [&](int id) { clicked.push_back(id); });
+    auto* bar = dynamic_cast<CAlphaToolBar*>(built);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QString()) << "a view's bar carries no title";
+    std::vector<int> commands;
+    for (const QAction* action : bar->actions())
+        commands.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    EXPECT_EQ(commands, GetParam().commands);
+    const int size = GetParam().look.pictureSize;
+    EXPECT_EQ(bar->iconSize(), QSize(size, size));
+    const std::pair<int, const char*> pictures[] = {
+        {11, ":/icons/24/image"}, {12, ":/icons/24/images"}, {13, ":/icons/24/toolbox"}, {14, ":/icons/24/link"}};
+    for (const auto& [id, picture] : pictures) {
+        EXPECT_EQ(bar->CommandPicture(id), QString::fromLatin1(picture)) << id;
+        ASSERT_NE(bar->CommandAction(id), nullptr) << id;
+        EXPECT_FALSE(bar->CommandAction(id)->icon().pixmap(size, size).isNull()) << id;
+    }
+    EXPECT_EQ(bar->CommandAction(12)->text(), QStringLiteral("Arranged cells"));
+    bar->CommandAction(13)->trigger();
+    EXPECT_EQ(clicked, std::vector<int>{13});
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, CellLayoutBar,
+                         ::testing::Values(LayoutBarCase{"Strip", kStripCellLayoutBar, {11, 12, 13, 14}},
+                                           LayoutBarCase{"Small", kSmallCellLayoutBar, {11, 12, 0, 13, 14}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

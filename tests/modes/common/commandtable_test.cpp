@@ -156,10 +156,10 @@ TEST(CommandHandlers, RunAndAnswerOnlyForTheirOwnCommands)
     EXPECT_EQ(runs, 11);
 }
 
-TEST(CommandHandlers, RowsGiveTheMenusAndTheToolBarTheirTextsAndKeys)
+TEST(CommandHandlers, RowsGiveTheMenusAndTheToolBarTheirTextsKeysAndPictures)
 {
     const CommandHandlers rows({
-        CommandHandler{21, "&Lock/unlock\tCtrl+L", [] {}}.Button("Lock"),
+        CommandHandler{21, "&Lock/unlock\tCtrl+L", [] {}}.Button("Lock").Picture(":/icons/24/link_add"),
         CommandHandler{22, "&Match\tCtrl+Enter", [] {}}.Keys("Ctrl+Return|Ctrl+Enter"),
         CommandHandler{23, [] {}},
     });
@@ -189,27 +189,46 @@ TEST(CommandHandlers, RowsGiveTheMenusAndTheToolBarTheirTextsAndKeys)
     EXPECT_EQ(ItemOf(edit, 25)->text(), QStringLiteral("Pane's\tCtrl+P")) << "an item with its own text keeps it";
     qDeleteAll(menus);
 
-    std::vector<CommandItem> buttons = {CommandRow(21), CommandSeparator(), CommandRow(22)};
+    std::vector<CommandItem> buttons = {CommandRow(21), CommandSeparator(), CommandRow(22),
+                                        CommandRow(22).Picture(":/symbol/accept"),
+                                        CommandRow(21).Picture(":/symbol/add"),
+                                        CommandItem{21, "Pane's lock"}};
     TakeRowTexts(buttons, rows, true);
     EXPECT_STREQ(buttons[0].text, "Lock") << "the button's own text";
+    EXPECT_STREQ(buttons[0].picture, ":/icons/24/link_add") << "the row's picture";
     EXPECT_STREQ(buttons[2].text, "&Match\tCtrl+Enter") << "else the menu's";
     EXPECT_EQ(buttons[2].keys, nullptr) << "a button binds no keys of the menu's";
+    EXPECT_EQ(buttons[2].picture, nullptr) << "a row without a picture gives none";
+    EXPECT_STREQ(buttons[3].picture, ":/symbol/accept") << "the item's picture where the row has none";
+    EXPECT_STREQ(buttons[4].picture, ":/symbol/add") << "an item's own picture is kept";
+    EXPECT_STREQ(buttons[5].text, "Pane's lock");
+    EXPECT_STREQ(buttons[5].picture, ":/icons/24/link_add") << "an item with its own text still takes the picture";
+
+    // A menu takes no pictures.
+    CommandTable menu = {{"&Edit", {CommandRow(21)}}};
+    TakeRowTexts(menu, rows);
+    EXPECT_EQ(menu.front().items.front().picture, nullptr);
 }
 
 TEST(ModeToolBar, ShowsTheButtonsWithTheirTextsAndKeysAndReportsAFailingClick)
 {
-    const int command = 33003; // a button the program has a picture for
-    ASSERT_FALSE(ToolBarPicture(command).isEmpty());
+    const int command = 33003;
     QWidget owner;
     std::vector<int> clicked;
-    CAlphaToolBar* bar = BuildToolBar(&owner, {{command, "Edit image", {}, "Ctrl+E"}, CommandSeparator()}, [&](int id) {
-        clicked.push_back(id);
-        throw std::runtime_error("The edit failed");
-    });
+    CAlphaToolBar* bar = BuildToolBar(&owner,
+                                      {CommandItem{command, "Edit image", {}, "Ctrl+E"}.Picture(":/symbol/edit"),
+                                       CommandSeparator()},
+                                      [&](int id) {
+                                          clicked.push_back(id);
+                                          throw std::runtime_error("The edit failed");
+                                      });
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Control Bar"));
+    EXPECT_EQ(bar->iconSize(), QSize(16, 16));
     QAction* button = bar->CommandAction(command);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Edit image"));
+    EXPECT_EQ(bar->CommandPicture(command), QStringLiteral(":/symbol/edit"));
+    EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     EXPECT_TRUE(owner.actions().contains(button)) << "the key reaches the button anywhere in the frame";
 
@@ -224,7 +243,10 @@ TEST(ModeToolBar, ShowsTheButtonsWithTheirTextsAndKeysAndReportsAFailingClick)
 TEST(ModeToolBar, ButtonsFollowTheirCommandsEnablingAndMarks)
 {
     QWidget owner;
-    CAlphaToolBar* bar = BuildToolBar(&owner, {{33003, "Edit image"}, CommandSeparator(), {33004, "No tool"}}, [](int) {});
+    CAlphaToolBar* bar = BuildToolBar(&owner,
+                                      {CommandItem{33003, "Edit image"}.Picture(":/symbol/edit"), CommandSeparator(),
+                                       CommandItem{33004, "No tool"}.Picture(":/icons/24/cursor")},
+                                      [](int) {});
     bool toolChosen = true;
     const MenuRules marks = MarksWhileChecked([&](int id) { return id == 33004 && toolChosen; });
     UpdateToolButtons(*bar, [](int id) { return id == 33004; }, marks);
@@ -237,6 +259,21 @@ TEST(ModeToolBar, ButtonsFollowTheirCommandsEnablingAndMarks)
     UpdateToolButtons(*bar, [](int) { return true; }, marks);
     EXPECT_TRUE(bar->CommandAction(33003)->isEnabled());
     EXPECT_FALSE(bar->CommandAction(33004)->isCheckable()) << "a mark only while checked";
+}
+
+// A button the program draws no picture for is a fault of the program, not a bar left empty.
+TEST(ModeToolBar, AButtonWithoutAPictureOfTheProgramFails)
+{
+    QWidget owner;
+    EXPECT_THROW(BuildToolBar(&owner, {{33003, "Edit image"}}, [](int) {}), std::logic_error);
+    EXPECT_THROW(
+        BuildToolBar(&owner, {CommandItem{33003, "Edit image"}.Picture(":/icons/24/no_such_picture")}, [](int) {}),
+        std::logic_error);
+    const QStringList files = {QStringLiteral("New"), QStringLiteral("Open"), QStringLiteral("Save")};
+    CAlphaToolBar* bar = BuildToolBar(&owner, AfterFileButtons({}), [](int) {});
+    ASSERT_EQ(bar->actions().size(), 3) << "the file buttons bring their pictures";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bar->actions()[i]->text(), files[i]);
 }
 
 class ModeDouble : public CModeFrame {
@@ -348,10 +385,13 @@ TEST(ModeFrame, LooksACommandUpInItsRowsThenInItsPanesInOrder)
 // tool bar is made before the mode's panes exist, as a mode's constructor does.
 class OwnRowsDouble : public CModeFrame {
 public:
-    static constexpr int kEdit = 33003; // a command the program has a button picture for
+    static constexpr int kEdit = 33003;
+    static constexpr int kNoPicture = 33004;
+    static constexpr int kPanes = 33005;
     OwnRowsDouble()
     {
-        bar = MakeToolBar({CommandSeparator(), CommandRow(kEdit)});
+        bar = MakeToolBar({CommandSeparator(), CommandRow(kEdit), CommandRow(kNoPicture).Picture(":/icons/24/cursor"),
+                           CommandItem{kPanes, "Pane's"}.Picture(":/icons/24/cursor_crop")});
         panesReady = true;
     }
 
@@ -363,7 +403,9 @@ public:
 protected:
     std::vector<CommandHandler> OwnCommands() override
     {
-        return {CommandHandler{kEdit, "&Edit image ...\tCtrl+E", [this] { ++runs; }}.Button("Edit image")};
+        return {CommandHandler{kEdit, "&Edit image ...\tCtrl+E", [this] { ++runs; }}.Button("Edit image").Picture(
+                    ":/symbol/edit"),
+                {kNoPicture, "No tool", [] {}}};
     }
     std::vector<CommandPane> CommandPanes() override
     {
@@ -373,13 +415,18 @@ protected:
     CommandTable Commands() const override { return {{"&Images", {CommandRow(kEdit), {7, "Pane's"}}}}; }
 };
 
-TEST(ModeFrame, TakesTheTextsOfItsMenusAndToolBarFromItsOwnRows)
+TEST(ModeFrame, TakesTheTextsOfItsMenusAndTheTextsAndPicturesOfItsToolBarFromItsOwnRows)
 {
     OwnRowsDouble mode;
     EXPECT_FALSE(mode.panesAskedEarly) << "the tool bar asks only for the mode's own rows";
     QAction* button = mode.bar->CommandAction(OwnRowsDouble::kEdit);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Edit image"));
+    EXPECT_EQ(mode.bar->CommandPicture(OwnRowsDouble::kEdit), QStringLiteral(":/symbol/edit")) << "the row's picture";
+    EXPECT_EQ(mode.bar->CommandPicture(OwnRowsDouble::kNoPicture), QStringLiteral(":/icons/24/cursor"))
+        << "the item's picture where the row has none";
+    EXPECT_EQ(mode.bar->CommandPicture(OwnRowsDouble::kPanes), QStringLiteral(":/icons/24/cursor_crop"))
+        << "the item's picture for a pane's command";
     button->trigger();
     EXPECT_EQ(mode.runs, 1);
 
