@@ -51,6 +51,8 @@ TEST(FinalPictureReader, AKeyedLinkedPictureReadsAsTheViewsKeyItPixelForPixel)
     const QString png = dir.filePath(QStringLiteral("portrait.png"));
     ASSERT_TRUE(screen.pixels.save(bmp, "BMP"));
     ASSERT_TRUE(screen.pixels.save(png, "PNG"));
+    const QString jpeg = dir.filePath(QStringLiteral("portrait.jpg"));
+    ASSERT_TRUE(screen.pixels.save(jpeg, "JPEG", 90));
     const ChromaKey profileKey = ProfileKeyOf(screen.pixels);
 
     struct Case {
@@ -77,6 +79,8 @@ TEST(FinalPictureReader, AKeyedLinkedPictureReadsAsTheViewsKeyItPixelForPixel)
          [](CFinalPictureSource& s) { s.Chroma.Profile += " spill=2"; }},
         {"a profile key without a profile", bmp, large, [](CFinalPictureSource& s) { s.Chroma.Profile = ""; }},
         {"a PNG", png, large, [](CFinalPictureSource&) {}},
+        {"a JPEG", jpeg, large, [](CFinalPictureSource&) {}},
+        {"a JPEG reduced", jpeg, small, [](CFinalPictureSource&) {}},
         {"a hue key", bmp, large,
          [](CFinalPictureSource& s) {
              s.Chroma.Kind = 0;
