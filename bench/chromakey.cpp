@@ -9,6 +9,9 @@
 // from the file, against the same FloorFromFile: LoadKeyedFromFile reads the file and keys it
 // at once (its matte handed out), ReadThenKeyFromFile reads it first and keys it after.
 //
+// The user's path hands out the keyed picture as a QImage: the engine's pixels are handed over,
+// not copied, so the floor holds no third write for it; the matte is made and dropped.
+//
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
 
