@@ -3,26 +3,36 @@
 // threads in the same run: the floor that any keyer touching every pixel pays.
 //
 // Two pairs: the keying of a picture in memory (Key) against that pass (Floor), and the
-// user's path from the file on disk (KeyFromFile: the picture file read and keyed at once,
-// its matte handed out) against the same pass made from the file's bytes, read on every core
-// (FloorFromFile). ReadThenKeyFromFile reads the file first and keys the picture after,
-// against the same FloorFromFile.
+// user's path from the file on disk (KeyFromFile: the final picture of a keyed image read from
+// a saved job, as a print or an export reads it, the picture file linked) against the same
+// pass made from the file's bytes, read on every core (FloorFromFile). The engine's two ways
+// from the file, against the same FloorFromFile: LoadKeyedFromFile reads the file and keys it
+// at once (its matte handed out), ReadThenKeyFromFile reads it first and keys it after.
+//
+// The user's path hands out the keyed picture as a QImage: the engine's pixels are handed over,
+// not copied, so the floor holds no third write for it; the matte is made and dropped.
 //
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
 
+#include "document/core/document.h"
+#include "document/core/documentwkz.h"
+#include "document/store/chromakey.h"
 #include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "imaging/picture.h"
+#include "foundation/options.h"
+#include "platform/profile.h"
 
 #include "../tests/support/greenscreen.h"
 #include "childprocess.h"
 #include "ratioreporter.h"
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
@@ -286,8 +296,8 @@ void TimeKeyingFromFile(benchmark::State& state, bool atOnce)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-// The user's path: the picture file read and keyed at once.
-void KeyFromFile(benchmark::State& state)
+// The picture file read and keyed at once.
+void LoadKeyedFromFile(benchmark::State& state)
 {
     TimeKeyingFromFile(state, true);
 }
@@ -297,6 +307,71 @@ void KeyFromFile(benchmark::State& state)
 void ReadThenKeyFromFile(benchmark::State& state)
 {
     TimeKeyingFromFile(state, false);
+}
+
+// A job file holding the screen's picture file linked, keyed by its profile, saved once
+// outside the timing as the program saves it; the image's key, to find it in the job again.
+struct KeyedJob {
+    QString path;
+    CStringW imageKey;
+};
+
+const KeyedJob& JobOf(QSize size)
+{
+    static QTemporaryDir folder;
+    static std::map<int, KeyedJob> jobs;
+    KeyedJob& job = jobs[size.width()];
+    if (!job.path.isEmpty())
+        return job;
+    const QString file = ScreenFile(size);
+    const QString path = folder.filePath(QStringLiteral("keyed%1.wkz").arg(size.width()));
+    CTheDocument document(CTheDocument::StoreJobFile);
+    const CStringW name = path.toStdU16String();
+    document.NewFile(&name, 0, nullptr, false);
+    CNewImageInfo info;
+    std::shared_ptr<ovuImage::IImageExtended> extended;
+    if (FAILED(ovuImage::CreateImage(&info.Bitmap)) || FAILED(ovuImage::QueryInterface(info.Bitmap, &extended)) ||
+        FAILED(extended->LoadFileScaled(file, 750, 750)))
+        return job;
+    info.Path = file.toStdU16String();
+    const CObjectID image = document.AddImage(ImageTypeIndividual, -1, info, 1, nullptr);
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = Profile(size).toStdString();
+    document.SetImageChromaKey(image, key);
+    job.imageKey = document.GetImageKey(image);
+    document.SaveFile();
+    document.CloseFile();
+    job.path = path;
+    return job;
+}
+
+// The user's path: the job opened outside the timing, then each time the final picture of
+// the keyed image read for a cell of the picture's own size, as a print or an export of it
+// at full size reads it: the reader the store hands out, run, its picture handed out.
+void KeyFromFile(benchmark::State& state)
+{
+    const QSize size = SizeOf(state);
+    const KeyedJob& job = JobOf(size);
+    CTheDocument document(CTheDocument::StoreJobFile);
+    if (job.path.isEmpty() || !document.OpenFile(job.path.toStdU16String(), 0)) {
+        state.SkipWithError("no job");
+        return;
+    }
+    const CObjectID image = document.FindImageByKey(job.imageKey);
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
+    for (auto _ : state) {
+        const CFinalPictureReader reader = document.GetFinalPictureReader(image);
+        const QImage picture = reader ? reader(size) : QImage();
+        if (picture.size() != size) {
+            state.SkipWithError("the final picture was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
+    document.CloseFile();
 }
 
 // Many short repetitions of each case, interleaved with those of its reference: a machine
@@ -310,14 +385,22 @@ BENCHMARK(Key)->Apply(Repeated);
 BENCHMARK(Floor)->Apply(Repeated);
 BENCHMARK(KeyFromFile)->Apply(Repeated);
 BENCHMARK(FloorFromFile)->Apply(Repeated);
+BENCHMARK(LoadKeyedFromFile)->Apply(Repeated);
 BENCHMARK(ReadThenKeyFromFile)->Apply(Repeated);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The run's own settings and files, so that the user's neither shape nor take the run.
+    QTemporaryDir scratch;
+    ProfileFileOverride settings(scratch.filePath(QStringLiteral("profile.ini")));
+    GetOptions().FilesPath = scratch.path();
+    InstallJobFileStore();
     // "Key" pairs KeyFromFile with FloorFromFile by its name; the second pair, with the pass alone.
     return benchratio::RunAgainstReferences(
-        argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}, {"ReadThenKey", "Floor"}}, true);
+        argc, argv, {{"Key", "Floor"}, {"KeyFromFile", "Floor"}, {"LoadKeyed", "Floor"}, {"ReadThenKey", "Floor"}},
+        true);
 }

@@ -4,6 +4,7 @@
 #include "foundation/comerror.h"
 #include "foundation/md5.h"
 #include "imaging/answer.h"
+#include "imaging/picture.h"
 #include "platform/variant.h"
 
 #include <QFile>
@@ -106,6 +107,19 @@ QImage BitmapToQImage(ovuImage::ImagePtr image)
     if (FAILED(image->ProcessBitmap(&processor, ovuImage::PROCESS_RASTER)))
         return QImage();
     return processor.Image();
+}
+
+QImage TakeBitmapAsQImage(ovuImage::ImagePtr image)
+{
+    auto* picture = dynamic_cast<ovuImage::Picture*>(image.get());
+    if (!picture || image.use_count() != 1 || picture->Pixels().format() != QImage::Format_RGB32)
+        return BitmapToQImage(std::move(image));
+    // Pixels without alpha hold 255 in its byte already: as ARGB they are what the rows make.
+    QImage pixels = picture->TakePixels();
+    image.reset();
+    if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32))
+        return QImage();
+    return pixels;
 }
 
 QIcon LoadPngIcon(const QString& name)

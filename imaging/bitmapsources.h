@@ -55,6 +55,9 @@ public:
 // rows. A null picture raises `_com_error` E_POINTER; a failing size query raises the
 // failure with the id of IImage.
 QImage BitmapToQImage(ovuImage::ImagePtr image);
+// The same for a picture its caller gives up (moved in, held nowhere else): colour pixels
+// without alpha are handed over as the QImage instead of copied row by row.
+QImage TakeBitmapAsQImage(ovuImage::ImagePtr image);
 
 // The PNG resource ":/png/<name>" as an icon; a null icon when it is missing, empty or
 // not a picture. GUI thread only.

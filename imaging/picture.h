@@ -103,6 +103,13 @@ public:
 
     // The pixels as kept (see CanonicalPixels).
     const QImage& Pixels() const { return m_pixels; }
+    // Hands the pixels over and empties the picture: for the last holder of a picture that
+    // goes next, so that they need not be copied.
+    QImage TakePixels()
+    {
+        m_matte = QImage();
+        return std::move(m_pixels);
+    }
 
     // The pixels as drawn: what the transparency colour, the mask image (fitted to the
     // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey

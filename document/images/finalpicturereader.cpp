@@ -2,24 +2,78 @@
 
 #include "document/images/imagecache.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
+
+namespace {
+
+// Whether a picture of the size is brought down to fit the target, which is not when none.
+bool Reduces(const QSize& size, const QSize& target)
+{
+    if (target.width() <= 0 || target.height() <= 0)
+        return false;
+    const QSize fit = size.scaled(target, Qt::KeepAspectRatio);
+    return fit.width() < size.width() && fit.width() > 0 && fit.height() > 0;
+}
+
+// Whether nothing stands between reading the picture file and keying it by its profile: no
+// drawn regions, no turn, no processing, no correction.
+bool KeysAsRead(const CFinalPictureSource& source, const CImageProcessing& processing)
+{
+    const ChromaKey& key = source.Chroma;
+    return source.Bytes.isEmpty() && !source.File.isEmpty() && key.IsOn && key.Kind == 1 && key.Opaque.isEmpty() &&
+           key.Garbage.isEmpty() && source.Rotation == 0 && source.Correction.IsZero() && !processing.HasProcessing();
+}
+
+// The picture file read and keyed in one pass where it needs no reduction for the target
+// (the size is read from the file's header first); null where that does not hold or the
+// file does not load so, left to the steps one by one.
+ovuImage::ImagePtr ReadKeyed(const CFinalPictureSource& source, const QSize& target)
+{
+    QImageReader header(source.File);
+    header.setDecideFormatFromContent(true);
+    const QSize size = header.size();
+    if (!size.isValid() || Reduces(size, target))
+        return nullptr;
+    ovuImage::ImagePtr picture;
+    std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
+    if (FAILED(ovuImage::CreateImage(&picture)) || !picture || FAILED(ovuImage::QueryInterface(picture, &keyedFile)) ||
+        FAILED(keyedFile->LoadFileKeyed(source.File, QByteArray::fromStdString(source.Chroma.Profile))))
+        return nullptr;
+    // A file whose pixels are not what its header said is read again step by step.
+    LONG width = 0, height = 0;
+    if (FAILED(picture->GetWidth(&width)) || FAILED(picture->GetHeight(&height)) || width < 1 || height < 1 ||
+        Reduces(QSize(width, height), target))
+        return nullptr;
+    return picture;
+}
+
+} // namespace
 
 QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
 {
+    // The size before the quarter turns of the processing.
+    QSize target = cover;
+    if (source.Processing.Rotate % 2 != 0)
+        target.transpose();
+    CImageProcessing processing = source.Processing;
+    processing.Sharpen.On = false; // the draft is never sharpened
+    if (KeysAsRead(source, processing)) {
+        if (ovuImage::ImagePtr keyed = ReadKeyed(source, target))
+            return TakeBitmapAsQImage(std::move(keyed));
+    }
+
     ovuImage::ImagePtr picture;
     if (FAILED(ovuImage::CreateImage(&picture)) || !picture)
         return QImage();
     std::shared_ptr<ovuImage::IImageExtended> extended;
     if (FAILED(ovuImage::QueryInterface(picture, &extended)))
         return QImage();
-    // The size before the quarter turns of the processing.
-    QSize target = cover;
-    if (source.Processing.Rotate % 2 != 0)
-        target.transpose();
     const bool reduce = target.width() > 0 && target.height() > 0;
     const ovuImage::SizeChooser chooser = [target, reduce](const QSize& full) {
         return reduce ? full.scaled(target, Qt::KeepAspectRatio) : full;
@@ -32,6 +86,7 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
     } else if (!source.File.isEmpty()) {
         hr = extended->LoadFileReduced(source.File, chooser);
     }
+    extended.reset();
     if (FAILED(hr))
         return QImage();
 
@@ -40,18 +95,14 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
     if (FAILED(picture->GetWidth(&width)) || FAILED(picture->GetHeight(&height)) || width < 1 || height < 1)
         return QImage();
     const QSize fit = QSize(width, height).scaled(target, Qt::KeepAspectRatio);
-    if (reduce && fit.width() < width && fit.width() > 0 && fit.height() > 0 &&
-        FAILED(picture->Resample(fit.width(), fit.height(), 24)))
+    if (Reduces(QSize(width, height), target) && FAILED(picture->Resample(fit.width(), fit.height(), 24)))
         return QImage();
 
-    CImageProcessing processing = source.Processing;
-    processing.Sharpen.On = false; // the draft is never sharpened
     if (!ApplyImageProcessing(picture, processing))
         return QImage();
-    const CObjectID key(u"final");
-    DocumentImageCache processed(1);
-    processed.Put(key, picture, source.Correction, source.Chroma, source.Rotation);
-    return BitmapToQImage(processed.GetImage(key, false));
+    // Only the keyed picture is wanted: it is made from this one, not from a copy.
+    picture = DocumentImageCache::ProcessKeyedInPlace(picture, source.Correction, source.Chroma, source.Rotation);
+    return TakeBitmapAsQImage(std::move(picture));
 }
 
 CFinalPictureReader MakeFinalPictureReader(CFinalPictureSource source)

@@ -27,6 +27,8 @@ struct CFinalPictureSource {
 // The picture the draft shows, made from the final one: decoded at the smallest reduced size
 // that covers the size asked for (turned sides swapped), brought down to fit it, then the
 // processing without sharpening, the fine rotation, the chroma key and the colour correction.
-// Null when the picture does not decode; a step the engine refuses raises.
+// Null when the picture does not decode; a step the engine refuses raises. A linked file
+// keyed by a profile with nothing else to do (no regions, turn, processing, correction or
+// reduction) is read and keyed in one pass; the keyed picture is made in place, not on a copy.
 QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover);
 CFinalPictureReader MakeFinalPictureReader(CFinalPictureSource source);

@@ -78,6 +78,51 @@ ovuImage::ImagePtr NewCopy(const ovuImage::ImagePtr& source)
     return picture;
 }
 
+// The fine rotation (tenths of a degree), the corners filled with a profile key's colour.
+void Turn(const ovuImage::ImagePtr& picture, LONG rotation, const ChromaKey& chromaKey)
+{
+    if (rotation == 0)
+        return;
+    const float turns = float(rotation) / 3600.0f;
+    if (auto fill = Optional<ovuImage::IImageRotateFill>(picture, ovuImage::IID_IImageRotateFill)) {
+        const ovuImage::COLORREF color =
+            chromaKey.IsOn && chromaKey.Kind == 1 ? ProfileFill(chromaKey.Profile) : 0xFFFFFF;
+        Check(fill->RotateFill(turns, 0, color), ovuImage::IID_IImageRotateFill);
+    } else {
+        Check(picture->Rotate(turns), ovuImage::IID_IImage);
+    }
+}
+
+// Whether the key makes a keyed picture: a profile key, or a colour key with a colour.
+bool Keys(const ChromaKey& chromaKey)
+{
+    return chromaKey.IsOn && (chromaKey.Kind == 1 || chromaKey.ColourWord != 0);
+}
+
+// Keys the turned picture where it lies, its drawn regions turned with it.
+void Key(const ovuImage::ImagePtr& picture, const ChromaKey& chromaKey, LONG rotation)
+{
+    if (chromaKey.Kind == 1) {
+        if (auto profile = Optional<ovuImage::IImageChromaProfile>(picture, ovuImage::IID_IImageChromaProfile))
+            Check(profile->SetProfile(QByteArray::fromStdString(chromaKey.Profile)), ovuImage::IID_IImageChromaProfile);
+        if (!chromaKey.Opaque.isEmpty() || !chromaKey.Garbage.isEmpty()) {
+            if (auto mattes = Optional<ovuImage::IImageChromaMattes>(picture, ovuImage::IID_IImageChromaMattes)) {
+                const float turns = rotation != 0 ? float(rotation) / 3600.0f - 1.0f : 0.0f;
+                Check(mattes->SetMattes(QByteArray::fromStdString(FormatChromaKeySamples(chromaKey.Opaque)),
+                                        QByteArray::fromStdString(FormatChromaKeySamples(chromaKey.Garbage)), turns),
+                      ovuImage::IID_IImageChromaMattes);
+            }
+        }
+        return;
+    }
+    // The stored angles are 16-bit signed degrees.
+    const double hue = SHORT(chromaKey.Param1);
+    const double base = chromaKey.ColourWord == 1 ? hue + 120 : chromaKey.ColourWord == 2 ? hue + 240 : -1;
+    Check(picture->SetHueKey(Turns(base), Turns(SHORT(chromaKey.Param2)), Turns(SHORT(chromaKey.Param3)),
+                             chromaKey.Level1, chromaKey.Level2),
+          ovuImage::IID_IImage);
+}
+
 } // namespace
 
 DocumentImageCache::DocumentImageCache(int entryLimit) : m_entryLimit(entryLimit) {}
@@ -256,8 +301,8 @@ void DocumentImageCache::BuildImages(const CObjectID& key)
     }
     ReleaseProcessed(entry);
     const CColorCorrect& correction = entry.correction;
-    const ChromaKey& key_ = entry.chromaKey;
-    if (correction.IsZero() && !key_.IsOn && entry.rotation == 0) {
+    const ChromaKey& chromaKey = entry.chromaKey;
+    if (correction.IsZero() && !chromaKey.IsOn && entry.rotation == 0) {
         entry.image = entry.source;
         entry.keyed = entry.source;
         return;
@@ -266,42 +311,14 @@ void DocumentImageCache::BuildImages(const CObjectID& key)
     ovuImage::ImagePtr image = NewCopy(entry.source);
     if (!image)
         return;
-    if (entry.rotation != 0) {
-        const float turns = float(entry.rotation) / 3600.0f;
-        if (auto fill = Optional<ovuImage::IImageRotateFill>(image, ovuImage::IID_IImageRotateFill)) {
-            const ovuImage::COLORREF color = key_.IsOn && key_.Kind == 1 ? ProfileFill(key_.Profile) : 0xFFFFFF;
-            Check(fill->RotateFill(turns, 0, color), ovuImage::IID_IImageRotateFill);
-        } else {
-            Check(image->Rotate(turns), ovuImage::IID_IImage);
-        }
-    }
-
+    Turn(image, entry.rotation, chromaKey);
     ovuImage::ImagePtr keyed;
-    if (key_.IsOn && (key_.Kind == 1 || key_.ColourWord != 0)) {
+    if (Keys(chromaKey)) {
         keyed = NewCopy(image);
         if (!keyed)
             return;
-        if (key_.Kind == 1) {
-            if (auto profile = Optional<ovuImage::IImageChromaProfile>(keyed, ovuImage::IID_IImageChromaProfile))
-                Check(profile->SetProfile(QByteArray::fromStdString(key_.Profile)), ovuImage::IID_IImageChromaProfile);
-            if (!key_.Opaque.isEmpty() || !key_.Garbage.isEmpty()) {
-                if (auto mattes = Optional<ovuImage::IImageChromaMattes>(keyed, ovuImage::IID_IImageChromaMattes)) {
-                    const float turns = entry.rotation != 0 ? float(entry.rotation) / 3600.0f - 1.0f : 0.0f;
-                    Check(mattes->SetMattes(QByteArray::fromStdString(FormatChromaKeySamples(key_.Opaque)),
-                                            QByteArray::fromStdString(FormatChromaKeySamples(key_.Garbage)), turns),
-                          ovuImage::IID_IImageChromaMattes);
-                }
-            }
-        } else {
-            // The stored angles are 16-bit signed degrees.
-            const double hue = SHORT(key_.Param1);
-            const double base = key_.ColourWord == 1 ? hue + 120 : key_.ColourWord == 2 ? hue + 240 : -1;
-            Check(keyed->SetHueKey(Turns(base), Turns(SHORT(key_.Param2)), Turns(SHORT(key_.Param3)), key_.Level1,
-                                   key_.Level2),
-                  ovuImage::IID_IImage);
-        }
+        Key(keyed, chromaKey, entry.rotation);
     }
-
     if (!correction.IsZero()) {
         VARIANT tables;
         correction.GetLookupTables(tables);
@@ -315,4 +332,21 @@ void DocumentImageCache::BuildImages(const CObjectID& key)
     entry.image = image;
     entry.keyed = keyed;
     entry.lastUse = Now();
+}
+
+ovuImage::ImagePtr DocumentImageCache::ProcessKeyedInPlace(const ovuImage::ImagePtr& picture,
+                                                           const CColorCorrect& correction, const ChromaKey& chromaKey,
+                                                           LONG rotation)
+{
+    if (!picture)
+        return nullptr;
+    Turn(picture, rotation, chromaKey);
+    if (Keys(chromaKey))
+        Key(picture, chromaKey, rotation);
+    if (!correction.IsZero()) {
+        VARIANT tables;
+        correction.GetLookupTables(tables);
+        ApplyCorrection(picture, correction, tables);
+    }
+    return picture;
 }

@@ -74,6 +74,12 @@ public:
     // null. Raises `_com_error` when the picture cannot answer.
     static DWORD EstimateImageMemory(const ovuImage::ImagePtr& picture);
 
+    // For a caller that wants only what GetImage(key, false) would hand out for a picture it
+    // holds alone: the same steps made on the picture itself, which is returned (not copied
+    // first, as the cache keeps its source). Raises `_com_error` when the engine fails a step.
+    static ovuImage::ImagePtr ProcessKeyedInPlace(const ovuImage::ImagePtr& picture, const CColorCorrect& correction,
+                                                  const ChromaKey& chromaKey, LONG rotation);
+
 private:
     struct Entry {
         ovuImage::ImagePtr source;

@@ -83,6 +83,27 @@ TEST(BitmapToQImage, TransparentPixelsComeBackOpaque)
     EXPECT_EQ(BitmapToQImage(Make(image)).pixel(1, 1), qRgba(9, 8, 7, 255));
 }
 
+// A picture given up hands its pixels over where they are already what the rows make, and
+// makes the same image as the rows do for every form a picture keeps; one held elsewhere too
+// is copied and left whole.
+TEST(BitmapToQImage, APictureGivenUpGivesTheSameImage)
+{
+    QImage transparent = Pattern(9, 5, QImage::Format_ARGB32);
+    transparent.setPixel(2, 3, qRgba(9, 8, 7, 0));
+    for (const QImage& original :
+         {Pattern(13, 7), transparent, Pattern(6, 4).convertToFormat(QImage::Format_Grayscale8)}) {
+        SCOPED_TRACE(int(original.format()));
+        const QImage expected = BitmapToQImage(Make(original));
+        const QImage taken = TakeBitmapAsQImage(Make(original));
+        EXPECT_EQ(taken.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(taken, expected);
+
+        const ImagePtr kept = Make(original);
+        EXPECT_EQ(TakeBitmapAsQImage(kept), expected);
+        EXPECT_EQ(BitmapToQImage(kept), expected) << "a picture held elsewhere keeps its pixels";
+    }
+}
+
 TEST(BitmapToQImage, FailuresAreRaisedOrGiveANullImage)
 {
     try {

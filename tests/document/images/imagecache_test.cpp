@@ -2,6 +2,7 @@
 
 #include "foundation/comerror.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 #include "platform/clock.h"
 #include "platform/storage/bytestreams.h"
@@ -68,6 +69,16 @@ bool Extra(const ImagePtr& picture)
     bool answer = false;
     EXPECT_EQ(picture->HasExtraBuffer(&answer), S_OK);
     return answer;
+}
+
+// The picture's matte as grey pixels.
+QImage MatteOf(const ImagePtr& picture)
+{
+    std::shared_ptr<ovuImage::IImageRawBitmap> raw;
+    ImagePtr matte;
+    if (FAILED(ovuImage::QueryInterface(picture, &raw)) || FAILED(raw->GetMatte(&matte)))
+        return QImage();
+    return BitmapToQImage(matte);
 }
 
 CObjectID Key(int n)
@@ -250,6 +261,41 @@ TEST_F(ImageCacheTest, ProfileKeysTurnWithTheKeyColourAsFill)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(BitmapToQImage(plain).pixel(0, 0), qRgb(0x14, 0xB4, 0x1E));
     EXPECT_TRUE(Extra(m_cache.GetImage(Key(1), false)));
+}
+
+// A caller that wants only the keyed picture of a picture it holds alone has it made from that
+// picture itself: the same pixels and matte as the cache's keyed picture, no copy first.
+TEST_F(ImageCacheTest, TheKeyedOnlyFormKeysThePictureItselfAsTheCacheKeysItsCopy)
+{
+    ChromaKey profile;
+    profile.Kind = 1;
+    profile.IsOn = true;
+    profile.Profile = "bg=14B41E inner=0.05 outer=0.1";
+    ChromaKey regions = profile;
+    regions.Garbage.append(ChromaKeySample{0, 900, 0, 1000, 1000});
+    struct Case {
+        const char* name;
+        CColorCorrect correction;
+        ChromaKey key;
+        LONG rotation;
+    };
+    const std::vector<Case> cases{
+        {"nothing to do", CColorCorrect(), ChromaKey(), 0},
+        {"a profile key", CColorCorrect(), profile, 0},
+        {"a profile key, drawn regions, turned and corrected", CColorCorrect(10, 0, -10, 5, 0, 20), regions, 100},
+        {"a hue key", CColorCorrect(), HueKeyOn(), 0},
+        {"corrected only", CColorCorrect(0, 0, 0, 0, 5, 0), ChromaKey(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_cache.Put(Key(1), GreenScreen(), c.correction, c.key, c.rotation);
+        const ImagePtr cached = m_cache.GetImage(Key(1), false);
+        const ImagePtr own = GreenScreen();
+        EXPECT_EQ(DocumentImageCache::ProcessKeyedInPlace(own, c.correction, c.key, c.rotation), own);
+        EXPECT_EQ(BitmapToQImage(own), BitmapToQImage(cached));
+        EXPECT_EQ(MatteOf(own), MatteOf(cached));
+    }
+    EXPECT_EQ(DocumentImageCache::ProcessKeyedInPlace(nullptr, CColorCorrect(), profile, 0), nullptr);
 }
 
 TEST_F(ImageCacheTest, EngineFailuresAreRaisedWithTheInterface)

@@ -6,6 +6,7 @@
 // imagecontract.h describes it. Events are compared as the image events alone (the match
 // events that go with them differ between the stores and are the match suites' concern).
 
+#include "finalpicturereference.h"
 #include "imagecontract.h"
 
 #include "document/images/imagerecord.h"
@@ -346,6 +347,41 @@ TYPED_TEST_P(ImageRecordsContract, TheFinalPictureReaderMakesTheFinalPictureForA
     EXPECT_FALSE(store.GetFinalPictureReader(blank));
 }
 
+// A linked green-screen BMP keyed by its profile: the store's final picture reader, on a worker,
+// gives what the views' cache makes of the file, every pixel and alpha, whether it reads and
+// keys the file in one pass (nothing else to do) or step by step (turned, reduced).
+TYPED_TEST_P(ImageRecordsContract, TheFinalPictureOfAKeyedLinkedPictureIsTheViewsKeyedPicture)
+{
+    CTheDocumentImpl& store = this->Store();
+    const testsupport::GreenScreen screen(QSize(240, 180));
+    const QString file = QDir(QString::fromStdU16String(this->MakerRef().Folder())).filePath(QStringLiteral("screen.bmp"));
+    ASSERT_TRUE(screen.pixels.save(file, "BMP"));
+    const ChromaKey key = finaltest::ProfileKeyOf(screen.pixels);
+    struct Case {
+        const char* name;
+        int rotation; // tenths of a degree
+        QSize cover;
+    };
+    for (const Case& c : {Case{"as received", 0, QSize(400, 400)}, Case{"turned", 300, QSize(400, 400)},
+                          Case{"reduced", 0, QSize(120, 120)}}) {
+        SCOPED_TRACE(c.name);
+        const CObjectID image = store.AddImage(ImageTypeIndividual, -1, PictureInfo(240, 180, file), 1, nullptr);
+        ASSERT_TRUE(store.IsLinkedImage(image));
+        store.SetImageChromaKey(image, key);
+        if (c.rotation != 0)
+            store.SetImageRotation(image, c.rotation);
+        const CFinalPictureReader reader = store.GetFinalPictureReader(image);
+        ASSERT_TRUE(reader);
+        QImage read;
+        std::thread worker([&] { read = reader(c.cover); });
+        worker.join();
+        const QImage expected = finaltest::ViewsKeyedPicture(file, CImageProcessing(), CColorCorrect(), key, c.rotation, c.cover);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(read.format(), expected.format());
+        EXPECT_TRUE(read == expected);
+    }
+}
+
 // The upload decodes drafts on workers: what the reader makes there is the draft the store
 // itself gives, as stored (no colour correction), also for a job read back from its file.
 TYPED_TEST_P(ImageRecordsContract, TheDraftPictureReaderMakesTheStoredDraftOnAnyThread)
@@ -379,6 +415,7 @@ REGISTER_TYPED_TEST_SUITE_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage
                             BlankImagesHaveNoPictures, FindsImagesByFileName, FileNamesStayAsWrittenWhenTheJobIsOpenedAgain,
                             PicturesComeBackAtTheirSizes,
                             TheFinalPictureReaderMakesTheFinalPictureForALargerCellOnAnyThread,
+                            TheFinalPictureOfAKeyedLinkedPictureIsTheViewsKeyedPicture,
                             LinkedImagesReadTheirFile, TheDraftPictureReaderMakesTheStoredDraftOnAnyThread);
 
 } // namespace imagetest
