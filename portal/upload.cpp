@@ -189,6 +189,12 @@ private:
 
     void Run()
     {
+        // The pictures go one after the other: each next one's connection is made while the
+        // portal takes the present one. The one made after the last is closed as the
+        // thread ends.
+        m_client.SetConnectAhead(true);
+        const std::unique_ptr<CPortalClient, void (*)(CPortalClient*)> aheadOff(
+            &m_client, [](CPortalClient* client) { client->SetConnectAhead(false); });
         for (;;) {
             Picture picture;
             {
