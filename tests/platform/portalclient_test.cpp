@@ -284,6 +284,22 @@ TEST(PortalClientTest, ConnectingAheadMakesTheNextConnectionWhileAnAnswerIsAwait
     }
 }
 
+// Over TLS the handshake runs on the connection made ahead as on any other.
+TEST(PortalClientTest, ConnectingAheadOverHttpsSendsEachRequestOnce)
+{
+    QTemporaryDir dir;
+    const PortalCertificates ours = PortalCertificates::Make(dir.path(), QStringLiteral("ours"));
+    TestPortal portal(&ours);
+    for (int i = 0; i < 3; ++i)
+        portal.SetAnswer("PUT", "/p" + QByteArray::number(i), {200, "OK", "text/plain", ""});
+    CPortalClient client(2, portal.BaseUrl(), QStringLiteral("acct"), QStringLiteral("pw"), ours.caFile);
+    client.SetConnectAhead(true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.Put(QStringLiteral("p%1").arg(i), {"image/jpeg", "bytes"}).status, 200u) << i;
+    client.SetConnectAhead(false);
+    EXPECT_EQ(portal.RequestLines(), (QList<QByteArray>{"PUT /p0", "PUT /p1", "PUT /p2"}));
+}
+
 TEST(PortalResponseTest, ErrorTextAndSuccess)
 {
     const struct {
