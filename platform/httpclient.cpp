@@ -271,12 +271,14 @@ public:
         CloseLocked();
     }
 
-    // After a request's connection to the peer is made: the next request's, unless one waits.
+    // After a request's connection to the peer is made: the next request's, unless one to
+    // the same peer waits.
     void OpenTo(const PeerAddress& peer)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_on || m_socket >= 0)
+        if (!m_on || (m_socket >= 0 && m_peer.Matches(reinterpret_cast<const sockaddr*>(&peer.address))))
             return;
+        CloseLocked();
         const int made = ::socket(peer.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
         if (made < 0)
             return;
@@ -293,11 +295,12 @@ public:
     }
 
     // The connection made ahead when it goes to the address and is good to send on (the
-    // caller owns it then); else -1, and one that is of no use is closed.
+    // caller owns it then); else -1, and one that is of no use is closed. One of the other
+    // address family waits: the request tries the peer's addresses of both in turn.
     int Take(const sockaddr* address)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_socket < 0)
+        if (m_socket < 0 || address->sa_family != m_peer.address.ss_family)
             return -1;
         const int socket = std::exchange(m_socket, -1);
         if (m_peer.Matches(address) && std::chrono::steady_clock::now() - m_made < kLongestIdle && Connected(socket))

@@ -198,7 +198,7 @@ public:
         close(m_listener);
     }
 
-    QString BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString BaseUrl(const char* host) const { return QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(m_port); }
     // After the thread ends (Join): what each request met, and what came on the connection
     // that was made ahead after the last one (-1: none was).
     void Join()
@@ -212,6 +212,9 @@ public:
 private:
     static QByteArray ReadRequest(int connection)
     {
+        // A request that never comes ends the wait, not the test run.
+        const timeval bound{5, 0};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
         QByteArray data;
         char chunk[4096];
         while (!data.contains("\r\n\r\n")) {
@@ -262,11 +265,18 @@ private:
 // A run of requests one after the other: each next request's connection is made while the
 // answer to the present one is awaited, and nothing goes on it before that answer. One that
 // the server closed meanwhile is not sent on: the request goes on a new connection, once.
+// Under a name of both address families ("localhost", the portal on IPv4 alone) the
+// request takes the one made ahead when it comes to that family.
 TEST(PortalClientTest, ConnectingAheadMakesTheNextConnectionWhileAnAnswerIsAwaitedAndSendsNothingEarly)
 {
-    for (const bool closeFirstAhead : {false, true}) {
+    const struct {
+        const char* host;
+        bool closeFirstAhead;
+    } cases[] = {{"127.0.0.1", false}, {"127.0.0.1", true}, {"localhost", false}};
+    for (const auto& c : cases) {
+        const bool closeFirstAhead = c.closeFirstAhead;
         HoldingPortal portal(3, closeFirstAhead);
-        CPortalClient client(2, portal.BaseUrl(), QStringLiteral("acct"), QStringLiteral("pw"));
+        CPortalClient client(2, portal.BaseUrl(c.host), QStringLiteral("acct"), QStringLiteral("pw"));
         client.SetConnectAhead(true);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(client.Put(QStringLiteral("p%1").arg(i), {"image/jpeg", "bytes"}).status, 200u) << i;
@@ -276,11 +286,11 @@ TEST(PortalClientTest, ConnectingAheadMakesTheNextConnectionWhileAnAnswerIsAwait
         const auto& requests = portal.Requests();
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(requests[size_t(i)].requestLine, "PUT /p" + QByteArray::number(i) + " HTTP/1.1")
-                << closeFirstAhead << i;
-            EXPECT_TRUE(requests[size_t(i)].nextWaiting) << closeFirstAhead << i;
-            EXPECT_FALSE(requests[size_t(i)].sentEarly) << closeFirstAhead << i;
+                << c.host << closeFirstAhead << i;
+            EXPECT_TRUE(requests[size_t(i)].nextWaiting) << c.host << closeFirstAhead << i;
+            EXPECT_FALSE(requests[size_t(i)].sentEarly) << c.host << closeFirstAhead << i;
         }
-        EXPECT_EQ(portal.BytesOnTheLastAhead(), 0) << closeFirstAhead;
+        EXPECT_EQ(portal.BytesOnTheLastAhead(), 0) << c.host << closeFirstAhead;
     }
 }
 
