@@ -4,6 +4,12 @@
 // makes them). The upload reports the growth of the process's peak memory over the run: at
 // most a few pictures are encoded and waiting to be sent at any time, so it stays small
 // however many there are.
+//
+// Where the upload's time goes, in the same run: Requests is the portal client alone sending
+// the encoded files one after the other as the upload's sender does; Pictures is the making
+// alone (each picture read from the job, decoded, reduced and encoded on every core, nothing
+// sent). Every case reports the processor time of the whole run (the test portal's thread,
+// and curl's process, included) as cpu_ms.
 
 #include "childprocess.h"
 #include "ratioreporter.h"
@@ -29,8 +35,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,18 +120,86 @@ UploadJob& Job(int pictures)
     return *job;
 }
 
+// The processor time of the runs of a case, in milliseconds a run.
+class CpuCounter {
+public:
+    explicit CpuCounter(benchmark::State& state) : m_state(state), m_start(benchchild::ProcessCpuSeconds()) {}
+    ~CpuCounter()
+    {
+        const double seconds = benchchild::ProcessCpuSeconds() - m_start + m_children;
+        m_state.counters["cpu_ms"] = 1000 * seconds / double(std::max<int64_t>(1, m_state.iterations()));
+    }
+    // A child process's time.
+    double& Children() { return m_children; }
+
+private:
+    benchmark::State& m_state;
+    double m_start;
+    double m_children = 0;
+};
+
 void Upload(benchmark::State& state)
 {
     UploadJob& job = Job(int(state.range(0)));
     CPortalClient client(2, job.portal->BaseUrl(), QStringLiteral("a"), QStringLiteral("p"));
     const long before = PeakKiB();
-    for (auto _ : state) {
-        portal::CPortalUpload upload(*job.document, client);
-        CProgress progress;
-        if (!upload.SendImages(&progress))
-            state.SkipWithError("the upload failed");
+    {
+        CpuCounter cpu(state);
+        for (auto _ : state) {
+            portal::CPortalUpload upload(*job.document, client);
+            CProgress progress;
+            if (!upload.SendImages(&progress))
+                state.SkipWithError("the upload failed");
+        }
     }
     state.counters["peak_growth_KiB"] = double(PeakKiB() - before);
+}
+
+void Requests(benchmark::State& state)
+{
+    const int kPictures = int(state.range(0));
+    UploadJob& job = Job(kPictures);
+    CPortalClient client(2, job.portal->BaseUrl(), QStringLiteral("a"), QStringLiteral("p"));
+    std::vector<CPortalContent> pictures;
+    for (const QString& path : job.files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        pictures.push_back({"image/jpeg", file.readAll()});
+    }
+    const QString images = QStringLiteral("orvalline/jobs/%1/images/k").arg(QString::fromStdU16String(job.document->GetJobKey()));
+    CpuCounter cpu(state);
+    for (auto _ : state) {
+        // Off the window's thread, as the upload's sender.
+        std::thread sender([&] {
+            client.SetConnectAhead(true);
+            for (int i = 0; i < kPictures; ++i)
+                if (!client.Put(images + QString::number(i), pictures[size_t(i)]).IsSuccess())
+                    state.SkipWithError("a request failed");
+            client.SetConnectAhead(false);
+        });
+        sender.join();
+    }
+}
+
+void Pictures(benchmark::State& state)
+{
+    UploadJob& job = Job(int(state.range(0)));
+    const QList<CObjectID> images = job.document->GetAllImages();
+    CpuCounter cpu(state);
+    for (auto _ : state) {
+        std::vector<CDraftPictureReader> readers;
+        for (const CObjectID& image : images)
+            readers.push_back(job.document->GetDraftPictureReader(image));
+        std::atomic<int> failed{0};
+        benchchild::OnAllCores(int(readers.size()), [&](int i) {
+            QByteArray bytes;
+            CBytes_IStream out(&bytes);
+            if (!WriteImageToStream(ShrinkBitmapRgb24(readers[size_t(i)](), portal::kIndividualImageBudget, true), &out, 1))
+                ++failed;
+        });
+        if (failed)
+            state.SkipWithError("a picture was not made");
+    }
 }
 
 void Curl(benchmark::State& state)
@@ -140,16 +218,18 @@ void Curl(benchmark::State& state)
     file.open(QIODevice::WriteOnly);
     file.write(config.toUtf8());
     file.close();
+    CpuCounter cpu(state);
     for (auto _ : state) {
-        double cpu = 0;
         if (!benchchild::Run({"curl", "-s", "-o", "/dev/null", "-H", "Content-Type: image/jpeg", "-H", "Expect:",
                               "--no-keepalive", "-K", configPath.toStdString()},
-                             QString(), cpu))
+                             QString(), cpu.Children()))
             state.SkipWithError("curl failed");
     }
 }
 
 BENCHMARK(Upload)->Arg(1000)->Arg(4000)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(Requests)->Arg(1000)->Arg(4000)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(Pictures)->Arg(1000)->Arg(4000)->Apply(benchratio::WholeRuns<5>);
 BENCHMARK(Curl)->Arg(1000)->Arg(4000)->Apply(benchratio::WholeRuns<5>);
 
 } // namespace
@@ -164,7 +244,7 @@ int main(int argc, char** argv)
     portal::InstallPortalTransferRunner();
     Job(1000);
     Job(4000);
-    const int result = benchratio::RunAgainstReferences(argc, argv, {{"Upload", "Curl"}}, true);
+    const int result = benchratio::RunAgainstReferences(argc, argv, {{"Upload", "Curl"}, {"Requests", "Curl"}, {"Pictures", "Curl"}}, true);
     // Closed while the profile is still this bench's own.
     Jobs().clear();
     return result;

@@ -4,9 +4,19 @@
 
 #include <QUrl>
 
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <utility>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,19 +208,185 @@ CInternetException::Kind KindOf(CURLcode code)
     }
 }
 
-// The wait of this request and the client as a whole can each be cancelled.
-struct CancelFlags {
-    const std::atomic<bool>* request;
-    const std::atomic<bool>* client;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// The peer's address as a request's connection has it, for a connection made ahead.
+struct PeerAddress {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+
+    // From the numeric address and port that libcurl reports; empty when it does not read.
+    static PeerAddress FromText(const char* ip, int port)
+    {
+        PeerAddress peer;
+        if (!ip || port <= 0 || port > 65535)
+            return peer;
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&peer.address);
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer.address);
+        if (inet_pton(AF_INET, ip, &v4->sin_addr) == 1) {
+            v4->sin_family = AF_INET;
+            v4->sin_port = htons(quint16(port));
+            peer.length = sizeof(sockaddr_in);
+        } else if (inet_pton(AF_INET6, ip, &v6->sin6_addr) == 1) {
+            v6->sin6_family = AF_INET6;
+            v6->sin6_port = htons(quint16(port));
+            peer.length = sizeof(sockaddr_in6);
+        }
+        return peer;
+    }
+
+    // The same family, address and port (an IPv6 scope aside).
+    bool Matches(const sockaddr* other) const
+    {
+        if (!length || other->sa_family != address.ss_family)
+            return false;
+        if (other->sa_family == AF_INET) {
+            const auto* a = reinterpret_cast<const sockaddr_in*>(&address);
+            const auto* b = reinterpret_cast<const sockaddr_in*>(other);
+            return a->sin_port == b->sin_port && a->sin_addr.s_addr == b->sin_addr.s_addr;
+        }
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&address);
+        const auto* b = reinterpret_cast<const sockaddr_in6*>(other);
+        return a->sin6_port == b->sin6_port && std::memcmp(&a->sin6_addr, &b->sin6_addr, sizeof a->sin6_addr) == 0;
+    }
 };
 
-int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+} // namespace
+
+// The one connection a client keeps made ahead for its next request.
+class PortalConnectionAhead {
+public:
+    ~PortalConnectionAhead() { Close(); }
+
+    void SetOn(bool on)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_on = on;
+        if (!on)
+            CloseLocked();
+    }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        CloseLocked();
+    }
+
+    // After a request's connection to the peer is made: the next request's, unless one to
+    // the same peer waits.
+    void OpenTo(const PeerAddress& peer)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_on || (m_socket >= 0 && m_peer.Matches(reinterpret_cast<const sockaddr*>(&peer.address))))
+            return;
+        CloseLocked();
+        const int made = ::socket(peer.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (made < 0)
+            return;
+        const int noDelay = 1;
+        setsockopt(made, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        if (::connect(made, reinterpret_cast<const sockaddr*>(&peer.address), peer.length) != 0 &&
+            errno != EINPROGRESS) {
+            ::close(made);
+            return;
+        }
+        m_socket = made;
+        m_peer = peer;
+        m_made = std::chrono::steady_clock::now();
+    }
+
+    // The connection made ahead when it goes to the address and is good to send on (the
+    // caller owns it then); else -1, and one that is of no use is closed. One of the other
+    // address family waits: the request tries the peer's addresses of both in turn.
+    int Take(const sockaddr* address)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_socket < 0 || address->sa_family != m_peer.address.ss_family)
+            return -1;
+        const int socket = std::exchange(m_socket, -1);
+        if (m_peer.Matches(address) && std::chrono::steady_clock::now() - m_made < kLongestIdle && Connected(socket))
+            return socket;
+        ::close(socket);
+        return -1;
+    }
+
+private:
+    // A server may close a connection that stays idle; one older than this is not sent on.
+    static constexpr std::chrono::seconds kLongestIdle{5};
+
+    // Connected, and the peer has neither closed it nor sent anything on it.
+    static bool Connected(int socket)
+    {
+        pollfd look{socket, POLLOUT | POLLIN | POLLRDHUP, 0};
+        if (poll(&look, 1, 0) != 1 || look.revents != POLLOUT)
+            return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        return getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+
+    void CloseLocked()
+    {
+        if (m_socket >= 0)
+            ::close(std::exchange(m_socket, -1));
+    }
+
+    std::mutex m_mutex;
+    bool m_on = false;
+    int m_socket = -1;
+    PeerAddress m_peer;
+    std::chrono::steady_clock::time_point m_made;
+};
+
+namespace {
+
+// What the callbacks of one request share.
+struct RequestState {
+    // The wait of this request and the client as a whole can each be cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    const std::atomic<bool>* clientCancel = nullptr;
+    PortalConnectionAhead* ahead = nullptr;
+    // The connection made ahead that the request took.
+    curl_socket_t taken = CURL_SOCKET_BAD;
+    // The peer of the request's connection, from when it is made until the next request's
+    // connection to it is opened.
+    PeerAddress peer;
+};
+
+curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address)
 {
-    const auto* flags = static_cast<const CancelFlags*>(user);
-    return flags->request->load() || flags->client->load() ? 1 : 0;
+    auto* state = static_cast<RequestState*>(user);
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        const int ahead = state->ahead->Take(&address->addr);
+        if (ahead >= 0) {
+            state->taken = ahead;
+            return ahead;
+        }
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+int OnSocketOptions(void* user, curl_socket_t socket, curlsocktype)
+{
+    return socket == static_cast<RequestState*>(user)->taken ? CURL_SOCKOPT_ALREADY_CONNECTED : CURL_SOCKOPT_OK;
+}
+
+int OnConnected(void* user, char* peerIp, char*, int peerPort, int)
+{
+    static_cast<RequestState*>(user)->peer = PeerAddress::FromText(peerIp, peerPort);
+    return CURL_PREREQFUNC_OK;
+}
+
+// Called as the request goes and while it waits: the next request's connection is opened
+// here, after this one's, so that it does not hold up this request's first bytes.
+int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<RequestState*>(user);
+    if (state->peer.length) {
+        state->ahead->OpenTo(state->peer);
+        state->peer = PeerAddress();
+    }
+    return state->cancel->load() || state->clientCancel->load() ? 1 : 0;
+}
 
 void AddHeader(HeaderList& list, const QByteArray& line)
 {
@@ -253,7 +429,8 @@ CPortalRequestError::CPortalRequestError(const QString& message) : std::runtime_
 
 CPortalClient::CPortalClient(int mode, const QString& baseUrl, const QString& accountOrUser, const QString& password,
                              const QString& caFile)
-    : m_mode(mode), m_baseUrl(baseUrl), m_password(password), m_caFile(caFile)
+    : m_mode(mode), m_baseUrl(baseUrl), m_password(password), m_caFile(caFile),
+      m_ahead(std::make_unique<PortalConnectionAhead>())
 {
     GlobalInit();
     (mode == 2 ? m_account : m_userName) = accountOrUser;
@@ -263,6 +440,11 @@ CPortalClient::~CPortalClient()
 {
     for (void* handle : m_idleHandles)
         curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+void CPortalClient::SetConnectAhead(bool on)
+{
+    m_ahead->SetOn(on);
 }
 
 CPortalResponse CPortalClient::Get(const QString& path, const CPortalContent& content)
@@ -364,10 +546,19 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
     std::atomic<bool> cancel{false};
-    CancelFlags cancelFlags{&cancel, &m_cancelled};
+    RequestState state;
+    state.cancel = &cancel;
+    state.clientCancel = &m_cancelled;
+    state.ahead = m_ahead.get();
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelFlags);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &state);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &OnSocketOptions);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &state);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &OnConnected);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &state);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);

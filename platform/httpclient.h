@@ -116,7 +116,7 @@ public:
 
 // The portal client: one blocking HTTP/1.1 request per call, a new connection each time.
 // The transfer handles are kept for the next calls (what they cache: addresses and TLS
-// sessions, never a connection or a cookie); calls may run on several threads at once.
+// sessions, never a used connection or a cookie); calls may run on several threads at once.
 // Mode 2 sends the account and password headers; any other mode HTTP Basic credentials.
 // Credentials go only where the connection is secure enough: HTTPS, or plain HTTP to
 // "localhost" or "127.0.0.1". Certificates are always checked: against the system's
@@ -151,6 +151,13 @@ public:
     // Ends every request of the client that is running or still to come, from any thread,
     // as cancelled.
     void CancelRequests() { m_cancelled = true; }
+    // While on, each request, once its own connection is made and it is on its way, opens
+    // the connection of the client's next request, so that a run of requests one after the
+    // other does not wait for a connection each. Every request still has a connection of its
+    // own, closed when it ends; nothing goes on a connection made ahead before its request
+    // takes it, and one the peer closed meanwhile, or that waited too long, is not used. Off
+    // closes one that no request took.
+    void SetConnectAhead(bool on);
 
 private:
     int m_mode;
@@ -164,6 +171,7 @@ private:
     // The idle transfer handles (libcurl's easy handles).
     std::mutex m_handlesMutex;
     std::vector<void*> m_idleHandles;
+    const std::unique_ptr<class PortalConnectionAhead> m_ahead;
 };
 
 // Runs one transfer of the portal client and returns when it is over. The program installs a

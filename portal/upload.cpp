@@ -82,12 +82,13 @@ PortalPicture EncodePortalPicture(const ovuImage::ImagePtr& draft, unsigned budg
 // Sends the pictures of the upload on a thread of its own, in the order they are handed
 // over, while workers decode and encode the next ones. At most a window of pictures is
 // handed over and not yet sent: memory stays at a few pictures however many the job holds.
-// The window is twice the workers, so that the next pictures are made while the portal
-// takes the present ones even when the workers are slowed.
+// The window is four times the workers: it is refilled when half of it is free, and the
+// half handed over then is made while the portal takes the other half, even when the
+// workers are slowed; with twice the workers the sender waited for pictures.
 class PictureSender {
 public:
     explicit PictureSender(CPortalClient& client)
-        : m_client(client), m_window(size_t(std::max(4, 2 * QThread::idealThreadCount())))
+        : m_client(client), m_window(size_t(std::max(8, 4 * QThread::idealThreadCount())))
     {
     }
     ~PictureSender() { Finish(nullptr); }
@@ -189,6 +190,12 @@ private:
 
     void Run()
     {
+        // The pictures go one after the other: each next one's connection is made while the
+        // portal takes the present one. The one made after the last is closed as the
+        // thread ends.
+        m_client.SetConnectAhead(true);
+        const std::unique_ptr<CPortalClient, void (*)(CPortalClient*)> aheadOff(
+            &m_client, [](CPortalClient* client) { client->SetConnectAhead(false); });
         for (;;) {
             Picture picture;
             {

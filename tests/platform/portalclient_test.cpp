@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using portaltest::PortalAnswer;
@@ -154,6 +163,151 @@ TEST(PortalClientTest, ReadsWholeBodiesAndKeepsTheBaseUrlAsGiven)
     EXPECT_EQ(empty.status, 204u);
     EXPECT_TRUE(empty.body.isEmpty());
     EXPECT_TRUE(empty.contentType.isEmpty());
+}
+
+// A portal that takes one connection at a time and holds each answer back while it looks at
+// what else comes: whether the client's next connection is already there, and whether
+// anything arrives on it before the answer. With closeFirstAhead it closes the first
+// connection made ahead at once, as a server closes an idle connection.
+class HoldingPortal {
+public:
+    struct Held {
+        QByteArray requestLine;
+        // The next connection was there while the answer was held back.
+        bool nextWaiting = false;
+        // Bytes (or its end) came on it before the answer.
+        bool sentEarly = false;
+    };
+
+    HoldingPortal(int requests, bool closeFirstAhead) : m_held(size_t(requests))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_listener, 8) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listening socket");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, closeFirstAhead] { Run(closeFirstAhead); });
+    }
+    ~HoldingPortal()
+    {
+        Join();
+        close(m_listener);
+    }
+
+    QString BaseUrl(const char* host) const { return QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(m_port); }
+    // After the thread ends (Join): what each request met, and what came on the connection
+    // that was made ahead after the last one (-1: none was).
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    const std::vector<Held>& Requests() const { return m_held; }
+    ssize_t BytesOnTheLastAhead() const { return m_lastAhead; }
+
+private:
+    static QByteArray ReadRequest(int connection)
+    {
+        // A request that never comes ends the wait, not the test run.
+        const timeval bound{5, 0};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        QByteArray data;
+        char chunk[4096];
+        while (!data.contains("\r\n\r\n")) {
+            const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                return QByteArray();
+            data.append(chunk, int(got));
+        }
+        return data.left(data.indexOf("\r\n"));
+    }
+
+    void Run(bool closeFirstAhead)
+    {
+        int connection = accept(m_listener, nullptr, nullptr);
+        for (size_t i = 0; i < m_held.size(); ++i) {
+            Held& held = m_held[i];
+            held.requestLine = ReadRequest(connection);
+            pollfd listening{m_listener, POLLIN, 0};
+            held.nextWaiting = poll(&listening, 1, 2000) == 1;
+            int next = held.nextWaiting ? accept(m_listener, nullptr, nullptr) : -1;
+            if (next >= 0) {
+                pollfd early{next, POLLIN, 0};
+                held.sentEarly = poll(&early, 1, 100) == 1;
+                if (closeFirstAhead && i == 0) {
+                    close(next);
+                    next = -1;
+                }
+            }
+            const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            send(connection, answer, sizeof answer - 1, MSG_NOSIGNAL);
+            close(connection);
+            connection = next >= 0 || i + 1 == m_held.size() ? next : accept(m_listener, nullptr, nullptr);
+        }
+        if (connection >= 0) {
+            char byte = 0;
+            m_lastAhead = recv(connection, &byte, 1, 0);
+            close(connection);
+        }
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::vector<Held> m_held;
+    ssize_t m_lastAhead = -1;
+    std::thread m_thread;
+};
+
+// A run of requests one after the other: each next request's connection is made while the
+// answer to the present one is awaited, and nothing goes on it before that answer. One that
+// the server closed meanwhile is not sent on: the request goes on a new connection, once.
+// Under a name of both address families ("localhost", the portal on IPv4 alone) the
+// request takes the one made ahead when it comes to that family.
+TEST(PortalClientTest, ConnectingAheadMakesTheNextConnectionWhileAnAnswerIsAwaitedAndSendsNothingEarly)
+{
+    const struct {
+        const char* host;
+        bool closeFirstAhead;
+    } cases[] = {{"127.0.0.1", false}, {"127.0.0.1", true}, {"localhost", false}};
+    for (const auto& c : cases) {
+        const bool closeFirstAhead = c.closeFirstAhead;
+        HoldingPortal portal(3, closeFirstAhead);
+        CPortalClient client(2, portal.BaseUrl(c.host), QStringLiteral("acct"), QStringLiteral("pw"));
+        client.SetConnectAhead(true);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(client.Put(QStringLiteral("p%1").arg(i), {"image/jpeg", "bytes"}).status, 200u) << i;
+        // Off closes the connection made after the last request: nothing went on it.
+        client.SetConnectAhead(false);
+        portal.Join();
+        const auto& requests = portal.Requests();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(requests[size_t(i)].requestLine, "PUT /p" + QByteArray::number(i) + " HTTP/1.1")
+                << c.host << closeFirstAhead << i;
+            EXPECT_TRUE(requests[size_t(i)].nextWaiting) << c.host << closeFirstAhead << i;
+            EXPECT_FALSE(requests[size_t(i)].sentEarly) << c.host << closeFirstAhead << i;
+        }
+        EXPECT_EQ(portal.BytesOnTheLastAhead(), 0) << c.host << closeFirstAhead;
+    }
+}
+
+// Over TLS the handshake runs on the connection made ahead as on any other.
+TEST(PortalClientTest, ConnectingAheadOverHttpsSendsEachRequestOnce)
+{
+    QTemporaryDir dir;
+    const PortalCertificates ours = PortalCertificates::Make(dir.path(), QStringLiteral("ours"));
+    TestPortal portal(&ours);
+    for (int i = 0; i < 3; ++i)
+        portal.SetAnswer("PUT", "/p" + QByteArray::number(i), {200, "OK", "text/plain", ""});
+    CPortalClient client(2, portal.BaseUrl(), QStringLiteral("acct"), QStringLiteral("pw"), ours.caFile);
+    client.SetConnectAhead(true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.Put(QStringLiteral("p%1").arg(i), {"image/jpeg", "bytes"}).status, 200u) << i;
+    client.SetConnectAhead(false);
+    EXPECT_EQ(portal.RequestLines(), (QList<QByteArray>{"PUT /p0", "PUT /p1", "PUT /p2"}));
 }
 
 TEST(PortalResponseTest, ErrorTextAndSuccess)
