@@ -2,6 +2,7 @@
 
 #include "document/details/details.h"
 #include "foundation/base64.h"
+#include "platform/random.h"
 #include "platform/variant.h"
 #include "sql/rowbatch.h"
 #include "sql/rows.h"
@@ -9,7 +10,6 @@
 #include "sql/statementcache.h"
 #include "sql/value.h"
 
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstring>
@@ -118,9 +118,10 @@ CStringA NewObjectGid()
 
 std::vector<CStringA> NewObjectGids(std::size_t count)
 {
-    // One request to the system's random source for all of them: an import makes thousands.
+    // One request to the kernel's random source for all of them: an import makes thousands
+    // (drawn word by word from the processor's generator they cost more than their rows).
     std::vector<quint32> words(count * 4);
-    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    SystemRandomSource().Fill(words.data(), words.size() * sizeof(quint32));
     std::vector<CStringA> gids;
     gids.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

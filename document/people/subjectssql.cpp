@@ -229,13 +229,14 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
     splits.reserve(records.size());
     // Made together, as one statement adds them: their global ids at once and one stamp.
     std::vector<CStringA> gids = NewObjectGids(records.size());
+    std::vector<CStringW> keys = MakeRandomKeys(records.size());
     CreatedStamp stamp;
     stamp.StampIfAbsent();
     for (int i = 0; i < items.size(); ++i) {
         CSubjectRecord& record = records[std::size_t(i)];
         record.Gid = std::move(gids[std::size_t(i)]);
         record.Created = stamp;
-        record.Key = MakeRandomKey();
+        record.Key = std::move(keys[std::size_t(i)]);
         record.Label = items[i].Label;
         record.Values = items[i].Values;
         rows.push_back(NewRowFor(record));

@@ -5,8 +5,10 @@
 #include "import/textimport.h"
 #include "controls/importsettingsholder.h"
 #include "document/details/detailsvalues.h"
+#include "document/store/peopleevents.h"
 #include "platform/oledatetime.h"
 #include "platform/widetext.h"
+#include "sql/mysql.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
@@ -357,6 +359,46 @@ TEST_P(ImportSteps, AFailedImportReportsNoCellOfTheRowsTakenBack)
         EXPECT_EQ(import.cellProblems().first().text, QStringLiteral("someday"));
         EXPECT_EQ(document.GetFamilies().size(), 2);
     }
+}
+
+// The server refuses the import's transaction once for a conflict (as it does when another
+// workstation's write deadlocks with it) after its first subjects were written: the import
+// runs again from the start, and the run again finds nothing of the run taken back.
+TEST_P(ImportSteps, ARunAgainAfterAConflictStoresEveryRowOnce)
+{
+    if (!m_job->IsSql())
+        GTEST_SKIP() << "a job file runs the import once";
+    class RefuseFirstSubjects : public EventSink {
+    public:
+        long OnEvent(EventSource*, Event& event) override
+        {
+            if (IsEvent<AddItemEvent>(event) && refusals++ == 0)
+                throw sql::MySql::Error(sql::MySql::Error::kDeadlock,
+                                        "Deadlock found when trying to get lock; try restarting transaction");
+            return 0;
+        }
+        int refusals = 0;
+    } refuse;
+    Document().Subscribe(&refuse);
+    DatabaseManager manager(&Document());
+    ImportFile import(m_settings, manager);
+    import.runImport(QString(), *SampleModel(), KeepExisting);
+    Document().Unsubscribe(&refuse);
+    EXPECT_GT(refuse.refusals, 1);
+
+    EXPECT_EQ(import.tally().subjectsAdded, 3);
+    EXPECT_EQ(import.tally().familiesAdded, 2);
+    EXPECT_EQ(import.cellProblems().size(), 2);
+    m_job->Reopen();
+    CTheDocument& document = Document();
+    ASSERT_EQ(document.GetItems().size(), 3);
+    EXPECT_EQ(document.GetFamilies().size(), 2);
+    EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
+    const CObjectID ann = SubjectWithId("S1"), bob = SubjectWithId("S2"), cid = SubjectWithId("S3");
+    EXPECT_EQ(AsQString(document.GetFamilyName(document.GetItemFamily(ann))), "Lee");
+    EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
+    EXPECT_EQ(document.GetItemFolder(ann), FolderNamed("Room 1"));
+    EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
 }
 
 TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
