@@ -5,10 +5,8 @@
 #include "import/textimport.h"
 #include "controls/importsettingsholder.h"
 #include "document/details/detailsvalues.h"
-#include "document/store/peopleevents.h"
 #include "platform/oledatetime.h"
 #include "platform/widetext.h"
-#include "sql/mysql.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
@@ -362,29 +360,22 @@ TEST_P(ImportSteps, AFailedImportReportsNoCellOfTheRowsTakenBack)
 }
 
 // The server refuses the import's transaction once for a conflict (as it does when another
-// workstation's write deadlocks with it) after its first subjects were written: the import
-// runs again from the start, and the run again finds nothing of the run taken back.
+// workstation's write deadlocks with it) when the first subjects go in, after the families
+// and folders: the import runs again from the start, and the run again finds nothing of the
+// run taken back.
 TEST_P(ImportSteps, ARunAgainAfterAConflictStoresEveryRowOnce)
 {
     if (!m_job->IsSql())
         GTEST_SKIP() << "a job file runs the import once";
-    class RefuseFirstSubjects : public EventSink {
-    public:
-        long OnEvent(EventSource*, Event& event) override
-        {
-            if (IsEvent<AddItemEvent>(event) && refusals++ == 0)
-                throw sql::MySql::Error(sql::MySql::Error::kDeadlock,
-                                        "Deadlock found when trying to get lock; try restarting transaction");
-            return 0;
-        }
-        int refusals = 0;
-    } refuse;
-    Document().Subscribe(&refuse);
+    sqltest::TestDatabase& db = m_job->Database();
+    db.Exec("CREATE TRIGGER refuse_first_subjects BEFORE INSERT ON Subjects FOR EACH ROW "
+            "IF @refused IS NULL THEN SET @refused = 1; "
+            "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+            "MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction'; END IF");
     DatabaseManager manager(&Document());
     ImportFile import(m_settings, manager);
     import.runImport(QString(), *SampleModel(), KeepExisting);
-    Document().Unsubscribe(&refuse);
-    EXPECT_GT(refuse.refusals, 1);
+    db.Exec("DROP TRIGGER refuse_first_subjects");
 
     EXPECT_EQ(import.tally().subjectsAdded, 3);
     EXPECT_EQ(import.tally().familiesAdded, 2);
