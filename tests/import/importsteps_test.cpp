@@ -5,8 +5,10 @@
 #include "import/textimport.h"
 #include "controls/importsettingsholder.h"
 #include "document/details/detailsvalues.h"
+#include "foundation/explainederror.h"
 #include "platform/oledatetime.h"
 #include "platform/widetext.h"
+#include "sql/sql.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
@@ -390,6 +392,51 @@ TEST_P(ImportSteps, ARunAgainAfterAConflictStoresEveryRowOnce)
     EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
     EXPECT_EQ(document.GetItemFolder(ann), FolderNamed("Room 1"));
     EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
+}
+
+// The details of many subjects go to the server while the next subjects are read and made;
+// the server refuses one of those statements in the middle. The import stops there with
+// the server's refusal in words, and the job keeps nothing of it: no subject, no value, and
+// none of the statements sent after the refused one.
+TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOfTheImport)
+{
+    if (!m_job->IsSql())
+        GTEST_SKIP() << "a job file stores its values as the rows are read";
+    sqltest::TestDatabase& db = m_job->Database();
+    db.Exec("CREATE TRIGGER refuse_one_value BEFORE INSERT ON SubjectExtras FOR EACH ROW "
+            "IF NEW.TextValue = 'S2900' THEN "
+            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'this value is refused'; END IF");
+    QString text = QStringLiteral("First,Last,ID\n");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
+    auto model = ModelOf(text);
+    model->fileModel()->setHasHeader(true);
+    model->setMapping(0, Field(M::SubjectData, SubjectField("First")));
+    model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
+    model->setMapping(2, Field(M::SubjectData, SubjectField("ID")));
+    model->setUniqueColumn(3, 2);
+
+    DatabaseManager manager(&Document());
+    ImportFile import(m_settings, manager);
+    QString words;
+    try {
+        import.runImport(QString(), *model, KeepExisting);
+        ADD_FAILURE() << "the refused value went unnoticed";
+    } catch (const ExplainedError& error) {
+        words = error.UserText();
+    }
+    db.Exec("DROP TRIGGER refuse_one_value");
+    EXPECT_EQ(words, QStringLiteral("The job database could not carry out the operation, so what it was to change "
+                                    "was not saved. The database's answer is under Details."));
+    EXPECT_EQ(import.tally().subjectsAdded, 0);
+    EXPECT_TRUE(Document().GetItems().isEmpty());
+    m_job->Reopen();
+    EXPECT_TRUE(Document().GetItems().isEmpty());
+    std::unique_ptr<sql::Result> extras = db.Admin().Query("SELECT COUNT(*) FROM SubjectExtras");
+    ASSERT_TRUE(extras && extras->Next());
+    sql::Value count;
+    extras->GetColumn(0, count);
+    EXPECT_EQ(count.ToInt(), 0);
 }
 
 TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
