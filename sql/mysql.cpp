@@ -1122,6 +1122,18 @@ void MySql::EndSendingAhead(bool raise)
     s.ahead.reset();
 }
 
+void MySql::QueryAhead(const CStringA& sql)
+{
+    Session& s = *m_session;
+    if (!s.ahead || s.ahead->OnWorker()) {
+        Query(sql);
+        return;
+    }
+    if (s.ahead->HasFailure())
+        s.Settle();
+    s.ahead->Push([this, sql] { Query(sql); });
+}
+
 SendingAhead::SendingAhead(Server& connection) : m_mysql(dynamic_cast<MySql*>(&connection))
 {
     if (m_mysql)

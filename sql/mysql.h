@@ -103,6 +103,9 @@ public:
     // With raise, a failure of theirs is raised (once); without, it is dropped (the caller
     // is leaving for another failure, and rolls back).
     void EndSendingAhead(bool raise);
+    // Runs the statement as Query, after the statements sent ahead and like them, when
+    // nothing is read from its answer (a savepoint released).
+    void QueryAhead(const CStringA& sql);
 
 #define SERVER_OP(ret, name, params, qualifiers) ret name params qualifiers override;
 #include "sql/server.def"
