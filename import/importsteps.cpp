@@ -476,7 +476,11 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         CObjectID family;
         CObjectID extraFolder;
     };
+    // The first go small, so that the server starts writing while the next rows are read
+    // and made; each later batch twice as large, up to the most that wait.
+    constexpr int kWaitingFirst = 250;
     constexpr int kWaitingAtMost = 2000;
+    int waitingBatch = kWaitingFirst;
     QList<NewItem> newItems;
     std::vector<Waiting> waiting;
     QSet<QString> waitingIdentities;
@@ -535,8 +539,10 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             waitingIdentities.insert(identity);
             firstRowOf.insert(identity, row);
             ++m_tally.subjectsAdded;
-            if (newItems.size() >= kWaitingAtMost)
+            if (newItems.size() >= waitingBatch) {
                 addWaiting();
+                waitingBatch = std::min(waitingBatch * 2, kWaitingAtMost);
+            }
             continue;
         }
         addWaiting();
