@@ -362,37 +362,61 @@ TEST_P(ImportSteps, AFailedImportReportsNoCellOfTheRowsTakenBack)
 }
 
 // The server refuses the import's transaction once for a conflict (as it does when another
-// workstation's write deadlocks with it) when the first subjects go in, after the families
-// and folders: the import runs again from the start, and the run again finds nothing of the
-// run taken back.
-TEST_P(ImportSteps, ARunAgainAfterAConflictStoresEveryRowOnce)
-{
-    if (!m_job->IsSql())
-        GTEST_SKIP() << "a job file runs the import once";
-    sqltest::TestDatabase& db = m_job->Database();
-    db.Exec("CREATE TRIGGER refuse_first_subjects BEFORE INSERT ON Subjects FOR EACH ROW "
-            "IF @refused IS NULL THEN SET @refused = 1; "
-            "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
-            "MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction'; END IF");
-    DatabaseManager manager(&Document());
-    ImportFile import(m_settings, manager);
-    import.runImport(QString(), *SampleModel(), KeepExisting);
-    db.Exec("DROP TRIGGER refuse_first_subjects");
+// workstation's write deadlocks with it) when the first rows of the table go in: the
+// subjects, after the families and folders; or their values, sent to the server while the
+// import goes on. The import runs again from the start, and the run again finds nothing of
+// the run taken back and writes every row once.
+class ImportRunAgain : public ImportSteps {
+protected:
+    void ImportRefusedOnceAt(const char* table)
+    {
+        if (!m_job->IsSql())
+            GTEST_SKIP() << "a job file runs the import once";
+        sqltest::TestDatabase& db = m_job->Database();
+        db.Exec(CStringA("CREATE TRIGGER refuse_first_rows BEFORE INSERT ON ") + table +
+                " FOR EACH ROW IF @refused IS NULL THEN SET @refused = 1; "
+                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+                "MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction'; END IF");
+        DatabaseManager manager(&Document());
+        ImportFile import(m_settings, manager);
+        import.runImport(QString(), *SampleModel(), KeepExisting);
+        db.Exec("DROP TRIGGER refuse_first_rows");
+        // The refusal was met: rows of the table went in after it.
+        const std::unique_ptr<sql::Result> rows = db.Admin().Query(CStringA("SELECT COUNT(*) FROM ") + table);
+        ASSERT_TRUE(rows && rows->Next());
+        sql::Value count;
+        rows->GetColumn(0, count);
+        EXPECT_GT(count.ToInt(), 0);
 
-    EXPECT_EQ(import.tally().subjectsAdded, 3);
-    EXPECT_EQ(import.tally().familiesAdded, 2);
-    EXPECT_EQ(import.cellProblems().size(), 2);
-    m_job->Reopen();
-    CTheDocument& document = Document();
-    ASSERT_EQ(document.GetItems().size(), 3);
-    EXPECT_EQ(document.GetFamilies().size(), 2);
-    EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
-    const CObjectID ann = SubjectWithId("S1"), bob = SubjectWithId("S2"), cid = SubjectWithId("S3");
-    EXPECT_EQ(AsQString(document.GetFamilyName(document.GetItemFamily(ann))), "Lee");
-    EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
-    EXPECT_EQ(document.GetItemFolder(ann), FolderNamed("Room 1"));
-    EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
+        EXPECT_EQ(import.tally().subjectsAdded, 3);
+        EXPECT_EQ(import.tally().familiesAdded, 2);
+        EXPECT_EQ(import.cellProblems().size(), 2);
+        m_job->Reopen();
+        CTheDocument& document = Document();
+        ASSERT_EQ(document.GetItems().size(), 3);
+        EXPECT_EQ(document.GetFamilies().size(), 2);
+        EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
+        const CObjectID ann = SubjectWithId("S1"), bob = SubjectWithId("S2"), cid = SubjectWithId("S3");
+        EXPECT_EQ(AsQString(document.GetFamilyName(document.GetItemFamily(ann))), "Lee");
+        EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
+        EXPECT_EQ(document.GetItemFolder(ann), FolderNamed("Room 1"));
+        EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
+        EXPECT_EQ(VariantToQString(document.GetItemDetailValue(bob, SubjectField("First"))), "Bob");
+    }
+};
+
+TEST_P(ImportRunAgain, AfterAConflictOverTheSubjectsStoresEveryRowOnce)
+{
+    ImportRefusedOnceAt("Subjects");
 }
+
+TEST_P(ImportRunAgain, AfterAConflictOverValuesSentAheadStoresEveryRowOnce)
+{
+    ImportRefusedOnceAt("SubjectExtras");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImportRunAgain, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The details of many subjects go to the server while the next subjects are read and made;
 // the server refuses one of those statements in the middle. The import stops there with
