@@ -10,6 +10,7 @@
 #include "import/importvalues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,9 @@ struct ImportPlan {
     QMap<int, CObjectID> subjectColumnFields, familyColumnFields, folderColumnFields, jobColumnFields, imageColumnFields;
     // Keyed by the case-folded text, so keys compare without regard to case.
     QMap<QString, QList<CObjectID>> subjectsByKeyValue;
-    QMap<QString, CObjectID> familyIds, folderIds, subjectIds;
+    QMap<QString, CObjectID> familyIds, folderIds;
+    // One for each subject an import adds or finds: looked up and added to row by row.
+    QHash<QString, CObjectID> subjectIds;
     QMap<int, CObjectID> rowFamily, rowFolder, rowSubject;
     QMap<QString, QString> backgroundCodes;
     // The year two-digit years are read against, asked once: the system's local date costs

@@ -10,6 +10,7 @@
 #include "document/people/itemslist.h"
 #include "import/importobjects.h"
 #include "import/importplan.h"
+#include "import/rowsreadahead.h"
 #include "platform/variant.h"
 
 #include <QHash>
@@ -321,6 +322,50 @@ void ApplyOrdersOfRow(ObjectWithOrders& object, const ImportFileModel& model, in
         applyRowOrders(object, orders);
 }
 
+// A row of the subject step as read before the job is looked at: its kind, its subject's
+// cells (their problems count only on a subject row), the identities of its family and
+// folder, and what a new subject would take from it.
+struct SubjectRowRead {
+    ImportRowKind kind = SubjectRow;
+    RowObjectData data;
+    QList<ImportCellProblem> cellProblems;
+    QString identity;
+    QString familyIdentity;
+    QString folderIdentity;
+    bool extraFolder = false;
+    CDetailsValues newValues;
+    CStringW newLabel;
+};
+
+// Reads only the file's table and the plan's columns and fields, which the storing thread
+// leaves alone while the subjects are stored.
+SubjectRowRead ReadSubjectRow(const ImportFileModel& model, int row, const ImportPlan& plan)
+{
+    SubjectRowRead read;
+    // The subject's cells are read once: they also tell the row's kind.
+    read.data = subjectRowData(model, row, plan, &read.cellProblems);
+    read.kind = classifyImportRow(model, row, plan, read.data.values);
+    if (read.kind == JobRow || read.kind == FolderRow || read.kind == FamilyRow)
+        return read;
+    RowObjectData familyData = familyRowData(model, row, plan);
+    RowObjectData folderData = folderRowData(model, row, plan);
+    read.familyIdentity = rowIdentity(familyData);
+    read.folderIdentity = rowIdentity(folderData);
+    read.extraFolder = folderData.extraFolder;
+    read.identity = rowIdentity(read.data);
+    if (HasObject(read.data)) {
+        // A subject this import makes takes its row's labels whatever the policy.
+        if (!plan.subjectLabelColumns.isEmpty())
+            read.newLabel = mergeLabel(QString(), read.data.labels, UpdateNonBlank).toStdU16String();
+        read.newValues = NewObjectValues(plan.subjectFields, read.data.values);
+    }
+    return read;
+}
+
+// Rows read ahead of the one being stored: more than the new subjects stored at once, so
+// that the next ones are read while those are written.
+constexpr int kReadAhead = 4096;
+
 } // namespace
 
 void ImportFile::importJobData(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress)
@@ -431,7 +476,11 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         CObjectID family;
         CObjectID extraFolder;
     };
+    // The first go small, so that the server starts writing while the next rows are read
+    // and made; each later batch twice as large, up to the most that wait.
+    constexpr int kWaitingFirst = 250;
     constexpr int kWaitingAtMost = 2000;
+    int waitingBatch = kWaitingFirst;
     QList<NewItem> newItems;
     std::vector<Waiting> waiting;
     QSet<QString> waitingIdentities;
@@ -457,43 +506,43 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         waiting.clear();
         waitingIdentities.clear();
     };
+    // The rows are read on a worker while the rows before them are being stored.
+    RowsReadAhead<SubjectRowRead> reader(model.rowCount(), kReadAhead,
+                                         [&model, &plan](int row) { return ReadSubjectRow(model, row, plan); });
     // The first row of each subject, so a later row of it is reported as merged into it.
     QHash<QString, int> firstRowOf;
     for (int row = 0; row < model.rowCount(); ++row) {
         Advance(progress, row + 1);
-        // The subject's cells are read once: they also tell the row's kind. Their problems
-        // count only on a subject row.
-        QList<ImportCellProblem> cellProblems;
-        RowObjectData data = subjectRowData(model, row, plan, &cellProblems);
-        switch (classifyImportRow(model, row, plan, data.values)) {
+        SubjectRowRead read = reader.Take();
+        switch (read.kind) {
         case JobRow: ++m_tally.jobRows; continue;
         case FolderRow: ++m_tally.folderRows; continue;
         case FamilyRow: ++m_tally.familyRows; continue;
         default: break;
         }
-        m_problems << cellProblems;
-        RowObjectData familyData = familyRowData(model, row, plan);
-        RowObjectData folderData = folderRowData(model, row, plan);
-        const CObjectID family = plan.familyIds.value(rowIdentity(familyData));
-        const CObjectID folder = plan.folderIds.value(rowIdentity(folderData));
-        const QString identity = rowIdentity(data);
+        m_problems << read.cellProblems;
+        RowObjectData& data = read.data;
+        const CObjectID family = plan.familyIds.value(read.familyIdentity);
+        const CObjectID folder = plan.folderIds.value(read.folderIdentity);
+        const bool extraFolder = read.extraFolder;
+        const QString& identity = read.identity;
         const bool isNewSubject = HasObject(data) && !waitingIdentities.contains(identity) &&
                                   plan.subjectIds.value(identity).IsEmpty() &&
                                   (data.key.isEmpty() || plan.subjectsByKeyValue.value(data.key.toCaseFolded()).isEmpty());
         if (isNewSubject) {
             NewItem item;
-            item.Folder = folderData.extraFolder ? CObjectID() : folder;
-            // A subject this import makes takes its row's labels whatever the policy.
-            if (!plan.subjectLabelColumns.isEmpty())
-                item.Label = mergeLabel(QString(), data.labels, UpdateNonBlank).toStdU16String();
-            item.Values = NewObjectValues(plan.subjectFields, data.values);
-            newItems.append(item);
-            waiting.push_back({row, identity, family, folderData.extraFolder ? folder : CObjectID()});
+            item.Folder = extraFolder ? CObjectID() : folder;
+            item.Label = std::move(read.newLabel);
+            item.Values = std::move(read.newValues);
+            newItems.append(std::move(item));
+            waiting.push_back({row, identity, family, extraFolder ? folder : CObjectID()});
             waitingIdentities.insert(identity);
             firstRowOf.insert(identity, row);
             ++m_tally.subjectsAdded;
-            if (newItems.size() >= kWaitingAtMost)
+            if (newItems.size() >= waitingBatch) {
                 addWaiting();
+                waitingBatch = std::min(waitingBatch * 2, kWaitingAtMost);
+            }
             continue;
         }
         addWaiting();
@@ -528,7 +577,7 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
                 MergeRowLabel(*proxy, data.labels, policy);
             ApplyOrdersOfRow(*proxy, model, row, plan);
         }
-        if (!folder.IsEmpty() && folderData.extraFolder)
+        if (!folder.IsEmpty() && extraFolder)
             proxy->AddToFolder(folder);
     }
     addWaiting();

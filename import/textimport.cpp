@@ -206,7 +206,15 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
                          tr("Import File"), MB_OK | MB_ICONWARNING);
         return false;
     }
+    const ImportPlan built = plan;
     auto steps = [&] {
+        // A run again after a conflict the server refused starts from the plan as built,
+        // with nothing counted: what the run before found, made and counted was taken back
+        // with it, and its ids name nothing any more.
+        plan = built;
+        m_problems.clear();
+        m_tally = Tally();
+        m_tally.rowsRead = model.rowCount();
         importJobData(model, plan, existingDetails, m_progress.get());
         importFamiliesAndFolders(model, plan, existingDetails, m_progress.get());
         importSubjects(model, plan, existingDetails, m_progress.get());

@@ -14,6 +14,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -70,13 +76,115 @@ QString DescribeServer(const MySqlParams& params)
 } // namespace
 
 // ---------------------------------------------------------------------------------------
+// Statements sent ahead: run in order on a worker while the owning thread goes on.
+
+namespace {
+
+class AheadQueue {
+public:
+    AheadQueue() { m_worker = std::thread([this] { Work(); }); }
+    ~AheadQueue()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+    AheadQueue(const AheadQueue&) = delete;
+    AheadQueue& operator=(const AheadQueue&) = delete;
+
+    // Queued behind the ones before; dropped after a failure. A long queue makes the
+    // caller wait, so that the rows waiting stay few.
+    void Push(std::function<void()> statement)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_statements.size() < kMostWaiting || m_failure; });
+        if (m_failure)
+            return;
+        m_statements.push_back(std::move(statement));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Until every statement queued has run, or was dropped after a failure.
+    void Wait()
+    {
+        if (OnWorker())
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_statements.empty() && !m_running; });
+    }
+
+    bool HasFailure()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return bool(m_failure);
+    }
+
+    std::exception_ptr TakeFailure()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_failure, nullptr);
+    }
+
+    bool OnWorker() const { return std::this_thread::get_id() == m_worker.get_id(); }
+
+private:
+    static constexpr std::size_t kMostWaiting = 64;
+
+    void Work()
+    {
+        for (;;) {
+            std::function<void()> statement;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || !m_statements.empty(); });
+                if (m_statements.empty())
+                    return;
+                statement = std::move(m_statements.front());
+                m_statements.pop_front();
+                m_running = true;
+            }
+            std::exception_ptr failure;
+            try {
+                statement();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_running = false;
+                if (failure) {
+                    // Those after it belong to the work the failure ends.
+                    m_failure = failure;
+                    m_statements.clear();
+                }
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_statements;
+    bool m_running = false;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+    std::thread m_worker;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
 // The session: the connection handle and what statements and results need to know of it.
 
 struct MySql::Session {
     MYSQL* handle = nullptr;
     unsigned generation = 0; // counts the sessions opened, so that old statements are known
     unsigned serial = 0;     // the session among all the process opened
-    bool lost = false;
+    std::atomic<bool> lost{false}; // also set by the worker of statements sent ahead
     bool lostInTransaction = false;
     bool inTransaction = false;
     // A failure the server answered to a statement reset inside a transaction. A cluster node
@@ -88,6 +196,43 @@ struct MySql::Session {
     CStringA keptText;
     QString serverName;          // named in the errors of the session
     const MySql* owner = nullptr; // while the connection object lives
+    // While statements are sent ahead (SendingAhead); nested begins counted.
+    std::unique_ptr<AheadQueue> ahead;
+    int aheadDepth = 0;
+
+    // Before the session is used by its owning thread: the statements sent ahead have run.
+    void WaitAhead()
+    {
+        if (ahead)
+            ahead->Wait();
+    }
+
+    // The same, raising a failure of theirs (once), as their own run would have: a lost
+    // session is noted on the owning thread.
+    void Settle()
+    {
+        if (!ahead || ahead->OnWorker())
+            return;
+        ahead->Wait();
+        if (std::exception_ptr failure = ahead->TakeFailure()) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const Error& error) {
+                if (owner && error.IsConnectionLost())
+                    NoteStatementLostConnection(*owner);
+                throw;
+            }
+        }
+    }
+
+    // A failure of theirs is moot: the transaction it belonged to ends.
+    void DropAhead()
+    {
+        if (!ahead)
+            return;
+        ahead->Wait();
+        ahead->TakeFailure();
+    }
 
     Error MakeError(unsigned number, const CStringA& text, const CStringA& cause = CStringA()) const
     {
@@ -234,7 +379,11 @@ public:
         , sql(std::move(sql))
     {
     }
-    ~PreparedStmtImpl() { mysql_stmt_close(stmt); }
+    ~PreparedStmtImpl()
+    {
+        session->WaitAhead();
+        mysql_stmt_close(stmt);
+    }
     PreparedStmtImpl(const PreparedStmtImpl&) = delete;
     PreparedStmtImpl& operator=(const PreparedStmtImpl&) = delete;
 
@@ -282,6 +431,7 @@ public:
 
     ~Result() override
     {
+        m_impl->session->WaitAhead();
         if (Current()) {
             mysql_stmt_free_result(m_impl->stmt);
             // A write left nothing on the server to reset, and the reset is a round trip of
@@ -305,6 +455,7 @@ public:
 
     bool Next() override
     {
+        m_impl->session->WaitAhead();
         // A later execution of the statement has taken over its buffers.
         if (!Current())
             return false;
@@ -477,11 +628,27 @@ public:
     using sql::PreparedStmt::Bind;
     using sql::PreparedStmt::BindRef;
 
-    void BindRef(unsigned index, const ValueRef* ref) override { m_impl->bindings.SetRef(index, ref); }
-    void Bind(unsigned index, const Value* value) override { m_impl->bindings.Set(index, value); }
-    void ClearBindings() override { m_impl->bindings.Clear(); }
+    void BindRef(unsigned index, const ValueRef* ref) override
+    {
+        m_impl->session->WaitAhead();
+        m_impl->bindings.SetRef(index, ref);
+    }
+    void Bind(unsigned index, const Value* value) override
+    {
+        m_impl->session->WaitAhead();
+        m_impl->bindings.Set(index, value);
+    }
+    void ClearBindings() override
+    {
+        m_impl->session->WaitAhead();
+        m_impl->bindings.Clear();
+    }
 
-    void BindColumn(unsigned index, void* target) override { m_impl->columnTargets[index] = target; }
+    void BindColumn(unsigned index, void* target) override
+    {
+        m_impl->session->WaitAhead();
+        m_impl->columnTargets[index] = target;
+    }
 
     std::unique_ptr<sql::Result> Execute() override
     {
@@ -507,6 +674,19 @@ public:
         return Run(params);
     }
 
+    void ExecuteAhead(std::vector<Value> values) override
+    {
+        Session& s = *m_impl->session;
+        if (!s.ahead || s.ahead->OnWorker() || s.generation != m_impl->generation) {
+            ExecuteWith(values);
+            return;
+        }
+        // After a failure nothing more is sent: it is raised now.
+        if (s.ahead->HasFailure())
+            s.Settle();
+        s.ahead->Push([impl = m_impl, values = std::move(values)] { PreparedStmt(impl).ExecuteWith(values); });
+    }
+
     const PreparedStmtImpl& Impl() const { return *m_impl; }
 
 private:
@@ -515,6 +695,7 @@ private:
     {
         PreparedStmtImpl& s = *m_impl;
         MYSQL_STMT* stmt = s.stmt;
+        s.session->Settle();
         if (s.session->generation == s.generation)
             s.session->RaiseKeptFailure();
 
@@ -704,6 +885,7 @@ bool MySql::Connect(const CStringW& host, int port, const CStringW& user, const 
 void MySql::Close()
 {
     Session& s = *m_session;
+    s.DropAhead();
     if (s.handle) {
         mysql_close(s.handle);
         s.handle = nullptr;
@@ -721,6 +903,7 @@ bool MySql::IsOpen() const
 bool MySql::IsAlive(QString* failureMessage)
 {
     Session& s = *m_session;
+    s.WaitAhead();
     if (!s.handle) {
         if (failureMessage)
             *failureMessage = QStringLiteral("No connection to the database server");
@@ -757,17 +940,20 @@ QString MySql::ServerName() const
 
 unsigned long MySql::GetThreadId() const
 {
+    m_session->WaitAhead();
     return m_session->handle ? mysql_thread_id(m_session->handle) : 0;
 }
 
 bool MySql::InTransaction() const
 {
+    m_session->WaitAhead();
     return m_session->handle && m_session->InTransaction();
 }
 
 MYSQL* MySql::UsableHandle()
 {
     Session& s = *m_session;
+    s.Settle();
     if (s.lost) {
         if (s.lostInTransaction)
             throw s.MakeError(CR_SERVER_LOST, "The connection to the database server was lost during a "
@@ -819,6 +1005,7 @@ void MySql::Begin()
 
 void MySql::Commit()
 {
+    m_session->Settle();
     // Cleared first: the commit ends the transaction that the statements check is kept.
     m_session->inTransaction = false;
     Query("COMMIT");
@@ -827,6 +1014,7 @@ void MySql::Commit()
 void MySql::Rollback()
 {
     Session& s = *m_session;
+    s.DropAhead();
     s.inTransaction = false;
     // The failure kept for the transaction has been raised or is moot now it ends.
     s.keptNumber = 0;
@@ -886,17 +1074,83 @@ bool MySql::IsOwnStatement(const sql::PreparedStmt& stmt) const
 
 std::int64_t MySql::GetAffectedRows()
 {
+    m_session->WaitAhead();
     return m_session->handle ? std::int64_t(mysql_affected_rows(m_session->handle)) : -1;
 }
 
 std::uint64_t MySql::GetLastInsertId()
 {
+    m_session->WaitAhead();
     return m_session->handle ? mysql_insert_id(m_session->handle) : 0;
 }
 
 CStringA MySql::QuoteIdentifier(const CStringW& name) const
 {
     return BackQuoted(name);
+}
+
+void MySql::BeginSendingAhead()
+{
+    Session& s = *m_session;
+    if (s.aheadDepth++ == 0)
+        s.ahead = std::make_unique<AheadQueue>();
+}
+
+void MySql::EndSendingAhead(bool raise)
+{
+    Session& s = *m_session;
+    if (s.aheadDepth == 0)
+        return;
+    if (--s.aheadDepth > 0) {
+        if (raise)
+            s.Settle();
+        return;
+    }
+    std::unique_ptr<AheadQueue> ahead = std::move(s.ahead);
+    if (!raise) {
+        ahead->Wait();
+        return;
+    }
+    // Raised as Settle raises it, with the queue gone first.
+    s.ahead = std::move(ahead);
+    try {
+        s.Settle();
+    } catch (...) {
+        s.ahead.reset();
+        throw;
+    }
+    s.ahead.reset();
+}
+
+void MySql::QueryAhead(const CStringA& sql)
+{
+    Session& s = *m_session;
+    if (!s.ahead || s.ahead->OnWorker()) {
+        Query(sql);
+        return;
+    }
+    if (s.ahead->HasFailure())
+        s.Settle();
+    s.ahead->Push([this, sql] { Query(sql); });
+}
+
+SendingAhead::SendingAhead(Server& connection) : m_mysql(dynamic_cast<MySql*>(&connection))
+{
+    if (m_mysql)
+        m_mysql->BeginSendingAhead();
+}
+
+SendingAhead::~SendingAhead()
+{
+    if (m_mysql)
+        m_mysql->EndSendingAhead(false);
+}
+
+void SendingAhead::Finish()
+{
+    MySql* mysql = std::exchange(m_mysql, nullptr);
+    if (mysql)
+        mysql->EndSendingAhead(true);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -97,6 +97,16 @@ public:
     // another node's commit beat it). Nothing on a server that is no cluster node.
     void CatchUpWithCluster();
 
+    // Statements run with ExecuteAhead go to the connection's worker until EndSendingAhead
+    // (which waits for them); nested calls count.
+    void BeginSendingAhead();
+    // With raise, a failure of theirs is raised (once); without, it is dropped (the caller
+    // is leaving for another failure, and rolls back).
+    void EndSendingAhead(bool raise);
+    // Runs the statement as Query, after the statements sent ahead and like them, when
+    // nothing is read from its answer (a savepoint released).
+    void QueryAhead(const CStringA& sql);
+
 #define SERVER_OP(ret, name, params, qualifiers) ret name params qualifiers override;
 #include "sql/server.def"
 
@@ -109,6 +119,24 @@ private:
     std::shared_ptr<Session> m_session;
     MySqlParams m_params;
     CStringW m_databaseName;
+};
+
+// Statements that need no answer (rows inserted) run with ExecuteAhead are sent to the
+// server on a worker while the work goes on, as long as this lives: the server writes while
+// the next rows are made. Every other use of the connection waits for them first, and a
+// failure of theirs is raised there, by the next statement or by Finish, as their own would
+// be; the statements sent after a failed one are not run. Leaving without Finish (an
+// exception) waits for them and drops their failure. A connection other than MySQL runs
+// them at once.
+class SendingAhead : private NonCopyable {
+public:
+    explicit SendingAhead(Server& connection);
+    ~SendingAhead();
+    // Waits for every statement sent; raises a failure of one.
+    void Finish();
+
+private:
+    MySql* m_mysql;
 };
 
 // Starts and ends the client library (once per process, before the first connection).

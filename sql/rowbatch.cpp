@@ -159,7 +159,16 @@ void RowBatch::Send()
         m_fullText = TextOf(count);
     const CStringA partText = count == m_rowsPerStatement ? CStringA() : TextOf(count);
     const CStringA& text = count == m_rowsPerStatement ? m_fullText : partText;
-    const std::unique_ptr<Result> inserted = m_statements.Prepare(text, int(values.size()))->ExecuteWith(values);
+    const std::shared_ptr<PreparedStmt> statement = m_statements.Prepare(text, int(values.size()));
+    if (!m_readBack) {
+        // Nothing is read from the answer: the connection may send the rows while the next
+        // ones are made.
+        statement->ExecuteAhead(std::move(m_pending));
+        m_pending = Params();
+        m_firstPending += count;
+        return;
+    }
+    const std::unique_ptr<Result> inserted = statement->ExecuteWith(values);
     // The first id the statement gave, from the server's answer to it.
     const CStringW firstId = m_statements.GetLastInsertId();
 

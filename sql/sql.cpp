@@ -44,6 +44,12 @@ std::unique_ptr<Result> PreparedStmt::ExecuteWith(const std::vector<Value>& valu
     ClearBindings();
     return result;
 }
+
+void PreparedStmt::ExecuteAhead(std::vector<Value> values)
+{
+    ExecuteWith(values);
+}
+
 Result::~Result() = default;
 
 Value Result::GetSingleValue(Result* result, bool unique)

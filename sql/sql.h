@@ -68,6 +68,10 @@ public:
     // connection may send them without keeping a copy bound, so the bindings are none
     // afterwards. A multi-row insert of thousands of values spares a copy of each.
     virtual std::unique_ptr<Result> ExecuteWith(const std::vector<Value>& values);
+    // Runs as ExecuteWith, for a statement whose answer nobody reads (rows inserted): a
+    // connection sending ahead (SendingAhead) may run it later, in order, and raise its
+    // failure at the next use of the connection.
+    virtual void ExecuteAhead(std::vector<Value> values);
 };
 
 class Result {

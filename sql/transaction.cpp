@@ -187,7 +187,13 @@ Transaction::~Transaction()
 
 void Transaction::Commit()
 {
-    Step(m_connection, m_depth, &Server::Commit, "RELEASE SAVEPOINT ");
+    // A savepoint is released behind the rows sent ahead, while the work goes on: nothing
+    // is read from the answer, and a failure is raised at the next use of the connection.
+    auto* mysql = dynamic_cast<MySql*>(&m_connection);
+    if (m_depth > 1 && mysql)
+        mysql->QueryAhead("RELEASE SAVEPOINT " + SavepointName(m_depth));
+    else
+        Step(m_connection, m_depth, &Server::Commit, "RELEASE SAVEPOINT ");
     m_committed = true;
 }
 

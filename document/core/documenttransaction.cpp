@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/details/sqlwritecheck.h"
+#include "sql/mysql.h"
 #include "sql/transaction.h"
 
 void RunInTransaction(CTheDocument& document, const std::function<void()>& work)
@@ -24,7 +25,12 @@ void RunInTransaction(CTheDocument& document, const std::function<void()>& work)
                 store->ResetCaches();
             rerun = true;
             shown.BeginRun();
+            // Rows that need no answer go to the server while the work goes on; all of them
+            // have gone before the commit, and a failure of one ends the work as its own
+            // statement's would.
+            sql::SendingAhead ahead(*store->Connection());
             work();
+            ahead.Finish();
         });
     } catch (...) {
         store->ResetCaches();

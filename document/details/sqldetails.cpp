@@ -2,6 +2,7 @@
 
 #include "document/details/details.h"
 #include "foundation/base64.h"
+#include "platform/random.h"
 #include "platform/variant.h"
 #include "sql/rowbatch.h"
 #include "sql/rows.h"
@@ -9,7 +10,6 @@
 #include "sql/statementcache.h"
 #include "sql/value.h"
 
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +23,16 @@ namespace {
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
 #include "document/details/sqldetails.statements.def"
 #undef STATEMENT
+
+// An id of an integer column bound as the integer: the server converts no text for each of
+// thousands of rows. Any other text is bound as it is.
+sql::Value IntegerIdValue(const CObjectID& id)
+{
+    const CStringW& text = id.text();
+    const bool digits = id.IsNumeric() &&
+                        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return digits ? sql::Value(static_cast<long long>(id.NumericValue())) : sql::IdValue(id);
+}
 
 } // namespace
 
@@ -118,9 +128,10 @@ CStringA NewObjectGid()
 
 std::vector<CStringA> NewObjectGids(std::size_t count)
 {
-    // One request to the system's random source for all of them: an import makes thousands.
+    // One request to the kernel's random source for all of them: an import makes thousands
+    // (drawn word by word from the processor's generator they cost more than their rows).
     std::vector<quint32> words(count * 4);
-    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    SystemRandomSource().Fill(words.data(), words.size() * sizeof(quint32));
     std::vector<CStringA> gids;
     gids.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -203,55 +214,75 @@ void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, c
     extras.Flush();
 }
 
-void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
-                          const std::vector<std::pair<CStringW, const CFieldStorageSplit*>>& objects, bool skipBlank)
+NewObjectsDetails::NewObjectsDetails(const sql::Server& connection, const char* kind,
+                                     const std::vector<const CFieldStorageSplit*>& splits, bool skipBlank)
 {
-    sql::Server& connection = *statements.GetConnection();
     const sql::Hole kindHole{"kind", kind};
-    // Objects with other column fields given take other statements: one batch per set.
-    std::map<CStringA, std::unique_ptr<sql::RowBatch>> columnRows;
-    // Extra values by the column of their type, one batch each.
+    // Objects with other column fields given take other statements: one per set.
+    std::map<CStringA, std::size_t> columnStatements;
+    // Extra values by the column of their type, one statement each.
     static const char* const kValueColumns[] = {"TextValue", "IntegerValue", "FloatValue", "DateValue"};
-    std::unique_ptr<sql::RowBatch> extras[std::size(kValueColumns)];
-    for (const auto& [id, split] : objects) {
-        const sql::Value object = sql::IdValue(CObjectID(id));
-        if (split->GetColumnCount() > 0) {
+    std::size_t extras[std::size(kValueColumns)];
+    std::fill(std::begin(extras), std::end(extras), std::size_t(-1));
+    // The statement at index, made with its text on its first row.
+    const auto statementOf = [&](std::size_t& index, const auto& text) -> Statement& {
+        if (index == std::size_t(-1)) {
+            index = m_statements.size();
+            m_statements.push_back({text(), {}});
+        }
+        return m_statements[index];
+    };
+    for (std::size_t object = 0; object < splits.size(); ++object) {
+        const CFieldStorageSplit& split = *splits[object];
+        if (split.GetColumnCount() > 0) {
             CStringA columns;
             CStringA values;
-            for (int i = 0; i < split->GetColumnCount(); ++i) {
-                columns += "," + connection.QuoteIdentifier(split->GetColumnField(i).Name.toStdU16String());
+            for (int i = 0; i < split.GetColumnCount(); ++i) {
+                columns += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
                 values += ",?";
             }
-            std::unique_ptr<sql::RowBatch>& batch = columnRows[columns];
-            if (!batch) {
-                const CStringA text = sql::FillHoles(kInsertDetailsOf.Text(),
-                                                     {kindHole, {"moreColumns", columns}, {"moreValues", values}});
-                batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
-            }
-            sql::Params row{object};
-            for (int i = 0; i < split->GetColumnCount(); ++i)
-                row.push_back(DetailBindValue(split->GetColumnField(i), split->GetColumnValue(i)));
-            batch->Add(std::move(row));
+            const auto found = columnStatements.emplace(columns, std::size_t(-1)).first;
+            Statement& statement = statementOf(found->second, [&] {
+                return sql::FillHoles(kInsertDetailsOf.Text(),
+                                      {kindHole, {"moreColumns", columns}, {"moreValues", values}});
+            });
+            sql::Params row;
+            row.reserve(std::size_t(split.GetColumnCount()));
+            for (int i = 0; i < split.GetColumnCount(); ++i)
+                row.push_back(DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
+            statement.rows.emplace_back(object, std::move(row));
         }
-        for (int i = 0; i < split->GetExtraCount(); ++i) {
-            const VARIANT value = split->GetExtraValue(i);
+        for (int i = 0; i < split.GetExtraCount(); ++i) {
+            const VARIANT value = split.GetExtraValue(i);
             if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
                 continue;
-            const CDetailsField& field = split->GetExtraField(i);
-            std::unique_ptr<sql::RowBatch>& batch = extras[std::size_t(DetailExtraColumnOf(field.Type))];
-            if (!batch) {
-                const CStringA text = sql::FillHoles(
-                    kInsertExtraOf.Text(), {kindHole, {"valueColumn", kValueColumns[DetailExtraColumnOf(field.Type)]}});
-                batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
-            }
-            batch->Add({object, sql::IdValue(field.Id), DetailBindValue(field, value)});
+            const CDetailsField& field = split.GetExtraField(i);
+            const int column = DetailExtraColumnOf(field.Type);
+            Statement& statement = statementOf(extras[std::size_t(column)], [&] {
+                return sql::FillHoles(kInsertExtraOf.Text(), {kindHole, {"valueColumn", kValueColumns[column]}});
+            });
+            statement.rows.emplace_back(object, sql::Params{IntegerIdValue(field.Id), DetailBindValue(field, value)});
         }
     }
-    for (auto& batch : columnRows)
-        batch.second->Flush();
-    for (std::unique_ptr<sql::RowBatch>& batch : extras)
-        if (batch)
-            batch->Flush();
+}
+
+void NewObjectsDetails::Insert(sql::StatementCache& statements, const std::vector<CStringW>& ids) const
+{
+    std::vector<sql::Value> objects;
+    objects.reserve(ids.size());
+    for (const CStringW& id : ids)
+        objects.push_back(IntegerIdValue(CObjectID(id)));
+    for (const Statement& statement : m_statements) {
+        sql::RowBatch batch(statements, sql::Statement(statement.text.c_str()));
+        for (const auto& [object, values] : statement.rows) {
+            sql::Params row;
+            row.reserve(values.size() + 1);
+            row.push_back(objects.at(object));
+            row.insert(row.end(), values.begin(), values.end());
+            batch.Add(std::move(row));
+        }
+        batch.Flush();
+    }
 }
 
 CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split)

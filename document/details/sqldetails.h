@@ -10,6 +10,7 @@
 #include "document/details/detailsvalues.h"
 #include "foundation/objectid.h"
 #include "sql/sql.h"
+#include "sql/statement.h"
 
 #include <set>
 #include <utility>
@@ -99,11 +100,27 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
 // nothing but blanks are left out as well as empty ones.
 void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank);
-// The details of objects inserted before, each by its id (decimal text) and the split of its
-// values, blank extras skipped as above: multi-row inserts of the rows of column fields (one
-// per object with column values) and of the extras, for any number of objects.
-void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
-                          const std::vector<std::pair<CStringW, const CFieldStorageSplit*>>& objects, bool skipBlank);
+// The details of new objects, blank extras skipped as above: their rows are made from the
+// splits of their values before the objects have ids (so that they are made while the server
+// still writes earlier rows), then inserted with the ids as multi-row inserts: the rows of
+// column fields (one per object with column values) and the extras, for any number of
+// objects.
+class NewObjectsDetails {
+public:
+    NewObjectsDetails(const sql::Server& connection, const char* kind, const std::vector<const CFieldStorageSplit*>& splits,
+                      bool skipBlank);
+    // The rows, each with the id (decimal text) of its object, in the order of the splits.
+    // May run again (a transaction run again): the rows made are kept.
+    void Insert(sql::StatementCache& statements, const std::vector<CStringW>& ids) const;
+
+private:
+    // The rows of one statement: each row's object and its values after the object's id.
+    struct Statement {
+        CStringA text;
+        std::vector<std::pair<std::size_t, sql::Params>> rows;
+    };
+    std::vector<Statement> m_statements;
+};
 
 // A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".
 CStringA NewObjectGid();

@@ -229,43 +229,52 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
     splits.reserve(records.size());
     // Made together, as one statement adds them: their global ids at once and one stamp.
     std::vector<CStringA> gids = NewObjectGids(records.size());
+    std::vector<CStringW> keys = MakeRandomKeys(records.size());
     CreatedStamp stamp;
     stamp.StampIfAbsent();
     for (int i = 0; i < items.size(); ++i) {
         CSubjectRecord& record = records[std::size_t(i)];
         record.Gid = std::move(gids[std::size_t(i)]);
         record.Created = stamp;
-        record.Key = MakeRandomKey();
+        record.Key = std::move(keys[std::size_t(i)]);
         record.Label = items[i].Label;
         record.Values = items[i].Values;
         rows.push_back(NewRowFor(record));
         splits.emplace_back(fields, record.Values, false);
     }
 
-    // Rows of each table as multi-row inserts in one transaction: a few round trips for a
-    // thousand subjects. The ids come back by the subjects' global ids, never counted on.
-    std::vector<CStringW> ids;
+    // Their rows are made before the transaction begins, while the server may still write
+    // the rows sent before; the transaction only sends them. Rows of each table go as
+    // multi-row inserts: a few round trips for a thousand subjects. The ids come back by the
+    // subjects' global ids, never counted on.
+    std::vector<sql::Params> subjectRows;
+    subjectRows.reserve(records.size());
+    std::vector<const CFieldStorageSplit*> splitsOfRows;
+    splitsOfRows.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        subjectRows.push_back({sql::Value(rows[i].gid), sql::Value(rows[i].key), sql::JobValue(JobId()),
+                               sql::IdValue(items[int(i)].Folder), StampTime(rows[i].stamp), StampCreator(rows[i].stamp)});
+        splitsOfRows.push_back(&splits[i]);
+    }
     sql::StatementCache& statements = m_context.Statements();
+    const NewObjectsDetails details(*statements.GetConnection(), kSubjectText.kind, splitsOfRows, true);
+    std::vector<CStringW> ids;
     sql::InTransaction(m_context.Connection(), [&] {
         sql::RowBatch subjects(statements, kInsertSubject);
         subjects.ReadIdsBy(kSelectInsertedSubjects, 0);
-        for (std::size_t i = 0; i < records.size(); ++i)
-            subjects.Add({sql::Value(rows[i].gid), sql::Value(rows[i].key), sql::JobValue(JobId()),
-                          sql::IdValue(items[int(i)].Folder), StampTime(rows[i].stamp), StampCreator(rows[i].stamp)});
+        for (const sql::Params& row : subjectRows)
+            subjects.Add(row);
         subjects.Flush();
         ids.assign(records.size(), CStringW());
-        std::vector<std::pair<CStringW, const CFieldStorageSplit*>> details;
-        details.reserve(records.size());
         sql::RowBatch labels(statements, kInsertLabel);
         for (std::size_t i = 0; i < records.size(); ++i) {
             ids[i] = subjects.GetId(i);
             if (ids[i].empty())
                 throw std::runtime_error("a subject added was not found again by its global id");
-            details.emplace_back(ids[i], &splits[i]);
             if (!records[i].Label.empty())
                 labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(records[i].Label)});
         }
-        InsertObjectsDetails(statements, kSubjectText.kind, details, true);
+        details.Insert(statements, ids);
         labels.Flush();
     });
 

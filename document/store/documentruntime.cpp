@@ -340,10 +340,12 @@ bool WriteImageToSink(const ovuImage::ImagePtr& picture, IStream* stream, int qu
     }
 }
 
-CStringW MakeRandomKey()
+namespace {
+
+// A key from its random units: each picks a character; a run of letters holding a vowel is
+// broken by a random character.
+CStringW KeyOfUnits(const char16_t* units)
 {
-    char16_t units[kKeyLength];
-    FillRandom(units, sizeof units);
     CStringW key(kKeyLength, u'2');
     for (int i = 0; i < kKeyLength; ++i)
         key[std::size_t(i)] = kKeyAlphabet[units[i] & 0x1F];
@@ -368,4 +370,24 @@ CStringW MakeRandomKey()
         }
     }
     return key;
+}
+
+} // namespace
+
+CStringW MakeRandomKey()
+{
+    char16_t units[kKeyLength];
+    FillRandom(units, sizeof units);
+    return KeyOfUnits(units);
+}
+
+std::vector<CStringW> MakeRandomKeys(std::size_t count)
+{
+    std::vector<char16_t> units(count * kKeyLength);
+    FillRandom(units.data(), units.size() * sizeof(char16_t));
+    std::vector<CStringW> keys;
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys.push_back(KeyOfUnits(&units[i * kKeyLength]));
+    return keys;
 }

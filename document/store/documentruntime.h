@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <vector>
 
 class IStream;
 class QString;
@@ -77,3 +78,5 @@ bool WriteImageToSink(const ovuImage::ImagePtr& picture, IStream* stream, int qu
 // "23456789ABCDEFGHJKLMNPQRSTUVWXYZ", with runs of four or more letters that hold a vowel
 // (A, E, U) broken by a random character.
 CStringW MakeRandomKey();
+// As many such keys, drawn from the random source at once: an import makes thousands.
+std::vector<CStringW> MakeRandomKeys(std::size_t count);

@@ -5,8 +5,10 @@
 #include "import/textimport.h"
 #include "controls/importsettingsholder.h"
 #include "document/details/detailsvalues.h"
+#include "foundation/explainederror.h"
 #include "platform/oledatetime.h"
 #include "platform/widetext.h"
+#include "sql/sql.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
@@ -357,6 +359,108 @@ TEST_P(ImportSteps, AFailedImportReportsNoCellOfTheRowsTakenBack)
         EXPECT_EQ(import.cellProblems().first().text, QStringLiteral("someday"));
         EXPECT_EQ(document.GetFamilies().size(), 2);
     }
+}
+
+// The server refuses the import's transaction once for a conflict (as it does when another
+// workstation's write deadlocks with it) when the first rows of the table go in: the
+// subjects, after the families and folders; or their values, sent to the server while the
+// import goes on. The import runs again from the start, and the run again finds nothing of
+// the run taken back and writes every row once.
+class ImportRunAgain : public ImportSteps {
+protected:
+    void ImportRefusedOnceAt(const char* table)
+    {
+        if (!m_job->IsSql())
+            GTEST_SKIP() << "a job file runs the import once";
+        sqltest::TestDatabase& db = m_job->Database();
+        db.Exec(CStringA("CREATE TRIGGER refuse_first_rows BEFORE INSERT ON ") + table +
+                " FOR EACH ROW IF @refused IS NULL THEN SET @refused = 1; "
+                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+                "MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction'; END IF");
+        DatabaseManager manager(&Document());
+        ImportFile import(m_settings, manager);
+        import.runImport(QString(), *SampleModel(), KeepExisting);
+        db.Exec("DROP TRIGGER refuse_first_rows");
+        // The refusal was met: rows of the table went in after it.
+        const std::unique_ptr<sql::Result> rows = db.Admin().Query(CStringA("SELECT COUNT(*) FROM ") + table);
+        ASSERT_TRUE(rows && rows->Next());
+        sql::Value count;
+        rows->GetColumn(0, count);
+        EXPECT_GT(count.ToInt(), 0);
+
+        EXPECT_EQ(import.tally().subjectsAdded, 3);
+        EXPECT_EQ(import.tally().familiesAdded, 2);
+        EXPECT_EQ(import.cellProblems().size(), 2);
+        m_job->Reopen();
+        CTheDocument& document = Document();
+        ASSERT_EQ(document.GetItems().size(), 3);
+        EXPECT_EQ(document.GetFamilies().size(), 2);
+        EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
+        const CObjectID ann = SubjectWithId("S1"), bob = SubjectWithId("S2"), cid = SubjectWithId("S3");
+        EXPECT_EQ(AsQString(document.GetFamilyName(document.GetItemFamily(ann))), "Lee");
+        EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
+        EXPECT_EQ(document.GetItemFolder(ann), FolderNamed("Room 1"));
+        EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
+        EXPECT_EQ(VariantToQString(document.GetItemDetailValue(bob, SubjectField("First"))), "Bob");
+    }
+};
+
+TEST_P(ImportRunAgain, AfterAConflictOverTheSubjectsStoresEveryRowOnce)
+{
+    ImportRefusedOnceAt("Subjects");
+}
+
+TEST_P(ImportRunAgain, AfterAConflictOverValuesSentAheadStoresEveryRowOnce)
+{
+    ImportRefusedOnceAt("SubjectExtras");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImportRunAgain, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The details of many subjects go to the server while the next subjects are read and made;
+// the server refuses one of those statements in the middle. The import stops there with
+// the server's refusal in words, and the job keeps nothing of it: no subject, no value, and
+// none of the statements sent after the refused one.
+TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOfTheImport)
+{
+    if (!m_job->IsSql())
+        GTEST_SKIP() << "a job file stores its values as the rows are read";
+    sqltest::TestDatabase& db = m_job->Database();
+    db.Exec("CREATE TRIGGER refuse_one_value BEFORE INSERT ON SubjectExtras FOR EACH ROW "
+            "IF NEW.TextValue = 'S2900' THEN "
+            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'this value is refused'; END IF");
+    QString text = QStringLiteral("First,Last,ID\n");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
+    auto model = ModelOf(text);
+    model->fileModel()->setHasHeader(true);
+    model->setMapping(0, Field(M::SubjectData, SubjectField("First")));
+    model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
+    model->setMapping(2, Field(M::SubjectData, SubjectField("ID")));
+    model->setUniqueColumn(3, 2);
+
+    DatabaseManager manager(&Document());
+    ImportFile import(m_settings, manager);
+    QString words;
+    try {
+        import.runImport(QString(), *model, KeepExisting);
+        ADD_FAILURE() << "the refused value went unnoticed";
+    } catch (const ExplainedError& error) {
+        words = error.UserText();
+    }
+    db.Exec("DROP TRIGGER refuse_one_value");
+    EXPECT_EQ(words, QStringLiteral("The job database could not carry out the operation, so what it was to change "
+                                    "was not saved. The database's answer is under Details."));
+    EXPECT_EQ(import.tally().subjectsAdded, 0);
+    EXPECT_TRUE(Document().GetItems().isEmpty());
+    m_job->Reopen();
+    EXPECT_TRUE(Document().GetItems().isEmpty());
+    std::unique_ptr<sql::Result> extras = db.Admin().Query("SELECT COUNT(*) FROM SubjectExtras");
+    ASSERT_TRUE(extras && extras->Next());
+    sql::Value count;
+    extras->GetColumn(0, count);
+    EXPECT_EQ(count.ToInt(), 0);
 }
 
 TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)

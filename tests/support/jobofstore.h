@@ -70,6 +70,8 @@ public:
 
     CTheDocument& Document() { return *m_document; }
     bool IsSql() const { return m_kind == CTheDocument::StoreSql; }
+    // The SQL job's database; only on an SQL job.
+    sqltest::TestDatabase& Database() { return *m_db; }
 
     // Gives the subjects the name fields "First" and "Last" and the further text fields.
     void SetNameFields(const QStringList& further = {})
