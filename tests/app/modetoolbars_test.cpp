@@ -32,14 +32,20 @@ int OpaquePixels(const QAction& action, QSize size)
     return opaque;
 }
 
-} // namespace
-
-TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
+// The program started for job files, opening no new job.
+bool StartOnJobFiles()
 {
     GetOptions().JobTypes = 1;
     GetOptions().FileOnNew = false;
     GetOptions().Save();
-    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+    return GetApp()->InitInstance({QStringLiteral("quillmar")});
+}
+
+} // namespace
+
+TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
+{
+    ASSERT_TRUE(StartOnJobFiles());
     CMainFrame_Data& frame = *GetApp()->GetMainFrame();
 
     int modes = 0;
@@ -105,10 +111,7 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
 // showed; Delete, Edit image and Export images look alike in every mode that shows them.
 TEST_F(AppTest, EveryModesButtonShowsThePictureOfItsCommandsRow)
 {
-    GetOptions().JobTypes = 1;
-    GetOptions().FileOnNew = false;
-    GetOptions().Save();
-    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+    ASSERT_TRUE(StartOnJobFiles());
     CMainFrame_Data& frame = *GetApp()->GetMainFrame();
 
     struct Button {
