@@ -23,6 +23,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 constexpr int kNothingFoundDelay = 200;
@@ -116,13 +119,10 @@ const std::vector<CommandItem> kToolButtons = {
     CommandRow(OrderCommand::ProcessRawOrders),
 };
 
-const std::pair<int, QKeySequence> kOrderKeys[] = {
-    {OrderCommand::AddOrder, QKeySequence(Qt::Key_F3)},
-    {OrderCommand::RemoveOrder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
-    {OrderCommand::MarkPaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
-    {OrderCommand::MarkUnpaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
-    {OrderCommand::EnterComment, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
-};
+// The order commands, which have no menu item here: the details window reaches them by the
+// keys their rows show, as the Orders mode's menu does.
+const int kOrderCommands[] = {OrderCommand::AddOrder, OrderCommand::RemoveOrder, OrderCommand::MarkPaid,
+                              OrderCommand::MarkUnpaid, OrderCommand::EnterComment};
 
 } // namespace
 
@@ -138,19 +138,6 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
       m_document(context.document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {
-    // The order commands have no menu item here: the details window reaches them by key.
-    std::vector<KeypadCommandKey> keypad;
-    for (const auto& [id, keys] : kOrderKeys) {
-        auto* action = new QAction(this);
-        action->setData(id);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
-        addAction(action);
-        if (keys[0] & Qt::KeypadModifier)
-            keypad.push_back({id, keys});
-    }
-    RouteKeypadKeys(std::move(keypad));
     m_tree = new CDetailsFoldersView(m_document, this, context.appEvents, &m_splitters.Inner());
     m_other = new COtherDetailsView(m_document, &m_splitters.Inner());
     m_dataView = new CDetailsDataView(m_document, context.appEvents, &m_splitters.Outer());
@@ -158,6 +145,23 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
     std::vector<CommandItem> buttons = kToolButtons;
     TakePaneTexts(buttons, true);
     MakeToolBar(std::move(buttons));
+
+    CommandPopup orderKeys{"", {}};
+    for (const int id : kOrderCommands)
+        orderKeys.items.push_back(CommandRow(id));
+    TakePaneTexts(orderKeys.items, false);
+    for (const CommandItem& item : orderKeys.items) {
+        const QKeySequence keys = KeyShownInMenuText(QString::fromUtf8(item.text));
+        if (keys.isEmpty())
+            throw std::logic_error("Order command " + std::to_string(item.id) + " shows no key.");
+        auto* action = new QAction(this);
+        action->setData(item.id);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+        addAction(action);
+    }
+    RouteKeypadKeys(KeypadKeysOf({orderKeys}));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
