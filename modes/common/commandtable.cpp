@@ -173,10 +173,12 @@ void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, 
             continue;
         if (buttons && !item.picture)
             item.picture = row->picture;
-        if (item.text || !row->text)
+        const char* text = buttons && row->button ? row->button : row->text;
+        if (item.text || !text)
             continue;
-        item.text = buttons && row->button ? row->button : row->text;
-        if (!buttons)
+        item.text = text;
+        // A row's keys are bound once: by its menu item, or by its button when no menu shows it.
+        if (!buttons || (!item.keys && !row->text))
             item.keys = row->keys;
     }
 }

@@ -187,8 +187,9 @@ private:
 };
 
 // Fills the items that name only their command (and those of their sub-popups) from the
-// command's row in `rows`: its text and keys, or for a tool bar its button's text. A button
-// without a picture of its own takes its row's. An item whose command has no row here is left
+// command's row in `rows`: its text and keys, or for a tool bar its button's text (and the
+// row's keys when the row has no menu text). A button without a picture of its own takes its
+// row's. An item whose command has no row here is left
 // as it is.
 void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, bool buttons = false);
 void TakeRowTexts(CommandTable& table, const CommandHandlers& rows);

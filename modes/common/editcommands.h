@@ -1,6 +1,7 @@
 #pragma once
 
-// The standard Edit commands by name, which the modes' views and pages answer alike.
+// The standard Edit commands by name, which the modes' views and pages answer alike (how the
+// shared ones show: SharedLook in panecommands.h).
 
 #include "controls/gridctrl.h"
 

@@ -1,11 +1,14 @@
 #include "modes/common/panecommands.h"
 
 #include "foundation/myexception.h"
+#include "modes/common/commandids.h"
 
 #include <QAction>
 #include <QMenu>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 PaneCommands::PaneCommands(std::vector<CommandHandler> rows, HeardWhile heardWhile)
     : m_rows(std::move(rows)), m_heardWhile(std::move(heardWhile))
@@ -64,4 +67,57 @@ QMenu* MakePaneMenu(QWidget* parent, const char* title, std::vector<CommandItem>
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &rows] { RunCommand([&] { UpdatePaneMenu(*menu, rows); }); });
     RunWhenPicked(*menu, parent, run);
     return menu;
+}
+
+namespace {
+
+// How the commands shared by several modes show; a menu text of none: each mode writes its own.
+const RowLook kSharedLooks[] = {
+    {EditCommand::Delete, "&Delete\tDel", "Delete", ":/symbol/delete"},
+    {EditCommand::SelectAll, "Select &all\tCtrl+A"},
+    {ImagesCommand::EditImage, nullptr, "Edit image", ":/symbol/edit"},
+    {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
+    {ImagesCommand::ExportImages, nullptr, "Export images", ":/icons/24/file_export"},
+    // The orders of a subject or family, on the pre-orders and orders pages and the details
+    // pages alike.
+    {OrderCommand::AddOrder, "&Add order ...\tF3"},
+    {OrderCommand::RemoveOrder, "&Remove order\tShift+Ctrl+F3"},
+    {OrderCommand::MarkPaid, "&Mark paid\tCtrl+Num+"},
+    {OrderCommand::MarkUnpaid, "Mark &unpaid\tCtrl+Num-"},
+    {OrderCommand::EnterComment, "Enter &comment\tCtrl+Num*"},
+};
+
+const RowLook& LookOf(int id)
+{
+    for (const RowLook& look : kSharedLooks) {
+        if (look.id == id)
+            return look;
+    }
+    throw std::logic_error("Command " + std::to_string(id) + " has no shared look.");
+}
+
+} // namespace
+
+void GiveLooks(std::vector<CommandHandler>& rows, const std::vector<RowLook>& looks)
+{
+    for (const RowLook& look : looks) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandHandler& each) { return each.id == look.id; });
+        if (row == rows.end())
+            throw std::logic_error("Command " + std::to_string(look.id) + " has a look but no row.");
+        row->text = look.text;
+        row->button = look.button;
+        row->picture = look.picture;
+    }
+}
+
+CommandHandler SharedLook(CommandHandler row)
+{
+    const RowLook& look = LookOf(row.id);
+    for (const auto& [own, shared] : {std::pair{&CommandHandler::text, &RowLook::text},
+                                      std::pair{&CommandHandler::button, &RowLook::button},
+                                      std::pair{&CommandHandler::picture, &RowLook::picture}}) {
+        if (!(row.*own))
+            row.*own = look.*shared;
+    }
+    return row;
 }

@@ -49,3 +49,21 @@ QMenu* MakePaneMenu(QWidget* parent, const char* title, std::vector<CommandItem>
 
 // Brings the menu's items up to date as MakePaneMenu does when it opens.
 void UpdatePaneMenu(QMenu& menu, const CommandHandlers& rows);
+
+// How a row's command shows in the mode's menus and on its tool bar: its menu text (with the key
+// after a tab), and the button's text (none: the menu's) and picture.
+struct RowLook {
+    int id;
+    const char* text;
+    const char* button = nullptr;
+    const char* picture = nullptr;
+};
+
+// Gives rows made in a loop or by a shared maker their looks; a look without a row is a fault
+// of the program (std::logic_error).
+void GiveLooks(std::vector<CommandHandler>& rows, const std::vector<RowLook>& looks);
+
+// A command that panes of several modes answer (Delete, Edit image, Export images) shows alike
+// in each: its button's text and picture, and where every mode's menu says the same, its menu
+// text with its key, written here once. The row keeps what it writes itself and takes the rest.
+CommandHandler SharedLook(CommandHandler row);

@@ -129,6 +129,8 @@ public:
     // The page's commands; false or none for a command it does not handle.
     virtual bool OnCommand(int id);
     virtual std::optional<bool> OnUpdateCommand(int id);
+    // The page's rows, which the mode's menus and buttons are named from.
+    virtual std::vector<const CommandHandlers*> Rows() const { return {&m_commands.Rows()}; }
 
     int Kind() const { return m_kind; }
     CTableCtl& Grid() { return *m_table; }

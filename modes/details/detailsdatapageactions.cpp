@@ -238,18 +238,21 @@ PaneCommands CDetailsDataPage::PageCommands()
     };
     std::vector<CommandHandler> rows = {
         // The list commands of the page's kind.
-        {m_ops.exportCommand, [this] { RunExport(SortIds((m_document.*m_ops.all)(), nullptr)); }, open},
-        {m_ops.fromImagesCommand, [this] { RunCreateFromImages(); },
+        CommandHandler{m_ops.exportCommand, "&Export text file ...",
+                       [this] { RunExport(SortIds((m_document.*m_ops.all)(), nullptr)); }, open}
+            .Button("Export text file")
+            .Picture(":/icons/24/file_export"),
+        {m_ops.fromImagesCommand, "Create for &unmatched images ...", [this] { RunCreateFromImages(); },
          [this] { return m_document.IsOpen() && !m_document.IsReadOnly(); }},
-        {m_ops.populateCommand, [this] { Populate(); }, open},
-        {m_ops.fieldCaseCommand,
+        {m_ops.populateCommand, "&Populate field ...", [this] { Populate(); }, open},
+        {m_ops.fieldCaseCommand, "Change field &case ...",
          [this] {
              CDetailsChangeCaseDlg dialog(m_document, m_kind, this);
              if (dialog.exec() == QDialog::Accepted)
                  (m_document.*m_ops.changeFieldCase)(SortIds((m_document.*m_ops.all)(), nullptr));
          },
          open},
-        {DetailsCommand::Columns,
+        {DetailsCommand::Columns, "Columns ...",
          [this] {
              DetailsDataColumnsDlg dialog(this);
              if (dialog.exec() == 1) {
@@ -258,57 +261,62 @@ PaneCommands CDetailsDataPage::PageCommands()
              }
          },
          nullptr},
-        {kIdEditSelectAll,
-         [this] {
-             if (!IsActive() || m_scope == ScopeNone)
-                 return;
-             for (int row = 1; row < m_table->GetRowCount(false); ++row)
-                 m_table->SetRowSelected(row, true);
-             m_table->viewport()->update();
-         },
-         [this] { return m_scope != ScopeNone; }},
+        SharedLook({EditCommand::SelectAll,
+                    [this] {
+                        if (!IsActive() || m_scope == ScopeNone)
+                            return;
+                        for (int row = 1; row < m_table->GetRowCount(false); ++row)
+                            m_table->SetRowSelected(row, true);
+                        m_table->viewport()->update();
+                    },
+                    [this] { return m_scope != ScopeNone; }}),
         // Del deletes rows only while the grid has the focus: elsewhere the key is another
         // pane's (the folder tree's, which hears it beside the page).
-        {EditCommand::Delete,
-         [this] {
-             if (GridHasFocus())
-                 Delete();
-         },
+        SharedLook({EditCommand::Delete,
+                    [this] {
+                        if (GridHasFocus())
+                            Delete();
+                    },
+                    selected}),
+        {DetailsCommand::DeleteWithImages, "Delete along with image(s)\tAlt+Del", [this] { DeleteWithImages(); },
          selected},
-        {DetailsCommand::DeleteWithImages, [this] { DeleteWithImages(); }, selected},
-        {DetailsCommand::Duplicate, [this] { Duplicate(false); }, selected},
-        {DetailsCommand::DuplicateWithImages, [this] { Duplicate(true); }, selected},
-        {DetailsCommand::CopyKey,
+        {DetailsCommand::Duplicate, "D&uplicate ...\tCtrl+D", [this] { Duplicate(false); }, selected},
+        {DetailsCommand::DuplicateWithImages, "Duplicate including &image(s)\tShift+Ctrl+D", [this] { Duplicate(true); },
+         selected},
+        {DetailsCommand::CopyKey, "Copy &Key\tCtrl+K",
          [this] {
              const QList<CObjectID> ids = GetSelectedIds();
              if (ids.size() == 1)
                  QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
          },
          [this] { return GetSelectedIds().size() == 1; }},
-        {ImagesCommand::MarkRetouching, [this] { ToggleRetouch(); },
-         [this] { return m_document.IsOpen() && GetSelectedIds().size() == 1; }},
-        {DetailsCommand::SetKeys, [this] { SetKeys(); }, [this] { return m_document.IsOpen(); }},
-        {OrderCommand::AddOrder, [this] { AddOrder(); }, orderable},
-        {OrderCommand::RemoveOrder,
-         [this] {
-             for (const CObjectID& object : GetSelectedIds()) {
-                 m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
-                 RefillOrderCells(object);
-             }
-         },
-         orderable},
-        {OrderCommand::MarkPaid, [markPaid] { markPaid(true); }, orderable},
-        {OrderCommand::MarkUnpaid, [markPaid] { markPaid(false); }, orderable},
-        {OrderCommand::EnterComment, [this] { EnterComment(); },
-         [this] {
-             const GridCellId focus = m_table->GetFocusCell();
-             return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1 &&
-                    focus.row < m_table->GetRowCount(false);
-         }},
+        SharedLook({ImagesCommand::MarkRetouching, [this] { ToggleRetouch(); },
+                    [this] { return m_document.IsOpen() && GetSelectedIds().size() == 1; }}),
+        {DetailsCommand::SetKeys, "Set &keys", [this] { SetKeys(); }, [this] { return m_document.IsOpen(); }},
+        SharedLook({OrderCommand::AddOrder, [this] { AddOrder(); }, orderable}),
+        SharedLook({OrderCommand::RemoveOrder,
+                    [this] {
+                        for (const CObjectID& object : GetSelectedIds()) {
+                            m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
+                            RefillOrderCells(object);
+                        }
+                    },
+                    orderable}),
+        SharedLook({OrderCommand::MarkPaid, [markPaid] { markPaid(true); }, orderable}),
+        SharedLook({OrderCommand::MarkUnpaid, [markPaid] { markPaid(false); }, orderable}),
+        SharedLook({OrderCommand::EnterComment, [this] { EnterComment(); },
+                    [this] {
+                        const GridCellId focus = m_table->GetFocusCell();
+                        return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1 &&
+                               focus.row < m_table->GetRowCount(false);
+                    }}),
     };
     // The grid's clipboard commands.
-    for (const int id : {int(kIdEditCopy), int(kIdEditCut), int(kIdEditPaste)})
-        rows.push_back({id, [this, id] { m_table->OnCommand(id); }, [this, id] { return m_table->OnUpdateCommand(id).value_or(false); }});
+    const std::pair<int, const char*> clipboard[] = {
+        {EditCommand::Copy, "Copy\tCtrl+C"}, {EditCommand::Cut, "Cut\tCtrl+X"}, {EditCommand::Paste, "Paste\tCtrl+V"}};
+    for (const auto& [id, text] : clipboard)
+        rows.push_back({id, text, [this, id = id] { m_table->OnCommand(id); },
+                        [this, id = id] { return m_table->OnUpdateCommand(id).value_or(false); }});
     // Select all is another view's while the page is not the one shown.
     return PaneCommands(std::move(rows), {{kIdEditSelectAll, [this] { return IsActive(); }},
                                           {EditCommand::Delete, [this] { return GridHasFocus(); }}});

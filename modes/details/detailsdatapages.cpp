@@ -506,14 +506,16 @@ CommandHandlers CDetailsDataItemsPage::ItemCommands()
 {
     return CommandHandlers({
         {DetailsCommand::DoubleEntry, [this] { ToggleDoubleEntry(); }, [this] { return m_document.IsOpen(); }},
-        {DetailsCommand::SetResponsible, [this] { SetResponsible(); },
+        {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M", [this] { SetResponsible(); },
          [this] { return GetScope() == ScopeFamily && GetSelectedIds().size() == 1; }},
-        {DetailsCommand::SetHomeFolder,
-         [this] {
-             if (IsActive() && GetScope() == ScopeFolder)
-                 SetHomeFolder();
-         },
-         [this] { return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty(); }},
+        CommandHandler{DetailsCommand::SetHomeFolder, "Set &home folder\tCtrl+H",
+                       [this] {
+                           if (IsActive() && GetScope() == ScopeFolder)
+                               SetHomeFolder();
+                       },
+                       [this] { return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty(); }}
+            .Button("Set home folder")
+            .Picture(":/icons/24/folder_configure"),
     });
 }
 

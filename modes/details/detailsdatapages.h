@@ -13,6 +13,12 @@ public:
 
     bool IsDoubleEntry() const { return m_doubleEntry; }
     void ToggleDoubleEntry();
+    std::vector<const CommandHandlers*> Rows() const override
+    {
+        std::vector<const CommandHandlers*> rows = CDetailsDataPage::Rows();
+        rows.push_back(&m_itemCommands);
+        return rows;
+    }
 
 protected:
     QList<CObjectID> ScopeIds() override;

@@ -1,5 +1,6 @@
 #include "modes/details/detailsdataview.h"
 #include "modes/common/commandids.h"
+#include "modes/common/panecommands.h"
 
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
@@ -309,6 +310,17 @@ bool CDetailsDataView::OnCommand(int id)
     return m_commands.Run(id);
 }
 
+std::vector<const CommandHandlers*> CDetailsDataView::Rows() const
+{
+    std::vector<const CommandHandlers*> rows;
+    for (const CPage* page : m_pages) {
+        for (const CommandHandlers* each : page->Rows())
+            rows.push_back(each);
+    }
+    rows.push_back(&m_commands);
+    return rows;
+}
+
 CommandHandlers CDetailsDataView::ViewCommands()
 {
     const auto open = [this] { return m_document.IsOpen(); };
@@ -329,12 +341,13 @@ CommandHandlers CDetailsDataView::ViewCommands()
              UpdateCustomerButtons();
          },
          nullptr},
-        {OrderCommand::ProcessRawOrders,
-         [this] {
-             if (m_document.IsOpen() && m_document.IsSqlJob())
-                 m_document.ProcessPreOrders(CStringW());
-         },
-         sqlJob},
+        CommandHandler{OrderCommand::ProcessRawOrders, "Process any raw orders",
+                       [this] {
+                           if (m_document.IsOpen() && m_document.IsSqlJob())
+                               m_document.ProcessPreOrders(CStringW());
+                       },
+                       sqlJob}
+            .Picture(":/icons/16/order"),
         {OrderCommand::UnprocessRawOrders, [this] { UnprocessRawOrders(); }, sqlJob},
     });
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class CDetailsDataItemsPage;
 class CDetailsDataFamiliesPage;
@@ -65,6 +66,8 @@ public:
     // The current page first, then the others, then the view's own.
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // The pages' rows and the view's own, which the mode's menus and buttons are named from.
+    std::vector<const CommandHandlers*> Rows() const;
 
     // The customer panel.
     const CObjectID& GetCurrentCustomer() const { return m_customer; }

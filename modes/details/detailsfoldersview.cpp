@@ -531,22 +531,29 @@ PaneCommands CDetailsFoldersView::TreeCommands()
     };
     return PaneCommands(
         {
-            {DetailsCommand::NewFolder, "New &folder\tCtrl+F", [this] { NewFolder(false); }, open},
-            {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F", [this] { NewFolder(true); }, open},
-            {DetailsCommand::NewFamily, "New famil&y\tCtrl+G", [this] { NewFamily(); }, open},
+            CommandHandler{DetailsCommand::NewFolder, "New &folder\tCtrl+F", [this] { NewFolder(false); }, open}
+                .Button("New folder")
+                .Picture(":/icons/24/folder_new"),
+            CommandHandler{DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F", [this] { NewFolder(true); },
+                           open}
+                .Button("New root folder")
+                .Picture(":/icons/24/folder_add"),
+            CommandHandler{DetailsCommand::NewFamily, "New famil&y\tCtrl+G", [this] { NewFamily(); }, open}
+                .Button("New family")
+                .Picture(":/icons/24/family_new"),
             {DetailsCommand::NewFamilySet, "New family set", [this] { NewFamilySet(); }, open},
-            {EditCommand::Rename,
+            {EditCommand::Rename, "Re&name",
              [this] {
                  if (QTreeWidgetItem* item = Selected(); item && (item->flags() & Qt::ItemIsEditable))
                      m_tree->editItem(item);
              },
              nonRoot},
-            {EditCommand::Delete,
-             [this] {
-                 if (m_tree->hasFocus())
-                     DeleteSelected();
-             },
-             nonRoot},
+            SharedLook({EditCommand::Delete,
+                        [this] {
+                            if (m_tree->hasFocus())
+                                DeleteSelected();
+                        },
+                        nonRoot}),
         },
         // The tree's own delete only while it has the focus; the pages delete otherwise.
         {{EditCommand::Delete, [this] { return m_tree->hasFocus(); }}});

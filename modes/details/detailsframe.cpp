@@ -23,6 +23,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 constexpr int kNothingFoundDelay = 200;
@@ -40,43 +43,45 @@ struct KindMenuIds {
 std::vector<CommandItem> KindItems(std::vector<CommandItem> before, const KindMenuIds& ids,
                                    const std::vector<CommandItem>& middle = {})
 {
-    before.push_back({ids.exportText, "&Export text file ..."});
-    before.push_back({ids.fromImages, "Create for &unmatched images ..."});
+    before.push_back(CommandRow(ids.exportText));
+    before.push_back(CommandRow(ids.fromImages));
     before.insert(before.end(), middle.begin(), middle.end());
-    before.push_back({ids.populate, "&Populate field ..."});
-    before.push_back({ids.fieldCase, "Change field &case ..."});
+    before.push_back(CommandRow(ids.populate));
+    before.push_back(CommandRow(ids.fieldCase));
     return before;
 }
 
+// The menus name the commands of the folder tree, the pages and the data view; the window's
+// and the document's own commands are written here.
 const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{EditCommand::Cut, "Cut\tCtrl+X"},
-          {EditCommand::Copy, "Copy\tCtrl+C"},
-          {EditCommand::Paste, "Paste\tCtrl+V"},
-          {EditCommand::SelectAll, "Select &all\tCtrl+A"},
-          {0, nullptr},
-          {EditCommand::Delete, "&Delete\tDel"},
-          {DetailsCommand::DeleteWithImages, "Delete along with image(s)\tAlt+Del"},
-          {EditCommand::Rename, "Re&name"},
-          {DetailsCommand::Duplicate, "D&uplicate ...\tCtrl+D"},
-          {DetailsCommand::DuplicateWithImages, "Duplicate including &image(s)\tShift+Ctrl+D"},
-          {DetailsCommand::CopyKey, "Copy &Key\tCtrl+K"},
-          {DetailsCommand::SetHomeFolder, "Set &home folder\tCtrl+H"},
-          {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
-          {0, nullptr},
-          {DetailsCommand::Columns, "Columns ..."},
+         {CommandRow(EditCommand::Cut),
+          CommandRow(EditCommand::Copy),
+          CommandRow(EditCommand::Paste),
+          CommandRow(EditCommand::SelectAll),
+          CommandSeparator(),
+          CommandRow(EditCommand::Delete),
+          CommandRow(DetailsCommand::DeleteWithImages),
+          CommandRow(EditCommand::Rename),
+          CommandRow(DetailsCommand::Duplicate),
+          CommandRow(DetailsCommand::DuplicateWithImages),
+          CommandRow(DetailsCommand::CopyKey),
+          CommandRow(DetailsCommand::SetHomeFolder),
+          CommandRow(ImagesCommand::MarkRetouching),
+          CommandSeparator(),
+          CommandRow(DetailsCommand::Columns),
           {WindowCommand::Packages, "Packages ..."}}},
         {"&Subjects",
          KindItems({},
                    {DetailsCommand::ExportSubjects, DetailsCommand::SubjectsFromImages,
                     DetailsCommand::PopulateSubjectsField, DetailsCommand::SubjectsFieldCase},
-                   {{DetailsCommand::SetKeys, "Set &keys"}})},
+                   {CommandRow(DetailsCommand::SetKeys)})},
         {"F&amilies",
          KindItems({CommandRow(DetailsCommand::NewFamily),
                     CommandRow(DetailsCommand::NewFamilySet),
-                    {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
+                    CommandRow(DetailsCommand::SetResponsible),
                     CommandSeparator()},
                    {DetailsCommand::ExportFamilies, DetailsCommand::FamiliesFromImages,
                     DetailsCommand::PopulateFamiliesField, DetailsCommand::FamiliesFieldCase})},
@@ -92,34 +97,32 @@ const CommandTable& Menus()
           {DetailsCommand::Comments, "&Comments ..."},
           {DetailsCommand::GroupCount, "&Group count ..."},
           {DetailsCommand::CheckedAndDelivered, "Checked && &delivered ..."},
-          {0, nullptr},
+          CommandSeparator(),
           {DetailsCommand::UnphotographedSubjects, "&Unphotographed subjects ..."}}},
     };
     return menus;
 }
 
-// The mode's tool bar, without the file buttons, which the main window's File menu carries.
+// The mode's tool bar, without the file buttons, which the main window's File menu carries;
+// named from the rows as the menus are.
 const std::vector<CommandItem> kToolButtons = {
-    CommandItem{EditCommand::Delete, "Delete"}.Picture(":/symbol/delete"),
+    CommandRow(EditCommand::Delete),
     CommandSeparator(),
-    CommandItem{DetailsCommand::NewFolder, "New folder"}.Picture(":/icons/24/folder_new"),
-    CommandItem{DetailsCommand::NewRootFolder, "New root folder"}.Picture(":/icons/24/folder_add"),
-    CommandItem{DetailsCommand::SetHomeFolder, "Set home folder"}.Picture(":/icons/24/folder_configure"),
-    CommandItem{DetailsCommand::NewFamily, "New family"}.Picture(":/icons/24/family_new"),
+    CommandRow(DetailsCommand::NewFolder),
+    CommandRow(DetailsCommand::NewRootFolder),
+    CommandRow(DetailsCommand::SetHomeFolder),
+    CommandRow(DetailsCommand::NewFamily),
     CommandSeparator(),
     CommandRow(DetailsCommand::ImportTextFile),
-    CommandItem{DetailsCommand::ExportSubjects, "Export text file"}.Picture(":/icons/24/file_export"),
+    CommandRow(DetailsCommand::ExportSubjects),
     CommandSeparator(),
-    CommandItem{OrderCommand::ProcessRawOrders, "Process any raw orders"}.Picture(":/icons/16/order"),
+    CommandRow(OrderCommand::ProcessRawOrders),
 };
 
-const std::pair<int, QKeySequence> kOrderKeys[] = {
-    {OrderCommand::AddOrder, QKeySequence(Qt::Key_F3)},
-    {OrderCommand::RemoveOrder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
-    {OrderCommand::MarkPaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
-    {OrderCommand::MarkUnpaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
-    {OrderCommand::EnterComment, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
-};
+// The order commands, which have no menu item here: the details window reaches them by the
+// keys their rows show, as the Orders mode's menu does.
+const int kOrderCommands[] = {OrderCommand::AddOrder, OrderCommand::RemoveOrder, OrderCommand::MarkPaid,
+                              OrderCommand::MarkUnpaid, OrderCommand::EnterComment};
 
 } // namespace
 
@@ -135,24 +138,30 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
       m_document(context.document),
       m_splitters(*this, DetailsSettings::FrameSection())
 {
-    MakeToolBar(kToolButtons);
-    // The order commands have no menu item here: the details window reaches them by key.
-    std::vector<KeypadCommandKey> keypad;
-    for (const auto& [id, keys] : kOrderKeys) {
-        auto* action = new QAction(this);
-        action->setData(id);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
-        addAction(action);
-        if (keys[0] & Qt::KeypadModifier)
-            keypad.push_back({id, keys});
-    }
-    RouteKeypadKeys(std::move(keypad));
     m_tree = new CDetailsFoldersView(m_document, this, context.appEvents, &m_splitters.Inner());
     m_other = new COtherDetailsView(m_document, &m_splitters.Inner());
     m_dataView = new CDetailsDataView(m_document, context.appEvents, &m_splitters.Outer());
     m_splitters.SetPanes(m_tree, m_other, m_dataView);
+    std::vector<CommandItem> buttons = kToolButtons;
+    TakePaneTexts(buttons, true);
+    MakeToolBar(std::move(buttons));
+
+    CommandPopup orderKeys{"", {}};
+    for (const int id : kOrderCommands)
+        orderKeys.items.push_back(CommandRow(id));
+    TakePaneTexts(orderKeys.items, false);
+    for (const CommandItem& item : orderKeys.items) {
+        const QKeySequence keys = KeyShownInMenuText(QString::fromUtf8(item.text));
+        if (keys.isEmpty())
+            throw std::logic_error("Order command " + std::to_string(item.id) + " shows no key.");
+        auto* action = new QAction(this);
+        action->setData(item.id);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+        addAction(action);
+    }
+    RouteKeypadKeys(KeypadKeysOf({orderKeys}));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -188,10 +197,17 @@ void CDetailsFrame::OnModeDeactivate()
 
 CommandTable CDetailsFrame::Commands() const
 {
-    // The folder tree's rows name its commands.
     CommandTable table = Menus();
-    TakeRowTexts(table, m_tree->Rows());
+    for (CommandPopup& popup : table)
+        TakePaneTexts(popup.items, false);
     return table;
+}
+
+void CDetailsFrame::TakePaneTexts(std::vector<CommandItem>& items, bool buttons) const
+{
+    TakeRowTexts(items, m_tree->Rows(), buttons);
+    for (const CommandHandlers* rows : m_dataView->Rows())
+        TakeRowTexts(items, *rows, buttons);
 }
 
 std::vector<CommandHandler> CDetailsFrame::OwnCommands()

@@ -54,6 +54,8 @@ protected:
     std::vector<CommandPane> CommandPanes() override;
 
 private:
+    // Fills the items that name only their command from the panes' rows (buttons: a tool bar's).
+    void TakePaneTexts(std::vector<CommandItem>& items, bool buttons) const;
     void SelectSubjectFromScan(const CObjectID& subject);
     static void NothingFound();
 

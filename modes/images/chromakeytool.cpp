@@ -12,6 +12,7 @@
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 #include "modes/common/colorref.h"
+#include "modes/common/panecommands.h"
 #include "modes/common/selectedcells.h"
 #include "modes/images/imagestoolhost.h"
 #include "modes/images/primatteevents.h"
@@ -760,13 +761,9 @@ CommandHandlers CChromaKeyTool::ToolCommands()
     // The operations that take a region show no mark of their own.
     for (const auto& [id, operation] : kOperationCommands) {
         const bool marked = operation != kSpillReplace && operation != kProtectArea && operation != kGarbageArea;
-        CommandHandler row{id, [this, operation = operation] { SetOperation(operation); }, {},
-                           marked ? std::function<bool()>([operation = operation] { return Operation() == operation; })
-                                  : std::function<bool()>()};
-        // The spill replacement menus begin with it.
-        if (id == PickSolid)
-            row.text = "&Pick solid color ...";
-        rows.push_back(std::move(row));
+        rows.push_back({id, [this, operation = operation] { SetOperation(operation); }, {},
+                        marked ? std::function<bool()>([operation = operation] { return Operation() == operation; })
+                               : std::function<bool()>()});
     }
     for (const int algorithm : {0, 1, 2}) {
         rows.push_back({Algorithm0 + algorithm,
@@ -796,6 +793,34 @@ CommandHandlers CChromaKeyTool::ToolCommands()
     };
     for (const auto& [id, change] : views)
         rows.push_back({id, inTool(change), zoomable});
+    // The tool's items of the mode's Chroma key menu.
+    GiveLooks(rows, {
+        {ViewUnkeyed, "View &unkeyed image\tCtrl+Alt+1"},
+        {ViewMatte, "View &matte\tCtrl+Alt+2"},
+        {ViewKeyed, "View &keyed image\tCtrl+Alt+3"},
+        {ViewOnBackground, "&View image on background\tCtrl+Alt+4"},
+        {AutoCompute, "&Auto compute\tCtrl+Alt+A"},
+        {SelectBackground, "&Select background color\tCtrl+Alt+S"},
+        {CleanBackground, "Clean &background\tCtrl+Alt+B"},
+        {CleanForeground, "Clean &foreground\tCtrl+Alt+F"},
+        {SpillSponge, "Spill sponge"},
+        {MatteSponge, "Matte sponge"},
+        {FineTune, "Fine &tune"},
+        {MoreSpill, "Spill plus"},
+        {LessSpill, "Spill minus"},
+        {MoreMatte, "Matte plus"},
+        {LessMatte, "Matte minus"},
+        {MoreDetail, "Detail plus"},
+        {LessDetail, "Detail minus"},
+        {SampleClick, "&Click\tCtrl+Alt+Num-"},
+        {SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+"},
+        {SampleMarquee, "&Marquee\tCtrl+Alt+Num*"},
+        {ZoomIn, "Zoom &in\tAlt+PgDn"},
+        {ZoomOut, "Zoom &out\tAlt+PgUp"},
+        {ZoomReset, "&Zoom reset\tAlt+Home"},
+        // The spill replacement menus begin with it.
+        {PickSolid, "&Pick solid color ..."},
+    });
     return CommandHandlers(std::move(rows));
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/alphatoolbar.h"
 #include "modes/images/chromakeytool.h"
+#include "modes/common/panecommands.h"
 
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -47,17 +49,18 @@ int DetailsKindOf(int command)
 // Menu 511 between File and Mode.
 const CommandTable& ModePopups()
 {
+    // The view's, the find bar's and the chroma key tool's rows name their commands.
     static const CommandTable popups = {
         {"&Edit",
          {
-             {EditCommand::Delete, "&Delete\tDel", {}},
-             {ImagesCommand::DeleteWithSubject, "Delete along with subject\tAlt+Del", {}},
+             CommandRow(EditCommand::Delete),
+             CommandRow(ImagesCommand::DeleteWithSubject),
              CommandSeparator(),
-             {EditCommand::Copy, "&Copy\tCtrl+Ins", {}},
-             {EditCommand::Paste, "&Paste\tShift+Ins", {}},
-             {EditCommand::SelectAll, "&Select all\tCtrl+A", {}},
+             CommandRow(EditCommand::Copy),
+             CommandRow(EditCommand::Paste),
+             CommandRow(EditCommand::SelectAll),
              CommandSeparator(),
-             {ImagesCommand::HeightSettings, "&Height settings ...", {}},
+             CommandRow(ImagesCommand::HeightSettings),
          }},
         {"&Images",
          {
@@ -65,6 +68,7 @@ const CommandTable& ModePopups()
              CommandRow(ImagesCommand::ImportFromHot),
              CommandRow(ImagesCommand::ImportOptionsPanel),
              CommandSeparator(),
+             // The document's own command.
              {DocumentCommand::CheckImages, "&Check ...", {}},
              CommandRow(ImagesCommand::PurgeImages),
              CommandRow(ImagesCommand::ExportImages),
@@ -72,40 +76,32 @@ const CommandTable& ModePopups()
               {CommandRow(ImagesCommand::SubjectsFromImages), CommandRow(ImagesCommand::FamiliesFromImages),
                CommandRow(ImagesCommand::FoldersFromImages)}},
              CommandSeparator(),
-             {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
-             {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
-             {ImagesCommand::RenamedRefresh, "Re&named refresh\tShift+Ctrl+F3", {}},
-             {ImagesCommand::Duplicate, "&Duplicate\tCtrl+D", {}},
+             CommandRow(ImagesCommand::EditImage),
+             CommandRow(ImagesCommand::Refresh),
+             CommandRow(ImagesCommand::RenamedRefresh),
+             CommandRow(ImagesCommand::Duplicate),
              {0, "R&otate",
-              {{ImagesCommand::RotateRight, "90° &right (CW)\tShift+Ctrl+R", {}},
-               {ImagesCommand::RotateLeft, "90° &left (CCW)\tShift+Ctrl+L", {}},
-               {ImagesCommand::Rotate180, "&180°\tShift+Ctrl+U", {}},
-               CommandSeparator(),
-               {ImagesCommand::SlightlyRight, "Slightly right (CW)\tShift+Ctrl+Right", {}},
-               {ImagesCommand::SlightlyLeft, "Slightly left (CCW)\tShift+Ctrl+Left", {}}}},
+              {CommandRow(ImagesCommand::RotateRight), CommandRow(ImagesCommand::RotateLeft),
+               CommandRow(ImagesCommand::Rotate180), CommandSeparator(), CommandRow(ImagesCommand::SlightlyRight),
+               CommandRow(ImagesCommand::SlightlyLeft)}},
              {0, "Bac&kground",
-              {{ImagesCommand::BackgroundOn, "&On\tShift+Ctrl+K", {}},
-               {ImagesCommand::BackgroundOff, "O&ff\tShift+Alt+K", {}},
-               {ImagesCommand::BackgroundSet, "&Set ...\tCtrl+K", {}},
-               {ImagesCommand::BackgroundFromField, "S&et from field ...\tCtrl+Alt+K", {}}}},
+              {CommandRow(ImagesCommand::BackgroundOn), CommandRow(ImagesCommand::BackgroundOff),
+               CommandRow(ImagesCommand::BackgroundSet), CommandRow(ImagesCommand::BackgroundFromField)}},
              {0, "&Mask",
-              {{ImagesCommand::MaskOn, "&On\tShift+Ctrl+M", {}},
-               {ImagesCommand::MaskOff, "O&ff\tShift+Alt+M", {}},
-               {ImagesCommand::MaskSet, "&Set ...\tCtrl+M", {}},
-               {ImagesCommand::MaskFromField, "S&et from field ...\tCtrl+Alt+M", {}}}},
+              {CommandRow(ImagesCommand::MaskOn), CommandRow(ImagesCommand::MaskOff), CommandRow(ImagesCommand::MaskSet),
+               CommandRow(ImagesCommand::MaskFromField)}},
              CommandSeparator(),
-             {ImagesCommand::ShowFileNames, "Show &filenames\tAlt+Shift+F", {}},
-             {ImagesCommand::RecognizeFaces, "Recogni&ze faces\tCtrl+F5", {}},
-             {ImagesCommand::ShowFaceLines, "Show face lines\tCtrl+Alt+F5", {}},
+             CommandRow(ImagesCommand::ShowFileNames),
+             CommandRow(ImagesCommand::RecognizeFaces),
+             CommandRow(ImagesCommand::ShowFaceLines),
              CommandSeparator(),
-             {ImagesCommand::ToolNone, "No image tool", {}},
-             {ImagesCommand::ToolCrop, "Select crop && &scale image tool", {}},
-             {ImagesCommand::ToolHeights, "Select image hei&ght tool", {}},
-             {ImagesCommand::ToolFaces, "Select f&aces tool", {}},
+             CommandRow(ImagesCommand::ToolNone),
+             CommandRow(ImagesCommand::ToolCrop),
+             CommandRow(ImagesCommand::ToolHeights),
+             CommandRow(ImagesCommand::ToolFaces),
          }},
         {"Fi&nd",
          {
-             // The find bar's rows.
              CommandRow(FindCommand::Subject),
              CommandRow(FindCommand::Folder),
              CommandRow(FindCommand::Family),
@@ -115,60 +111,60 @@ const CommandTable& ModePopups()
          }},
         {"C&hroma key",
          {
-             {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", {}},
+             CommandRow(ImagesCommand::ToolChromaKey),
              CommandSeparator(),
-             {ChromaKeyCommand::ViewUnkeyed, "View &unkeyed image\tCtrl+Alt+1", {}},
-             {ChromaKeyCommand::ViewMatte, "View &matte\tCtrl+Alt+2", {}},
-             {ChromaKeyCommand::ViewKeyed, "View &keyed image\tCtrl+Alt+3", {}},
-             {ChromaKeyCommand::ViewOnBackground, "&View image on background\tCtrl+Alt+4", {}},
+             CommandRow(ChromaKeyCommand::ViewUnkeyed),
+             CommandRow(ChromaKeyCommand::ViewMatte),
+             CommandRow(ChromaKeyCommand::ViewKeyed),
+             CommandRow(ChromaKeyCommand::ViewOnBackground),
              CommandSeparator(),
-             {ChromaKeyCommand::AutoCompute, "&Auto compute\tCtrl+Alt+A", {}},
-             {ChromaKeyCommand::SelectBackground, "&Select background color\tCtrl+Alt+S", {}},
-             {ChromaKeyCommand::CleanBackground, "Clean &background\tCtrl+Alt+B", {}},
-             {ChromaKeyCommand::CleanForeground, "Clean &foreground\tCtrl+Alt+F", {}},
-             {ChromaKeyCommand::SpillSponge, "Spill sponge", {}},
-             {ChromaKeyCommand::MatteSponge, "Matte sponge", {}},
-             {ChromaKeyCommand::FineTune, "Fine &tune", {}},
-             {ChromaKeyCommand::MoreSpill, "Spill plus", {}},
-             {ChromaKeyCommand::LessSpill, "Spill minus", {}},
-             {ChromaKeyCommand::MoreMatte, "Matte plus", {}},
-             {ChromaKeyCommand::LessMatte, "Matte minus", {}},
-             {ChromaKeyCommand::MoreDetail, "Detail plus", {}},
-             {ChromaKeyCommand::LessDetail, "Detail minus", {}},
+             CommandRow(ChromaKeyCommand::AutoCompute),
+             CommandRow(ChromaKeyCommand::SelectBackground),
+             CommandRow(ChromaKeyCommand::CleanBackground),
+             CommandRow(ChromaKeyCommand::CleanForeground),
+             CommandRow(ChromaKeyCommand::SpillSponge),
+             CommandRow(ChromaKeyCommand::MatteSponge),
+             CommandRow(ChromaKeyCommand::FineTune),
+             CommandRow(ChromaKeyCommand::MoreSpill),
+             CommandRow(ChromaKeyCommand::LessSpill),
+             CommandRow(ChromaKeyCommand::MoreMatte),
+             CommandRow(ChromaKeyCommand::LessMatte),
+             CommandRow(ChromaKeyCommand::MoreDetail),
+             CommandRow(ChromaKeyCommand::LessDetail),
              {0, "Spill replacement",
               {CommandRow(ChromaKeyCommand::PickSolid), CommandRow(ChromaKeyCommand::SpillLastSolid),
                CommandSeparator(), CommandRow(ChromaKeyCommand::SpillSolid),
                CommandRow(ChromaKeyCommand::SpillComplement), CommandRow(ChromaKeyCommand::SpillDefocus)}},
              CommandSeparator(),
-             {ChromaKeyCommand::SampleClick, "&Click\tCtrl+Alt+Num-", {}},
-             {ChromaKeyCommand::SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+", {}},
-             {ChromaKeyCommand::SampleMarquee, "&Marquee\tCtrl+Alt+Num*", {}},
+             CommandRow(ChromaKeyCommand::SampleClick),
+             CommandRow(ChromaKeyCommand::SampleContinuous),
+             CommandRow(ChromaKeyCommand::SampleMarquee),
              CommandSeparator(),
-             {ChromaKeyCommand::ZoomIn, "Zoom &in\tAlt+PgDn", {}},
-             {ChromaKeyCommand::ZoomOut, "Zoom &out\tAlt+PgUp", {}},
-             {ChromaKeyCommand::ZoomReset, "&Zoom reset\tAlt+Home", {}},
+             CommandRow(ChromaKeyCommand::ZoomIn),
+             CommandRow(ChromaKeyCommand::ZoomOut),
+             CommandRow(ChromaKeyCommand::ZoomReset),
          }},
     };
     return popups;
 }
 
-// The mode's tool bar: the job's file buttons, then the images' own.
+// The mode's tool bar: the job's file buttons, then the images' own, named from the rows of
+// the frame and of the view.
 std::vector<CommandItem> ToolButtons()
 {
     return AfterFileButtons({
         CommandSeparator(),
-        CommandItem{EditCommand::Delete, "Delete"}.Picture(":/symbol/delete"),
+        CommandRow(EditCommand::Delete),
         CommandSeparator(),
         CommandRow(ImagesCommand::ImportFromDisk),
         CommandRow(ImagesCommand::ExportImages),
-        // The view's commands.
-        CommandItem{ImagesCommand::EditImage, "Edit image"}.Picture(":/symbol/edit"),
+        CommandRow(ImagesCommand::EditImage),
         CommandSeparator(),
-        CommandItem{ImagesCommand::ToolNone, "No tool"}.Picture(":/icons/24/cursor"),
-        CommandItem{ImagesCommand::ToolCrop, "Crop"}.Picture(":/icons/24/cursor_crop"),
-        CommandItem{ImagesCommand::ToolChromaKey, "Chroma key"}.Picture(":/icons/24/cursor_chromakey"),
-        CommandItem{ImagesCommand::ToolHeights, "Heights"}.Picture(":/icons/24/image_heights"),
-        CommandItem{ImagesCommand::ToolFaces, "Faces"}.Picture(":/icons/24/subject"),
+        CommandRow(ImagesCommand::ToolNone),
+        CommandRow(ImagesCommand::ToolCrop),
+        CommandRow(ImagesCommand::ToolChromaKey),
+        CommandRow(ImagesCommand::ToolHeights),
+        CommandRow(ImagesCommand::ToolFaces),
     });
 }
 
@@ -247,7 +243,12 @@ CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(MakeToolBar(ToolButtons()));
+    // The view carries the rows its buttons are named from; it joins the frame after the tool
+    // bar, where the frame's order of bars and focus has it.
+    auto view = std::make_unique<CIndividualImagesView>(document, nullptr);
+    std::vector<CommandItem> buttons = ToolButtons();
+    TakeRowTexts(buttons, view->Rows(), true);
+    layout->addWidget(MakeToolBar(std::move(buttons)));
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
     layout->addWidget(m_importPanel);
@@ -255,7 +256,7 @@ CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     layout->addLayout(body, 1);
-    m_view = new CIndividualImagesView(document, this);
+    m_view = view.release();
     body->addWidget(m_view, 1);
     // The correction and find panels stand docked on the right, one above the other.
     auto* panels = new QWidget(this);
@@ -352,10 +353,7 @@ std::vector<CommandHandler> CImagesFrame::OwnCommands()
              RunImagesPurge(m_document, window());
          },
          writable},
-        CommandHandler{ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", [this] { ExportImages(); },
-                       open}
-            .Button("Export images")
-            .Picture(":/icons/24/file_export"),
+        SharedLook({ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", [this] { ExportImages(); }, open}),
         // No film scanner is driven: grey.
         {ImagesCommand::FilmScanner, [] {}, [] { return false; }},
     };
@@ -410,8 +408,8 @@ void CImagesFrame::ExportImages()
 
 CommandTable CImagesFrame::Commands() const
 {
-    // The find panel's and the chroma key tool's rows name their commands, as their panels do.
     CommandTable table = ModePopups();
+    TakeRowTexts(table, m_view->Rows());
     TakeRowTexts(table, m_findPanel->Rows());
     TakeRowTexts(table, m_view->GetChromaKeyTool().Rows());
     return table;

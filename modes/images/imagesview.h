@@ -156,6 +156,9 @@ public:
     bool OnCommand(int id);
     // Runs the command when it is enabled, as the panels' buttons do.
     void RunEnabled(int id);
+    // The view's own rows (the chroma key tool has its own), which the mode's menus and
+    // buttons are named from.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     // Gives each selected image a new background (or mask) loaded from the file; false,
     // changing nothing, when the file does not load.

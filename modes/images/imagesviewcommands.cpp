@@ -8,6 +8,7 @@
 #include "document/store/documentguards.h"
 #include "document/ui/selectfielddlg.h"
 #include "foundation/myexception.h"
+#include "modes/common/panecommands.h"
 #include "modes/common/selectedcells.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/graphicnames.h"
@@ -120,9 +121,11 @@ CommandHandlers CImagesView::ViewCommands()
                     },
                     writable});
     // Delete removes the images only while the list has the focus.
-    for (const int id : {int(EditCommand::Delete), int(ImagesCommand::Remove)})
-        rows.push_back({id, [this] { RemoveSelected(false); },
-                        [this, changesSelected] { return changesSelected() && m_list->hasFocus(); }});
+    for (const int id : {int(EditCommand::Delete), int(ImagesCommand::Remove)}) {
+        CommandHandler row{id, [this] { RemoveSelected(false); },
+                           [this, changesSelected] { return changesSelected() && m_list->hasFocus(); }};
+        rows.push_back(id == EditCommand::Delete ? SharedLook(std::move(row)) : std::move(row));
+    }
     rows.push_back({ImagesCommand::DeleteWithSubject, [this] { RemoveSelected(true); }, changesSelected});
     // Blank images stand only among images that are not numbered by an index.
     const auto unindexed = [this, writable] { return writable() && !m_document.HasIndexedImages(ImageTypeIndividual); };
@@ -188,6 +191,38 @@ CommandHandlers CImagesView::ViewCommands()
                                               [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); },
                                               [this] { return m_tool != ToolSingle; }))
         rows.push_back(std::move(row));
+    // The view's items of the mode's Edit and Images menus, and its buttons.
+    GiveLooks(rows, {
+        {ImagesCommand::DeleteWithSubject, "Delete along with subject\tAlt+Del"},
+        {EditCommand::Copy, "&Copy\tCtrl+Ins"},
+        {EditCommand::Paste, "&Paste\tShift+Ins"},
+        {EditCommand::SelectAll, "&Select all\tCtrl+A"},
+        {ImagesCommand::HeightSettings, "&Height settings ..."},
+        {ImagesCommand::Refresh, "&Refresh\tCtrl+F3"},
+        {ImagesCommand::RenamedRefresh, "Re&named refresh\tShift+Ctrl+F3"},
+        {ImagesCommand::Duplicate, "&Duplicate\tCtrl+D"},
+        {ImagesCommand::RotateRight, "90° &right (CW)\tShift+Ctrl+R"},
+        {ImagesCommand::RotateLeft, "90° &left (CCW)\tShift+Ctrl+L"},
+        {ImagesCommand::Rotate180, "&180°\tShift+Ctrl+U"},
+        {ImagesCommand::SlightlyRight, "Slightly right (CW)\tShift+Ctrl+Right"},
+        {ImagesCommand::SlightlyLeft, "Slightly left (CCW)\tShift+Ctrl+Left"},
+        {ImagesCommand::BackgroundOn, "&On\tShift+Ctrl+K"},
+        {ImagesCommand::BackgroundOff, "O&ff\tShift+Alt+K"},
+        {ImagesCommand::BackgroundSet, "&Set ...\tCtrl+K"},
+        {ImagesCommand::BackgroundFromField, "S&et from field ...\tCtrl+Alt+K"},
+        {ImagesCommand::MaskOn, "&On\tShift+Ctrl+M"},
+        {ImagesCommand::MaskOff, "O&ff\tShift+Alt+M"},
+        {ImagesCommand::MaskSet, "&Set ...\tCtrl+M"},
+        {ImagesCommand::MaskFromField, "S&et from field ...\tCtrl+Alt+M"},
+        {ImagesCommand::ShowFileNames, "Show &filenames\tAlt+Shift+F"},
+        {ImagesCommand::RecognizeFaces, "Recogni&ze faces\tCtrl+F5"},
+        {ImagesCommand::ShowFaceLines, "Show face lines\tCtrl+Alt+F5"},
+        {ImagesCommand::ToolNone, "No image tool", "No tool", ":/icons/24/cursor"},
+        {ImagesCommand::ToolCrop, "Select crop && &scale image tool", "Crop", ":/icons/24/cursor_crop"},
+        {ImagesCommand::ToolHeights, "Select image hei&ght tool", "Heights", ":/icons/24/image_heights"},
+        {ImagesCommand::ToolFaces, "Select f&aces tool", "Faces", ":/icons/24/subject"},
+        {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", "Chroma key", ":/icons/24/cursor_chromakey"},
+    });
     return CommandHandlers(std::move(rows));
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "imaging/ovuimage.h"
+#include "modes/common/panecommands.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,12 +35,12 @@ std::vector<CommandHandler> CImagesView::EditCommands()
     const auto writable = [this] { return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly(); };
     const auto keying = [this] { return m_tool == ToolChromaKey; };
     std::vector<CommandHandler> rows = {
-        {ImagesCommand::EditImage,
-         [this] {
-             if (!IsReadOnly())
-                 EditImages(m_document, GetSelectedImages(), this);
-         },
-         [this, writable] { return writable() && CEditImage::IsEditorSet() && HasSelection(); }},
+        SharedLook({ImagesCommand::EditImage, "&Edit image ...\tCtrl+E",
+                    [this] {
+                        if (!IsReadOnly())
+                            EditImages(m_document, GetSelectedImages(), this);
+                    },
+                    [this, writable] { return writable() && CEditImage::IsEditorSet() && HasSelection(); }}),
         {ImagesCommand::ShowFaceLines,
          [this] {
              GetOptions().FaceLinesOn = !GetOptions().FaceLinesOn;

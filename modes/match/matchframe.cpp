@@ -80,13 +80,13 @@ CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
     auto view = std::make_unique<CMatchView>(m_document, nullptr);
     std::vector<CommandItem> buttons = AfterFileButtons({
         CommandSeparator(),
-        CommandRow(MatchCommand::MoveLeft).Picture(":/symbol/arrow_left"),
-        CommandRow(MatchCommand::MoveRight).Picture(":/symbol/arrow_right"),
-        CommandRow(MatchCommand::SlideLeft).Picture(":/buttons/arrow_left_up"),
-        CommandRow(MatchCommand::SlideRight).Picture(":/buttons/arrow_right_up"),
+        CommandRow(MatchCommand::MoveLeft),
+        CommandRow(MatchCommand::MoveRight),
+        CommandRow(MatchCommand::SlideLeft),
+        CommandRow(MatchCommand::SlideRight),
         CommandSeparator(),
-        CommandRow(MatchCommand::Lock).Picture(":/icons/24/link_add"),
-        CommandRow(MatchCommand::RemoveObject).Picture(":/icons/24/link_remove"),
+        CommandRow(MatchCommand::Lock),
+        CommandRow(MatchCommand::RemoveObject),
     });
     TakeRowTexts(buttons, view->Rows(), true);
     // The file buttons are the main window's commands.

@@ -539,7 +539,8 @@ CommandHandlers CMatchView::ViewCommands()
          }),
          [this, open, matched] { return open() && matched() && !IsTableLocked(); },
          [this, open, matched] { return open() && matched() && m_document.IsMatchLocked(GetCurrentEntry()); }}
-            .Button("Lock"),
+            .Button("Lock")
+            .Picture(":/icons/24/link_add"),
         CommandHandler{MatchCommand::RemoveObject, "&Remove matched object\tCtrl+R", job([this] {
              const CObjectID entry = GetCurrentEntry();
              CObjectID subject;
@@ -555,7 +556,8 @@ CommandHandlers CMatchView::ViewCommands()
                  RedrawFamilyCells(family);
          }),
          [unlocked, matched] { return unlocked() && matched(); }}
-            .Button("Remove object"),
+            .Button("Remove object")
+            .Picture(":/icons/24/link_remove"),
         {MatchCommand::RemoveAllObjects, "Remove all matched objects", job([this] {
              if (AfxMessageBox(kRemoveAllQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
                  m_document.RemoveAllMatchObjects();
@@ -588,15 +590,18 @@ CommandHandlers CMatchView::ViewCommands()
         int id;
         const char* text;
         const char* button;
+        const char* picture;
         int shift;
     };
     for (const Shift& item : {
              Shift{MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right", "Move right",
-                   MatchShift::MoveRight},
+                   ":/symbol/arrow_right", MatchShift::MoveRight},
              Shift{MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left", "Move left",
-                   MatchShift::MoveLeft},
-             Shift{MatchCommand::SlideRight, "Slide right\tCtrl+Right", "Slide right", MatchShift::SlideRight},
-             Shift{MatchCommand::SlideLeft, "Slide left\tCtrl+Left", "Slide left", MatchShift::SlideLeft},
+                   ":/symbol/arrow_left", MatchShift::MoveLeft},
+             Shift{MatchCommand::SlideRight, "Slide right\tCtrl+Right", "Slide right", ":/buttons/arrow_right_up",
+                   MatchShift::SlideRight},
+             Shift{MatchCommand::SlideLeft, "Slide left\tCtrl+Left", "Slide left", ":/buttons/arrow_left_up",
+                   MatchShift::SlideLeft},
          }) {
         const int shift = item.shift;
         rows.push_back(CommandHandler{item.id, item.text, job([this, shift] {
@@ -610,7 +615,8 @@ CommandHandlers CMatchView::ViewCommands()
                             return m_shown.IsShown() && unlocked() &&
                                    m_document.CanShiftMatches(GetCurrentEntry(), shift);
                         }}
-                           .Button(item.button));
+                           .Button(item.button)
+                           .Picture(item.picture));
     }
     // The cell layout's commands.
     for (CommandHandler& row : CellLayoutRows(kCellLayoutCommands, *this, m_list, m_cellArrange, CellGridStart::Arranged,

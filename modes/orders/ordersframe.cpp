@@ -20,41 +20,45 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Menu 821 without its File popup, which the main window carries. Commands whose handlers
-// are not in this mode yet stay grey: nobody answers their update.
+// Menu 821 without its File popup, which the main window carries; the pages' rows name their
+// commands. Commands whose handlers are not in this mode yet stay grey: nobody answers their
+// update.
 const CommandTable& Menus()
 {
+    // The payment assumptions are a choice of two.
+    const auto radio = [](int id) { return CommandItem{id, nullptr, {}, nullptr, true}; };
     static const CommandTable menus = {
         {"&Edit",
-         {{EditCommand::Delete, "&Delete\tDel"},
-          {0, nullptr},
-          {OrderCommand::NewOrderSet, "&New order set ..."},
-          {OrderCommand::RenameOrderSet, "Rena&me order set"},
-          {OrderCommand::RemoveOrderSet, "Remo&ve order set"}}},
+         {CommandRow(EditCommand::Delete),
+          CommandSeparator(),
+          CommandRow(OrderCommand::NewOrderSet),
+          CommandRow(OrderCommand::RenameOrderSet),
+          CommandRow(OrderCommand::RemoveOrderSet)}},
         {"&Orders",
-         {{EditCommand::SelectAll, "Select &all\tCtrl+A"},
-          {0, nullptr},
-          {OrderCommand::AddOrder, "&Add order ...\tF3"},
-          {OrderCommand::RemoveOrder, "&Remove order\tShift+Ctrl+F3"},
-          {0, nullptr},
-          {OrderCommand::MarkPaid, "&Mark paid\tCtrl+Num+"},
-          {OrderCommand::MarkUnpaid, "Mark &unpaid\tCtrl+Num-"},
-          {OrderCommand::EnterComment, "Enter &comment\tCtrl+Num*"},
-          {0, nullptr},
-          {OrderCommand::AssumePaid, "Assume orders are paid", {}, nullptr, true},
-          {OrderCommand::AssumeUnpaid, "Assume orders are unpaid", {}, nullptr, true},
-          {0, nullptr},
-          {OrderCommand::EditCustomer, "&Edit customer"},
-          {OrderCommand::OrderSets, "&Order sets ..."},
-          {OrderCommand::Identify, "&Identify order entities ...\tCtrl+I"},
-          {0, nullptr},
-          {OrderCommand::UnprocessRawOrders, "Remove any processed raw orders"},
-          {OrderCommand::Reprocess, "Re-process orders"},
-          {0, nullptr},
+         {CommandRow(EditCommand::SelectAll),
+          CommandSeparator(),
+          CommandRow(OrderCommand::AddOrder),
+          CommandRow(OrderCommand::RemoveOrder),
+          CommandSeparator(),
+          CommandRow(OrderCommand::MarkPaid),
+          CommandRow(OrderCommand::MarkUnpaid),
+          CommandRow(OrderCommand::EnterComment),
+          CommandSeparator(),
+          radio(OrderCommand::AssumePaid),
+          radio(OrderCommand::AssumeUnpaid),
+          CommandSeparator(),
+          CommandRow(OrderCommand::EditCustomer),
+          CommandRow(OrderCommand::OrderSets),
+          CommandRow(OrderCommand::Identify),
+          CommandSeparator(),
+          CommandRow(OrderCommand::UnprocessRawOrders),
+          CommandRow(OrderCommand::Reprocess),
+          CommandSeparator(),
           {OrderCommand::DownloadOrders, "&Download online orders"},
           {OrderCommand::DownloadPoses, "Download online &poses"}}},
         {"F&ind",
@@ -62,7 +66,7 @@ const CommandTable& Menus()
          {CommandRow(OrderCommand::FindSubject),
           CommandRow(OrderCommand::FindCustomer),
           CommandRow(OrderCommand::FindOrder),
-          {0, nullptr},
+          CommandSeparator(),
           CommandRow(OrderCommand::FindNext),
           CommandRow(OrderCommand::FindPrevious)}},
     };
@@ -75,19 +79,21 @@ bool IsRadioCommand(int id)
     return id == OrderCommand::AssumePaid || id == OrderCommand::AssumeUnpaid;
 }
 
-// The mode's tool bar.
-const std::vector<CommandItem> kToolButtons = AfterFileButtons({
-    CommandSeparator(),
-    CommandItem{EditCommand::Delete, "Delete"}.Picture(":/symbol/delete"),
-    CommandSeparator(),
-    CommandItem{ImagesCommand::ExportImages, "Export images"}.Picture(":/icons/24/file_export"),
-    CommandItem{ImagesCommand::EditImage, "Edit image"}.Picture(":/symbol/edit"),
-    CommandItem{OrderCommand::RetouchingCompleted, "Retouching completed", {}, "Shift+Ctrl+R"}.Picture(
-        ":/icons/24/uploaded"),
-    CommandSeparator(),
-    // The document's own command; the main window's menus never carry it.
-    CommandRow(OrderCommand::ExportDownloadedOrders),
-});
+// The mode's tool bar, named from the rows of the frame and of the view's pages.
+std::vector<CommandItem> ToolButtons()
+{
+    return AfterFileButtons({
+        CommandSeparator(),
+        CommandRow(EditCommand::Delete),
+        CommandSeparator(),
+        CommandRow(ImagesCommand::ExportImages),
+        CommandRow(ImagesCommand::EditImage),
+        CommandRow(OrderCommand::RetouchingCompleted),
+        CommandSeparator(),
+        // The document's own command; the main window's menus never carry it.
+        CommandRow(OrderCommand::ExportDownloadedOrders),
+    });
+}
 
 } // namespace
 
@@ -101,12 +107,16 @@ const ModeDescription& OrdersMode()
 COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, context.router), m_document(context.document), m_appEvents(context.appEvents)
 {
-    MakeToolBar(kToolButtons)->setObjectName(QStringLiteral("820"));
-    // The menu's Ctrl+Num keys (mark paid, unpaid, comment).
-    RouteKeypadKeys(KeypadKeysOf(Menus()));
+    // The view's pages carry the rows its buttons are named from; it joins the frame after the
+    // tool bar, where the frame's order of bars and focus has it.
+    auto view = std::make_unique<COrdersView>(m_document, context.appEvents, nullptr);
+    std::vector<CommandItem> buttons = ToolButtons();
+    for (const CommandHandlers* rows : view->PageRows())
+        TakeRowTexts(buttons, *rows, true);
+    MakeToolBar(std::move(buttons));
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
-    m_view = new COrdersView(m_document, context.appEvents, m_splitter);
+    m_view = view.release();
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(0, 1);
     connect(m_view, &COrdersView::commandsChanged, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
@@ -121,6 +131,8 @@ COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
     // The pane asks its finds of the view, which hands them to the active page.
     m_tools->SetActions(*m_view);
     SetToolsPane(m_tools, [this](bool active) { m_tools->SetActive(active); });
+    // The menu's Ctrl+Num keys (mark paid, unpaid, comment).
+    RouteKeypadKeys(KeypadKeysOf(Commands()));
 
     if (m_appEvents)
         m_appEvents->Subscribe(this);
@@ -186,6 +198,8 @@ CommandTable COrdersFrame::Commands() const
 {
     CommandTable table = Menus();
     TakeRowTexts(table, m_tools->Rows());
+    for (const CommandHandlers* rows : m_view->PageRows())
+        TakeRowTexts(table, *rows);
     return table;
 }
 

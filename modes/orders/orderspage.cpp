@@ -16,6 +16,7 @@
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/common/panecommands.h"
 #include "modes/orders/orderidentifydlg.h"
 #include "modes/orders/ordersevents.h"
 #include "platform/oledatetime.h"
@@ -355,14 +356,15 @@ CommandHandlers COrdersPage::PageCommands()
         return GetOptions().OrdersFilter <= 2 && IsActive() && IsJobOpen() && Document().IsSqlJob();
     };
     return CommandHandlers({
-        {OrderCommand::AddOrder, [this] { OnAddOrder(); }, [this] { return m_entryRows > 0; }},
-        {EditCommand::Delete, [this] { OnEditDelete(); }, [this] { return CanDeleteSelection(); }},
-        {OrderCommand::EditCustomer, [this] { OnEditCustomer(); }, [this] { return CanEditCustomer(); }},
-        {OrderCommand::OrderSets, [this] { OnOrderSets(); }, jobOpen},
-        {OrderCommand::Identify, [this] { OnIdentifyOrderEntities(); }, jobOpen},
-        {OrderCommand::UnprocessRawOrders, [this] { OnUnprocessOrders(false); }, unprocess},
-        {OrderCommand::Reprocess, [this] { OnUnprocessOrders(true); }, unprocess},
-        {EditCommand::SelectAll, [this] { OnSelectAll(); }, nullptr},
+        SharedLook({OrderCommand::AddOrder, [this] { OnAddOrder(); }, [this] { return m_entryRows > 0; }}),
+        SharedLook({EditCommand::Delete, [this] { OnEditDelete(); }, [this] { return CanDeleteSelection(); }}),
+        {OrderCommand::EditCustomer, "&Edit customer", [this] { OnEditCustomer(); }, [this] { return CanEditCustomer(); }},
+        {OrderCommand::OrderSets, "&Order sets ...", [this] { OnOrderSets(); }, jobOpen},
+        {OrderCommand::Identify, "&Identify order entities ...\tCtrl+I", [this] { OnIdentifyOrderEntities(); }, jobOpen},
+        {OrderCommand::UnprocessRawOrders, "Remove any processed raw orders", [this] { OnUnprocessOrders(false); },
+         unprocess},
+        {OrderCommand::Reprocess, "Re-process orders", [this] { OnUnprocessOrders(true); }, unprocess},
+        SharedLook({EditCommand::SelectAll, [this] { OnSelectAll(); }, nullptr}),
     });
 }
 

@@ -22,6 +22,7 @@ public:
 
     bool OnCommand(int id) override;
     std::optional<bool> OnUpdateCommand(int id) override;
+    const CommandHandlers* Rows() const override { return &m_commands; }
 
     // The order under entry: its object (kind 0 when none) and its lines.
     const COrderObject& EntryObject() const { return m_entryObject; }

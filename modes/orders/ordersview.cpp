@@ -33,6 +33,7 @@ public:
     bool FindObject(const COrderObject& object) override { return m_page->FindObject(object); }
     bool OnCommand(int id) override { return m_page->OnCommand(id); }
     std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
+    const CommandHandlers* Rows() const override { return &m_page->Rows(); }
 
 protected:
     void OnActiveChange(bool active) override { m_page->SetActive(active); }
@@ -259,6 +260,16 @@ std::optional<bool> COrdersView::OnUpdateCommand(int id)
         }
     }
     return std::nullopt;
+}
+
+std::vector<const CommandHandlers*> COrdersView::PageRows() const
+{
+    std::vector<const CommandHandlers*> rows;
+    for (const CPage* page : m_pages) {
+        if (const CommandHandlers* each = page ? page->Rows() : nullptr)
+            rows.push_back(each);
+    }
+    return rows;
 }
 
 bool COrdersView::IsCommandChecked(int id)

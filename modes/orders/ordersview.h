@@ -17,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class COrdersFilterDlg;
 class CTheDocument;
@@ -48,6 +49,8 @@ public:
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
     bool IsCommandChecked(int id);
+    // The rows of the pages that have them.
+    std::vector<const CommandHandlers*> PageRows() const;
 
     bool FindObject(const COrderObject& object) override;
     bool FindOrder(const CStringW& text) override;

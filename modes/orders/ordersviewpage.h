@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+class CommandHandlers;
+
 #include <optional>
 
 class COrdersView;
@@ -33,6 +35,9 @@ public:
     virtual std::optional<bool> OnUpdateCommand(int /*id*/) { return std::nullopt; }
     // The mark of a command the page shows as chosen; none passes it on.
     virtual std::optional<bool> IsCommandChecked(int /*id*/) { return std::nullopt; }
+    // The page's rows, which the mode's menus and buttons are named from; null for a page
+    // without commands.
+    virtual const CommandHandlers* Rows() const { return nullptr; }
 
 private:
     COrdersView& m_view;

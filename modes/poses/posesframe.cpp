@@ -80,8 +80,6 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
       m_document(context.document),
       m_splitters(*this, PosesSettings::FrameSection())
 {
-    QToolBar* toolBar = MakeToolBar(AfterFileButtons(
-        {CommandSeparator(), CommandItem{ImagesCommand::EditImage, "Edit image"}.Picture(":/symbol/edit")}));
     for (const auto& [id, keys] : ExtraKeys()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
@@ -113,6 +111,11 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
         }
         CATCH_COMMAND
     });
+
+    // The strip's rows name the buttons.
+    std::vector<CommandItem> buttons = AfterFileButtons({CommandSeparator(), CommandRow(ImagesCommand::EditImage)});
+    TakeRowTexts(buttons, m_images->Rows(), true);
+    QToolBar* toolBar = MakeToolBar(std::move(buttons));
 
     // The bars dock in a window of their own: the tools bar docks on the left only, floats
     // and hides; the tool bar stays on top.

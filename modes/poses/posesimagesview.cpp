@@ -16,6 +16,7 @@
 #include "foundation/options.h"
 #include "modes/common/celllayoutbar.h"
 #include "modes/common/commandids.h"
+#include "modes/common/panecommands.h"
 #include "modes/common/selectedcells.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesassignctl.h"
@@ -802,23 +803,24 @@ CommandHandlers CPosesImagesView::StripCommands()
     };
     return CommandHandlers({
         {EditCommand::Undo, "&Undo\tCtrl+Z", [this] { OnUndo(); }, [this] { return m_current.Changed; }},
-        {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R", [this] { OnRetouching(); },
-         [this] { return m_object.kind != 0 && !m_object.key.IsEmpty(); },
-         [this] {
-             return m_object.kind != 0 && !m_object.key.IsEmpty() && m_document.IsObjectRetouchPending(m_object);
-         }},
-        {ImagesCommand::EditImage, "Edit &image ...\tCtrl+E", [this] { OnEditImage(); },
-         [this] {
-             if (!m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly() ||
-                 !CEditImage::IsEditorSet())
-                 return false;
-             CObjectID image;
-             if (m_list->GetCellCount() == 1)
-                 image = CellImage(0);
-             else if (m_list->GetSelectedCount() == 1)
-                 image = CellImage(m_list->GetFirstSelected().index);
-             return !image.IsEmpty() && !m_document.IsBlankImage(image);
-         }},
+        SharedLook({ImagesCommand::MarkRetouching, [this] { OnRetouching(); },
+                    [this] { return m_object.kind != 0 && !m_object.key.IsEmpty(); },
+                    [this] {
+                        return m_object.kind != 0 && !m_object.key.IsEmpty() &&
+                               m_document.IsObjectRetouchPending(m_object);
+                    }}),
+        SharedLook({ImagesCommand::EditImage, "Edit &image ...\tCtrl+E", [this] { OnEditImage(); },
+                    [this] {
+                        if (!m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly() ||
+                            !CEditImage::IsEditorSet())
+                            return false;
+                        CObjectID image;
+                        if (m_list->GetCellCount() == 1)
+                            image = CellImage(0);
+                        else if (m_list->GetSelectedCount() == 1)
+                            image = CellImage(m_list->GetFirstSelected().index);
+                        return !image.IsEmpty() && !m_document.IsBlankImage(image);
+                    }}),
         {PosesCommand::RemovePose, "Remove &pose(s) from image\tCtrl+D", [this] { OnRemovePose(); },
          [this] { return m_list->GetSelectedCount() == 1; }},
         {PosesCommand::PreviousSubject, "&Previous subject\tShift+Ctrl+PgUp", [this] { OnPreviousSubject(); },
@@ -840,7 +842,7 @@ CommandHandlers CPosesImagesView::StripCommands()
         {ImagesCommand::ImagesOff, [this] { SelectedImagesOff(true); }, imagesOff(true)},
         {ImagesCommand::ImagesOn, [this] { SelectedImagesOff(false); }, imagesOff(false)},
         {ImagesCommand::Remove, [this] { OnRemoveImages(); }, canRemove},
-        {EditCommand::Delete, [this] { OnRemoveImages(); }, [this] { return m_list->GetSelectedCount() > 0; }},
+        SharedLook({EditCommand::Delete, [this] { OnRemoveImages(); }, [this] { return m_list->GetSelectedCount() > 0; }}),
         {EditCommand::SelectAll,
          [this] {
              for (int i = 0; i < m_list->GetCellCount(); ++i)

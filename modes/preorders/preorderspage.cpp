@@ -1,6 +1,7 @@
 #include "modes/preorders/preorderspage.h"
 
 #include "modes/common/commandtable.h"
+#include "modes/common/panecommands.h"
 #include "platform/widetext.h"
 
 #include "controls/dialogunits.h"
@@ -495,20 +496,22 @@ CommandHandlers CPreOrdersPage::PageCommands()
             m_document.SetPaymentAssumed(paid);
     };
     return CommandHandlers({
-        {OrderCommand::AddOrder, [this] { OnAddOrder(); }, anySelected},
-        {OrderCommand::RemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected},
-        {EditCommand::Delete, [this] { RemoveSelectedPreOrders(); }, anySelected},
-        {EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr},
-        {OrderCommand::NewOrderSet, [this] { NewSet(); }, setsEditable},
-        {OrderCommand::RenameOrderSet, [this] { EditLabel(m_tree->currentItem()); },
+        SharedLook({OrderCommand::AddOrder, [this] { OnAddOrder(); }, anySelected}),
+        SharedLook({OrderCommand::RemoveOrder, [this] { RemoveSelectedPreOrders(); }, anySelected}),
+        SharedLook({EditCommand::Delete, [this] { RemoveSelectedPreOrders(); }, anySelected}),
+        SharedLook({EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr}),
+        {OrderCommand::NewOrderSet, "&New order set ...", [this] { NewSet(); }, setsEditable},
+        {OrderCommand::RenameOrderSet, "Rena&me order set", [this] { EditLabel(m_tree->currentItem()); },
          [=] { return setsEditable() && m_tree->currentItem(); }},
-        {OrderCommand::RemoveOrderSet, [this] { ConfirmRemoveSet(m_tree->currentItem()); },
+        {OrderCommand::RemoveOrderSet, "Remo&ve order set", [this] { ConfirmRemoveSet(m_tree->currentItem()); },
          [this] { return IsActive() && CanRemoveSetItem(m_tree->currentItem()); }},
-        {OrderCommand::AssumePaid, [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
-        {OrderCommand::AssumeUnpaid, [=] { assumePaid(false); }, [this] { return IsJobOpen(); }},
-        {OrderCommand::MarkPaid, [this] { MarkPaid(true); }, anySelected},
-        {OrderCommand::MarkUnpaid, [this] { MarkPaid(false); }, anySelected},
-        {OrderCommand::EnterComment, [this] { EnterComment(); }, [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }},
+        {OrderCommand::AssumePaid, "Assume orders are paid", [=] { assumePaid(true); }, [this] { return IsJobOpen(); }},
+        {OrderCommand::AssumeUnpaid, "Assume orders are unpaid", [=] { assumePaid(false); },
+         [this] { return IsJobOpen(); }},
+        SharedLook({OrderCommand::MarkPaid, [this] { MarkPaid(true); }, anySelected}),
+        SharedLook({OrderCommand::MarkUnpaid, [this] { MarkPaid(false); }, anySelected}),
+        SharedLook({OrderCommand::EnterComment, [this] { EnterComment(); },
+                    [this] { return IsActive() && m_grid->GetFocusCell().row > 1; }}),
         {OrderCommand::ProcessRawOrders, [this] { m_document.ProcessPreOrders(m_currentSet.text()); },
          [this] { return IsActive() && IsJobOpen() && m_document.IsSqlJob(); }},
     });

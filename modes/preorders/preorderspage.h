@@ -54,6 +54,8 @@ public:
     // Enabled or not; none passes the command on. The radio mark of 34402 and 34403 in
     // checked.
     std::optional<bool> OnUpdateCommand(int id, bool* checked = nullptr);
+    // The page's rows, which the mode's menus and buttons are named from.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     CGridCtrl& Grid() const { return *m_grid; }
     QTreeWidget& Tree() const { return *m_tree; }

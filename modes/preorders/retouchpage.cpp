@@ -26,6 +26,7 @@
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 #include "modes/common/commandtable.h"
+#include "modes/common/panecommands.h"
 #include "modes/preorders/orderlistgrid.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -558,13 +559,18 @@ CommandHandlers CRetouchPage::PageCommands()
         return IsActive() && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
     };
     return CommandHandlers({
-        {OrderCommand::RetouchingCompleted, [this] { OnRetouchingCompleted(); },
-         [this] {
-             return IsActive() && m_loaded && !m_document.IsReadOnly() && m_grid->GetNextSelectedRow(-1) >= 0;
-         }},
-        {ImagesCommand::ExportImages, [this] { OnExportImages(); }, imagesEditable},
-        {ImagesCommand::EditImage, [this] { OnEditImage(); }, imagesEditable},
-        {EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr},
+        // A button only: no menu shows it, so the button binds its keys.
+        CommandHandler{OrderCommand::RetouchingCompleted, [this] { OnRetouchingCompleted(); },
+                       [this] {
+                           return IsActive() && m_loaded && !m_document.IsReadOnly() &&
+                                  m_grid->GetNextSelectedRow(-1) >= 0;
+                       }}
+            .Button("Retouching completed")
+            .Keys("Shift+Ctrl+R")
+            .Picture(":/icons/24/uploaded"),
+        SharedLook({ImagesCommand::ExportImages, [this] { OnExportImages(); }, imagesEditable}),
+        SharedLook({ImagesCommand::EditImage, [this] { OnEditImage(); }, imagesEditable}),
+        SharedLook({EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr}),
     });
 }
 

@@ -60,6 +60,8 @@ public:
 
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // The page's rows, which the mode's menus and buttons are named from.
+    const CommandHandlers& Rows() const { return m_commands; }
 
     // Brings the grid in line with the store; rows still valid stay.
     void Rebuild();

@@ -9,6 +9,8 @@
 #include "modes/details/detailsframe.h"
 #include "modes/images/imagesframe.h"
 #include "modes/match/matchframe.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/poses/posesframe.h"
 
 #include <QAction>
 #include <QTest>
@@ -30,14 +32,20 @@ int OpaquePixels(const QAction& action, QSize size)
     return opaque;
 }
 
-} // namespace
-
-TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
+// The program started for job files, opening no new job.
+bool StartOnJobFiles()
 {
     GetOptions().JobTypes = 1;
     GetOptions().FileOnNew = false;
     GetOptions().Save();
-    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+    return GetApp()->InitInstance({QStringLiteral("quillmar")});
+}
+
+} // namespace
+
+TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
+{
+    ASSERT_TRUE(StartOnJobFiles());
     CMainFrame_Data& frame = *GetApp()->GetMainFrame();
 
     int modes = 0;
@@ -93,6 +101,67 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
             QTest::qWait(200);
             testsupport::SaveScreenshot(frame, QStringLiteral("toolbar-%1").arg(QString::fromLatin1(name)));
         }
+    }
+
+    GetApp()->ExitInstance();
+    GetWindowPlacement() = WindowPlacementSettings();
+}
+
+// The buttons of commands whose panes carry their pictures show the pictures they always
+// showed; Delete, Edit image and Export images look alike in every mode that shows them.
+TEST_F(AppTest, EveryModesButtonShowsThePictureOfItsCommandsRow)
+{
+    ASSERT_TRUE(StartOnJobFiles());
+    CMainFrame_Data& frame = *GetApp()->GetMainFrame();
+
+    struct Button {
+        int mode;
+        int command;
+        const char* picture;
+    };
+    const int details = DetailsMode().number;
+    const int orders = OrdersMode().number;
+    const int images = ImagesMode().number;
+    const int poses = PosesMode().number;
+    const int match = MatchMode().number;
+    const Button buttons[] = {
+        {images, EditCommand::Delete, ":/symbol/delete"},
+        {images, ImagesCommand::ImportFromDisk, ":/icons/24/images_add"},
+        {images, ImagesCommand::ExportImages, ":/icons/24/file_export"},
+        {images, ImagesCommand::EditImage, ":/symbol/edit"},
+        {images, ImagesCommand::ToolNone, ":/icons/24/cursor"},
+        {images, ImagesCommand::ToolCrop, ":/icons/24/cursor_crop"},
+        {images, ImagesCommand::ToolChromaKey, ":/icons/24/cursor_chromakey"},
+        {images, ImagesCommand::ToolHeights, ":/icons/24/image_heights"},
+        {images, ImagesCommand::ToolFaces, ":/icons/24/subject"},
+        {details, EditCommand::Delete, ":/symbol/delete"},
+        {details, DetailsCommand::NewFolder, ":/icons/24/folder_new"},
+        {details, DetailsCommand::NewRootFolder, ":/icons/24/folder_add"},
+        {details, DetailsCommand::SetHomeFolder, ":/icons/24/folder_configure"},
+        {details, DetailsCommand::NewFamily, ":/icons/24/family_new"},
+        {details, DetailsCommand::ImportTextFile, ":/icons/24/file_import"},
+        {details, DetailsCommand::ExportSubjects, ":/icons/24/file_export"},
+        {details, OrderCommand::ProcessRawOrders, ":/icons/16/order"},
+        {orders, EditCommand::Delete, ":/symbol/delete"},
+        {orders, ImagesCommand::ExportImages, ":/icons/24/file_export"},
+        {orders, ImagesCommand::EditImage, ":/symbol/edit"},
+        {orders, OrderCommand::RetouchingCompleted, ":/icons/24/uploaded"},
+        {orders, OrderCommand::ExportDownloadedOrders, ":/icons/24/upload"},
+        {poses, ImagesCommand::EditImage, ":/symbol/edit"},
+        {match, MatchCommand::MoveLeft, ":/symbol/arrow_left"},
+        {match, MatchCommand::MoveRight, ":/symbol/arrow_right"},
+        {match, MatchCommand::SlideLeft, ":/buttons/arrow_left_up"},
+        {match, MatchCommand::SlideRight, ":/buttons/arrow_right_up"},
+        {match, MatchCommand::Lock, ":/icons/24/link_add"},
+        {match, MatchCommand::RemoveObject, ":/icons/24/link_remove"},
+    };
+    for (const Button& button : buttons) {
+        SCOPED_TRACE(testing::Message() << "mode " << button.mode << " command " << button.command);
+        auto* modeFrame = dynamic_cast<CModeFrame*>(frame.GetModeFrame(button.mode));
+        ASSERT_NE(modeFrame, nullptr);
+        auto* bar = dynamic_cast<CAlphaToolBar*>(modeFrame->GetToolBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->CommandPicture(button.command).toStdString(), button.picture);
     }
 
     GetApp()->ExitInstance();

@@ -204,6 +204,14 @@ TEST(CommandHandlers, RowsGiveTheMenusAndTheToolBarTheirTextsKeysAndPictures)
     EXPECT_STREQ(buttons[5].text, "Pane's lock");
     EXPECT_STREQ(buttons[5].picture, ":/icons/24/link_add") << "an item with its own text still takes the picture";
 
+    // A row that no menu shows gives its button the button's text and its keys.
+    const CommandHandlers buttonRows({CommandHandler{31, [] {}}.Button("Retouched").Keys("Shift+Ctrl+R")});
+    std::vector<CommandItem> onlyButtons = {CommandRow(31), CommandItem{31, nullptr, {}, "F9"}};
+    TakeRowTexts(onlyButtons, buttonRows, true);
+    EXPECT_STREQ(onlyButtons[0].text, "Retouched");
+    EXPECT_STREQ(onlyButtons[0].keys, "Shift+Ctrl+R");
+    EXPECT_STREQ(onlyButtons[1].keys, "F9") << "a button's own keys are kept";
+
     // A menu takes no pictures.
     CommandTable menu = {{"&Edit", {CommandRow(21)}}};
     TakeRowTexts(menu, rows);

@@ -3,12 +3,15 @@
 
 #include "modes/common/panecommands.h"
 
+#include "modes/common/commandids.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -94,6 +97,29 @@ TEST(PaneCommands, APaneMenuTakesTextsEnablingAndMarksFromTheRowsAndRunsAPickOnc
     emit own->aboutToShow();
     EXPECT_TRUE(Item(*own, 1)->isChecked());
     EXPECT_FALSE(Item(*own, 2)->isCheckable());
+}
+
+// A command heard by panes of several modes takes its look from one place; a row keeps what
+// it writes itself, and a look or a row that is not there is a fault of the program.
+TEST(PaneCommands, ASharedCommandLooksAlikeInEveryPaneThatHearsIt)
+{
+    const CommandHandler deleteRow = SharedLook({EditCommand::Delete, [] {}});
+    EXPECT_STREQ(deleteRow.text, "&Delete\tDel");
+    EXPECT_STREQ(deleteRow.button, "Delete");
+    EXPECT_STREQ(deleteRow.picture, ":/symbol/delete");
+    const CommandHandler edit = SharedLook({ImagesCommand::EditImage, "Edit &image ...\tCtrl+E", [] {}});
+    EXPECT_STREQ(edit.text, "Edit &image ...\tCtrl+E") << "the mode's own menu text";
+    EXPECT_STREQ(edit.button, "Edit image");
+    EXPECT_STREQ(edit.picture, ":/symbol/edit");
+    EXPECT_THROW(SharedLook({ImagesCommand::Refresh, [] {}}), std::logic_error);
+
+    std::vector<CommandHandler> rows = {{1, [] {}}, {2, [] {}}};
+    GiveLooks(rows, {{2, "&Two\tCtrl+2", "Two", ":/symbol/add"}});
+    EXPECT_EQ(rows[0].text, nullptr);
+    EXPECT_STREQ(rows[1].text, "&Two\tCtrl+2");
+    EXPECT_STREQ(rows[1].button, "Two");
+    EXPECT_STREQ(rows[1].picture, ":/symbol/add");
+    EXPECT_THROW(GiveLooks(rows, {{3, "Three"}}), std::logic_error);
 }
 
 } // namespace
