@@ -49,8 +49,10 @@ public:
                     continue;
                 const Measure& ref = found->second;
                 char line[512];
+                // The reference's own case name: a prefix pair can reach more than one.
+                const std::string referenceCase = reference.substr(0, reference.find('/'));
                 std::snprintf(line, sizeof line, "%s: %.1f vs %.1f (%s) = %.2f x", name.c_str(), measure.time,
-                              ref.time, referenceKind.c_str(), measure.time / ref.time);
+                              ref.time, referenceCase.c_str(), measure.time / ref.time);
                 out << line;
                 for (const auto& [counter, value] : measure.counters) {
                     const auto other = ref.counters.find(counter);
