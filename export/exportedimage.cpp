@@ -38,11 +38,12 @@ QImage BothHide(const QImage& a, const QImage& b)
     if (a.isNull() || b.isNull())
         return a.isNull() ? b : a;
     QImage both(a.size(), QImage::Format_Grayscale8);
-    for (int y = 0; y < both.height(); ++y) {
+    const int width = both.width(), height = both.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* p = a.constScanLine(y);
         const uchar* q = b.constScanLine(y);
         uchar* out = both.scanLine(y);
-        for (int x = 0; x < both.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = uchar((p[x] * q[x] + 127) / 255);
     }
     return both;

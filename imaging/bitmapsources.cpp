@@ -129,12 +129,17 @@ namespace {
 // Writes the matte into the alpha bytes of 32-bit pixels of its size.
 void PutMatteAsAlpha(QImage& pixels, const QImage& matte)
 {
-    for (int y = 0; y < pixels.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-        const uchar* m = matte.constScanLine(y);
-        for (int x = 0; x < pixels.width(); ++x)
-            line[x] = (line[x] & 0x00FFFFFFu) | QRgb(m[x]) << 24;
-    }
+    const int width = pixels.width(), height = pixels.height();
+    uchar* const bits = pixels.bits(); // detached here, before the bands share it
+    const qsizetype stride = pixels.bytesPerLine();
+    ovuImage::ParallelRows(height, qint64(width) * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            const uchar* m = matte.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                line[x] = (line[x] & 0x00FFFFFFu) | QRgb(m[x]) << 24;
+        }
+    });
 }
 
 } // namespace
@@ -181,15 +186,23 @@ HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image)
             pixels.convertTo(QImage::Format_ARGB32);
         // The alpha goes to the matte and leaves the pixels opaque, in place where they are
         // not shared.
-        QImage matte(pixels.size(), QImage::Format_Grayscale8);
-        for (int y = 0; y < pixels.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-            uchar* m = matte.scanLine(y);
-            for (int x = 0; x < pixels.width(); ++x) {
-                m[x] = uchar(qAlpha(line[x]));
-                line[x] |= 0xFF000000u;
+        QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
+        if (matte.isNull())
+            return E_OUTOFMEMORY;
+        const int width = pixels.width(), height = pixels.height();
+        uchar* const bits = pixels.bits(); // detached here, before the bands share it
+        uchar* const matteBits = matte.bits();
+        const qsizetype stride = pixels.bytesPerLine(), matteStride = matte.bytesPerLine();
+        ParallelRows(height, qint64(width) * height, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+                uchar* m = matteBits + y * matteStride;
+                for (int x = 0; x < width; ++x) {
+                    m[x] = uchar(qAlpha(line[x]));
+                    line[x] |= 0xFF000000u;
+                }
             }
-        }
+        });
         if (!pixels.reinterpretAsFormat(QImage::Format_RGB32))
             return E_FAIL;
         auto picture = std::make_shared<Picture>();

@@ -80,9 +80,10 @@ QImage OpaqueAsDrafts(QImage pixels)
 {
     if (pixels.format() != QImage::Format_ARGB32)
         pixels.convertTo(QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y) {
+    const int width = pixels.width(), height = pixels.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] |= 0xFF000000u;
     }
     return pixels;
