@@ -20,8 +20,8 @@ using namespace ovuImage;
 
 namespace {
 
-// The mask over the whole picture, framed by the crop as the picture is; past the picture's
-// edges it keeps everything, so the fill shows there.
+// A mask or a key's matte over the whole picture, framed by the crop as the picture is; past
+// the picture's edges it keeps everything, so the fill shows there.
 QImage GreyOf(const QImage& mask, const QSize& pictureSize, const CCropScale& crop)
 {
     if (mask.isNull())
