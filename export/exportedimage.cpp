@@ -20,16 +20,33 @@ using namespace ovuImage;
 
 namespace {
 
-// The mask over the whole picture, framed by the crop as the picture is; past the picture's
-// edges it keeps everything, so the fill shows there.
-QImage GreyOf(const ImagePtr& mask, const QSize& pictureSize, const CCropScale& crop)
+// A mask or a key's matte over the whole picture, framed by the crop as the picture is; past
+// the picture's edges it keeps everything, so the fill shows there.
+QImage GreyOf(const QImage& mask, const QSize& pictureSize, const CCropScale& crop)
 {
-    if (!mask)
+    if (mask.isNull())
         return QImage();
-    QImage grey = BitmapToQImage(mask).convertToFormat(QImage::Format_RGB32);
+    QImage grey = mask.convertToFormat(QImage::Format_RGB32);
     if (grey.size() != pictureSize)
         grey = grey.scaled(pictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return CropScaleWithFill(grey, crop, qRgb(255, 255, 255)).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// What both hide: the product of two alphas, either of which may be null (hiding nothing).
+QImage BothHide(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() ? b : a;
+    QImage both(a.size(), QImage::Format_Grayscale8);
+    const int width = both.width(), height = both.height();
+    for (int y = 0; y < height; ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        uchar* out = both.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = uchar((p[x] * q[x] + 127) / 255);
+    }
+    return both;
 }
 
 QImage WithAlpha(QImage pixels, const QImage& alpha)
@@ -313,15 +330,18 @@ ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& m
     if (pixels.isNull())
         return result;
 
-    if (background || mask || options.transparencyUse) {
-        const QImage alpha = GreyOf(mask, whole.size(), crop);
+    // A keyed picture is drawn through its matte: what the key takes out shows what lies
+    // under the picture (the background, the transparency colour or the fill colour).
+    const QImage matte = GreyOf(BitmapMatte(source), whole.size(), crop);
+    if (background || mask || options.transparencyUse || !matte.isNull()) {
+        const QImage alpha = mask ? GreyOf(BitmapToQImage(mask), whole.size(), crop) : QImage();
         if (background) {
-            pixels = Flattened(pixels, alpha, BitmapToQImage(background), qRgb(255, 255, 255));
+            pixels = Flattened(pixels, BothHide(alpha, matte), BitmapToQImage(background), qRgb(255, 255, 255));
             result.alpha = alpha;
         } else if (options.transparencyUse) {
-            pixels = Flattened(pixels, alpha, QImage(), options.transparencyColor);
+            pixels = Flattened(pixels, BothHide(alpha, matte), QImage(), options.transparencyColor);
         } else {
-            pixels = Flattened(pixels, QImage(), QImage(), qRgb(255, 255, 255));
+            pixels = Flattened(pixels, matte, QImage(), options.fill);
             result.alpha = alpha;
         }
     }

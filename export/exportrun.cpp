@@ -10,6 +10,7 @@
 #include "export/exportsettings.h"
 #include "export/exportto.h"
 #include "foundation/myexception.h"
+#include "imaging/bitmapsources.h"
 #include "imaging/imagetools.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -115,13 +116,16 @@ AheadPicture StartAhead(CTheDocument& document, const CExportTo& writer, const E
             box = ExportDecodeBox(images::PictureSize(document.GetDraftBitmap(image, 4)), ahead.crop, recipe.size);
         }
         auto task = std::make_shared<std::packaged_task<AheadPicture::Made()>>(
-            [draft, reader, box, mask = ahead.mask, background = ahead.background, crop = ahead.crop, fill, recipe] {
+            [draft, reader, box, mask = ahead.mask, background = ahead.background, crop = ahead.crop, fill, recipe,
+             keyed = ahead.key.IsOn] {
                 AheadPicture::Made made;
                 try {
                     made.bitmap = draft;
                     if (!made.bitmap) {
                         const QImage pixels = reader(box);
-                        if (pixels.isNull() || FAILED(ovuImage::CreateImageFromPixels(pixels, &made.bitmap)))
+                        // A keyed picture's alpha is its matte, kept for the composition.
+                        if (pixels.isNull() || FAILED(keyed ? ovuImage::CreateImageFromKeyedPixels(pixels, &made.bitmap)
+                                                            : ovuImage::CreateImageFromPixels(pixels, &made.bitmap)))
                             return AheadPicture::Made();
                     }
                     made.bytes = MakeExportPictureBytes(made.bitmap, mask, background, crop, fill, recipe);

@@ -494,7 +494,8 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
     options.dpi = settings.DPI;
     options.transparencyUse = settings.TransparencyUse;
     options.transparencyColor = ColorRefToRgb(settings.TransparencyColor);
-    options.fill = ExportFillColour(m_document.GetImageChromaKey(image));
+    const ChromaKey key = m_document.GetImageChromaKey(image);
+    options.fill = ExportFillColour(key);
 
     ComposedExportImage draft;
     if (ovuImage::ImagePtr draftPicture = m_document.GetDraftBitmap(image, 4)) {
@@ -548,11 +549,13 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
         return true;
     }
     QThreadPool::globalInstance()->start([state, reader, box, mask, background, crop, options,
-                                          type = pending.type, bits = pending.bits] {
+                                          type = pending.type, bits = pending.bits, keyed = key.IsOn] {
         try {
             ovuImage::ImagePtr picture;
             const QImage pixels = reader(box);
-            if (pixels.isNull() || FAILED(ovuImage::CreateImageFromPixels(pixels, &picture))) {
+            // A keyed picture's alpha is its matte, kept for the composition.
+            if (pixels.isNull() || FAILED(keyed ? ovuImage::CreateImageFromKeyedPixels(pixels, &picture)
+                                                : ovuImage::CreateImageFromPixels(pixels, &picture))) {
                 state->unread = true;
             } else {
                 state->composed = ComposeExportImage(picture, mask, background, crop, options);

@@ -4,7 +4,9 @@
 #include "foundation/comerror.h"
 #include "foundation/md5.h"
 #include "imaging/answer.h"
+#include "imaging/keyer.h"
 #include "imaging/picture.h"
+#include "imaging/pixelbuffers.h"
 #include "platform/variant.h"
 
 #include <QFile>
@@ -121,6 +123,96 @@ QImage TakeBitmapAsQImage(ovuImage::ImagePtr image)
         return QImage();
     return pixels;
 }
+
+namespace {
+
+// Writes the matte into the alpha bytes of 32-bit pixels of its size.
+void PutMatteAsAlpha(QImage& pixels, const QImage& matte)
+{
+    const int width = pixels.width(), height = pixels.height();
+    uchar* const bits = pixels.bits(); // detached here, before the bands share it
+    const qsizetype stride = pixels.bytesPerLine();
+    ovuImage::ParallelRows(height, qint64(width) * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            const uchar* m = matte.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                line[x] = (line[x] & 0x00FFFFFFu) | QRgb(m[x]) << 24;
+        }
+    });
+}
+
+} // namespace
+
+QImage BitmapMatte(const ovuImage::ImagePtr& image)
+{
+    bool keyed = false;
+    std::shared_ptr<ovuImage::IImageRawBitmap> raw;
+    ovuImage::ImagePtr matte;
+    if (!image || FAILED(image->HasExtraBuffer(&keyed)) || !keyed || FAILED(ovuImage::QueryInterface(image, &raw)) ||
+        FAILED(raw->GetMatte(&matte)))
+        return QImage();
+    const auto* grey = dynamic_cast<ovuImage::Picture*>(matte.get());
+    if (grey && grey->Pixels().format() == QImage::Format_Grayscale8)
+        return grey->Pixels();
+    return BitmapToQImage(matte).convertToFormat(QImage::Format_Grayscale8);
+}
+
+QImage TakeBitmapWithMatte(ovuImage::ImagePtr image)
+{
+    const QImage matte = BitmapMatte(image);
+    QImage pixels = TakeBitmapAsQImage(std::move(image));
+    if (matte.isNull() || pixels.isNull())
+        return pixels;
+    if (matte.size() != pixels.size())
+        return QImage();
+    PutMatteAsAlpha(pixels, matte);
+    return pixels;
+}
+
+namespace ovuImage {
+
+HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image)
+{
+    if (!image)
+        return E_POINTER;
+    image->reset();
+    if (pixels.isNull() || qint64(pixels.width()) * pixels.height() > kMaxPicturePixels)
+        return E_INVALIDARG;
+    if (!pixels.hasAlphaChannel())
+        return CreateImageFromPixels(pixels, image);
+    return OutOfMemoryAsError([&] {
+        if (pixels.format() != QImage::Format_ARGB32)
+            pixels.convertTo(QImage::Format_ARGB32);
+        // The alpha goes to the matte and leaves the pixels opaque, in place where they are
+        // not shared.
+        QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
+        if (matte.isNull())
+            return E_OUTOFMEMORY;
+        const int width = pixels.width(), height = pixels.height();
+        uchar* const bits = pixels.bits(); // detached here, before the bands share it
+        uchar* const matteBits = matte.bits();
+        const qsizetype stride = pixels.bytesPerLine(), matteStride = matte.bytesPerLine();
+        ParallelRows(height, qint64(width) * height, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+                uchar* m = matteBits + y * matteStride;
+                for (int x = 0; x < width; ++x) {
+                    m[x] = uchar(qAlpha(line[x]));
+                    line[x] |= 0xFF000000u;
+                }
+            }
+        });
+        if (!pixels.reinterpretAsFormat(QImage::Format_RGB32))
+            return E_FAIL;
+        auto picture = std::make_shared<Picture>();
+        picture->Assign(std::move(pixels), std::move(matte));
+        *image = std::move(picture);
+        return S_OK;
+    });
+}
+
+} // namespace ovuImage
 
 QIcon LoadPngIcon(const QString& name)
 {

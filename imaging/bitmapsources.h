@@ -58,6 +58,18 @@ QImage BitmapToQImage(ovuImage::ImagePtr image);
 // The same for a picture its caller gives up (moved in, held nowhere else): colour pixels
 // without alpha are handed over as the QImage instead of copied row by row.
 QImage TakeBitmapAsQImage(ovuImage::ImagePtr image);
+// A keyed picture as drawn: its pixels with its matte as their alpha (255 where the key keeps
+// them, 0 where it takes them out); a picture without a matte as TakeBitmapAsQImage. Pixels
+// handed over are not copied: the matte is written into their alpha bytes.
+QImage TakeBitmapWithMatte(ovuImage::ImagePtr image);
+// The picture's matte (Format_Grayscale8 of its size); null for a picture that is not keyed.
+QImage BitmapMatte(const ovuImage::ImagePtr& image);
+
+namespace ovuImage {
+// A keyed picture made from pixels whose alpha is its matte (as TakeBitmapWithMatte hands
+// them out): the picture keeps the colours and carries the alpha as its matte.
+HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image);
+} // namespace ovuImage
 
 // The PNG resource ":/png/<name>" as an icon; a null icon when it is missing, empty or
 // not a picture. GUI thread only.

@@ -65,7 +65,7 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
     processing.Sharpen.On = false; // the draft is never sharpened
     if (KeysAsRead(source, processing)) {
         if (ovuImage::ImagePtr keyed = ReadKeyed(source, target))
-            return TakeBitmapAsQImage(std::move(keyed));
+            return TakeBitmapWithMatte(std::move(keyed));
     }
 
     ovuImage::ImagePtr picture;
@@ -102,7 +102,7 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
         return QImage();
     // Only the keyed picture is wanted: it is made from this one, not from a copy.
     picture = DocumentImageCache::ProcessKeyedInPlace(picture, source.Correction, source.Chroma, source.Rotation);
-    return TakeBitmapAsQImage(std::move(picture));
+    return TakeBitmapWithMatte(std::move(picture));
 }
 
 CFinalPictureReader MakeFinalPictureReader(CFinalPictureSource source)

@@ -27,7 +27,9 @@ struct CFinalPictureSource {
 // The picture the draft shows, made from the final one: decoded at the smallest reduced size
 // that covers the size asked for (turned sides swapped), brought down to fit it, then the
 // processing without sharpening, the fine rotation, the chroma key and the colour correction.
-// Null when the picture does not decode; a step the engine refuses raises. A linked file
+// A keyed picture comes with its matte as alpha (0 where the key takes the picture out), so
+// that what the key removes stays removed in an export; an unkeyed one is opaque. Null
+// when the picture does not decode; a step the engine refuses raises. A linked file
 // keyed by a profile with nothing else to do (no regions, turn, processing, correction or
 // reduction) is read and keyed in one pass; the keyed picture is made in place, not on a copy.
 QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover);

@@ -75,6 +75,20 @@ CObjectID ItemImage(CellItem item)
     return item ? *reinterpret_cast<const CObjectID*>(item) : CObjectID();
 }
 
+// The keyed picture's colours with every pixel opaque, as the drafts are shown.
+QImage OpaqueAsDrafts(QImage pixels)
+{
+    if (pixels.format() != QImage::Format_ARGB32)
+        pixels.convertTo(QImage::Format_ARGB32);
+    const int width = pixels.width(), height = pixels.height();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] |= 0xFF000000u;
+    }
+    return pixels;
+}
+
 // Thumbnails of linked picture files are decoded on the workers straight from the file, at
 // the smallest reduced scale that still covers the cell.
 QImage LoadReduced(const QString& path, const QSize& size)
@@ -541,14 +555,20 @@ void CImagesView::RequestPicture(const CObjectID& image, const QSize& size)
         // when that cannot be made the draft stands for the cell's size, not asked for again.
         if (QSize(int(width), int(height)).scaled(size, Qt::KeepAspectRatio).width() > width) {
             if (CFinalPictureReader reader = m_document.GetFinalPictureReader(image)) {
-                loader = [reader = std::move(reader), size, draft] {
+                const bool keyed = m_document.GetImageChromaKey(image).IsOn;
+                loader = [reader = std::move(reader), size, draft, keyed] {
                     QImage large;
                     try {
                         large = reader(size);
                     } catch (...) {
                         // The draft is shown instead, as for a final picture that does not decode.
                     }
-                    return large.isNull() ? BitmapToQImage(draft) : large;
+                    if (large.isNull())
+                        return BitmapToQImage(draft);
+                    // The cell shows a keyed picture as its draft does: whole, its matte not drawn.
+                    if (keyed)
+                        large = OpaqueAsDrafts(std::move(large));
+                    return large;
                 };
             }
         }

@@ -8,9 +8,11 @@
 #include "controls/flattab.h"
 #include "controls/menulist.h"
 #include "export/imagesexportsetupdlg.h"
+#include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "platform/widetext.h"
 #include "support/answeringprompt.h"
+#include "support/greenscreen.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
 #include "support/shown.h"
@@ -38,6 +40,14 @@ using namespace storetest;
 
 namespace {
 
+constexpr QRgb kPlum = qRgb(150, 40, 110);
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
 class ExportJob : public JobOfStore {
 public:
     explicit ExportJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("imageexport"))
@@ -64,6 +74,11 @@ public:
     {
         QImage pixels(48, 64, QImage::Format_RGB32);
         pixels.fill(colour);
+        return AddPicture(subject, pixels, linked);
+    }
+
+    CObjectID AddPicture(const CObjectID& subject, const QImage& pixels, bool linked = true)
+    {
         const QString file = m_pictures.filePath(QStringLiteral("IMG_%1.png").arg(++m_count, 4, 10, QLatin1Char('0')));
         if (!pixels.save(file))
             throw std::runtime_error("no picture");
@@ -169,6 +184,54 @@ TEST_P(ImagesExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
         EXPECT_EQ(written.pixel(20, 60), c.fill) << c.file;
         EXPECT_EQ(written.pixel(28, 5), qRgb(200, 30, 30)) << c.file;
         EXPECT_EQ(written.pixel(47, 60), qRgb(200, 30, 30)) << c.file;
+    }
+}
+
+// A green-screen portrait keyed by its profile, over a background of its own: where the key
+// takes the screen out the file shows the background, whether it is made from the draft or
+// from the final picture, from a file the image links to or from the job's own copy.
+TEST_P(ImagesExport, AKeyedPictureShowsItsBackgroundWhereTheKeyTakesTheScreenOut)
+{
+    const testsupport::GreenScreen screen(QSize(120, 160));
+    QImage plum(30, 40, QImage::Format_RGB32);
+    plum.fill(kPlum);
+    ovuImage::ImagePtr plumPicture;
+    ASSERT_EQ(ovuImage::CreateImageFromPixels(plum, &plumPicture), S_OK);
+    const CObjectID background = Document().AddBackground(plumPicture, u"plum.png", nullptr);
+    ASSERT_FALSE(background.IsEmpty());
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = ovuImage::FormatKeyProfile(ovuImage::ComputeKeyProfile(screen.pixels, 0, 0)).toStdString();
+    const struct {
+        const char* name;
+        bool linked;
+    } pictures[] = {{"Linked", true}, {"Kept", false}};
+    for (const auto& p : pictures) {
+        const CObjectID image = Job().AddPicture(Job().AddSubject(QStringLiteral("Kim"), QString::fromUtf8(p.name)),
+                                                 screen.pixels, p.linked);
+        Document().SetImageChromaKey(image, key);
+        Document().SetImageBackground(image, background);
+        Document().SetImageBackgroundOn(image, true);
+    }
+    GetImageExportSettings().Type = ExportTypePng;
+    GetImageExportSettings().FilenameExt = QStringLiteral("png");
+    for (const bool drafts : {true, false}) {
+        SCOPED_TRACE(drafts ? "from the drafts" : "from the final pictures");
+        GetImageExportSettings().UseDrafts = drafts;
+        QDir(Job().Out()).removeRecursively();
+        testsupport::AnsweringPrompt prompt(IDIGNORE);
+        const auto dialog = Run();
+        EXPECT_EQ(prompt.texts, QStringList());
+        EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 2 exported"));
+        for (const auto& p : pictures) {
+            const QImage written(QDir(Job().Out()).filePath(QStringLiteral("%1, Kim.png").arg(QLatin1String(p.name))));
+            ASSERT_EQ(written.size(), screen.size) << p.name;
+            for (const QPoint& at : {QPoint(3, 3), QPoint(116, 80), QPoint(60, 157)})
+                EXPECT_TRUE(Near(written.pixel(at), kPlum, 12))
+                    << p.name << " screen at " << at.x() << ", " << at.y() << ": " << std::hex << written.pixel(at);
+            EXPECT_TRUE(Near(written.pixel(60, 80), testsupport::GreenScreen::kSubject, 12)) << p.name;
+        }
     }
 }
 

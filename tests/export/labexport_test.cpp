@@ -12,9 +12,11 @@
 #include "export/exportwriter.h"
 #include "export/standardexport.h"
 #include "imaging/imagetools.h"
+#include "imaging/keying.h"
 #include "platform/profile.h"
 #include "platform/shareddata.h"
 #include "support/answeringprompt.h"
+#include "support/greenscreen.h"
 #include "support/jobofstore.h"
 #include "support/testsupport.h"
 #include "labjob.h"
@@ -320,6 +322,52 @@ TEST_P(LabExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
         for (const QPoint& at : {QPoint(170, 10), QPoint(315, 390)})
             EXPECT_TRUE(NearColour(written.pixel(at), c.fill))
                 << c.name << " fill at " << at.x() << ": " << std::hex << written.pixel(at);
+    }
+}
+
+// A green-screen portrait keyed by its profile, over a background of its own: where the key
+// takes the screen out the lab's file shows the background, made from the draft or from the
+// final picture.
+TEST_P(LabExport, AKeyedPictureShowsItsBackgroundWhereTheKeyTakesTheScreenOut)
+{
+    const QRgb plum = qRgb(150, 40, 110);
+    QImage plumPixels(40, 50, QImage::Format_RGB32);
+    plumPixels.fill(plum);
+    ovuImage::ImagePtr plumPicture;
+    ASSERT_EQ(ovuImage::CreateImageFromPixels(plumPixels, &plumPicture), S_OK);
+    const CObjectID background = Job().Document().AddBackground(plumPicture, u"plum.png", nullptr);
+    ASSERT_FALSE(background.IsEmpty());
+    const testsupport::GreenScreen screen(QSize(480, 600));
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = ovuImage::FormatKeyProfile(ovuImage::ComputeKeyProfile(screen.pixels, 0, 0)).toStdString();
+    const CObjectID subject = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1"));
+    const CObjectID image = Job().AddImage(subject, screen.pixels);
+    Job().Document().SetImageChromaKey(image, key);
+    Job().Document().SetImageBackground(image, background);
+    Job().Document().SetImageBackgroundOn(image, true);
+
+    for (const bool drafts : {true, false}) {
+        SCOPED_TRACE(drafts ? "from the draft" : "from the final picture");
+        GetExportSettings().UseDrafts = drafts;
+        CExport exportObject(&Job().Document());
+        exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+        exportObject.idField = Job().Field(QStringLiteral("ID"));
+        exportObject.subfolder = drafts ? QStringLiteral("drafts") : QStringLiteral("final");
+        const std::shared_ptr<CExportType> type = Job().SampleType(0);
+        std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
+        testsupport::AnsweringPrompt prompt(IDIGNORE);
+        bool stop = false;
+        EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+        EXPECT_EQ(prompt.texts, QStringList());
+        const QImage written(Job().Out() + QLatin1Char('/') + exportObject.subfolder + QStringLiteral("/Lab/Images/1.jpg"));
+        ASSERT_EQ(written.size(), QSize(320, 400));
+        for (const QPoint& at : {QPoint(5, 5), QPoint(314, 200), QPoint(160, 394)})
+            EXPECT_TRUE(NearColour(written.pixel(at), plum))
+                << "screen at " << at.x() << ", " << at.y() << ": " << std::hex << written.pixel(at);
+        EXPECT_TRUE(NearColour(written.pixel(160, 200), testsupport::GreenScreen::kSubject))
+            << std::hex << written.pixel(160, 200);
     }
 }
 

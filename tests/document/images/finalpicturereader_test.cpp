@@ -104,6 +104,17 @@ TEST(FinalPictureReader, AKeyedLinkedPictureReadsAsTheViewsKeyItPixelForPixel)
         EXPECT_EQ(read.format(), expected.format());
         EXPECT_TRUE(read == expected) << FirstDifference(read, expected).toStdString();
     }
+
+    // The matte comes as alpha: the screen is taken out, the subject kept; unkeyed, all stays.
+    CFinalPictureSource source;
+    source.File = bmp;
+    source.Chroma = profileKey;
+    const QImage keyed = ReadFinalPicture(source, large);
+    ASSERT_FALSE(keyed.isNull());
+    EXPECT_EQ(qAlpha(keyed.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(keyed.pixel(120, 90)), 255);
+    source.Chroma.IsOn = false;
+    EXPECT_EQ(qAlpha(ReadFinalPicture(source, large).pixel(2, 2)), 255);
 }
 
 // A file that is not there, or not a picture, gives no picture by either way; a profile the

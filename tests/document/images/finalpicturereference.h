@@ -2,8 +2,8 @@
 
 // The final picture of a linked, keyed image as the views' cache makes it: the file decoded at
 // the reduced size that covers the cell, brought down to fit, processed (without sharpening),
-// then turned, keyed and corrected on a copy of the picture the cache keeps. The final picture
-// reader must hand out the same pixels, whichever way it takes.
+// then turned, keyed and corrected on a copy of the picture the cache keeps, its matte as
+// alpha. The final picture reader must hand out the same pixels, whichever way it takes.
 
 #include "../../support/greenscreen.h"
 
@@ -59,7 +59,7 @@ inline QImage ViewsKeyedPicture(const QString& file, const CImageProcessing& set
     DocumentImageCache cache(1);
     const CObjectID key(u"final");
     cache.Put(key, picture, correction, chromaKey, rotation);
-    return BitmapToQImage(cache.GetImage(key, false));
+    return TakeBitmapWithMatte(cache.GetImage(key, false));
 }
 
 } // namespace finaltest
