@@ -133,12 +133,8 @@ void PutMatteAsAlpha(QImage& pixels, const QImage& matte)
     uchar* const bits = pixels.bits(); // detached here, before the bands share it
     const qsizetype stride = pixels.bytesPerLine();
     ovuImage::ParallelRows(height, qint64(width) * height, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-            const uchar* m = matte.constScanLine(y);
-            for (int x = 0; x < width; ++x)
-                line[x] = (line[x] & 0x00FFFFFFu) | QRgb(m[x]) << 24;
-        }
+        for (int y = first; y < end; ++y)
+            ovuImage::MatteIntoAlphaRow(reinterpret_cast<QRgb*>(bits + y * stride), matte.constScanLine(y), width);
     });
 }
 
@@ -160,6 +156,17 @@ QImage BitmapMatte(const ovuImage::ImagePtr& image)
 
 QImage TakeBitmapWithMatte(ovuImage::ImagePtr image)
 {
+    // Pixels keyed with their matte in the alpha bytes as they were read are handed over as
+    // they are.
+    auto* picture = dynamic_cast<ovuImage::Picture*>(image.get());
+    if (picture && picture->AlphaHoldsMatte() && image.use_count() == 1 &&
+        picture->Pixels().format() == QImage::Format_RGB32) {
+        QImage pixels = picture->TakePixels();
+        image.reset();
+        if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32))
+            return QImage();
+        return pixels;
+    }
     const QImage matte = BitmapMatte(image);
     QImage pixels = TakeBitmapAsQImage(std::move(image));
     if (matte.isNull() || pixels.isNull())
@@ -194,10 +201,11 @@ HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image)
         uchar* const matteBits = matte.bits();
         const qsizetype stride = pixels.bytesPerLine(), matteStride = matte.bytesPerLine();
         ParallelRows(height, qint64(width) * height, [&](int first, int end) {
+            const int w = width;
             for (int y = first; y < end; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-                uchar* m = matteBits + y * matteStride;
-                for (int x = 0; x < width; ++x) {
+                QRgb* const line = reinterpret_cast<QRgb*>(bits + y * stride);
+                uchar* const m = matteBits + y * matteStride;
+                for (int x = 0; x < w; ++x) {
                     m[x] = uchar(qAlpha(line[x]));
                     line[x] |= 0xFF000000u;
                 }

@@ -38,8 +38,10 @@ class IImageKeyedFile {
 public:
     virtual ~IImageKeyedFile() = default;
     // The failures of LoadFile; E_INVALIDARG for a profile SetProfile refuses, before the
-    // file is read (the picture keeps what it had).
-    virtual HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile) = 0;
+    // file is read (the picture keeps what it had). matteAsAlpha: for a picture that is
+    // handed out next as pixels with their matte as alpha, the rows keyed as they are read
+    // get it while they are in the core's cache (TakeBitmapWithMatte then writes it no more).
+    virtual HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile, bool matteAsAlpha = false) = 0;
 };
 
 // The changes of the profile calculator's profile (the profile text is documented at

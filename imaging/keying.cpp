@@ -1019,8 +1019,8 @@ struct ProfileRowKeyer::Prepared {
     const KeyRowFunction keyRow;
 };
 
-ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels)
-    : m_prepared(std::make_unique<const Prepared>(profile, kernels))
+ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels, bool matteAsAlpha)
+    : m_prepared(std::make_unique<const Prepared>(profile, kernels)), m_matteAsAlpha(matteAsAlpha)
 {
 }
 
@@ -1035,6 +1035,8 @@ void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width)
 {
     const Prepared& prepared = *m_prepared;
     KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in, out, matte, width);
+    if (m_matteAsAlpha)
+        MatteIntoAlphaRow(out, matte, width);
 }
 
 void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail)

@@ -95,7 +95,9 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
 // colour the picture keeps needs the whole picture first: it keys no rows alone.
 class ProfileRowKeyer {
 public:
-    explicit ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels = KeyKernels::Widest);
+    // matteAsAlpha: each keyed row's alpha bytes get its matte too.
+    explicit ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels = KeyKernels::Widest,
+                             bool matteAsAlpha = false);
     ~ProfileRowKeyer();
     ProfileRowKeyer(const ProfileRowKeyer&) = delete;
     ProfileRowKeyer& operator=(const ProfileRowKeyer&) = delete;
@@ -109,6 +111,7 @@ public:
 private:
     struct Prepared;
     std::unique_ptr<const Prepared> m_prepared;
+    bool m_matteAsAlpha;
 };
 // Paints garbage regions as background, then opaque regions as foreground, into the matte.
 // The regions were drawn on the picture before it was turned by `turns`.

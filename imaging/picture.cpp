@@ -436,14 +436,15 @@ HRESULT Picture::LoadFile(const QString& path, LONG /*flags*/)
     return Load(path, nullptr);
 }
 
-HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile)
+HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile, bool matteAsAlpha)
 {
     KeyProfile parsed;
     const bool keys = !profile.trimmed().isEmpty();
     if (keys && !ParseKeyProfile(profile, &parsed))
         return E_INVALIDARG;
-    const ProfileRowKeyer keyer(parsed);
+    const ProfileRowKeyer keyer(parsed, KeyKernels::Widest, matteAsAlpha);
     ForgetFileTransparency();
+    m_alphaHoldsMatte = false;
     const HRESULT hr = OutOfMemoryAsError([&] {
         QImage pixels, matte;
         const HRESULT read =
@@ -451,6 +452,7 @@ HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile)
         if (FAILED(read))
             return read;
         AssignLoaded(std::move(pixels));
+        m_alphaHoldsMatte = matteAsAlpha && !matte.isNull();
         m_matte = std::move(matte);
         return S_OK;
     });

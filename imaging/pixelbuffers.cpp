@@ -8,6 +8,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <utility>
 
@@ -74,6 +78,30 @@ QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
         }
     }
     return image.scaled(size, Qt::IgnoreAspectRatio, mode);
+}
+
+// Sixteen pixels a step where the processor has SSE2: the compiler makes no vector code of
+// the plain loop at -O2.
+void MatteIntoAlphaRow(QRgb* line, const uchar* matte, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(matte + x));
+        const __m128i low = _mm_unpacklo_epi8(zero, m);
+        const __m128i high = _mm_unpackhi_epi8(zero, m);
+        const __m128i alphas[4] = {_mm_unpacklo_epi16(zero, low), _mm_unpackhi_epi16(zero, low),
+                                   _mm_unpacklo_epi16(zero, high), _mm_unpackhi_epi16(zero, high)};
+        for (int i = 0; i < 4; ++i) {
+            auto* at = reinterpret_cast<__m128i*>(line + x + 4 * i);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), colour), alphas[i]));
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        line[x] = (line[x] & 0x00FFFFFFu) | QRgb(matte[x]) << 24;
 }
 
 QImage NewPixels(QSize size, QImage::Format format)

@@ -27,6 +27,9 @@ QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
 // pixels are freed with the last image that shares them. Null when memory runs out.
 QImage NewPixels(QSize size, QImage::Format format);
 
+// Writes a row of a matte into the alpha bytes of a row of 32-bit pixels.
+void MatteIntoAlphaRow(QRgb* line, const uchar* matte, int width);
+
 // Runs work(first, end) over bands of rows on all cores, the first band on this thread; a
 // small picture whole on this thread. The pixels of a new picture are best first written
 // here, so that each core maps the pages of its own band.

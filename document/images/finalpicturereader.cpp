@@ -43,7 +43,7 @@ ovuImage::ImagePtr ReadKeyed(const CFinalPictureSource& source, const QSize& tar
     ovuImage::ImagePtr picture;
     std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
     if (FAILED(ovuImage::CreateImage(&picture)) || !picture || FAILED(ovuImage::QueryInterface(picture, &keyedFile)) ||
-        FAILED(keyedFile->LoadFileKeyed(source.File, QByteArray::fromStdString(source.Chroma.Profile))))
+        FAILED(keyedFile->LoadFileKeyed(source.File, QByteArray::fromStdString(source.Chroma.Profile), true)))
         return nullptr;
     // A file whose pixels are not what its header said is read again step by step.
     LONG width = 0, height = 0;

@@ -1,6 +1,7 @@
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/pixelbuffers.h"
 #include "platform/variant.h"
 
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace ovuImage;
 using namespace picturetest;
@@ -207,4 +209,26 @@ TEST(LoadPngIcon, LoadsNamedPngResourcesOnly)
     EXPECT_EQ(arrow.availableSizes().value(0), QSize(4, 4));
     EXPECT_TRUE(LoadPngIcon(QStringLiteral("missing")).isNull());
     EXPECT_TRUE(LoadPngIcon(QStringLiteral("empty")).isNull());
+}
+
+// The matte goes into every pixel's alpha byte and nowhere else, in the vector steps and in
+// the pixels left over after them.
+TEST(MatteIntoAlphaRow, EveryPixelGetsItsMattesValueAsAlphaAndKeepsItsColour)
+{
+    for (const int width : {0, 1, 15, 16, 17, 33, 69}) {
+        SCOPED_TRACE(width);
+        std::vector<QRgb> pixels(std::size_t(width) + 1);
+        std::vector<uchar> matte(std::size_t(width) + 1);
+        for (int x = 0; x <= width; ++x) {
+            pixels[std::size_t(x)] = qRgba(x * 7 % 256, x * 13 % 256, x * 29 % 256, 255 - x % 256);
+            matte[std::size_t(x)] = uchar(x * 37 % 256);
+        }
+        const std::vector<QRgb> before = pixels;
+        MatteIntoAlphaRow(pixels.data(), matte.data(), width);
+        for (int x = 0; x < width; ++x) {
+            const QRgb was = before[std::size_t(x)];
+            EXPECT_EQ(pixels[std::size_t(x)], qRgba(qRed(was), qGreen(was), qBlue(was), matte[std::size_t(x)])) << x;
+        }
+        EXPECT_EQ(pixels[std::size_t(width)], before[std::size_t(width)]) << "the pixel past the row";
+    }
 }
