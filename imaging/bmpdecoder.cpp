@@ -92,10 +92,16 @@ BmpOutcome ReadLayout(const ReadAt& readAt, qint64 fileSize, Layout* layout)
 }
 
 // The rows of a file become pixels as vectorised as this compiler makes them, on the widest
-// processor version the machine runs.
+// processor version the machine runs. Not under the thread sanitizer: the loader picks the
+// version before the sanitizer's runtime is up, and its checks in the picking crash.
+#if defined(__SANITIZE_THREAD__)
+#define QM_PROCESSOR_VERSIONS
+#else
+#define QM_PROCESSOR_VERSIONS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 #pragma GCC push_options
 #pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+QM_PROCESSOR_VERSIONS void
 FromBgrPlain(const uchar* __restrict in, QRgb* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)
@@ -130,7 +136,7 @@ void FromBgr(const uchar* in, QRgb* out, int width)
         FromBgrPlain(in, out, width);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+QM_PROCESSOR_VERSIONS void
 FromBgrx(const uchar* __restrict in, QRgb* __restrict out, int width)
 {
     for (int x = 0; x < width; ++x)

@@ -1106,13 +1106,14 @@ void MySql::EndSendingAhead(bool raise)
             s.Settle();
         return;
     }
-    std::unique_ptr<AheadQueue> ahead = std::move(s.ahead);
+    // The queue is let go only once its worker is idle: a statement running there still
+    // looks at it.
     if (!raise) {
-        ahead->Wait();
+        s.ahead->Wait();
+        s.ahead.reset();
         return;
     }
     // Raised as Settle raises it, with the queue gone first.
-    s.ahead = std::move(ahead);
     try {
         s.Settle();
     } catch (...) {
