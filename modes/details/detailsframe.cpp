@@ -103,9 +103,9 @@ const CommandTable& Menus()
     return menus;
 }
 
-// The mode's tool bar, without the file buttons, which the main window's File menu carries;
-// named from the rows as the menus are.
-const std::vector<CommandItem> kToolButtons = {
+// The mode's tool bar after the file buttons, named from the rows as the menus are.
+const std::vector<CommandItem> kToolButtons = AfterFileButtons({
+    CommandSeparator(),
     CommandRow(EditCommand::Delete),
     CommandSeparator(),
     CommandRow(DetailsCommand::NewFolder),
@@ -117,7 +117,7 @@ const std::vector<CommandItem> kToolButtons = {
     CommandRow(DetailsCommand::ExportSubjects),
     CommandSeparator(),
     CommandRow(OrderCommand::ProcessRawOrders),
-};
+});
 
 // The order commands, which have no menu item here: the details window reaches them by the
 // keys their rows show, as the Orders mode's menu does.
