@@ -124,8 +124,7 @@ AheadPicture StartAhead(CTheDocument& document, const CExportTo& writer, const E
                     if (!made.bitmap) {
                         const QImage pixels = reader(box);
                         // A keyed picture's alpha is its matte, kept for the composition.
-                        if (pixels.isNull() || FAILED(keyed ? ovuImage::CreateImageFromKeyedPixels(pixels, &made.bitmap)
-                                                            : ovuImage::CreateImageFromPixels(pixels, &made.bitmap)))
+                        if (pixels.isNull() || FAILED(ovuImage::CreateImageFromKeyedPixels(pixels, keyed, &made.bitmap)))
                             return AheadPicture::Made();
                     }
                     made.bytes = MakeExportPictureBytes(made.bitmap, mask, background, crop, fill, recipe);

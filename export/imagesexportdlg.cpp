@@ -554,8 +554,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
             ovuImage::ImagePtr picture;
             const QImage pixels = reader(box);
             // A keyed picture's alpha is its matte, kept for the composition.
-            if (pixels.isNull() || FAILED(keyed ? ovuImage::CreateImageFromKeyedPixels(pixels, &picture)
-                                                : ovuImage::CreateImageFromPixels(pixels, &picture))) {
+            if (pixels.isNull() || FAILED(ovuImage::CreateImageFromKeyedPixels(pixels, keyed, &picture))) {
                 state->unread = true;
             } else {
                 state->composed = ComposeExportImage(picture, mask, background, crop, options);

@@ -179,8 +179,10 @@ QImage TakeBitmapWithMatte(ovuImage::ImagePtr image)
 
 namespace ovuImage {
 
-HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image)
+HRESULT CreateImageFromKeyedPixels(QImage pixels, bool keyed, ImagePtr* image)
 {
+    if (!keyed)
+        return CreateImageFromPixels(pixels, image);
     if (!image)
         return E_POINTER;
     image->reset();

@@ -66,9 +66,10 @@ QImage TakeBitmapWithMatte(ovuImage::ImagePtr image);
 QImage BitmapMatte(const ovuImage::ImagePtr& image);
 
 namespace ovuImage {
-// A keyed picture made from pixels whose alpha is its matte (as TakeBitmapWithMatte hands
-// them out): the picture keeps the colours and carries the alpha as its matte.
-HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image);
+// A picture made from pixels as TakeBitmapWithMatte hands them out: for a keyed one
+// (`keyed`) the alpha is its matte, and the picture keeps the colours and carries the alpha as
+// its matte; else as CreateImageFromPixels.
+HRESULT CreateImageFromKeyedPixels(QImage pixels, bool keyed, ImagePtr* image);
 } // namespace ovuImage
 
 // The PNG resource ":/png/<name>" as an icon; a null icon when it is missing, empty or

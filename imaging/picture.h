@@ -122,7 +122,7 @@ public:
 
 private:
     friend HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image);
-    friend HRESULT CreateImageFromKeyedPixels(QImage pixels, ImagePtr* image);
+    friend HRESULT CreateImageFromKeyedPixels(QImage pixels, bool keyed, ImagePtr* image);
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);
     HRESULT TurnedMask(float turns, ImagePtr* turned) const;
