@@ -82,14 +82,21 @@ PortalPicture EncodePortalPicture(const ovuImage::ImagePtr& draft, unsigned budg
 // Sends the pictures of the upload on a thread of its own, in the order they are handed
 // over, while workers decode and encode the next ones. At most a window of pictures is
 // handed over and not yet sent: memory stays at a few pictures however many the job holds.
-// The window is four times the workers: it is refilled when half of it is free, and the
+// The window is four times the cores: it is refilled when half of it is free, and the
 // half handed over then is made while the portal takes the other half, even when the
-// workers are slowed; with twice the workers the sender waited for pictures.
+// workers are slowed; with twice the cores the sender waited for pictures.
+//
+// The sending is the slow end, so the making gets only as many workers as keep it
+// supplied: two to begin with, one more each time the sender finds its next
+// picture not made while every worker is busy. Workers on every core took the cores the
+// sender and the network need, and made each request slower by a third.
 class PictureSender {
 public:
     explicit PictureSender(CPortalClient& client)
-        : m_client(client), m_window(size_t(std::max(8, 4 * QThread::idealThreadCount())))
+        : m_client(client), m_cores(std::max(1, QThread::idealThreadCount())),
+          m_window(size_t(std::max(8, 4 * m_cores)))
     {
+        m_makers.setMaxThreadCount(std::min(2, m_cores));
     }
     ~PictureSender() { Finish(nullptr); }
 
@@ -113,7 +120,7 @@ public:
             }
         });
         m_waiting.push_back({path, task->get_future()});
-        QThreadPool::globalInstance()->start([task] { (*task)(); });
+        m_makers.start([task] { (*task)(); });
         m_changed.notify_all();
         return true;
     }
@@ -212,6 +219,7 @@ private:
                 m_making = true;
                 m_inHand = true;
             }
+            MoreMakersIfWaitedFor(picture.made);
             PortalPicture made = picture.made.get();
             bool refill = false;
             {
@@ -249,7 +257,20 @@ private:
         }
     }
 
+    // The sender is about to wait for the picture: a picture not made while the workers are
+    // all busy means they fall behind the sending.
+    void MoreMakersIfWaitedFor(const std::future<PortalPicture>& made)
+    {
+        if (m_makers.maxThreadCount() >= m_cores ||
+            made.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+            m_makers.activeThreadCount() < m_makers.maxThreadCount())
+            return;
+        m_makers.setMaxThreadCount(m_makers.maxThreadCount() + 1);
+    }
+
     CPortalClient& m_client;
+    const int m_cores;
+    QThreadPool m_makers;
     const size_t m_window;
     std::mutex m_mutex;
     std::condition_variable m_changed;
