@@ -242,8 +242,8 @@ int main(int argc, char** argv)
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     // The program's runner of portal transfers, as the portal commands install it.
     portal::InstallPortalTransferRunner();
-    Job(1000);
-    Job(4000);
+    // The jobs are made by the first case that needs them, after the arguments are read:
+    // --help ends the process there, before any job would be left to static destruction.
     const int result = benchratio::RunAgainstReferences(argc, argv, {{"Upload", "Curl"}, {"Requests", "Curl"}, {"Pictures", "Curl"}}, true);
     // Closed while the profile is still this bench's own.
     Jobs().clear();
