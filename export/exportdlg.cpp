@@ -141,12 +141,18 @@ void CExportDlg::Run()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ExportRunHooks hooks;
     m_subjectsDone = m_subjectCount = m_picturesWritten = 0;
-    hooks.subject = [this](int n, int count, const CObjectID& subject, const QString& name) {
+    ExportPreviewPace pace;
+    CObjectID notShown;
+    hooks.subject = [this, &pace, &notShown](int n, int count, const CObjectID& subject, const QString& name) {
         m_subjectCount = count;
         m_subjectBar->setValue(0);
         m_status->setText(QStringLiteral("Subject %1 of %2").arg(n).arg(count));
         m_file->setText(name);
-        ShowSubject(subject);
+        notShown = subject;
+        if (pace.Due()) {
+            ShowSubject(subject);
+            notShown = CObjectID();
+        }
         repaint();
     };
     hooks.picture = [this](int done, int count, bool written) {
@@ -159,6 +165,13 @@ void CExportDlg::Run()
         QApplication::processEvents();
     };
     m_completed = RunExportWriter(m_document, m_writer, m_view, m_stop, hooks);
+    if (!notShown.IsEmpty()) {
+        try {
+            ShowSubject(notShown);
+        } catch (...) {
+            // The run has reported whatever its pictures met; the preview alone stays as it was.
+        }
+    }
     QApplication::restoreOverrideCursor();
     m_running = false;
     if (!m_stop) {

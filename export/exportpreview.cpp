@@ -22,3 +22,11 @@ QPixmap ExportPreviewPixmap(CTheDocument& document, const QImage& picture, const
     }
     return QPixmap::fromImage(shown);
 }
+
+bool ExportPreviewPace::Due()
+{
+    if (m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < kIntervalMilliseconds)
+        return false;
+    m_sinceDrawn.start();
+    return true;
+}

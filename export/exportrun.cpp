@@ -113,7 +113,7 @@ AheadPicture StartAhead(CTheDocument& document, const CExportTo& writer, const E
             reader = document.GetFinalPictureReader(image);
             if (!reader)
                 return ahead;
-            box = ExportDecodeBox(images::PictureSize(document.GetDraftBitmap(image, 4)), ahead.crop, recipe.size);
+            box = ExportDecodeBox(ShownDraftSize(document, image), ahead.crop, recipe.size);
         }
         auto task = std::make_shared<std::packaged_task<AheadPicture::Made()>>(
             [draft, reader, box, mask = ahead.mask, background = ahead.background, crop = ahead.crop, fill, recipe,
@@ -145,6 +145,13 @@ AheadPicture StartAhead(CTheDocument& document, const CExportTo& writer, const E
 }
 
 } // namespace
+
+QSize ShownDraftSize(CTheDocument& document, const CObjectID& image)
+{
+    if (document.GetImageRotation(image) == 0)
+        return document.GetBitmapSize(image, false);
+    return images::PictureSize(document.GetDraftBitmap(image, 4));
+}
 
 bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunView& view, bool& stop,
                      const ExportRunHooks& hooks)

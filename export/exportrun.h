@@ -8,6 +8,7 @@
 #include "imaging/ovuimage.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,11 @@ struct ExportRunHooks {
 // Abort, Retry or Ignore: Retry loads again, Ignore gives none, Abort sets the stop flag and
 // gives none. Other failures pass on.
 ovuImage::ImagePtr LoadFinalBitmapAsking(CTheDocument& document, const CObjectID& image, bool& stop);
+
+// The size of the image's draft as shown (GetDraftBitmap(image, 4)), which gives the shape
+// a picture is decoded for; a draft not turned is shown at its own size, which the store
+// tells without decoding it where it can.
+QSize ShownDraftSize(CTheDocument& document, const CObjectID& image);
 
 // True when the run completed; false when Begin refused, the stop flag was set, the writer
 // could not take a subject or image, or a failure (reported) ended the walk. The writer's End

@@ -339,6 +339,7 @@ void CImagesExportDlg::RunExport()
         return;
     }
     ShowPreview(QImage());
+    m_previewPace = ExportPreviewPace();
     m_status->clear();
     m_result->clear();
     m_runBar->setValue(0);
@@ -439,7 +440,8 @@ void CImagesExportDlg::ExportEntries(const ImageExportPlan& plan, const QString&
         m_file->setText(entry.fileName);
         m_status->setText(QStringLiteral("Image %1 of %2").arg(index + 1).arg(total));
         Pending pending;
-        if (StartImage(entry.image, directory + entry.fileName, pending))
+        const bool preview = m_previewPace.Due() || index + 1 == total;
+        if (StartImage(entry.image, directory + entry.fileName, preview, pending))
             inFlight.push_back(std::move(pending));
         while (int(inFlight.size()) >= window || (!inFlight.empty() && inFlight.front().state->done))
             finishOldest();
@@ -472,7 +474,7 @@ void CImagesExportDlg::WaitForImage(const Pending& pending)
     }
 }
 
-bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, Pending& pending)
+bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, bool preview, Pending& pending)
 {
     const CImageExportSettings& settings = GetImageExportSettings();
     ovuImage::ImagePtr mask;
@@ -497,13 +499,18 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
     const ChromaKey key = m_document.GetImageChromaKey(image);
     options.fill = ExportFillColour(key);
 
+    // The draft's picture is made where it is the file's or the preview draws it.
     ComposedExportImage draft;
-    if (ovuImage::ImagePtr draftPicture = m_document.GetDraftBitmap(image, 4)) {
+    ovuImage::ImagePtr draftPicture;
+    if (settings.UseDrafts || preview)
+        draftPicture = m_document.GetDraftBitmap(image, 4);
+    if (draftPicture) {
         const ovuImage::ImagePtr draftMask = m_mask->isChecked() ? m_document.GetImageMaskBitmap(image, false) : nullptr;
         const ovuImage::ImagePtr draftBackground =
             m_background->isChecked() ? m_document.GetImageBackgroundBitmap(image) : nullptr;
         draft = ComposeExportImage(draftPicture, draftMask, draftBackground, crop, options);
-        ShowPreview(draft.pixels);
+        if (preview)
+            ShowPreview(draft.pixels);
     }
 
     pending.path = path;
@@ -540,8 +547,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
     }
     const QSize box = options.sameSize || options.sharpen.On
                           ? QSize()
-                          : ExportDecodeBox(images::PictureSize(m_document.GetDraftBitmap(image, 4)), crop,
-                                            QSize(options.width, options.height));
+                          : ExportDecodeBox(ShownDraftSize(m_document, image), crop, QSize(options.width, options.height));
     std::shared_ptr<Pending::State> state = pending.state;
     if (!reader) {
         state->unread = true;
@@ -631,8 +637,9 @@ void CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images, int& co
                 for (int n = 1; taken.contains(fileName.toLower()); ++n)
                     fileName = title + QStringLiteral("(%1)").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
                 m_file->setText(fileName);
-                if (ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4))
-                    ShowPreview(BitmapToQImage(draft));
+                if (m_previewPace.Due() || position + 1 == images.size())
+                    if (ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4))
+                        ShowPreview(BitmapToQImage(draft));
                 QString message;
                 if (source.isEmpty())
                     message = QStringLiteral("Cannot find bitmap image file %1");

@@ -3,6 +3,7 @@
 // "Export images": writes images of the open job as picture files into a folder, named by
 // their owners, or (list mode) copies the original files of a list of images.
 
+#include "export/exportpreview.h"
 #include "foundation/objectid.h"
 
 #include <QDialog>
@@ -82,7 +83,8 @@ private:
                        const std::function<void()>& finishOldest);
     // Gathers the picture on this thread and hands composing and saving to a worker; false
     // when the image is not to be written.
-    bool StartImage(const CObjectID& image, const QString& path, Pending& pending);
+    // With `preview` the window's preview draws the image's picture.
+    bool StartImage(const CObjectID& image, const QString& path, bool preview, Pending& pending);
     bool FinishImage(Pending& pending);
     // Writes the file the worker made, once; its outcome is the pending's `written`.
     void WriteMadeFile(Pending& pending);
@@ -100,6 +102,7 @@ private:
     bool m_abortedUnread = false;
     bool m_running = false;
     std::function<void(int)> m_afterImage;
+    ExportPreviewPace m_previewPace;
 
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;

@@ -24,6 +24,9 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const Pic
 // Reads the form from the stream, whose first four bytes (the magic) were read already.
 HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask = nullptr);
 bool IsPictureFormMagic(const QByteArray& bytes);
+// The size of the picture a form holds, told from its first 20 bytes without decoding it;
+// invalid when they are not a sound header of a picture that is not empty.
+QSize PictureFormSize(const QByteArray& head);
 
 // `count` bytes read from the stream; ERROR_INVALID_DATA when it ends before.
 HRESULT ReadExactly(IStream* stream, char* data, quint32 count);

@@ -81,7 +81,43 @@ QImage DecodePng(const QByteArray& bytes, const QSize& expected)
     return CanonicalPixels(reader.read());
 }
 
+// The 16 bytes after the magic.
+struct FormHead {
+    quint16 version = 0;
+    quint16 kind = 0;
+    quint32 width = 0;
+    quint32 height = 0;
+    quint32 pixelBytes = 0;
+    bool sound = false;
+};
+
+FormHead ReadFormHead(const char* p)
+{
+    FormHead head;
+    head.version = qFromLittleEndian<quint16>(p);
+    head.kind = qFromLittleEndian<quint16>(p + 2);
+    head.width = qFromLittleEndian<quint32>(p + 4);
+    head.height = qFromLittleEndian<quint32>(p + 8);
+    head.pixelBytes = qFromLittleEndian<quint32>(p + 12);
+    const bool empty = head.kind == KIND_EMPTY;
+    head.sound = (head.version == kVersion || head.version == kVersionMasked) && head.kind <= KIND_GREY &&
+                 head.width <= kMaxSide && head.height <= kMaxSide &&
+                 qint64(head.width) * head.height <= kMaxPicturePixels && head.pixelBytes <= kMaxBytes &&
+                 empty == (head.width == 0 || head.height == 0) && empty == (head.pixelBytes == 0);
+    return head;
+}
+
 } // namespace
+
+QSize PictureFormSize(const QByteArray& head)
+{
+    if (head.size() < 20 || !IsPictureFormMagic(head.left(4)))
+        return QSize();
+    const FormHead form = ReadFormHead(head.constData() + 4);
+    if (!form.sound || form.kind == KIND_EMPTY)
+        return QSize();
+    return QSize(int(form.width), int(form.height));
+}
 
 bool IsPictureFormMagic(const QByteArray& bytes)
 {
@@ -147,21 +183,18 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const Pic
 
 HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask)
 {
-    QByteArray head;
-    HRESULT hr = ReadExactly(stream, &head, 16);
+    QByteArray bytes;
+    HRESULT hr = ReadExactly(stream, &bytes, 16);
     if (FAILED(hr))
         return hr;
-    const char* p = head.constData();
-    const quint16 version = qFromLittleEndian<quint16>(p);
-    const quint16 kind = qFromLittleEndian<quint16>(p + 2);
-    const quint32 width = qFromLittleEndian<quint32>(p + 4);
-    const quint32 height = qFromLittleEndian<quint32>(p + 8);
-    const quint32 pixelBytes = qFromLittleEndian<quint32>(p + 12);
-    if ((version != kVersion && version != kVersionMasked) || kind > KIND_GREY || width > kMaxSide || height > kMaxSide ||
-        qint64(width) * height > kMaxPicturePixels || pixelBytes > kMaxBytes)
+    const FormHead head = ReadFormHead(bytes.constData());
+    if (!head.sound)
         return E_BAD_DATA;
-    if ((kind == KIND_EMPTY) != (width == 0 || height == 0) || (kind == KIND_EMPTY) != (pixelBytes == 0))
-        return E_BAD_DATA;
+    const quint16 version = head.version;
+    const quint16 kind = head.kind;
+    const quint32 width = head.width;
+    const quint32 height = head.height;
+    const quint32 pixelBytes = head.pixelBytes;
 
     QByteArray body;
     if (FAILED(hr = ReadExactly(stream, &body, pixelBytes)))

@@ -112,6 +112,8 @@ private:
                          const CStringW& key, bool noFinal, const CImageProcessing& processing,
                          bool reduceDraft);
     StreamPtr OpenPictureStream(const CObjectID& image, bool finalBitmap);
+    // The size in the stored draft's header; invalid where it tells none.
+    QSize StoredDraftSize(const CObjectID& image);
     // The stored picture's bytes behind its marker, read whole under the lock.
     QByteArray ReadPictureBytes(const CObjectID& image, bool finalBitmap);
     ovuImage::ImagePtr LoadImageBitmap(const CObjectID& image, bool finalBitmap);

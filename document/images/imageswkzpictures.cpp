@@ -8,6 +8,7 @@
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "imaging/picture.h"
 #include "imaging/picturereader.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/imagepages.h"
@@ -413,7 +414,24 @@ CFinalPictureReader CImagesWkz::GetFinalPictureReader(const CObjectID& image)
 
 QSize CImagesWkz::GetBitmapSize(const CObjectID& image, bool finalBitmap)
 {
+    if (!finalBitmap && !IsBlankImage(image) && !m_cache.Contains(image)) {
+        // The stored draft's header tells its size: an export asks it of every picture, and
+        // decoding a draft costs far more than its pictures' own work.
+        const QSize stored = StoredDraftSize(image);
+        if (stored.isValid())
+            return stored;
+    }
     return images::PictureSize(finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0));
+}
+
+QSize CImagesWkz::StoredDraftSize(const CObjectID& image)
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
+    ArchiveStream ar(OpenPictureStream(image, false));
+    QByteArray head(20, '\0');
+    if (ar.Read(head.data(), DWORD(head.size())) != DWORD(head.size()))
+        return QSize();
+    return ovuImage::PictureFormSize(head);
 }
 
 HRESULT CImagesWkz::IsImageReadable(const CObjectID& image)

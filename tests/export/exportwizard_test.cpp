@@ -442,6 +442,28 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     EXPECT_EQ(failed.Summary(), QStringLiteral("The export did not finish: 2 of 2 subjects exported, 0 pictures written."));
 }
 
+// The preview is drawn now and then while a run goes; whatever was drawn last, the run ends
+// with the last subject's picture.
+TEST_P(ExportWizardTest, ARunOfManySubjectsEndsWithThePreviewOfTheLast)
+{
+    for (int n = 0; n < 12; ++n) {
+        QImage picture(60, 80, QImage::Format_RGB32);
+        picture.fill(n == 11 ? qRgb(20, 40, 230) : qRgb(230, 40, 20));
+        Job().AddImage(Job().AddSubject(QStringLiteral("Kid%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("Lee"),
+                                        QString::number(n + 1)),
+                       picture);
+    }
+    GetExportSettings().Path = Job().Out();
+    m_export->SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*m_categories[1].types[0], *m_export);
+    CExportDlg dialog(Job().Document(), *writer, ExportRunView());
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.StatusText()->text(), QStringLiteral("Subject 12 of 12"));
+    const QRgb shown = ColourManagedJob::MiddleOf(dialog.Preview()->pixmap(Qt::ReturnByValue));
+    EXPECT_GT(qBlue(shown), 150) << std::hex << shown;
+    EXPECT_LT(qRed(shown), 100) << std::hex << shown;
+}
+
 TEST_P(ExportWizardTest, TheRunWindowsPreviewShowsThePictureThroughTheJobsColourSpace)
 {
     QImage grey(60, 80, QImage::Format_RGB32);

@@ -235,6 +235,20 @@ TEST_P(ImagesExport, AKeyedPictureShowsItsBackgroundWhereTheKeyTakesTheScreenOut
     }
 }
 
+// The preview is drawn now and then while a run goes; whatever was drawn last, the run ends
+// with the last picture's.
+TEST_P(ImagesExport, ARunOfManyPicturesEndsWithThePreviewOfTheLast)
+{
+    for (int n = 0; n < 12; ++n)
+        Job().AddImage(Job().AddSubject(QStringLiteral("Kid%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("Lee")),
+                       n == 11 ? qRgb(20, 40, 230) : qRgb(230, 40, 20));
+    const auto dialog = Run();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 12 exported"));
+    const QRgb shown = exporttest::ColourManagedJob::MiddleOf(dialog->Preview()->pixmap(Qt::ReturnByValue));
+    EXPECT_GT(qBlue(shown), 150) << std::hex << shown;
+    EXPECT_LT(qRed(shown), 100) << std::hex << shown;
+}
+
 TEST_P(ImagesExport, ThePreviewShowsTheLastPictureThroughTheJobsColourSpace)
 {
     const int grey = exporttest::ColourManagedJob::kGrey;

@@ -3,6 +3,7 @@
 
 #include "imagerecordscontract.h"
 
+#include "document/images/imageoperations.h"
 #include "platform/storage/storageapi.h"
 
 #include "support/testsupport.h"
@@ -132,6 +133,24 @@ TEST_F(ImageStorageWkz, OpeningReadsNoPictureAndABadMarkerFailsItsRead)
         } catch (const CMyException& error) {
             EXPECT_EQ(error.code, E_FAIL);
         }
+    }
+}
+
+// An export asks the size of every picture's draft: its header tells it, and no draft is
+// decoded for it. What a decode gives is the same size.
+TEST_F(ImageStorageWkz, TheDraftsSizeIsReadFromItsHeaderWithoutDecodingIt)
+{
+    const QSize sizes[] = {{8, 8}, {640, 480}, {37, 1201}};
+    QList<CObjectID> images;
+    for (const QSize& size : sizes)
+        images << Store().AddImage(ImageTypeIndividual, -1, PictureInfo(size.width(), size.height()), 0, nullptr);
+    SaveAndClose();
+    Reopen();
+    for (const CObjectID& image : images) {
+        const QSize told = Store().GetBitmapSize(image, false);
+        EXPECT_EQ(Store().GetCachedBitmap(image, 0), nullptr) << "a draft was decoded for its size";
+        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(told, images::PictureSize(Store().GetDraftBitmap(image, 0)));
     }
 }
 
