@@ -7,6 +7,7 @@
 #include "imaging/jpegencoder.h"
 #include "imaging/keying.h"
 #include "imaging/picturereader.h"
+#include "imaging/pngdecoder.h"
 #include "foundation/comerror.h"
 #include "platform/safearray.h"
 #include "platform/storage/storageapi.h"
@@ -217,12 +218,14 @@ HRESULT BmpFailure(BmpOutcome outcome, const QString& picture)
     }
 }
 
-// The pixels of a picture file in memory: uncompressed BMP files by the engine's reader,
-// the others through Qt's readers.
+// The pixels of a picture file in memory: uncompressed BMP files and plain PNG files by the
+// engine's readers, the others through Qt's readers.
 HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 {
     if (bytes.isEmpty())
         return E_BAD_DATA;
+    if (DecodePlainPng(bytes, QSize(), pixels))
+        return S_OK;
     if (IsBmpStart(bytes)) {
         const BmpOutcome outcome = DecodeBmp(bytes, pixels);
         if (outcome == BmpOutcome::Decoded)
