@@ -44,6 +44,9 @@ libdeflate_decompressor* Decompressor()
     return decompressor.get();
 }
 
+// Sixteen bytes added at once.
+typedef uchar Bytes16 __attribute__((vector_size(16)));
+
 uchar Paeth(int a, int b, int c)
 {
     const int p = a + b - c;
@@ -54,35 +57,56 @@ uchar Paeth(int a, int b, int c)
 }
 
 // Undoes the row's filter in place against the row above (zeros for the first); false for
-// a filter type the format does not have.
-bool Unfilter(uchar filter, uchar* row, const uchar* above, std::size_t length, std::size_t bpp)
+// a filter type the format does not have. The samples to the left are carried in registers
+// (through memory each byte would wait for the one before it to be stored), and the rows
+// never overlap, which lets the compiler add a row above in wide steps.
+template <int Bpp>
+bool Unfilter(uchar filter, uchar* __restrict row, const uchar* __restrict above, std::size_t length)
 {
+    uchar left[Bpp] = {}, upLeft[Bpp] = {};
     switch (filter) {
     case FILTER_NONE:
         return true;
     case FILTER_SUB:
-        for (std::size_t i = bpp; i < length; ++i)
-            row[i] = uchar(row[i] + row[i - bpp]);
+        for (std::size_t i = 0; i < length; i += Bpp)
+            for (int c = 0; c < Bpp; ++c)
+                left[c] = row[i + c] = uchar(row[i + c] + left[c]);
         return true;
-    case FILTER_UP:
-        for (std::size_t i = 0; i < length; ++i)
+    case FILTER_UP: {
+        std::size_t i = 0;
+        for (; i + sizeof(Bytes16) <= length; i += sizeof(Bytes16)) {
+            Bytes16 sum, add;
+            std::memcpy(&sum, row + i, sizeof sum);
+            std::memcpy(&add, above + i, sizeof add);
+            sum += add; // each byte wraps on its own
+            std::memcpy(row + i, &sum, sizeof sum);
+        }
+        for (; i < length; ++i)
             row[i] = uchar(row[i] + above[i]);
         return true;
+    }
     case FILTER_AVERAGE:
-        for (std::size_t i = 0; i < bpp; ++i)
-            row[i] = uchar(row[i] + (above[i] >> 1));
-        for (std::size_t i = bpp; i < length; ++i)
-            row[i] = uchar(row[i] + ((row[i - bpp] + above[i]) >> 1));
+        for (std::size_t i = 0; i < length; i += Bpp)
+            for (int c = 0; c < Bpp; ++c)
+                left[c] = row[i + c] = uchar(row[i + c] + ((left[c] + above[i + c]) >> 1));
         return true;
     case FILTER_PAETH:
-        for (std::size_t i = 0; i < bpp; ++i)
-            row[i] = uchar(row[i] + above[i]);
-        for (std::size_t i = bpp; i < length; ++i)
-            row[i] = uchar(row[i] + Paeth(row[i - bpp], above[i], above[i - bpp]));
+        for (std::size_t i = 0; i < length; i += Bpp)
+            for (int c = 0; c < Bpp; ++c) {
+                left[c] = row[i + c] = uchar(row[i + c] + Paeth(left[c], above[i + c], upLeft[c]));
+                upLeft[c] = above[i + c];
+            }
         return true;
     default:
         return false;
     }
+}
+
+bool Unfilter(uchar filter, uchar* row, const uchar* above, std::size_t length, std::size_t bpp)
+{
+    return bpp == 1 ? Unfilter<1>(filter, row, above, length)
+           : bpp == 3 ? Unfilter<3>(filter, row, above, length)
+                      : Unfilter<4>(filter, row, above, length);
 }
 
 } // namespace
@@ -208,10 +232,20 @@ bool DecodePlainPng(const QByteArray& bytes, QSize expected, QImage* pixels)
         uchar* line = image.scanLine(int(y));
         if (colourType == GREY) {
             std::memcpy(line, samples, rowBytes);
-        } else {
+        } else if (channels == 4) {
+            // RGBA read as one word turns into ARGB by a rotation.
             auto* out = reinterpret_cast<QRgb*>(line);
-            for (quint32 x = 0; x < width; ++x, samples += channels)
-                out[x] = qRgba(samples[0], samples[1], samples[2], channels == 4 ? samples[3] : 0xFF);
+            for (quint32 x = 0; x < width; ++x, samples += 4) {
+                const quint32 rgba = qFromBigEndian<quint32>(samples);
+                out[x] = (rgba >> 8) | (rgba << 24);
+            }
+        } else {
+            // RGB and the next pixel's first byte read as one word; the row's last pixel by
+            // its bytes, as the word would reach past the rows.
+            auto* out = reinterpret_cast<QRgb*>(line);
+            for (quint32 x = 0; x + 1 < width; ++x, samples += 3)
+                out[x] = (qFromBigEndian<quint32>(samples) >> 8) | 0xFF000000u;
+            out[width - 1] = qRgb(samples[0], samples[1], samples[2]);
         }
     }
     *pixels = std::move(image);
