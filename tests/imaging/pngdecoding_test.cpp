@@ -3,8 +3,6 @@
 #include "imaging/picture.h"
 #include "imaging/pngdecoder.h"
 
-#include <QImageWriter>
-#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -21,28 +19,6 @@ namespace {
 
 const HRESULT E_BAD_DATA = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
-// Noise (no filter helps) or smooth shades (every filter does), grey, colour or with alpha.
-QImage Content(QSize size, QImage::Format format, bool noise)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    QRandomGenerator random(uint(size.width() * 7919 + size.height()));
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y,
-                           noise ? random.generate()
-                                 : qRgba(x * 255 / size.width(), y * 255 / size.height(), (x + y) & 0xFF,
-                                         255 - (x * 3 & 0x7F)));
-    return image.convertToFormat(format);
-}
-
-QByteArray QtPng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, "png").write(image));
-    return bytes;
-}
 
 QImage ReadByQtReader(const QByteArray& bytes)
 {
@@ -180,7 +156,7 @@ TEST(PngDecoding, ThePngFilesQtWritesDecodeAsQtReadsThem)
     for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB32, QImage::Format_ARGB32})
         for (QSize size : {QSize(1, 1), QSize(3, 2), QSize(17, 3), QSize(160, 120), QSize(1001, 7), QSize(5, 300)})
             for (bool noise : {true, false})
-                ExpectAsQtReads(QtPng(Content(size, format, noise)), "format " + std::to_string(format) + ", " +
+                ExpectAsQtReads(Encode(NoiseOrShades(size, format, noise)), "format " + std::to_string(format) + ", " +
                                                                          std::to_string(size.width()) + "x" +
                                                                          std::to_string(size.height()) +
                                                                          (noise ? " noise" : " smooth"));
@@ -197,7 +173,7 @@ TEST(PngDecoding, EveryFilterTypeDecodesAsQtReadsIt)
                 for (int f = 0; f < int(std::size(filters)); ++f) {
                     PngShape shape;
                     shape.filterOfRow = filters[f];
-                    ExpectAsQtReads(WrittenPng(Content(size, format, noise), shape),
+                    ExpectAsQtReads(WrittenPng(NoiseOrShades(size, format, noise), shape),
                                     "format " + std::to_string(format) + ", filters " + std::to_string(f) + ", " +
                                         std::to_string(size.width()) + "x" + std::to_string(size.height()));
                 }
@@ -210,17 +186,17 @@ TEST(PngDecoding, SmallWindowsAndTheDensityChunkDecode)
     shape.filterOfRow = [](int y) { return y % 5; };
     shape.windowBits = 9;
     shape.beforePixels = [](QByteArray& png) { AppendChunk(png, "pHYs", QByteArray("\0\0\x0e\xc4\0\0\x0e\xc4\x01", 9)); };
-    ExpectAsQtReads(WrittenPng(Content({10, 10}, QImage::Format_Grayscale8, true), shape), "grey in a 512-byte window");
+    ExpectAsQtReads(WrittenPng(NoiseOrShades({10, 10}, QImage::Format_Grayscale8, true), shape), "grey in a 512-byte window");
     // Rows larger than the window are left to Qt's reader, which checks every distance.
     QImage unused;
-    EXPECT_FALSE(DecodePlainPng(WrittenPng(Content({40, 40}, QImage::Format_RGB32, true), shape), {}, &unused));
+    EXPECT_FALSE(DecodePlainPng(WrittenPng(NoiseOrShades({40, 40}, QImage::Format_RGB32, true), shape), {}, &unused));
 }
 
 // What the short way does not decode exactly as Qt's reader does, it leaves to it; broken
 // files are refused as they always were.
 TEST(PngDecoding, OtherAndBrokenFilesAreLeftToQtsReader)
 {
-    const QImage colour = Content({20, 12}, QImage::Format_RGB32, false);
+    const QImage colour = NoiseOrShades({20, 12}, QImage::Format_RGB32, false);
     const QByteArray good = WrittenPng(colour);
     const int idat = good.indexOf("IDAT") - 4;
     ASSERT_GT(idat, 0);
@@ -256,10 +232,10 @@ TEST(PngDecoding, OtherAndBrokenFilesAreLeftToQtsReader)
         const char* what;
         QByteArray png;
     } cases[] = {
-        {"palette", QtPng(colour.convertToFormat(QImage::Format_Indexed8))},
-        {"16-bit grey", QtPng(colour.convertToFormat(QImage::Format_Grayscale16))},
-        {"16-bit colour", QtPng(colour.convertToFormat(QImage::Format_RGBA64))},
-        {"texts", QtPng(texted)},
+        {"palette", Encode(colour.convertToFormat(QImage::Format_Indexed8))},
+        {"16-bit grey", Encode(colour.convertToFormat(QImage::Format_Grayscale16))},
+        {"16-bit colour", Encode(colour.convertToFormat(QImage::Format_RGBA64))},
+        {"texts", Encode(texted)},
         {"gamma", WrittenPng(colour, gamma)},
         {"transparency colour", WrittenPng(colour, transparent)},
         {"interlaced", interlaced},
@@ -305,7 +281,7 @@ TEST(PngDecoding, PngFilesInStreamsLoadAsQtReadsThem)
     PngShape shape;
     shape.filterOfRow = [](int y) { return (y * 2 + 3) % 5; };
     for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB32, QImage::Format_ARGB32}) {
-        QByteArray png = WrittenPng(Content({23, 9}, format, true), shape);
+        QByteArray png = WrittenPng(NoiseOrShades({23, 9}, format, true), shape);
         const QString path = dir.filePath(QStringLiteral("in.png"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
