@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 constexpr quint32 kMaxChunk = 0x7FFFFFFFu; // the largest length the format allows
+constexpr quint32 kMaxSide = 1000000;      // libpng's, refused by Qt's reader beyond
 
 enum : uchar { GREY = 0, RGB = 2, RGBA = 6 };
 enum : uchar { FILTER_NONE, FILTER_SUB, FILTER_UP, FILTER_AVERAGE, FILTER_PAETH };
@@ -172,7 +173,7 @@ bool DecodePlainPng(const QByteArray& bytes, QSize expected, QImage* pixels)
         return false;
 
     // The size checked against the expected one before anything is allocated.
-    if (width == 0 || height == 0 || width > kMaxChunk || height > kMaxChunk ||
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         qint64(width) * height > kMaxPicturePixels)
         return false;
     if (expected.isValid() && (qint64(width) != expected.width() || qint64(height) != expected.height()))

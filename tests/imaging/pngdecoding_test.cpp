@@ -192,6 +192,34 @@ TEST(PngDecoding, SmallWindowsAndTheDensityChunkDecode)
     EXPECT_FALSE(DecodePlainPng(WrittenPng(NoiseOrShades({40, 40}, QImage::Format_RGB32, true), shape), {}, &unused));
 }
 
+// A pixel stream padded with empty blocks, in chunks of 1 MB and in one chunk longer than
+// libpng's limit for a chunk, which it only warns about.
+TEST(PngDecoding, LongPixelStreamsDecodeAsQtReadsThem)
+{
+    QByteArray stream("\x78\x01", 2);
+    const QByteArray empty("\x00\x00\x00\xff\xff", 5);
+    stream.reserve(8500040);
+    for (int i = 0; i < 1700000; ++i)
+        stream.append(empty);
+    QByteArray rows;
+    for (int y = 0; y < 4; ++y)
+        rows.append('\0').append("\x10\x40\x80\xf0", 4);
+    stream.append("\x01\x14\x00\xeb\xff", 5).append(rows);
+    char adler[4];
+    qToBigEndian(quint32(adler32(1, reinterpret_cast<const Bytef*>(rows.constData()), uInt(rows.size()))), adler);
+    stream.append(adler, 4);
+
+    const QByteArray header = WrittenPng(NoiseOrShades({4, 4}, QImage::Format_Grayscale8, false)).mid(8, 25);
+    for (int chunk : {1 << 20, int(stream.size())}) {
+        QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + header;
+        for (int at = 0; at < stream.size(); at += chunk)
+            AppendChunk(png, "IDAT", stream.mid(at, chunk));
+        AppendChunk(png, "IEND", QByteArray());
+        ASSERT_FALSE(ReadByQtReader(png).isNull());
+        ExpectAsQtReads(png, "chunks of " + std::to_string(chunk) + " bytes");
+    }
+}
+
 // What the short way does not decode exactly as Qt's reader does, it leaves to it; broken
 // files are refused as they always were.
 TEST(PngDecoding, OtherAndBrokenFilesAreLeftToQtsReader)
@@ -246,7 +274,9 @@ TEST(PngDecoding, OtherAndBrokenFilesAreLeftToQtsReader)
         {"bad pixel checksum", badAdler},
         {"unknown filter type", WrittenPng(colour, badFilter)},
         {"no PNG", QByteArray("GIF89a")},
+        {"wider than libpng reads", WrittenPng(NoiseOrShades({1000001, 1}, QImage::Format_Grayscale8, false))},
     };
+    EXPECT_TRUE(ReadByQtReader(cases[std::size(cases) - 1].png).isNull()) << "Qt's reader refuses the widest";
     for (const auto& c : cases) {
         QImage pixels;
         EXPECT_FALSE(DecodePlainPng(c.png, {}, &pixels)) << c.what;
