@@ -4,8 +4,10 @@
 #include "imaging/bmpdecoder.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
+#include "imaging/jpegencoder.h"
 #include "imaging/keying.h"
 #include "imaging/picturereader.h"
+#include "imaging/pngdecoder.h"
 #include "foundation/comerror.h"
 #include "platform/safearray.h"
 #include "platform/storage/storageapi.h"
@@ -216,12 +218,14 @@ HRESULT BmpFailure(BmpOutcome outcome, const QString& picture)
     }
 }
 
-// The pixels of a picture file in memory: uncompressed BMP files by the engine's reader,
-// the others through Qt's readers.
+// The pixels of a picture file in memory: uncompressed BMP files and plain PNG files by the
+// engine's readers, the others through Qt's readers.
 HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 {
     if (bytes.isEmpty())
         return E_BAD_DATA;
+    if (DecodePlainPng(bytes, QSize(), pixels))
+        return S_OK;
     if (IsBmpStart(bytes)) {
         const BmpOutcome outcome = DecodeBmp(bytes, pixels);
         if (outcome == BmpOutcome::Decoded)
@@ -532,9 +536,19 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
         const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
                                            EncodedDepth(m_pixels, bitsPerPixel));
         const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
+        const int jpegQuality = std::clamp(quality - 1, 0, 100);
+        QByteArray jpeg;
+        if (fileType == FILETYPE_JPEG && EncodeJpeg(out, jpegQuality, &jpeg)) {
+            // Refused as Qt's writer refuses: a file that cannot be opened is a device error,
+            // a failed write a failure.
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return QFileInfo(path).dir().exists() ? E_ACCESSDENIED : E_PATH_NOT_FOUND;
+            return file.write(jpeg) == jpeg.size() && file.flush() ? S_OK : E_FAIL;
+        }
         QImageWriter writer(path, format);
         if (fileType == FILETYPE_JPEG)
-            writer.setQuality(std::clamp(quality - 1, 0, 100));
+            writer.setQuality(jpegQuality);
         if (writer.write(out))
             return S_OK;
         if (writer.error() == QImageWriter::DeviceError)
@@ -565,14 +579,18 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
         const bool png = fileType != FILETYPE_JPEG || quality == 0 || transparent;
         const LONG depth = fileType == FILETYPE_MASK ? 8 : EncodedDepth(m_pixels, bitsPerPixel);
         const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
+        // Qt's writer's default quality for a JPEG without one.
+        const int jpegQuality = quality > 0 ? std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))) : -1;
         QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, png ? "png" : "jpg");
-        if (!png && quality > 0)
-            writer.setQuality(std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))));
-        if (!writer.write(out))
-            return E_FAIL;
+        if (png || !EncodeJpeg(out, jpegQuality, &bytes)) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, png ? "png" : "jpg");
+            if (!png)
+                writer.setQuality(jpegQuality);
+            if (!writer.write(out))
+                return E_FAIL;
+        }
         return WriteWhole(stream, bytes);
     });
 }

@@ -1,5 +1,6 @@
 #include "imaging/picture.h"
 #include "imaging/picturereader.h"
+#include "imaging/pngdecoder.h"
 
 #include "platform/storage/storageapi.h"
 
@@ -71,9 +72,12 @@ HRESULT ReadU32(IStream* stream, quint32* value)
 }
 
 // Decodes only a PNG of the size the header gave, so a forged header cannot make it
-// allocate more.
+// allocate more. The form's own PNG files take the short way.
 QImage DecodePng(const QByteArray& bytes, const QSize& expected)
 {
+    QImage pixels;
+    if (DecodePlainPng(bytes, expected, &pixels))
+        return CanonicalPixels(std::move(pixels));
     BoundedImageReader bounded(bytes, "png");
     QImageReader& reader = bounded.reader();
     if (reader.size() != expected)

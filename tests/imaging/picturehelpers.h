@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,21 @@ inline QImage Pattern(int width, int height, QImage::Format format = QImage::For
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgba((x * 37 + y * 11) & 0xFF, (x * 5 + y * 53) & 0xFF, (x * y + 7) & 0xFF, 255));
+    return image.convertToFormat(format);
+}
+
+// Noise (every coefficient busy, no filter helps) or smooth shades with a few steps (most
+// coefficients zero, every filter helps), in the format; alpha varies in both.
+inline QImage NoiseOrShades(QSize size, QImage::Format format, bool noise)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    QRandomGenerator random(uint(size.width() * 7919 + size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           noise ? random.generate()
+                                 : qRgba(x * 255 / size.width(), y * 255 / size.height(), (x + y) & 0xFF,
+                                         255 - (x * 3 & 0x7F)));
     return image.convertToFormat(format);
 }
 
