@@ -148,12 +148,14 @@ void CExportDlg::Run()
         m_subjectBar->setValue(0);
         m_status->setText(QStringLiteral("Subject %1 of %2").arg(n).arg(count));
         m_file->setText(name);
+        // The window is drawn at once as often as the preview; between, the texts and bars
+        // are drawn with the other events after each subject.
         notShown = subject;
         if (pace.Due()) {
             ShowSubject(subject);
             notShown = CObjectID();
+            repaint();
         }
-        repaint();
     };
     hooks.picture = [this](int done, int count, bool written) {
         m_picturesWritten += written ? 1 : 0;

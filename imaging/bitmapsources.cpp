@@ -79,7 +79,8 @@ HRESULT CBmpToImage::ProcessRow(LONG row, BYTE* record)
         return E_INVALIDARG;
     QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
     const BYTE* p = record + 2;
-    for (int x = 0; x < m_image.width(); ++x, p += 3)
+    const int width = m_image.width(); // read once: the stores below could alias it
+    for (int x = 0; x < width; ++x, p += 3)
         line[x] = qRgba(p[2], p[1], p[0], 255);
     return S_OK;
 }
@@ -105,6 +106,25 @@ QImage BitmapToQImage(ovuImage::ImagePtr image)
         hr = image->GetHeight(&height);
     if (FAILED(hr))
         ThrowComError(hr, ovuImage::IID_IImage);
+    // 32-bit pixels give the rows their colour bytes as they lie, with alpha 255: copied a
+    // word at a time, not through the rows of three bytes.
+    const auto* picture = dynamic_cast<const ovuImage::Picture*>(image.get());
+    const QImage::Format format = picture ? picture->Pixels().format() : QImage::Format_Invalid;
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied) &&
+        picture->Pixels().size() == QSize(width, height)) {
+        const QImage& pixels = picture->Pixels();
+        QImage copy(width, height, QImage::Format_ARGB32);
+        if (copy.isNull())
+            return QImage();
+        for (int y = 0; y < height; ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+            QRgb* out = reinterpret_cast<QRgb*>(copy.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = in[x] | 0xFF000000u;
+        }
+        return copy;
+    }
     CBmpToImage processor(width, height);
     if (FAILED(image->ProcessBitmap(&processor, ovuImage::PROCESS_RASTER)))
         return QImage();

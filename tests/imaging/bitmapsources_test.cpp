@@ -106,6 +106,25 @@ TEST(BitmapToQImage, APictureGivenUpGivesTheSameImage)
     }
 }
 
+// 32-bit pixels are copied a word at a time; what comes back is what the rows of three bytes
+// make, for every form of pixels and odd widths alike.
+TEST(BitmapToQImage, ThePixelsCopiedWholeAreWhatTheRowsMake)
+{
+    QImage transparent = Pattern(17, 5, QImage::Format_ARGB32);
+    transparent.setPixel(2, 3, qRgba(9, 8, 7, 0));
+    transparent.setPixel(16, 4, qRgba(200, 100, 50, 128));
+    const QImage forms[] = {Pattern(1, 1), Pattern(13, 7), transparent,
+                            transparent.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                            Pattern(6, 4).convertToFormat(QImage::Format_Grayscale8)};
+    for (const QImage& original : forms) {
+        SCOPED_TRACE(int(original.format()));
+        const ImagePtr picture = Make(original);
+        CBmpToImage rows(original.width(), original.height());
+        ASSERT_EQ(picture->ProcessBitmap(&rows, ovuImage::PROCESS_RASTER), S_OK);
+        EXPECT_EQ(BitmapToQImage(picture), rows.Image());
+    }
+}
+
 TEST(BitmapToQImage, FailuresAreRaisedOrGiveANullImage)
 {
     try {
