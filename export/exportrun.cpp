@@ -220,7 +220,9 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
 
         ExportPictureRecipe recipe;
         const bool madeAhead = writer.GetPictureRecipe(recipe) && recipe.CanBeMadeAhead();
-        const int window = madeAhead ? std::max(2, QThread::idealThreadCount()) : 0;
+        // Twice the cores: the workers stay busy while this thread writes and waits for the
+        // oldest; with as many as the cores they idled a third of the run.
+        const int window = madeAhead ? std::max(2, 2 * QThread::idealThreadCount()) : 0;
         int nextAhead = 0;
         // The picture at the index: the one made ahead, or none when it was not (or when
         // the walk skipped to it past pictures never taken).

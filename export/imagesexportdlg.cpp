@@ -433,7 +433,9 @@ void CImagesExportDlg::ExportEntries(const ImageExportPlan& plan, const QString&
                                      const std::function<void()>& finishOldest)
 {
     const int total = int(plan.entries.size());
-    const int window = std::max(1, QThread::idealThreadCount());
+    // Twice the cores in flight: the workers stay busy while this thread writes and waits
+    // for the oldest; with as many as the cores they idled a third of the run.
+    const int window = std::max(1, 2 * QThread::idealThreadCount());
     for (int index = 0; index < total && !m_stopFlag; ++index) {
         const ImageExportEntry& entry = plan.entries[index];
         const QString directory = entry.directory.isEmpty() ? base : WithSlash(base + entry.directory);
