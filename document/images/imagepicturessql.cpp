@@ -15,6 +15,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/imagepages.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picture.h"
 #include "imaging/picturereader.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
@@ -436,7 +437,38 @@ ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)
 
 QSize CImagePicturesSql::GetBitmapSize(const CObjectID& image, bool finalBitmap)
 {
+    if (!finalBitmap) {
+        // The stored draft's file header tells its size: an export asks it of every picture,
+        // and decoding a draft costs far more than its pictures' own work.
+        const QSize stored = StoredDraftSize(image);
+        if (stored.isValid())
+            return stored;
+    }
     return images::PictureSize(finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0));
+}
+
+QSize CImagePicturesSql::StoredDraftSize(const CObjectID& image)
+{
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if ((record.Flags & ImageFlagBlank) || m_cache.Contains(image))
+        return QSize();
+    // Under a preview setting the draft is a rendition, turned and processed as it is made.
+    if (m_job.previewSetting && m_job.previewSetting(TypeOf(record)) > 0 && m_job.auxiliary)
+        return QSize();
+    const QByteArray bytes = SelectPictureBytes(image, false);
+    if (bytes.isEmpty())
+        return QSize();
+    const QSize form = ovuImage::PictureFormSize(bytes.left(20));
+    if (form.isValid())
+        return form;
+    // A JPEG or PNG file (what the store writes): its header, read as the decoder reads it
+    // (orientation not applied). Other files may hold pages: they are decoded.
+    ovuImage::BoundedImageReader reader(bytes);
+    const QByteArray format = reader->format();
+    if (format != "jpeg" && format != "png")
+        return QSize();
+    const QSize size = reader->size();
+    return size.isEmpty() ? QSize() : size;
 }
 
 // Linked files opened

@@ -105,6 +105,9 @@ private:
     // The draft as it is stored, for writing it back changed.
     ovuImage::ImagePtr FetchStoredDraft(const CObjectID& image);
     QByteArray SelectPictureBytes(const CObjectID& image, bool finalBitmap);
+    // The stored draft's size from its file's header, where the draft is the stored one and
+    // not yet made; invalid otherwise.
+    QSize StoredDraftSize(const CObjectID& image);
     // After a new draft was stored: a cached entry takes it, or goes while a preview size
     // is set (the previews are then the renditions').
     void RefreshCacheEntry(const CObjectID& image, const ovuImage::ImagePtr& draft);

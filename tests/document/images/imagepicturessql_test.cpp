@@ -9,6 +9,7 @@
 #include "imagecontract.h"
 
 #include "document/core/auxiliary.h"
+#include "document/images/imageoperations.h"
 #include "document/images/imageprocessing.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
@@ -671,6 +672,24 @@ TEST_F(PicturesSqlTest, TurningAnImageStoresItsOrientationAndATurnedDraftAndDrop
     store.RotateImageOrientation(blank, 1);
     EXPECT_EQ(Events(), QStringList());
     EXPECT_EQ(OfImage("SELECT Orientation FROM Images WHERE ImageID=", blank), "0");
+}
+
+// An export asks the size of every picture's draft: the stored file's header tells it, and
+// no draft is decoded for it; what a decode gives is the same size.
+TEST_F(PicturesSqlTest, TheDraftsSizeIsReadFromItsHeaderWithoutDecodingIt)
+{
+    Open();
+    CTheDocumentImpl& store = Impl();
+    QList<CObjectID> images;
+    for (const QSize& size : {QSize(8, 8), QSize(640, 480), QSize(37, 301)})
+        images << AddStored(size.width(), size.height());
+    store.ResetBitmapCache(nullptr);
+    for (const CObjectID& image : images) {
+        const QSize told = store.GetBitmapSize(image, false);
+        EXPECT_EQ(store.GetCachedBitmap(image, 0), nullptr) << "a draft was decoded for its size";
+        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(told, images::PictureSize(store.GetDraftBitmap(image, 0)));
+    }
 }
 
 TEST_F(PicturesSqlTest, AFailingTurnPassesOnAndLeavesTheImageAsItWas)
