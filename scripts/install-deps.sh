@@ -36,6 +36,17 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The tests run under German, Danish and English: those locales must exist on the machine.
+wanted_locales=(de_DE da_DK en_US)
+for l in "${wanted_locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
+    echo "install-deps: generating the locale $l.UTF-8"
+    loc_sudo=()
+    [[ $(id -u) -eq 0 ]] || loc_sudo=(sudo)
+    "${loc_sudo[@]}" localedef -i "$l" -c -f UTF-8 -A /usr/share/locale/locale.alias "$l.UTF-8"
+  fi
+done
+
 # The face-recognition network's weights and the sample photos come from the registry
 # package @vladmandic/face-api, fetched once into data/face-api (not kept in git).
 face_data="$(cd "$(dirname "$0")/.." && pwd)/data/face-api"
