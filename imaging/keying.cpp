@@ -786,8 +786,13 @@ __attribute__((target("avx2,fma"))) void KeyRowAvx2(const RowKey& key, const QRg
         KeyRowAny(key, in, out, matte, n);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void
-KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+// Clang takes no vector width in a target: it has an attribute of its own for it.
+#if defined(__clang__)
+#define QM_AVX512_ROWS __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), min_vector_width(512)))
+#else
+#define QM_AVX512_ROWS __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512")))
+#endif
+QM_AVX512_ROWS void KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     if (CommonRows(key) && key.algorithm == KeyChroma)
         KeyRowWideSpill<KeyChroma>(key, in, out, matte, n);
@@ -796,6 +801,7 @@ KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
     else
         KeyRowAny(key, in, out, matte, n);
 }
+#undef QM_AVX512_ROWS
 
 void KeyRowPlain(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
