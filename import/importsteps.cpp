@@ -8,9 +8,9 @@
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
 #include "document/people/itemslist.h"
+#include "foundation/workahead.h"
 #include "import/importobjects.h"
 #include "import/importplan.h"
-#include "import/rowsreadahead.h"
 #include "platform/variant.h"
 
 #include <QHash>
@@ -507,8 +507,8 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         waitingIdentities.clear();
     };
     // The rows are read on a worker while the rows before them are being stored.
-    RowsReadAhead<SubjectRowRead> reader(model.rowCount(), kReadAhead,
-                                         [&model, &plan](int row) { return ReadSubjectRow(model, row, plan); });
+    WorkAhead<SubjectRowRead> reader(kReadAhead, model.rowCount(),
+                                     [&model, &plan](int row) { return ReadSubjectRow(model, row, plan); });
     // The first row of each subject, so a later row of it is reported as merged into it.
     QHash<QString, int> firstRowOf;
     for (int row = 0; row < model.rowCount(); ++row) {

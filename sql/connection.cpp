@@ -88,6 +88,16 @@ bool IsGuiThread()
     return QThread::currentThread() == (app ? app->thread() : firstThread);
 }
 
+// A statement met a lost session: the notice hears of it when the connection is the shared one.
+void NoteStatementLostConnection(const MySql& connection)
+{
+    if (!IsGuiThread())
+        return;
+    const ConnectionLossNotice& notice = InstalledLossNotice();
+    if (notice && &connection == GetMySqlServer().get())
+        notice();
+}
+
 void WriteText(const QString& entry, const QString& value)
 {
     // An empty text removes the value.
@@ -219,17 +229,9 @@ void SetConnectionLostListener(const void* owner, ConnectionLostListener listene
 
 ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice)
 {
+    SetStatementLossHook(&NoteStatementLostConnection);
     std::swap(InstalledLossNotice(), notice);
     return notice;
-}
-
-void NoteStatementLostConnection(const MySql& connection)
-{
-    if (!IsGuiThread())
-        return;
-    const ConnectionLossNotice& notice = InstalledLossNotice();
-    if (notice && &connection == GetMySqlServer().get())
-        notice();
 }
 
 bool ConnectSqlServer(QWidget* parent)

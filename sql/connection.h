@@ -97,9 +97,6 @@ void SetConnectionLostListener(const void* owner, ConnectionLostListener listene
 // replaces.
 using ConnectionLossNotice = std::function<void()>;
 ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice);
-// Called by a connection whose statement met a lost session: tells the notice when the
-// connection is the shared one.
-void NoteStatementLostConnection(const MySql& connection);
 
 // 0 the schema fits, 1 the database is older, 2 the database is newer, -1 no answer.
 int CheckSchemaVersion(Server& connection);

@@ -139,6 +139,12 @@ private:
     MySql* m_mysql;
 };
 
+// Told on the thread of a connection whose statement raised because its session or server is
+// gone (the connection layer notes the loss of the shared connection through it). One hook
+// for the process; a null hook tells nobody.
+using StatementLossHook = void (*)(const MySql& connection);
+void SetStatementLossHook(StatementLossHook hook);
+
 // Starts and ends the client library (once per process, before the first connection).
 bool InitMySqlLibrary();
 bool IsMySqlLibraryStarted();

@@ -1,5 +1,6 @@
 #include "sql/transaction.h"
 
+#include "sql/connectionsubject.h"
 #include "sql/mysql.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <random>
 #include <thread>
-#include <vector>
 
 namespace sql {
 
@@ -36,9 +36,6 @@ void Leave(const Server& connection)
         g_depths.erase(found);
 }
 
-std::mutex g_subjectsMutex;
-using Subject = std::pair<const void*, std::function<CStringW()>>;
-std::map<const Server*, std::vector<Subject>> g_subjects;
 std::atomic<std::uint64_t> g_retriedConflicts{0};
 
 CStringA SavepointName(int depth) { return "quillmar_nested_" + std::to_string(depth); }
@@ -61,43 +58,6 @@ bool IsTransactionConflict(const std::exception& error)
     // A lock wait that timed out is not run again: another session held the rows for the
     // server's whole wait, and a second run would keep the user waiting as long again.
     return server && server->GetNumber() == MySql::Error::kDeadlock;
-}
-
-void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject)
-{
-    ForgetTransactionSubject(connection, owner);
-    std::lock_guard<std::mutex> lock(g_subjectsMutex);
-    g_subjects[&connection].emplace_back(owner, std::move(subject));
-}
-
-void ForgetTransactionSubject(const Server& connection, const void* owner)
-{
-    std::lock_guard<std::mutex> lock(g_subjectsMutex);
-    const auto found = g_subjects.find(&connection);
-    if (found == g_subjects.end())
-        return;
-    std::vector<Subject>& owners = found->second;
-    owners.erase(std::remove_if(owners.begin(), owners.end(), [&](const Subject& s) { return s.first == owner; }),
-                 owners.end());
-    if (owners.empty())
-        g_subjects.erase(found);
-}
-
-CStringW TransactionSubjectName(const Server& connection)
-{
-    std::vector<std::function<CStringW()>> subjects;
-    {
-        std::lock_guard<std::mutex> lock(g_subjectsMutex);
-        const auto found = g_subjects.find(&connection);
-        if (found != g_subjects.end())
-            for (const Subject& owner : found->second)
-                subjects.push_back(owner.second);
-    }
-    // Asked outside the lock: an owner's answer may reach the connection again.
-    CStringW name;
-    for (auto subject = subjects.rbegin(); subject != subjects.rend() && name.empty(); ++subject)
-        name = (*subject)();
-    return name;
 }
 
 std::uint64_t RetriedTransactionConflicts()
@@ -130,7 +90,7 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
         } catch (const std::exception& error) {
             text = QString::fromUtf8(error.what());
         }
-        const QString name = QString::fromStdU16String(TransactionSubjectName(connection));
+        const QString name = QString::fromStdU16String(ConnectionSubjectName(connection));
         const QString what = name.isEmpty() ? QStringLiteral("The changes were not saved")
                                             : QStringLiteral("The changes to the job \"%1\" were not saved").arg(name);
         const QString words =

@@ -23,7 +23,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -70,15 +69,6 @@ private:
     int m_number;
     QString m_words;
 };
-
-// Names what a connection's transactions write (the job open on it), for the error raised
-// when they are refused for good; the function is asked only then, and an empty answer
-// names nothing. Several owners may share a connection: the latest one that names
-// something is named. ForgetTransactionSubject removes an owner's function.
-void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject);
-void ForgetTransactionSubject(const Server& connection, const void* owner);
-// The name the connection's owners give (the latest that names something); empty when none.
-CStringW TransactionSubjectName(const Server& connection);
 
 // How many transactions were run again after a conflict since the program started.
 std::uint64_t RetriedTransactionConflicts();

@@ -14,10 +14,10 @@
 #include "platform/clock.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
+#include "sql/connectionsubject.h"
 #include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
-#include "sql/transaction.h"
 
 #include <QFileInfo>
 
@@ -182,7 +182,7 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
     // New match entries of an SQL job are new blank individual images.
     m_match->SetBlankImageAdder([this](int position) { return AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
     if (Connection())
-        sql::SetTransactionSubject(*Connection(), this, [this] { return GetJobName(); });
+        sql::SetConnectionSubject(*Connection(), this, [this] { return GetJobName(); });
     // A job open on the program's shared connection closes here when its server is found gone.
     m_onSharedConnection = Connection() && Connection() == std::static_pointer_cast<sql::Server>(sql::GetMySqlServer());
     if (m_onSharedConnection)
@@ -204,7 +204,7 @@ CTheDocumentSQL::~CTheDocumentSQL()
         CancelDeferredFlush(this);
     }
     if (Connection())
-        sql::ForgetTransactionSubject(*Connection(), this);
+        sql::ForgetConnectionSubject(*Connection(), this);
     if (m_onSharedConnection)
         sql::SetConnectionLostListener(this, nullptr);
 }

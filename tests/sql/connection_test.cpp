@@ -1,4 +1,5 @@
 #include "sql/connection.h"
+#include "sql/connectionsubject.h"
 #include "sql/mysql.h"
 #include "sql/transaction.h"
 
@@ -479,7 +480,7 @@ TEST(DatabaseFailures, AreToldInWordsWithTheServersTextUnderDetails)
          "MySQL Error (", nullptr},
     };
     int token = 0;
-    sql::SetTransactionSubject(*victim, &token, [] { return CStringW(u"Spring 2024"); });
+    sql::SetConnectionSubject(*victim, &token, [] { return CStringW(u"Spring 2024"); });
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         ScriptedPrompts prompts;
@@ -498,5 +499,5 @@ TEST(DatabaseFailures, AreToldInWordsWithTheServersTextUnderDetails)
             EXPECT_TRUE(prompts.asked()[0].details.contains(QString::fromLatin1(each.statement)));
         }
     }
-    sql::ForgetTransactionSubject(*victim, &token);
+    sql::ForgetConnectionSubject(*victim, &token);
 }

@@ -1,5 +1,6 @@
 #include "sql/transaction.h"
 
+#include "sql/connectionsubject.h"
 #include "sqltest/testdatabase.h"
 
 #include <gtest/gtest.h>
@@ -209,8 +210,8 @@ TEST_P(TransactionRetry, RunsTheWholeWorkAgainOnlyAfterAConflict)
     connection.refusals = c.refusals;
     const int owner = 0;
     const int listing = 0; // a second owner with no job open names nothing
-    sql::SetTransactionSubject(connection, &owner, [] { return CStringW(u"Fall 2024"); });
-    sql::SetTransactionSubject(connection, &listing, [] { return CStringW(); });
+    sql::SetConnectionSubject(connection, &owner, [] { return CStringW(u"Fall 2024"); });
+    sql::SetConnectionSubject(connection, &listing, [] { return CStringW(); });
     const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
     int runs = 0;
     std::string raised;
@@ -219,8 +220,8 @@ TEST_P(TransactionRetry, RunsTheWholeWorkAgainOnlyAfterAConflict)
     } catch (const std::exception& error) {
         raised = error.what();
     }
-    sql::ForgetTransactionSubject(connection, &owner);
-    sql::ForgetTransactionSubject(connection, &listing);
+    sql::ForgetConnectionSubject(connection, &owner);
+    sql::ForgetConnectionSubject(connection, &listing);
 
     EXPECT_EQ(runs, c.runs);
     std::vector<std::string> expected;

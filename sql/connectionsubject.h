@@ -1,0 +1,22 @@
+#pragma once
+
+// What a connection's work is for: the job open on it, named in the errors that tell the
+// user what was not saved (a connection lost, a transaction refused for good). The function
+// is asked only then, and an empty answer names nothing. Several owners may share a
+// connection: the latest one that names something is named.
+
+#include "platform/wintypes.h"
+
+#include <functional>
+
+namespace sql {
+
+class Server;
+
+// Replaces the owner's function; ForgetConnectionSubject removes it.
+void SetConnectionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject);
+void ForgetConnectionSubject(const Server& connection, const void* owner);
+// The name the connection's owners give (the latest that names something); empty when none.
+CStringW ConnectionSubjectName(const Server& connection);
+
+} // namespace sql
