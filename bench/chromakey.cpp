@@ -4,16 +4,23 @@
 //
 // Two pairs: the keying of a picture in memory (Key) against that pass (Floor), and the
 // user's path from the file on disk (KeyFromFile: the final picture of a keyed image read from
-// a saved job, as a print or an export reads it, the picture file linked) against the same
-// pass made from the file's bytes, read on every core (FloorFromFile). The engine's two ways
-// from the file, against the same FloorFromFile: LoadKeyedFromFile reads the file and keys it
-// at once (its matte handed out), ReadThenKeyFromFile reads it first and keys it after.
+// a saved job, as a print or an export reads it, the picture file linked) against the least
+// any reader of the file pays (FloorFromFile): a new picture allocated as the program
+// allocates its pictures, each pixel written into it once from the file's bytes, which every
+// core reads for its band of rows (a BMP file), or which libjpeg-turbo decodes into it (a
+// JPEG file, whose bytes only one core can decode). The engine's two ways from the file,
+// against the same FloorFromFile: LoadKeyedFromFile reads the file and keys it at once (its
+// matte handed out), ReadThenKeyFromFile reads it first and keys it after. The file cases run
+// on a 24-bit BMP file (0) and a JPEG file of quality 92 (1) of the same picture.
 //
-// The user's path hands out the keyed picture as a QImage: the engine's pixels are handed over,
-// not copied, so the floor holds no third write for it; the matte is made and dropped.
+// The user's path hands out the keyed picture as a QImage with its matte as alpha: the floor
+// writes no more than that picture.
 //
 // Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
 // a busy machine changes far less than the wall-clock time.
+//
+//     build-bench/bench/bench_chromakey
+//     build-bench/bench/bench_chromakey --benchmark_filter='FromFile'
 
 #include "document/core/document.h"
 #include "document/core/documentwkz.h"
@@ -38,6 +45,11 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,14 +79,27 @@ QByteArray Profile(QSize size)
     return ovuImage::FormatKeyProfile(ovuImage::ComputeKeyProfile(Screen(size), 0, 0));
 }
 
-// The screen as a lossless file on disk, written once.
-QString ScreenFile(QSize size)
+// The kinds of picture file the file cases read.
+enum FileKind { Bmp = 0, Jpeg = 1 };
+
+FileKind KindOf(const benchmark::State& state)
 {
-    static std::map<int, QString> files;
-    QString& file = files[size.width()];
+    return state.range(1) == Jpeg ? Jpeg : Bmp;
+}
+
+// The screen as a file on disk, written once: a lossless BMP file or a JPEG file.
+QString ScreenFile(QSize size, FileKind kind = Bmp)
+{
+    static std::map<std::pair<int, int>, QString> files;
+    QString& file = files[{size.width(), int(kind)}];
     if (file.isEmpty()) {
-        file = QStringLiteral("/tmp/quillmar-bench-greenscreen-%1.bmp").arg(size.width());
-        Screen(size).save(file);
+        file = QStringLiteral("/tmp/quillmar-bench-greenscreen-%1.%2")
+                   .arg(size.width())
+                   .arg(kind == Jpeg ? QStringLiteral("jpg") : QStringLiteral("bmp"));
+        if (kind == Jpeg)
+            Screen(size).save(file, "jpg", 92);
+        else
+            Screen(size).save(file);
     }
     return file;
 }
@@ -143,15 +168,12 @@ FloorRow(const QRgb* __restrict in, QRgb* __restrict line, uchar* __restrict gre
         line[x] = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
     }
 }
-// The same from a row of a 24-bit BMP file (blue, green, red).
+// A row of a 24-bit BMP file (blue, green, red) made into pixels, each written once.
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline)) void
-FloorRowBgr(const uchar* __restrict in, QRgb* __restrict line, uchar* __restrict grey, int width)
+FloorRowFromBgr(const uchar* __restrict in, QRgb* __restrict line, int width)
 {
-    for (int x = 0; x < width; ++x) {
-        const int b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
-        grey[x] = uchar((r * 77 + g * 150 + b * 29) >> 8);
-        line[x] = 0xFF000000u | QRgb(255 - r) << 16 | QRgb(255 - g) << 8 | QRgb(255 - b);
-    }
+    for (int x = 0; x < width; ++x)
+        line[x] = 0xFF000000u | QRgb(in[3 * x + 2]) << 16 | QRgb(in[3 * x + 1]) << 8 | QRgb(in[3 * x]);
 }
 #pragma GCC pop_options
 
@@ -204,10 +226,11 @@ void Floor(benchmark::State& state)
     Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-// The floor of the path from the file: a new picture and grey plane as FloorPass makes them,
-// each pixel written once from the file's bytes, which every core reads for its band of
-// rows a chunk at a time. The bench wrote the file: 24 bits, the bottom row first.
-bool FloorPassFromFile(const QString& file, QSize size)
+// The floor of the path from a BMP file: a new picture allocated as the engine allocates
+// its pictures, each pixel written into it once from the file's bytes, which every core reads
+// for its band of rows a chunk at a time. The bench wrote the file: 24 bits, the bottom row
+// first.
+bool FloorPassFromBmp(const QString& file, QSize size)
 {
     QFile in(file);
     char head[54];
@@ -218,10 +241,8 @@ bool FloorPassFromFile(const QString& file, QSize size)
     const qint64 stride = (qint64(width) * 3 + 3) / 4 * 4;
     const int chunkRows = int(std::max<qint64>(1, (qint64(256) << 10) / stride));
     QImage pixels = ovuImage::NewPixels(size, QImage::Format_RGB32);
-    QImage grey = ovuImage::NewPixels(size, QImage::Format_Grayscale8);
     uchar* const bits = pixels.bits();
-    uchar* const greyBits = grey.bits();
-    const qsizetype bytesPerLine = pixels.bytesPerLine(), greyBytesPerLine = grey.bytesPerLine();
+    const qsizetype bytesPerLine = pixels.bytesPerLine();
     std::atomic<bool> failed{false};
     OnAllCores(height, [&](int first, int end) {
         std::vector<uchar> chunk;
@@ -235,24 +256,74 @@ bool FloorPassFromFile(const QString& file, QSize size)
                 return;
             }
             for (int i = 0; i < count; ++i)
-                FloorRowBgr(chunk.data() + (count - 1 - i) * stride,
-                            reinterpret_cast<QRgb*>(bits + qsizetype(top + i) * bytesPerLine),
-                            greyBits + qsizetype(top + i) * greyBytesPerLine, width);
+                FloorRowFromBgr(chunk.data() + (count - 1 - i) * stride,
+                                reinterpret_cast<QRgb*>(bits + qsizetype(top + i) * bytesPerLine), width);
         }
     });
     benchmark::DoNotOptimize(pixels.constBits());
-    benchmark::DoNotOptimize(grey.constBits());
     benchmark::ClobberMemory();
     return !failed;
+}
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+// The floor of the path from a JPEG file: its bytes read and decoded by libjpeg-turbo
+// straight into a new picture allocated as the engine allocates its pictures, each pixel
+// written once, by the decoder.
+bool FloorPassFromJpeg(const QString& file, QSize size)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    QImage pixels = ovuImage::NewPixels(size, QImage::Format_RGB32);
+    jpeg_decompress_struct info{};
+    JpegFailure failure{};
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
+    };
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    if (int(info.output_width) != size.width() || int(info.output_height) != size.height()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    uchar* const bits = pixels.bits();
+    const qsizetype bytesPerLine = pixels.bytesPerLine();
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = bits + qsizetype(first + i) * bytesPerLine;
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.constBits());
+    benchmark::ClobberMemory();
+    return true;
 }
 
 void FloorFromFile(benchmark::State& state)
 {
     const QSize size = SizeOf(state);
-    const QString file = ScreenFile(size);
+    const FileKind kind = KindOf(state);
+    const QString file = ScreenFile(size, kind);
     const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
-        if (!FloorPassFromFile(file, size)) {
+        if (!(kind == Jpeg ? FloorPassFromJpeg(file, size) : FloorPassFromBmp(file, size))) {
             state.SkipWithError("the picture file does not read");
             return;
         }
@@ -280,7 +351,7 @@ HRESULT LoadKeyed(const ovuImage::ImagePtr& picture, const QString& file, const 
 void TimeKeyingFromFile(benchmark::State& state, bool atOnce)
 {
     const QByteArray profile = Profile(SizeOf(state));
-    const QString file = ScreenFile(SizeOf(state));
+    const QString file = ScreenFile(SizeOf(state), KindOf(state));
     const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
         ovuImage::ImagePtr picture;
@@ -316,15 +387,15 @@ struct KeyedJob {
     CStringW imageKey;
 };
 
-const KeyedJob& JobOf(QSize size)
+const KeyedJob& JobOf(QSize size, FileKind kind)
 {
     static QTemporaryDir folder;
-    static std::map<int, KeyedJob> jobs;
-    KeyedJob& job = jobs[size.width()];
+    static std::map<std::pair<int, int>, KeyedJob> jobs;
+    KeyedJob& job = jobs[{size.width(), int(kind)}];
     if (!job.path.isEmpty())
         return job;
-    const QString file = ScreenFile(size);
-    const QString path = folder.filePath(QStringLiteral("keyed%1.wkz").arg(size.width()));
+    const QString file = ScreenFile(size, kind);
+    const QString path = folder.filePath(QStringLiteral("keyed%1-%2.wkz").arg(size.width()).arg(int(kind)));
     CTheDocument document(CTheDocument::StoreJobFile);
     const CStringW name = path.toStdU16String();
     document.NewFile(&name, 0, nullptr, false);
@@ -353,7 +424,7 @@ const KeyedJob& JobOf(QSize size)
 void KeyFromFile(benchmark::State& state)
 {
     const QSize size = SizeOf(state);
-    const KeyedJob& job = JobOf(size);
+    const KeyedJob& job = JobOf(size, KindOf(state));
     CTheDocument document(CTheDocument::StoreJobFile);
     if (job.path.isEmpty() || !document.OpenFile(job.path.toStdU16String(), 0)) {
         state.SkipWithError("no job");
@@ -378,15 +449,26 @@ void KeyFromFile(benchmark::State& state)
 // whose load changes from second to second weighs on both alike, and the medians are compared.
 void Repeated(benchmark::internal::Benchmark* b)
 {
-    b->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.25)->Repetitions(15);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.25)->Repetitions(15);
 }
 
-BENCHMARK(Key)->Apply(Repeated);
-BENCHMARK(Floor)->Apply(Repeated);
-BENCHMARK(KeyFromFile)->Apply(Repeated);
-BENCHMARK(FloorFromFile)->Apply(Repeated);
-BENCHMARK(LoadKeyedFromFile)->Apply(Repeated);
-BENCHMARK(ReadThenKeyFromFile)->Apply(Repeated);
+// The pictures in memory at each size; the files of each kind at each size.
+void InMemory(benchmark::internal::Benchmark* b)
+{
+    b->Arg(6)->Arg(24)->Apply(Repeated);
+}
+
+void FromFiles(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"MP", "jpeg"})->Args({6, Bmp})->Args({24, Bmp})->Args({6, Jpeg})->Args({24, Jpeg})->Apply(Repeated);
+}
+
+BENCHMARK(Key)->Apply(InMemory);
+BENCHMARK(Floor)->Apply(InMemory);
+BENCHMARK(KeyFromFile)->Apply(FromFiles);
+BENCHMARK(FloorFromFile)->Apply(FromFiles);
+BENCHMARK(LoadKeyedFromFile)->Apply(FromFiles);
+BENCHMARK(ReadThenKeyFromFile)->Apply(FromFiles);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 // from its spawn to its end: the time a user waits for the first picture. x_djpeg is the
 // program's time over djpeg's, djpeg_ms djpeg's; call_ms is the time of the load call alone
 // as the child measures it. A running program has started already: the call is its cost.
+// start_ms is the same program started in a mode that ends as soon as its main is reached:
+// what mapping its libraries and starting them costs before any picture is asked for.
 //
 // Counters: x_reference is the time over the reference's time in this run; peak_MiB is how
 // far a load (eight at once on 8 threads) raises the process's peak resident memory, reset
@@ -372,6 +374,7 @@ void BM_LoadImageFromStream_1MiB_200Files_8Threads(benchmark::State& state)
 }
 
 const char kFirstLoadMode[] = "--child-first-load";
+const char kStartOnlyMode[] = "--child-start-only";
 
 // One 6- or 24-megapixel file for the cold cases, made once.
 const QString& ColdFile(const benchmark::State& state)
@@ -425,12 +428,13 @@ void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
     const std::string report =
         QDir(reportFolder).filePath(QStringLiteral("quillmar-first-%1").arg(getpid())).toStdString();
     const std::vector<std::string> program = {"/proc/self/exe", kFirstLoadMode, file.toStdString(), report};
+    const std::vector<std::string> startOnly = {"/proc/self/exe", kStartOnlyMode};
     std::vector<std::string> djpeg = {"djpeg", "-scale", state.range(0) == 24 ? "1/8" : "1/4"};
     djpeg.push_back(file.toStdString());
     // Untimed: the files and both programs are in the page cache for the first timed round.
     Spawn(program);
     Spawn(djpeg);
-    double programCpu = 0, djpegCpu = 0, programTime = 0, djpegTime = 0, firstCall = 0;
+    double programCpu = 0, djpegCpu = 0, startCpu = 0, programTime = 0, djpegTime = 0, startTime = 0, firstCall = 0;
     bool ok = true;
     bool programFirst = true;
     for (auto _ : state) {
@@ -442,6 +446,7 @@ void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
             djpegTime += TimedSpawn(djpeg, djpegCpu, ok);
             mine = TimedSpawn(program, programCpu, ok);
         }
+        startTime += TimedSpawn(startOnly, startCpu, ok);
         programFirst = !programFirst;
         programTime += mine;
         state.SetIterationTime(mine);
@@ -461,6 +466,8 @@ void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
     state.counters["djpeg_ms"] = 1000 * djpegTime / runs;
     state.counters["djpeg_cpu_ms"] = 1000 * djpegCpu / runs;
     state.counters["x_djpeg"] = djpegTime > 0 ? programTime / djpegTime : 0;
+    state.counters["start_ms"] = 1000 * startTime / runs;
+    state.counters["start_cpu_ms"] = 1000 * startCpu / runs;
 }
 
 // The child: one load through the document's budget path, its time written to the report.
@@ -496,6 +503,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kFirstLoadMode) == 0)
         return FirstLoadChild(argv[2], argv[3]);
+    if (argc == 2 && std::strcmp(argv[1], kStartOnlyMode) == 0)
+        _exit(0);
     // The cold case's reference runs in its own loop: its ratio is its x_djpeg counter.
     return benchratio::RunAgainstReferences(argc, argv, {});
 }

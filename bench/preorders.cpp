@@ -1,14 +1,19 @@
 // Processing the pre-orders of an SQL job into orders, on the private MariaDB server
-// (scripts/mariadb-private.sh start), at 10,000 and 40,000: as many subjects, each with one pre-order of package A
-// (a portrait print and a retouch) for its own customer record, processed with "*" as the
-// orders mode does.
+// (scripts/mariadb-private.sh start), at 10,000 and 40,000: as many subjects, each with one
+// pre-order of package A (a portrait print and a retouch) for its own customer record,
+// processed with "*" as the orders mode does. Each size has a job of its own, filled once,
+// so that the repetitions of the cases and their references interleave.
 //
-// The reference writes the rows the run writes (an order, an item, two components and a
-// retouch per pre-order, and the pre-orders marked processed a hundred at a time) with
-// plain prepared single-row inserts on the same connection in one transaction: what the
-// server's writing costs by itself. The counters give the statements run on the
-// connection, from the server's session status (Com_select: plain SELECTs;
-// Com_stmt_execute: prepared statements run; Questions: every statement).
+// The references write the rows the run writes (an order, an item, two components and a
+// retouch per pre-order, and the pre-orders marked processed) on the same connection in one
+// transaction: PlainInserts with prepared single-row inserts, MultiRowInserts with plain
+// multi-row INSERTs of 500 rows: what the server's writing costs by itself. The counters
+// give the statements run on the connection, from the server's session status (Com_select:
+// plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every statement).
+//
+//     eval "$(scripts/mariadb-private.sh start)"
+//     build-bench/bench/bench_preorders
+//     scripts/mariadb-private.sh stop
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -41,61 +46,46 @@ std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
     return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
 }
 
-SqlJob& TheSqlJob()
-{
-    static SqlJob job = [] {
-        SqlJob made = MakeSqlJob(QStringLiteral("benchpre"), u"SQL:PreOrders");
-
-        sqltest::TestDatabase& db = *made.db;
-        const std::string& jobId = made.job;
-        db.Exec("INSERT INTO Offers (JobID,Description) VALUES (" + jobId + ",'Offer')");
-        const std::string offer = Single(db, "SELECT LAST_INSERT_ID()");
-        db.Exec("UPDATE Jobs SET OfferID=" + offer + " WHERE JobID=" + jobId);
-        db.Exec("INSERT INTO Products (ProductKey,Code,Type,TemplateKey) VALUES ('print','8x10',1,'T1'),"
-                "('retouch','Retouch',5,NULL)");
-        db.Exec("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) VALUES (" + offer + ",'pa',0,'A','A')");
-        const std::string package = Single(db, "SELECT LAST_INSERT_ID()");
-        db.Exec("INSERT INTO PackagePrices (PackageID,Quantity,Price) VALUES (" + package + ",1,10)");
-        db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
-                ",0,ProductID,2 FROM Products WHERE ProductKey='print'");
-        db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
-                ",1,ProductID,1 FROM Products WHERE ProductKey='retouch'");
-        db.Exec("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + jobId + ",'F1','Class')");
-        return made;
-    }();
-    return job;
-}
-
-// The job with this many subjects, each with one unprocessed pre-order; made anew when the
-// count differs from the last.
+// A job with an offer of package A, and this many subjects, each with one unprocessed
+// pre-order; made once per count, each in a database of its own.
 SqlJob& TheSqlJob(int preOrders)
 {
-    static int made = 0;
-    SqlJob& job = TheSqlJob();
-    if (made != preOrders) {
-        sqltest::TestDatabase& db = *job.db;
-        const std::string& jobId = job.job;
-        const int kPreOrders = preOrders;
-        db.Exec("DELETE FROM Orders WHERE JobID=" + jobId);
-        db.Exec("DELETE FROM Retouches");
-        db.Exec("DELETE FROM PreOrders");
-        db.Exec("DELETE FROM Subjects WHERE JobID=" + jobId);
-        const std::string folder = Single(db, "SELECT FolderID FROM Folders WHERE JobID=" + jobId);
-        const int subject0 = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
-        InsertRows(db, "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID)", kPreOrders, [&](int i) {
-            return "(" + std::to_string(subject0 + i) + "," + jobId + ",'S" + std::to_string(i) + "'," + folder + ")";
-        });
-        const int preOrder0 = std::stoi(Single(db, "SELECT COALESCE(MAX(PreOrderID),0) FROM PreOrders")) + 1;
-        InsertRows(db, "INSERT INTO PreOrders (PreOrderID,SubjectID)", kPreOrders, [&](int i) {
-            return "(" + std::to_string(preOrder0 + i) + "," + std::to_string(subject0 + i) + ")";
-        });
-        InsertRows(db, "INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies)", kPreOrders,
-                   [&](int i) {
-                       return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
-                   });
-        made = preOrders;
+    static std::map<int, SqlJob> jobs;
+    const auto found = jobs.find(preOrders);
+    if (found != jobs.end()) {
+        UseSqlJob(found->second);
+        return found->second;
     }
-    return job;
+    SqlJob& made = jobs[preOrders] =
+        MakeSqlJob(QStringLiteral("benchpre%1").arg(preOrders), u"SQL:PreOrders");
+    sqltest::TestDatabase& db = *made.db;
+    const std::string& jobId = made.job;
+    db.Exec("INSERT INTO Offers (JobID,Description) VALUES (" + jobId + ",'Offer')");
+    const std::string offer = Single(db, "SELECT LAST_INSERT_ID()");
+    db.Exec("UPDATE Jobs SET OfferID=" + offer + " WHERE JobID=" + jobId);
+    db.Exec("INSERT INTO Products (ProductKey,Code,Type,TemplateKey) VALUES ('print','8x10',1,'T1'),"
+            "('retouch','Retouch',5,NULL)");
+    db.Exec("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) VALUES (" + offer + ",'pa',0,'A','A')");
+    const std::string package = Single(db, "SELECT LAST_INSERT_ID()");
+    db.Exec("INSERT INTO PackagePrices (PackageID,Quantity,Price) VALUES (" + package + ",1,10)");
+    db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
+            ",0,ProductID,2 FROM Products WHERE ProductKey='print'");
+    db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
+            ",1,ProductID,1 FROM Products WHERE ProductKey='retouch'");
+    db.Exec("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + jobId + ",'F1','Class')");
+    const std::string folder = Single(db, "SELECT FolderID FROM Folders WHERE JobID=" + jobId);
+    const int subject0 = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
+    InsertRows(db, "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID)", preOrders, [&](int i) {
+        return "(" + std::to_string(subject0 + i) + "," + jobId + ",'S" + std::to_string(i) + "'," + folder + ")";
+    });
+    const int preOrder0 = std::stoi(Single(db, "SELECT COALESCE(MAX(PreOrderID),0) FROM PreOrders")) + 1;
+    InsertRows(db, "INSERT INTO PreOrders (PreOrderID,SubjectID)", preOrders, [&](int i) {
+        return "(" + std::to_string(preOrder0 + i) + "," + std::to_string(subject0 + i) + ")";
+    });
+    InsertRows(db, "INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies)", preOrders, [&](int i) {
+        return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
+    });
+    return made;
 }
 
 // Puts the job back as it was before processing: no orders, nothing processed.
@@ -104,6 +94,7 @@ void Unprocess(SqlJob& job)
     job.db->Exec("DELETE FROM Orders WHERE JobID=" + job.job);
     job.db->Exec("UPDATE PreOrders SET Processed=0");
     job.db->Exec("DELETE FROM Retouches");
+    AwaitPurge(*job.db);
 }
 
 void ProcessPreOrders(benchmark::State& state)
@@ -274,13 +265,15 @@ void MultiRowInserts(benchmark::State& state)
     });
 }
 
-// Each size's case next to its reference, so that the job is filled once per size.
-BENCHMARK(ProcessPreOrders)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PlainInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(MultiRowInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(ProcessPreOrders)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PlainInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(MultiRowInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each repetition one run; the repetitions of every case and size interleave.
+void Repeated(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(40000)->Apply(benchratio::WholeRuns<7>);
+}
+
+BENCHMARK(ProcessPreOrders)->Apply(Repeated);
+BENCHMARK(PlainInserts)->Apply(Repeated);
+BENCHMARK(MultiRowInserts)->Apply(Repeated);
 
 } // namespace
 
@@ -290,5 +283,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    return benchratio::RunAgainstReferences(argc, argv, {{"ProcessPreOrders", "PlainInserts"}, {"ProcessPreOrders", "MultiRowInserts"}});
+    return benchratio::RunAgainstReferences(
+        argc, argv, {{"ProcessPreOrders", "PlainInserts"}, {"ProcessPreOrders", "MultiRowInserts"}}, true,
+        ServerConditions);
 }

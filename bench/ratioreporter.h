@@ -2,18 +2,37 @@
 
 // The console report, then each case against its reference in the same run: the time
 // ratio, and the ratio of every counter both report (medians when runs are repeated); and
-// the main of a bench that times its cases so.
+// the main of a bench that times its cases so. The report opens with the conditions it ran
+// under (cores, load, how the program was built) and ends with the load again: a figure
+// means little without them.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#ifndef QUILLMAR_BENCH_BUILD
+#define QUILLMAR_BENCH_BUILD "unknown"
+#endif
+
 namespace benchratio {
+
+// The system's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string LoadAverages()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen))
+        return "unknown";
+    return one + " " + five + " " + fifteen;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -38,6 +57,7 @@ public:
     {
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
+        out << "\nLoad average at the end (1, 5, 15 min): " << LoadAverages() << '\n';
         out << "\nAgainst the reference of the same run:\n";
         for (const auto& [name, measure] : m_measures) {
             for (const auto& [kind, referenceKind] : m_pairs) {
@@ -84,9 +104,11 @@ void WholeRuns(benchmark::internal::Benchmark* b)
 
 // Runs the registered cases and reports each against its reference. Interleaved, the
 // repetitions of case and reference alternate, so that a change in the machine's load falls
-// on both alike.
+// on both alike. `conditions` adds what else the figures depend on (a server's settings),
+// as lines of "what: how", asked once the arguments are read.
 inline int RunAgainstReferences(int argc, char** argv, std::vector<std::pair<std::string, std::string>> pairs,
-                                bool interleave = false)
+                                bool interleave = false,
+                                const std::function<std::vector<std::pair<std::string, std::string>>()>& conditions = {})
 {
     std::vector<char*> args(argv, argv + argc);
     char interleaveFlag[] = "--benchmark_enable_random_interleaving=true";
@@ -96,6 +118,12 @@ inline int RunAgainstReferences(int argc, char** argv, std::vector<std::pair<std
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
+    benchmark::AddCustomContext("Cores", std::to_string(std::thread::hardware_concurrency()));
+    benchmark::AddCustomContext("Load average at the start (1, 5, 15 min)", LoadAverages());
+    benchmark::AddCustomContext("Program built", QUILLMAR_BENCH_BUILD);
+    if (conditions)
+        for (const auto& [what, how] : conditions())
+            benchmark::AddCustomContext(what, how);
     RatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -4,12 +4,17 @@
 // run on the connection should grow linearly with the rows, by a small constant per row.
 //
 // The reference loads the same rows (a subject with a fresh global id, a random key and its
-// creation stamp, and its three detail values) with the stock client's LOAD DATA LOCAL
-// INFILE into the job's tables, with the same indexes: what the server's writing costs by
-// itself; its time includes starting the client once. The counters give the
-// statements run on the import's connection, from the server's session status
-// (Com_select: plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every
-// statement).
+// creation stamp, and its three detail values) from files on disk with LOAD DATA LOCAL
+// INFILE into the job's tables, with the same indexes, on a connection of the stock client
+// library opened before the timing, over TCP as the program connects: what the server's
+// writing costs by itself. Starting the stock client as a process (about 27 ms) is no part
+// of it. The counters give the statements run on the import's connection, from the server's
+// session status (Com_select: plain SELECTs; Com_stmt_execute: prepared statements run;
+// Questions: every statement).
+//
+//     eval "$(scripts/mariadb-private.sh start)"
+//     build-bench/bench/bench_textimportsql --benchmark_repetitions=9
+//     scripts/mariadb-private.sh stop
 
 #include "controls/importsettingsholder.h"
 #include "document/core/document.h"
@@ -24,22 +29,21 @@
 #include "platform/profile.h"
 #include "platform/widetext.h"
 #include "sqltest/testdatabase.h"
-#include "childprocess.h"
 #include "ratioreporter.h"
 #include "sqlbenchjob.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
 #include <string>
+
+#include <mysql.h>
 
 namespace {
 
@@ -87,11 +91,7 @@ QString Csv(int rows)
 void ClearSubjects(SqlJob& job)
 {
     job.db->Exec("DELETE FROM Subjects WHERE JobID=" + job.job);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000 &&
-           Single(*job.db, "SELECT COUNT FROM information_schema.INNODB_METRICS WHERE NAME='trx_rseg_history_len'") != "0")
-        QThread::msleep(20);
+    AwaitPurge(*job.db);
 }
 
 void Import(benchmark::State& state)
@@ -155,6 +155,54 @@ void Import(benchmark::State& state)
         state.counters[counter.first + " per row"] = counter.second;
 }
 
+// A connection of the stock client library that may send local files, opened outside the
+// timing; closed with the object.
+class LoadDataConnection {
+public:
+    explicit LoadDataConnection(const sql::MySqlParams& params) : m_handle(mysql_init(nullptr))
+    {
+        if (!m_handle)
+            return;
+        const unsigned int tcp = MYSQL_PROTOCOL_TCP;
+        const my_bool localFiles = 1;
+        mysql_options(m_handle, MYSQL_OPT_PROTOCOL, &tcp);
+        mysql_options(m_handle, MYSQL_OPT_LOCAL_INFILE, &localFiles);
+        mysql_options(m_handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        const std::string host = AsQString(params.host).toStdString();
+        const std::string user = AsQString(params.user).toStdString();
+        const std::string password = AsQString(params.password).toStdString();
+        const std::string database = AsQString(params.database).toStdString();
+        if (!mysql_real_connect(m_handle, host.c_str(), user.c_str(), password.c_str(), database.c_str(),
+                                unsigned(params.port), nullptr, 0)) {
+            m_error = mysql_error(m_handle);
+            mysql_close(m_handle);
+            m_handle = nullptr;
+        }
+    }
+    ~LoadDataConnection()
+    {
+        if (m_handle)
+            mysql_close(m_handle);
+    }
+    LoadDataConnection(const LoadDataConnection&) = delete;
+    LoadDataConnection& operator=(const LoadDataConnection&) = delete;
+
+    bool IsOpen() const { return m_handle != nullptr; }
+    // Runs the statement; false with the server's words kept for Error.
+    bool Run(const std::string& sql)
+    {
+        if (mysql_real_query(m_handle, sql.data(), static_cast<unsigned long>(sql.size())) == 0)
+            return true;
+        m_error = mysql_error(m_handle);
+        return false;
+    }
+    const std::string& Error() const { return m_error; }
+
+private:
+    MYSQL* m_handle;
+    std::string m_error;
+};
+
 void LoadData(benchmark::State& state)
 {
     const std::optional<sqltest::PrivateServer> server = sqltest::FindPrivateServer();
@@ -170,7 +218,11 @@ void LoadData(benchmark::State& state)
     const char* names[] = {"First", "Last", "ID"};
     for (int f = 0; f < 3; ++f)
         fieldIds[f] = Single(db, CStringA("SELECT FieldID FROM Fields WHERE Name='") + names[f] + "' ORDER BY FieldID DESC LIMIT 1");
-    const sql::MySqlParams params = sqltest::Params(db.Name());
+    LoadDataConnection connection(sqltest::Params(db.Name()));
+    if (!connection.IsOpen()) {
+        state.SkipWithError(("no connection for LOAD DATA: " + connection.Error()).c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ClearSubjects(job);
@@ -199,27 +251,18 @@ void LoadData(benchmark::State& state)
             s.write(sb);
             e.write(eb);
         }
-        const std::string sql = "LOAD DATA LOCAL INFILE '" + subjects.toStdString() +
-                                "' INTO TABLE Subjects (SubjectID,JobID,SubjectGID,SubjectKey,CreatedAt,CreatedBy); "
-                                "LOAD DATA LOCAL INFILE '" +
-                                extras.toStdString() + "' INTO TABLE SubjectExtras (SubjectID,FieldID,TextValue)";
-        const std::vector<std::string> args = {"mariadb",
-                                               "--local-infile=1",
-                                               "--protocol=TCP",
-                                               "-h" + AsQString(params.host).toStdString(),
-                                               "-P" + std::to_string(params.port),
-                                               "-u" + AsQString(params.user).toStdString(),
-                                               "-p" + AsQString(params.password).toStdString(),
-                                               AsQString(params.database).toStdString(),
-                                               "-e",
-                                               sql};
-        double cpu = 0;
+        const std::string loadSubjects = "LOAD DATA LOCAL INFILE '" + subjects.toStdString() +
+                                         "' INTO TABLE Subjects (SubjectID,JobID,SubjectGID,SubjectKey,CreatedAt,CreatedBy)";
+        const std::string loadExtras = "LOAD DATA LOCAL INFILE '" + extras.toStdString() +
+                                       "' INTO TABLE SubjectExtras (SubjectID,FieldID,TextValue)";
         state.ResumeTiming();
-        const bool ran = benchchild::Run(args, QString(), cpu);
+        // One transaction, as the import's.
+        const bool ran = connection.Run("START TRANSACTION") && connection.Run(loadSubjects) &&
+                         connection.Run(loadExtras) && connection.Run("COMMIT");
         state.PauseTiming();
         const std::string made = Single(db, "SELECT COUNT(*) FROM Subjects WHERE JobID=" + job.job);
         if (!ran || made != std::to_string(rows))
-            state.SkipWithError(("LOAD DATA made " + made + " subjects").c_str());
+            state.SkipWithError(("LOAD DATA made " + made + " subjects " + connection.Error()).c_str());
         state.ResumeTiming();
     }
 }
@@ -237,5 +280,5 @@ int main(int argc, char** argv)
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     // Interleaved: the server's background work (purging the rows deleted before each run)
     // and the machine's load fall on both alike.
-    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}}, true);
+    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}}, true, ServerConditions);
 }
