@@ -124,7 +124,12 @@ int RowBatch::ConsecutiveIdStep() const
         !IsWordAt(m_shape.head, start, "INSERT") || FindTopLevel(m_shape.head, "IGNORE") != CStringA::npos ||
         FindTopLevel(m_shape.tail, "DUPLICATE") != CStringA::npos)
         return 0;
-    const std::shared_ptr<Server>& connection = m_statements.GetConnection();
+    return m_serverIdStep >= 0 ? m_serverIdStep : ServerIdStep(m_statements);
+}
+
+int RowBatch::ServerIdStep(StatementCache& statements)
+{
+    const std::shared_ptr<Server>& connection = statements.GetConnection();
     if (!connection || connection->IsSqlite())
         return 0;
     // InnoDB's traditional (0) and consecutive (1) lock modes give the rows of such an

@@ -44,6 +44,13 @@ public:
     // key IN ({ids})"), keyed by the row's value at keyIndex.
     void ReadIdsBy(const Statement& select, std::size_t keyIndex);
 
+    // How the server gives the rows of one plain INSERT their ids: the step between them
+    // where they are consecutive, 0 where they must be read back. A question to the server,
+    // which a batch asks at its first slice read back unless it was told the answer: a
+    // caller writing many batches on one connection asks once and tells each.
+    static int ServerIdStep(StatementCache& statements);
+    void UseServerIdStep(int step) { m_serverIdStep = step; }
+
     // One row's values, in the one-row statement's placeholder order. Raises
     // std::invalid_argument when their number differs.
     void Add(Params values);
@@ -80,6 +87,7 @@ private:
     const char* m_readBack = nullptr;
     std::size_t m_keyIndex = 0;
     int m_idStep = -1; // ConsecutiveIdStep, asked at the first slice read back
+    int m_serverIdStep = -1; // ServerIdStep as the caller told it; -1: not told
     CStringA m_fullText; // the text of a full slice, once one was sent
     Params m_pending;    // the values of the rows not sent yet, row after row
     std::size_t m_firstPending = 0; // the row number of m_pending[0]

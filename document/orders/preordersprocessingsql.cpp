@@ -44,10 +44,10 @@ namespace {
 #include "document/orders/preordersprocessingsql.statements.def"
 #undef STATEMENT
 
-// Ids per statement of a batch's read: processing reads pre-orders a hundred at a time (and
-// a customer's order takes the pre-orders of one such part).
+// Processing takes pre-orders in parts of a hundred: a customer's order takes the
+// pre-orders of one such part.
 constexpr std::size_t kBatchSize = 100;
-// Pre-orders written together: five parts of a hundred.
+// Pre-orders read and written together: five parts of a hundred.
 constexpr std::size_t kWriteBatchSize = 5 * kBatchSize;
 // Orders unprocessed per statement, well inside the server's placeholder limit.
 constexpr int kUnprocessChunk = 500;
@@ -191,6 +191,7 @@ public:
             m_components[sql::ReadInt(*rows, 0)].push_back(component);
         }
         m_designs = designs;
+        m_idStep = sql::RowBatch::ServerIdStep(m_statements);
     }
 
     // One batch of pre-order ids: their lines become order items, then they are processed.
@@ -198,18 +199,35 @@ public:
     // whole: an order item without its package would lose the code.
     void Batch(const std::vector<sql::Value>& ids)
     {
-        // Read a hundred pre-orders at a time, as a customer's order takes the pre-orders of
-        // one such part; written together.
+        // A customer's order takes the pre-orders of one part of a hundred: the batch is read
+        // at once, then its rows are put in their parts' order, each part's rows as the
+        // server sorted them.
         std::vector<std::vector<sql::Value>> rows;
-        std::vector<std::size_t> partStarts;
-        for (std::size_t first = 0; first < ids.size(); first += kBatchSize) {
-            const std::size_t end = std::min(ids.size(), first + kBatchSize);
-            const std::unique_ptr<sql::Result> result = RunText(
-                m_statements, ForIds(kSelectBatchItems, end - first), sql::Params(ids.begin() + first, ids.begin() + end));
-            partStarts.push_back(rows.size());
-            for (std::vector<sql::Value>& row : ReadAll(result.get()))
-                rows.push_back(std::move(row));
+        {
+            const std::unique_ptr<sql::Result> result =
+                RunText(m_statements, ForIds(kSelectBatchItems, ids.size()), sql::Params(ids.begin(), ids.end()));
+            rows = ReadAll(result.get());
         }
+        std::map<QString, std::size_t> partOfId;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            partOfId.emplace(ids[i].ToQString(), i / kBatchSize);
+        std::vector<std::size_t> partOfRow(rows.size());
+        std::vector<std::size_t> order(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            partOfRow[r] = partOfId.at(rows[r][PreOrder].ToQString());
+            order[r] = r;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return partOfRow[a] < partOfRow[b]; });
+        std::vector<std::vector<sql::Value>> sorted;
+        sorted.reserve(rows.size());
+        std::vector<std::size_t> partStarts;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i == 0 || partOfRow[order[i]] != partOfRow[order[i - 1]])
+                partStarts.push_back(i);
+            sorted.push_back(std::move(rows[order[i]]));
+        }
+        rows = std::move(sorted);
         std::set<QString> refused;
         for (const std::vector<sql::Value>& row : rows) {
             if (!row[Package].IsNull())
@@ -221,6 +239,10 @@ public:
         }
         m_hasOrder = false;
         m_owner = COrderObject();
+        // The batch's orders are made now, at one time.
+        const QDateTime now = QDateTime::currentDateTime();
+        m_created = sql::Value(now.toUTC());
+        m_createdDate = sql::Value(now.date());
         m_pendingOrders.clear();
         m_namedOrders.clear();
         m_namedOrderIds.clear();
@@ -253,9 +275,11 @@ public:
 
         sql::RowBatch items(m_statements, kInsertOrderItem);
         items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
+        items.UseServerIdStep(m_idStep);
+        const std::vector<CStringW> itemKeys = MakeRandomKeys(itemRows.size());
         for (std::size_t i = 0; i < itemRows.size(); ++i) {
             const std::vector<sql::Value>& row = *itemRows[i];
-            items.Add({m_pendingOrders[itemOrderIndexes[i]].id, sql::Value(MakeRandomKey()), row[PreOrder],
+            items.Add({m_pendingOrders[itemOrderIndexes[i]].id, sql::Value(itemKeys[i]), row[PreOrder],
                        row[Subject], row[Family], row[Folder], row[Package], row[Options], row[Copies],
                        m_prices.at(PriceKey(row))});
         }
@@ -263,32 +287,15 @@ public:
 
         sql::RowBatch components(m_statements, kInsertComponent);
         components.ReadIdsBy(kSelectNewComponentIds, 0);
+        components.UseServerIdStep(m_idStep);
         std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
         for (std::size_t i = 0; i < itemRows.size(); ++i)
             Components(*itemRows[i], sql::Value(items.GetId(i)), m_pendingOrders[itemOrderIndexes[i]], components,
                        poses);
         components.Flush();
 
-        // A component's picture is looked for only when its object has pictures at all.
-        const auto withPoses = [&](Column column, const sql::Statement& select) {
-            std::vector<sql::Value> objects;
-            std::set<QString> seen;
-            for (const auto& pose : poses)
-                if (!pose.second.isEmpty() && !(*pose.first)[column].IsNull() &&
-                    seen.insert((*pose.first)[column].ToQString()).second)
-                    objects.push_back((*pose.first)[column]);
-            std::set<QString> found;
-            if (objects.empty())
-                return found;
-            const std::unique_ptr<sql::Result> rows = RunText(m_statements, ForIds(select, objects.size()),
-                                                              sql::Params(objects.begin(), objects.end()));
-            while (rows && rows->Next())
-                found.insert(sql::ReadQString(*rows, 0));
-            return found;
-        };
-        const std::set<QString> subjectsWithPoses = withPoses(Subject, kSelectSubjectsWithPoses);
-        const std::set<QString> familiesWithPoses = withPoses(Family, kSelectFamiliesWithPoses);
-        const std::set<QString> foldersWithPoses = withPoses(Folder, kSelectFoldersWithPoses);
+        // A component's picture is looked for only when its object has pictures at all (the
+        // batch's read tells).
         sql::RowBatch subjectImages(m_statements, kInsertSubjectImage);
         sql::RowBatch familyImages(m_statements, kInsertFamilyImage);
         sql::RowBatch folderImages(m_statements, kInsertFolderImage);
@@ -299,12 +306,12 @@ public:
             const sql::Value added(components.GetId(i));
             const sql::Value pose(poses[i].second);
             if (!row[Subject].IsNull()) {
-                if (subjectsWithPoses.count(row[Subject].ToQString()))
+                if (row[SubjectHasPoses].ToInt() != 0)
                     subjectImages.Add({added, row[Subject], pose});
             } else if (!row[Family].IsNull()) {
-                if (familiesWithPoses.count(row[Family].ToQString()))
+                if (row[FamilyHasPoses].ToInt() != 0)
                     familyImages.Add({added, row[Family], pose});
-            } else if (!row[Folder].IsNull() && foldersWithPoses.count(row[Folder].ToQString())) {
+            } else if (!row[Folder].IsNull() && row[FolderHasPoses].ToInt() != 0) {
                 folderImages.Add({added, row[Folder], pose});
             }
         }
@@ -337,7 +344,21 @@ public:
     const QStringList& RefusedCodes() const { return m_refusedCodes; }
 
 private:
-    enum Column { PreOrder, Customer, Subject, Family, Folder, PreOrderItem, PackageCode, Options, Copies, Package };
+    enum Column {
+        PreOrder,
+        Customer,
+        Subject,
+        Family,
+        Folder,
+        PreOrderItem,
+        PackageCode,
+        Options,
+        Copies,
+        Package,
+        SubjectHasPoses,
+        FamilyHasPoses,
+        FolderHasPoses
+    };
     // Where an item's own key stands among the values of its insert.
     static constexpr std::size_t ItemKeyValue = 1;
 
@@ -373,8 +394,7 @@ private:
 
     void StartOrder(const std::vector<sql::Value>& row, const CCustomerRecord& customer)
     {
-        sql::Params values{sql::Value(), sql::Value(QDateTime::currentDateTimeUtc()), sql::Value(QDate::currentDate()),
-                           row[Customer]};
+        sql::Params values{sql::Value(), m_created, m_createdDate, row[Customer]};
         for (const CStringW* text : {&customer.Lastname, &customer.Firstname, &customer.Address, &customer.City,
                                      &customer.State, &customer.Postal, &customer.Country, &customer.Email})
             values.push_back(sql::Value::TextOrNull(*text));
@@ -405,11 +425,13 @@ private:
             return;
         sql::RowBatch orders(m_statements, kInsertNewOrder);
         orders.ReadIdsBy(kSelectNewOrderIds, 0);
+        orders.UseServerIdStep(m_idStep);
         bool taken = false;
         try {
-            for (const std::size_t i : fresh) {
-                m_pendingOrders[i].values[0] = sql::Value(MakeRandomKey());
-                orders.Add(m_pendingOrders[i].values);
+            const std::vector<CStringW> keys = MakeRandomKeys(fresh.size());
+            for (std::size_t n = 0; n < fresh.size(); ++n) {
+                m_pendingOrders[fresh[n]].values[0] = sql::Value(keys[n]);
+                orders.Add(m_pendingOrders[fresh[n]].values);
             }
             orders.Flush();
         } catch (const sql::MySql::Error& error) {
@@ -604,7 +626,12 @@ private:
     std::map<QString, sql::Value> m_prices;
     std::map<QString, std::pair<sql::Value, sql::Value>> m_offerTotals;
     COrderObject m_owner;
+    // When the batch's orders are made, and the day.
+    sql::Value m_created;
+    sql::Value m_createdDate;
     bool m_hasOffer = false;
+    // How the server numbers a batch's new rows (RowBatch::ServerIdStep), asked once a run.
+    int m_idStep = 0;
     QStringList m_refusedCodes;
 };
 

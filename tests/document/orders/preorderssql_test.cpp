@@ -260,6 +260,62 @@ TEST_F(PreOrdersSql, OneCustomersPreOrdersGoInBatchesOfAHundredEachMakingOneOrde
               QString::fromStdU16String(c1) + ":Ames");
 }
 
+// Processing reads each batch of five hundred pre-orders, and whether their objects have
+// pictures, with one SELECT: more pre-orders add a SELECT a batch, not one for each part of a
+// hundred, for each kind of new row and for the pictures. The orders come out whole, the
+// components of subjects with a picture of their pose with it.
+TEST_F(PreOrdersSql, EachBatchOfPreOrdersIsReadWithOneSelect)
+{
+    CTheDocumentImpl& store = Store();
+    const std::uint64_t image = Exec("INSERT INTO Images (JobID,Type,Number) VALUES (?,0,1)", {Job()});
+    sql::Server& connection = *Sql().Connection();
+    const auto selects = [&connection] {
+        const std::unique_ptr<sql::Result> row = connection.Query("SHOW SESSION STATUS LIKE 'Com_select'");
+        EXPECT_TRUE(row && row->Next());
+        return sql::ReadQString(*row, 1).toInt();
+    };
+    // That many new subjects of the folder, each with a pre-order of package A (the portrait
+    // of pose 1); every tenth has a picture of that pose.
+    int made = 0;
+    const auto selectsToProcess = [&](int count) {
+        CStringA subjects = "INSERT INTO Subjects (JobID,SubjectKey,FolderID) VALUES ";
+        sql::Params values;
+        for (int i = 0; i < count; ++i) {
+            subjects += i == 0 ? "(?,?,?)" : ",(?,?,?)";
+            values.insert(values.end(), {Job(), sql::Value(QStringLiteral("bulk%1").arg(made + i)), Id(folder.key)});
+        }
+        const std::uint64_t first = Exec(subjects.c_str(), values);
+        const sql::Value from(static_cast<std::int32_t>(first));
+        const sql::Value to(static_cast<std::int32_t>(first + std::uint64_t(count) - 1));
+        Exec("INSERT INTO PreOrders (SubjectID) SELECT SubjectID FROM Subjects WHERE SubjectID BETWEEN ? AND ?",
+             {from, to});
+        Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies) SELECT PreOrderID,0,'A',"
+             "'<portrait>pose=1</portrait>',1 FROM PreOrders WHERE SubjectID BETWEEN ? AND ?",
+             {from, to});
+        Exec("INSERT INTO ImagePoses (ImageID,SubjectID,Pose) SELECT ?,SubjectID,'1' FROM Subjects WHERE SubjectID "
+             "BETWEEN ? AND ? AND SubjectID % 10=0",
+             {sql::Value(std::int32_t(image)), from, to});
+        made += count;
+        const int before = selects();
+        store.ProcessPreOrders(u"*");
+        return selects() - before;
+    };
+    const int few = selectsToProcess(500);
+    const int many = selectsToProcess(1500);
+    EXPECT_LE(many - few, 2) << few << " SELECTs for one batch, " << many << " for three";
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM PreOrders WHERE Processed=0"), "0");
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems i JOIN Orders o USING (OrderID) WHERE o.JobID=?", {Job()}), "2000");
+    // Two components an item (the print and the retouch), each with the picture of its
+    // subject's pose where there is one.
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponents"), "4000");
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponentImages"),
+              Cell("SELECT 2*COUNT(*) FROM ImagePoses WHERE SubjectID IS NOT NULL"));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponentImages ci JOIN OrderComponents c USING (OrderComponentID) JOIN "
+                   "OrderItems i USING (OrderItemID) LEFT JOIN ImagePoses p ON p.SubjectID=i.SubjectID AND "
+                   "p.ImageID=ci.ImageID WHERE p.ImagePoseID IS NULL"),
+              "0");
+}
+
 struct FailureCase {
     const char* name;
     int failingItem; // 0-based, of 150 pre-orders of one customer
