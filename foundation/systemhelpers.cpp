@@ -70,10 +70,15 @@ void FillRandom(void* buffer, std::size_t length)
 
 int RandomInt(int n, bool fromOne)
 {
-    if (fromOne)
-        return 1 + RandomInt(n - 1, false);
     std::int32_t v = 0;
     FillRandom(&v, sizeof v);
+    return RandomIntOf(v, n, fromOne);
+}
+
+int RandomIntOf(std::int32_t v, int n, bool fromOne)
+{
+    if (fromOne)
+        return 1 + RandomIntOf(v, n - 1, false);
     // The most negative value has no magnitude of its own; it counts as the largest.
     const std::int64_t magnitude = v == INT32_MIN ? INT32_MAX : (v < 0 ? -std::int64_t(v) : v);
     const std::int64_t product = magnitude * n;

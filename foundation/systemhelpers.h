@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class QByteArray;
@@ -19,6 +20,9 @@ void InitRandom();
 void FillRandom(void* buffer, std::size_t length);
 // 0 to n (both included), or 1 to n when fromOne is set.
 int RandomInt(int n, bool fromOne = false);
+// RandomInt's answer when the random source gives these four bytes: for callers that draw
+// many at once.
+int RandomIntOf(std::int32_t drawn, int n, bool fromOne = false);
 
 // The host name; empty when it cannot be had.
 QString GetComputerName();

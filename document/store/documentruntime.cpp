@@ -342,9 +342,32 @@ bool WriteImageToSink(const ovuImage::ImagePtr& picture, IStream* stream, int qu
 
 namespace {
 
+// Random draws for RandomIntOf, filled many at a time: a call to the system's source costs
+// more than making a key.
+class Draws {
+public:
+    explicit Draws(std::size_t expected) : m_values(std::max<std::size_t>(expected, 4)) { Refill(); }
+    std::int32_t Next()
+    {
+        if (m_next == m_values.size())
+            Refill();
+        return m_values[m_next++];
+    }
+
+private:
+    void Refill()
+    {
+        FillRandom(m_values.data(), m_values.size() * sizeof(std::int32_t));
+        m_next = 0;
+    }
+    std::vector<std::int32_t> m_values;
+    std::size_t m_next = 0;
+};
+
 // A key from its random units: each picks a character; a run of letters holding a vowel is
-// broken by a random character.
-CStringW KeyOfUnits(const char16_t* units)
+// broken by a random character, drawn as RandomInt draws (draw() gives its bytes).
+template <class Draw>
+CStringW KeyOfUnits(const char16_t* units, Draw&& draw)
 {
     CStringW key(kKeyLength, u'2');
     for (int i = 0; i < kKeyLength; ++i)
@@ -361,8 +384,8 @@ CStringW KeyOfUnits(const char16_t* units)
         if (c != u'A' && c != u'E' && c != u'U')
             ++hard;
         if (run > 3 && hard != run) {
-            const int back = RandomInt(run - 1);
-            key[std::size_t(i - back)] = kKeyAlphabet[RandomInt(8, true)];
+            const int back = RandomIntOf(draw(), run - 1);
+            key[std::size_t(i - back)] = kKeyAlphabet[RandomIntOf(draw(), 8, true)];
             run = hard = 0;
             // Scan again from the start: the replacement may itself be "A" and join a
             // run, and no run holding a vowel may survive (RandomUserKey does the same).
@@ -378,16 +401,22 @@ CStringW MakeRandomKey()
 {
     char16_t units[kKeyLength];
     FillRandom(units, sizeof units);
-    return KeyOfUnits(units);
+    return KeyOfUnits(units, [] {
+        std::int32_t drawn = 0;
+        FillRandom(&drawn, sizeof drawn);
+        return drawn;
+    });
 }
 
 std::vector<CStringW> MakeRandomKeys(std::size_t count)
 {
     std::vector<char16_t> units(count * kKeyLength);
     FillRandom(units.data(), units.size() * sizeof(char16_t));
+    // About two runs a key are broken, each by two draws.
+    Draws draws(count * 4);
     std::vector<CStringW> keys;
     keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        keys.push_back(KeyOfUnits(&units[i * kKeyLength]));
+        keys.push_back(KeyOfUnits(&units[i * kKeyLength], [&draws] { return draws.Next(); }));
     return keys;
 }

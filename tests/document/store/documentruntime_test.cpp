@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <deque>
+#include <set>
 
 using ovuImage::ImagePtr;
 using picturetest::SizeOf;
@@ -354,21 +355,59 @@ TEST(MakeRandomKey, AReplacementThatLeavesAVowelRunIsBrokenAgain)
     EXPECT_TRUE(random.bytes.empty());
 }
 
+namespace {
+
+// Eight characters of the alphabet, and no run of more than three letters holding a vowel.
+void ExpectAKey(const CStringW& key)
+{
+    const CStringW alphabet = u"23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+    ASSERT_EQ(key.size(), 8u);
+    int run = 0;
+    bool vowel = false;
+    for (char16_t c : key) {
+        ASSERT_NE(alphabet.find(c), CStringW::npos);
+        run = c >= u'A' ? run + 1 : 0;
+        vowel = run > 0 && (vowel || c == u'A' || c == u'E' || c == u'U');
+        ASSERT_FALSE(run > 3 && vowel) << QString::fromStdU16String(key).toStdString();
+    }
+}
+
+} // namespace
+
 TEST(MakeRandomKey, KeysUseTheAlphabetAndKeepNoVowelRun)
 {
     SeededRandomSource seeded(20240613);
     ScopedRandomSource scoped(seeded);
-    const CStringW alphabet = u"23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
-    for (int i = 0; i < 2000; ++i) {
-        const CStringW key = MakeRandomKey();
-        ASSERT_EQ(key.size(), 8u);
-        int run = 0;
-        bool vowel = false;
-        for (char16_t c : key) {
-            ASSERT_NE(alphabet.find(c), CStringW::npos);
-            run = c >= u'A' ? run + 1 : 0;
-            vowel = run > 0 && (vowel || c == u'A' || c == u'E' || c == u'U');
-            ASSERT_FALSE(run > 3 && vowel) << QString::fromStdU16String(key).toStdString();
-        }
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_NO_FATAL_FAILURE(ExpectAKey(MakeRandomKey()));
+}
+
+namespace {
+
+// A source that counts how often it is asked.
+class CountedRandom final : public RandomSource {
+public:
+    void Fill(void* buffer, std::size_t length) override
+    {
+        ++calls;
+        seeded.Fill(buffer, length);
     }
+    SeededRandomSource seeded{20240614};
+    int calls = 0;
+};
+
+} // namespace
+
+// An import or a processing run makes thousands of keys: they come from a few calls to the
+// system's source, not from one or more a key, and keep the rules of a single key.
+TEST(MakeRandomKeys, ManyKeysTakeAFewCallsToTheSourceAndKeepTheRules)
+{
+    CountedRandom counted;
+    ScopedRandomSource scoped(counted);
+    const std::vector<CStringW> keys = MakeRandomKeys(2000);
+    ASSERT_EQ(keys.size(), 2000u);
+    for (const CStringW& key : keys)
+        ASSERT_NO_FATAL_FAILURE(ExpectAKey(key));
+    EXPECT_LE(counted.calls, 4);
+    EXPECT_EQ(std::set<CStringW>(keys.begin(), keys.end()).size(), keys.size()) << "keys repeat";
 }
