@@ -176,17 +176,6 @@ QImage BitmapMatte(const ovuImage::ImagePtr& image)
 
 QImage TakeBitmapWithMatte(ovuImage::ImagePtr image)
 {
-    // Pixels keyed with their matte in the alpha bytes as they were read are handed over as
-    // they are.
-    auto* picture = dynamic_cast<ovuImage::Picture*>(image.get());
-    if (picture && picture->AlphaHoldsMatte() && image.use_count() == 1 &&
-        picture->Pixels().format() == QImage::Format_RGB32) {
-        QImage pixels = picture->TakePixels();
-        image.reset();
-        if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32))
-            return QImage();
-        return pixels;
-    }
     const QImage matte = BitmapMatte(image);
     QImage pixels = TakeBitmapAsQImage(std::move(image));
     if (matte.isNull() || pixels.isNull())

@@ -139,8 +139,9 @@ public:
         return true;
     }
 
-    // Decodes every row into the pixels, which must have the output size and format.
-    bool Decode(uchar* bits, qsizetype bytesPerLine)
+    // Decodes every row into the pixels, which must have the output size and format; tells
+    // `made` (when given) how far it has come after each few rows.
+    bool Decode(uchar* bits, qsizetype bytesPerLine, const std::function<void(int)>* made)
     {
         if (setjmp(m_error.jump))
             return false;
@@ -161,12 +162,14 @@ public:
                     const int k = in[3];
                     out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
                 }
-                continue;
+            } else {
+                const JDIMENSION count = std::min<JDIMENSION>(kRowBatch, m_info.output_height - first);
+                for (JDIMENSION i = 0; i < count; ++i)
+                    rows[i] = bits + qsizetype(first + i) * bytesPerLine;
+                jpeg_read_scanlines(&m_info, rows, count);
             }
-            const JDIMENSION count = std::min<JDIMENSION>(kRowBatch, m_info.output_height - first);
-            for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = bits + qsizetype(first + i) * bytesPerLine;
-            jpeg_read_scanlines(&m_info, rows, count);
+            if (made)
+                (*made)(int(m_info.output_scanline));
         }
         jpeg_finish_decompress(&m_info);
         return true;
@@ -197,7 +200,7 @@ bool IsJpegStart(const QByteArray& head)
     return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }
 
-JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels)
+JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels, const JpegRowsMade* rowsMade)
 {
     Decompression decompression(bytes);
     if (!decompression.ReadHeader())
@@ -239,7 +242,9 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
     QImage decoded = NewPixels(output, format);
     if (decoded.isNull())
         return JpegOutcome::OutOfMemory;
-    if (!decompression.Decode(decoded.bits(), decoded.bytesPerLine()))
+    uchar* const bits = decoded.bits();
+    const std::function<void(int)> made = [&](int end) { (*rowsMade)(decoded, end); };
+    if (!decompression.Decode(bits, decoded.bytesPerLine(), rowsMade ? &made : nullptr))
         return Failure(decompression);
     *pixels = std::move(decoded);
     return JpegOutcome::Decoded;

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace ovuImage {
 
 // Where the bytes of a JPEG file come from.
@@ -29,11 +31,17 @@ enum class JpegOutcome {
 // True when the bytes open like a JPEG file (start of image, then a marker).
 bool IsJpegStart(const QByteArray& head);
 
+// Told, on the decoding thread, that the first `end` rows of the pixels being decoded are
+// made (every few rows, the last time with all of them); the pixels are allocated in their
+// form before the first call and never again.
+using JpegRowsMade = std::function<void(QImage& decoding, int end)>;
+
 // Decodes the file into Format_RGB32 (colour and CMYK files) or Format_Grayscale8 pixels,
 // the same pixels Qt's reader gives at the same scale. With a chooser, it is told the full
 // size once and the file is decoded at the smallest of the scales 1/8, 1/4, 1/2 and 1
 // whose size still covers its answer. Metadata of the file (texts, colour profile,
 // density, orientation) is not read.
-JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels);
+JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels,
+                       const JpegRowsMade* rowsMade = nullptr);
 
 } // namespace ovuImage

@@ -3,9 +3,12 @@
 // The keyer's interfaces beside the picture and the profile calculator of ovuimage.h: the
 // raw bitmap of a picture (its matte and its region samples) and the profile operations of
 // the calculator (a first profile, the sample operations, the keying algorithm, the spill
-// replacement and the fine tuning). Both are asked for with ovuImage::QueryInterface.
+// replacement and the fine tuning). Both are asked for with ovuImage::QueryInterface. And a
+// keyed picture file read straight into the pixels handed out.
 
 #include "imaging/ovuimage.h"
+
+#include <QImage>
 
 namespace ovuImage {
 
@@ -32,17 +35,24 @@ public:
 
 // A picture file read and keyed by a profile at once: the picture and its matte are those of
 // IImage::LoadFile followed by IImageChromaProfile::SetProfile. An uncompressed BMP file is
-// keyed row by row as its rows are read, each on the core that read it, so that its pixels
-// are written once; other files are read whole and keyed after.
+// keyed row by row as its rows are read, each on the core that read it, and a colour JPEG
+// file row by row on the other cores while the decoder makes the rows after, so that its
+// pixels are written once; other files are read whole and keyed after.
 class IImageKeyedFile {
 public:
     virtual ~IImageKeyedFile() = default;
     // The failures of LoadFile; E_INVALIDARG for a profile SetProfile refuses, before the
-    // file is read (the picture keeps what it had). matteAsAlpha: for a picture that is
-    // handed out next as pixels with their matte as alpha, the rows keyed as they are read
-    // get it while they are in the core's cache (TakeBitmapWithMatte then writes it no more).
-    virtual HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile, bool matteAsAlpha = false) = 0;
+    // file is read (the picture keeps what it had).
+    virtual HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile) = 0;
 };
+
+// A picture file read and keyed by a profile as IImageKeyedFile reads it, handed out as a
+// keyed picture is handed out (TakeBitmapWithMatte): the pixels with their matte as alpha,
+// Format_ARGB32, the matte written into each row's alpha bytes while the row is in its
+// core's cache and kept nowhere else. Null for a file that is not keyed as it is read (other
+// kinds of file, a grey JPEG file, a profile whose rows need the whole picture), for a
+// profile SetProfile refuses, and for any failure: the caller then takes the steps one by one.
+QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile);
 
 // The changes of the profile calculator's profile (the profile text is documented at
 // KeyProfile in keying.h). Every change needs a profile (PutProfile or ComputeProfile) except

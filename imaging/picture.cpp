@@ -5,6 +5,7 @@
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/jpegencoder.h"
+#include "imaging/keyedrows.h"
 #include "imaging/keying.h"
 #include "imaging/picturereader.h"
 #include "imaging/pngdecoder.h"
@@ -27,6 +28,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace ovuImage {
@@ -244,11 +246,14 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 // The pixels of a picture file. JPEG files go to the engine's decoder, reduced as the
 // chooser asks; other files to Qt's readers, which load them whole or, with `qtScales`,
 // scale them to the chooser's answer themselves.
-// With a keyer, an uncompressed BMP file is keyed as it is read, its matte put in `matte`
-// (left null for the other files).
+// With a keyer, a colour JPEG file and an uncompressed BMP file are keyed as they are read,
+// the JPEG file's rows on the other cores while the decoder makes the next ones; their matte
+// goes into `matte` where it is given, and `keyedAsRead` says whether the file was keyed so.
 HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
-                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr)
+                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr)
 {
+    if (keyedAsRead)
+        *keyedAsRead = false;
     if (path.isEmpty())
         return E_INVALIDARG;
     if (!QFileInfo(path).isFile())
@@ -260,9 +265,28 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         const QByteArray head = file.peek(3);
         if (IsJpegStart(head)) {
             FileBytes bytes(file);
-            const JpegOutcome outcome = DecodeJpeg(bytes, chooser, pixels);
-            if (outcome == JpegOutcome::Decoded)
+            std::optional<RowsKeyedAsMade> keying;
+            QImage keyedMatte;
+            const JpegRowsMade keyRows = [&](QImage& decoding, int end) {
+                if (!keying && decoding.format() == QImage::Format_RGB32) {
+                    if (matte && (keyedMatte = NewPixels(decoding.size(), QImage::Format_Grayscale8)).isNull())
+                        throw std::bad_alloc();
+                    keying.emplace(*keyer, decoding, matte ? &keyedMatte : nullptr);
+                }
+                if (keying)
+                    keying->Made(end);
+            };
+            const JpegOutcome outcome = DecodeJpeg(bytes, chooser, pixels, keyer && keyer->KeysRows() ? &keyRows : nullptr);
+            if (outcome == JpegOutcome::Decoded) {
+                if (keying) {
+                    keying->Finish();
+                    if (matte)
+                        *matte = CanonicalPixels(std::move(keyedMatte));
+                    if (keyedAsRead)
+                        *keyedAsRead = true;
+                }
                 return S_OK;
+            }
             if (outcome == JpegOutcome::ReadFailed)
                 return FileReadError(path, QImageReader::DeviceError);
             if (outcome != JpegOutcome::Unsupported)
@@ -270,6 +294,8 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         } else if (IsBmpStart(head)) {
             const BmpOutcome outcome = keyer ? DecodeBmpKeyed(file, *keyer, pixels, matte) : DecodeBmp(file, pixels);
             if (outcome == BmpOutcome::Decoded) {
+                if (keyedAsRead)
+                    *keyedAsRead = keyer != nullptr;
                 // Scaled as Qt's reader scales a picture it cannot read at another size.
                 const QSize size = pixels->size();
                 const QSize wanted = chooser ? (*chooser)(size) : size;
@@ -440,28 +466,50 @@ HRESULT Picture::LoadFile(const QString& path, LONG /*flags*/)
     return Load(path, nullptr);
 }
 
-HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile, bool matteAsAlpha)
+HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile)
 {
     KeyProfile parsed;
     const bool keys = !profile.trimmed().isEmpty();
     if (keys && !ParseKeyProfile(profile, &parsed))
         return E_INVALIDARG;
-    const ProfileRowKeyer keyer(parsed, KeyKernels::Widest, matteAsAlpha);
+    const ProfileRowKeyer keyer(parsed);
     ForgetFileTransparency();
-    m_alphaHoldsMatte = false;
+    bool keyedAsRead = false;
     const HRESULT hr = OutOfMemoryAsError([&] {
         QImage pixels, matte;
         const HRESULT read =
-            ReadFile(path, nullptr, false, &pixels, keys && keyer.KeysRows() ? &keyer : nullptr, &matte);
+            ReadFile(path, nullptr, false, &pixels, keys && keyer.KeysRows() ? &keyer : nullptr, &matte, &keyedAsRead);
         if (FAILED(read))
             return read;
         AssignLoaded(std::move(pixels));
-        m_alphaHoldsMatte = matteAsAlpha && !matte.isNull();
         m_matte = std::move(matte);
         return S_OK;
     });
     // A file that was not keyed as it was read is keyed now.
-    return FAILED(hr) || !m_matte.isNull() ? hr : SetProfile(profile);
+    return FAILED(hr) || keyedAsRead ? hr : SetProfile(profile);
+}
+
+QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile)
+{
+    KeyProfile parsed;
+    if (profile.trimmed().isEmpty() || !ParseKeyProfile(profile, &parsed))
+        return QImage();
+    const ProfileRowKeyer keyer(parsed, KeyKernels::Widest, true);
+    if (!keyer.KeysRows())
+        return QImage();
+    QImage pixels;
+    bool keyedAsRead = false;
+    try {
+        if (FAILED(ReadFile(path, nullptr, false, &pixels, &keyer, nullptr, &keyedAsRead)) || !keyedAsRead)
+            return QImage();
+    } catch (const std::bad_alloc&) {
+        return QImage(); // the steps one by one report it
+    }
+    // The pixels as a picture keeps them, their alpha bytes holding the matte.
+    pixels = CanonicalPixels(std::move(pixels));
+    if (pixels.format() != QImage::Format_RGB32 || !pixels.reinterpretAsFormat(QImage::Format_ARGB32))
+        return QImage();
+    return pixels;
 }
 
 HRESULT Picture::LoadFileReduced(const QString& path, const SizeChooser& chooser)

@@ -102,7 +102,7 @@ public:
     HRESULT ExtractRegion(const QRect& placement, LONG flags, ImagePtr* result) override;
     HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) override;
     HRESULT GetMatte(ImagePtr* matte) override;
-    HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile, bool matteAsAlpha = false) override;
+    HRESULT LoadFileKeyed(const QString& path, const QByteArray& profile) override;
 
     // The pixels as kept (see CanonicalPixels).
     const QImage& Pixels() const { return m_pixels; }
@@ -111,12 +111,8 @@ public:
     QImage TakePixels()
     {
         m_matte = QImage();
-        m_alphaHoldsMatte = false;
         return std::move(m_pixels);
     }
-    // Whether the pixels' alpha bytes hold the matte (read so by LoadFileKeyed for a picture
-    // handed out next); their format still says they have none.
-    bool AlphaHoldsMatte() const { return m_alphaHoldsMatte; }
 
     // The pixels as drawn: what the transparency colour, the mask image (fitted to the
     // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey
@@ -140,7 +136,6 @@ private:
 
     QImage m_pixels;
     QImage m_matte; // Format_Grayscale8 of the pixels' size, or null
-    bool m_alphaHoldsMatte = false;
     LONG m_option = 0;
     LONG m_streamOptions = 0;
     COLORREF m_maskColor = NO_COLOR;

@@ -31,26 +31,20 @@ bool KeysAsRead(const CFinalPictureSource& source, const CImageProcessing& proce
 }
 
 // The picture file read and keyed in one pass where it needs no reduction for the target
-// (the size is read from the file's header first); null where that does not hold or the
-// file does not load so, left to the steps one by one.
-ovuImage::ImagePtr ReadKeyed(const CFinalPictureSource& source, const QSize& target)
+// (the size is read from the file's header first), its matte as alpha; null where that does
+// not hold or the file does not load so, left to the steps one by one.
+QImage ReadKeyed(const CFinalPictureSource& source, const QSize& target)
 {
     QImageReader header(source.File);
     header.setDecideFormatFromContent(true);
     const QSize size = header.size();
     if (!size.isValid() || Reduces(size, target))
-        return nullptr;
-    ovuImage::ImagePtr picture;
-    std::shared_ptr<ovuImage::IImageKeyedFile> keyedFile;
-    if (FAILED(ovuImage::CreateImage(&picture)) || !picture || FAILED(ovuImage::QueryInterface(picture, &keyedFile)) ||
-        FAILED(keyedFile->LoadFileKeyed(source.File, QByteArray::fromStdString(source.Chroma.Profile), true)))
-        return nullptr;
+        return QImage();
+    QImage keyed = ovuImage::ReadKeyedWithMatteAsAlpha(source.File, QByteArray::fromStdString(source.Chroma.Profile));
     // A file whose pixels are not what its header said is read again step by step.
-    LONG width = 0, height = 0;
-    if (FAILED(picture->GetWidth(&width)) || FAILED(picture->GetHeight(&height)) || width < 1 || height < 1 ||
-        Reduces(QSize(width, height), target))
-        return nullptr;
-    return picture;
+    if (keyed.isNull() || Reduces(keyed.size(), target))
+        return QImage();
+    return keyed;
 }
 
 } // namespace
@@ -64,8 +58,9 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
     CImageProcessing processing = source.Processing;
     processing.Sharpen.On = false; // the draft is never sharpened
     if (KeysAsRead(source, processing)) {
-        if (ovuImage::ImagePtr keyed = ReadKeyed(source, target))
-            return TakeBitmapWithMatte(std::move(keyed));
+        QImage keyed = ReadKeyed(source, target);
+        if (!keyed.isNull())
+            return keyed;
     }
 
     ovuImage::ImagePtr picture;

@@ -53,6 +53,9 @@ TEST(FinalPictureReader, AKeyedLinkedPictureReadsAsTheViewsKeyItPixelForPixel)
     ASSERT_TRUE(screen.pixels.save(png, "PNG"));
     const QString jpeg = dir.filePath(QStringLiteral("portrait.jpg"));
     ASSERT_TRUE(screen.pixels.save(jpeg, "JPEG", 90));
+    // Large enough that its rows are keyed on other cores while it decodes.
+    const QString largeJpeg = dir.filePath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(testsupport::GreenScreen(QSize(700, 523)).pixels.save(largeJpeg, "JPEG", 90));
     const ChromaKey profileKey = ProfileKeyOf(screen.pixels);
 
     struct Case {
@@ -81,6 +84,7 @@ TEST(FinalPictureReader, AKeyedLinkedPictureReadsAsTheViewsKeyItPixelForPixel)
         {"a PNG", png, large, [](CFinalPictureSource&) {}},
         {"a JPEG", jpeg, large, [](CFinalPictureSource&) {}},
         {"a JPEG reduced", jpeg, small, [](CFinalPictureSource&) {}},
+        {"a large JPEG", largeJpeg, QSize(800, 800), [](CFinalPictureSource&) {}},
         {"a hue key", bmp, large,
          [](CFinalPictureSource& s) {
              s.Chroma.Kind = 0;

@@ -1,0 +1,148 @@
+// A JPEG file read and keyed at once: its rows are keyed on the other cores while the decoder
+// makes the rows after them, and the picture and matte are what reading it and keying it
+// after make, byte for byte; handed out with the matte as alpha, it is what the keyed
+// picture hands out.
+
+#include "picturehelpers.h"
+
+#include "imaging/keyer.h"
+#include "imaging/keying.h"
+
+#include "support/greenscreen.h"
+
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+using namespace ovuImage;
+using namespace picturetest;
+
+namespace {
+
+// A green-screen portrait as one kind of JPEG file, keyed by one profile.
+struct JpegKeyedCase {
+    const char* name;
+    QSize size;
+    bool grey = false;
+    bool progressive = false;
+    int cutTo = 0;           // bytes kept of the file (0: all): a file cut short
+    const char* profile = ""; // empty: the first profile the keyer finds for the picture
+    bool keyedAsRead = true;  // false: read first and keyed after
+};
+
+void PrintTo(const JpegKeyedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+using JpegKeyedFiles = FilesOnDisk;
+
+class JpegKeyedTest : public JpegKeyedFiles, public ::testing::WithParamInterface<JpegKeyedCase> {};
+
+QByteArray JpegOf(const QImage& image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QByteArray MatteForm(const ImagePtr& picture)
+{
+    ImagePtr matte;
+    EXPECT_EQ(As<IImageRawBitmap>(picture)->GetMatte(&matte), S_OK);
+    return matte ? Form(matte) : QByteArray();
+}
+
+TEST_P(JpegKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
+{
+    const JpegKeyedCase& c = GetParam();
+    const QImage screen = testsupport::GreenScreen(c.size).pixels;
+    QByteArray bytes = JpegOf(c.grey ? screen.convertToFormat(QImage::Format_Grayscale8) : screen, c.progressive);
+    if (c.cutTo > 0)
+        bytes.truncate(c.cutTo);
+    const QString path = Write("screen.jpg", bytes);
+    const QByteArray profile = *c.profile ? QByteArray(c.profile) : FormatKeyProfile(ComputeKeyProfile(screen, 0, 0));
+    SCOPED_TRACE(profile.toStdString());
+
+    ImagePtr twoSteps = NewPicture();
+    ASSERT_EQ(twoSteps->LoadFile(path, 0), S_OK);
+    ASSERT_EQ(As<IImageChromaProfile>(twoSteps)->SetProfile(profile), S_OK);
+
+    ImagePtr atOnce = NewPicture();
+    ASSERT_EQ(As<IImageKeyedFile>(atOnce)->LoadFileKeyed(path, profile), S_OK);
+    EXPECT_EQ(SizeOf(atOnce), c.size);
+    EXPECT_EQ(Form(atOnce), Form(twoSteps)) << "the keyed pixels and the matte";
+    EXPECT_EQ(MatteForm(atOnce), MatteForm(twoSteps));
+
+    // Handed out with its matte as alpha: what the keyed picture hands out, or nothing where
+    // the file is not keyed as it is read.
+    const QImage withAlpha = ReadKeyedWithMatteAsAlpha(path, profile);
+    if (!c.keyedAsRead) {
+        EXPECT_TRUE(withAlpha.isNull());
+        return;
+    }
+    const QImage handedOut = TakeBitmapWithMatte(std::move(twoSteps));
+    ASSERT_FALSE(withAlpha.isNull());
+    EXPECT_EQ(withAlpha.format(), QImage::Format_ARGB32);
+    EXPECT_TRUE(withAlpha == handedOut);
+    // The key took: the screen is keyed out and the subject kept.
+    EXPECT_EQ(qAlpha(withAlpha.pixel(0, 0)), 0);
+    if (c.cutTo == 0) {
+        EXPECT_GT(qAlpha(withAlpha.pixel(c.size.width() / 2, c.size.height() / 2)), 128);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyed, JpegKeyedTest,
+    ::testing::Values(
+        // Keyed on the reader's thread after it is read: too small to share.
+        JpegKeyedCase{"Small", QSize(64, 48)},
+        // Bands of rows on the other cores, the last one short.
+        JpegKeyedCase{"OnTheOtherCores", QSize(640, 483)},
+        JpegKeyedCase{"WideRows", QSize(4099, 131)},
+        // Every row comes from the decoder at the end.
+        JpegKeyedCase{"Progressive", QSize(640, 483), false, true},
+        // Decoded as far as it goes, the rest grey, and keyed so.
+        JpegKeyedCase{"CutShort", QSize(640, 483), false, false, 9000},
+        // The profiles whose rows the fast kernels leave to the exact forms.
+        JpegKeyedCase{"TunedColours", QSize(640, 483), false, false, 0,
+                      "bg=1EAA3C inner=0.08 outer=0.2 alg=1 tune=C89678,0.5,-0.25,1 tune=50A050,-1,0.75,-0.5"},
+        JpegKeyedCase{"SpillReplaced", QSize(640, 483), false, false, 0,
+                      "bg=1EAA3C inner=0.08 outer=0.2 spill=1 spillcolor=C89678 spillamt=1.5"},
+        JpegKeyedCase{"Chromaticity", QSize(640, 483), false, false, 0, "bg=1EAA3C inner=0.05 outer=0.2 alg=2"},
+        // The mean kept colour needs the whole picture; a grey file keeps its values: both
+        // are keyed after they are read.
+        JpegKeyedCase{"SpillDefocused", QSize(640, 483), false, false, 0, "bg=1EAA3C inner=0.08 outer=0.2 spill=2",
+                      false},
+        JpegKeyedCase{"Grey", QSize(640, 483), true, false, 0, "", false}),
+    [](const ::testing::TestParamInfo<JpegKeyedCase>& info) { return std::string(info.param.name); });
+
+// A file that is not there or no picture, and a profile the keyer refuses, give no picture
+// handed out; the picture that was to take a damaged file keeps what it had.
+TEST_F(JpegKeyedFiles, AKeyedJpegThatDoesNotReadGivesNothingAndChangesNothing)
+{
+    const QImage screen = testsupport::GreenScreen(QSize(320, 240)).pixels;
+    const QByteArray profile = FormatKeyProfile(ComputeKeyProfile(screen, 0, 0));
+    const QByteArray jpeg = JpegOf(screen, false);
+    const QString whole = Write("whole.jpg", jpeg);
+    const QString damaged = Write("damaged.jpg", jpeg.left(40));
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(m_dir.filePath("none.jpg"), profile).isNull());
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(damaged, profile).isNull());
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(whole, "inner=0.1").isNull()) << "no background";
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(whole, "").isNull()) << "no profile";
+
+    ImagePtr picture = Make(Pattern(30, 20));
+    const QByteArray before = Form(picture);
+    EXPECT_NE(As<IImageKeyedFile>(picture)->LoadFileKeyed(damaged, profile), S_OK);
+    EXPECT_EQ(Form(picture), before);
+}
+
+} // namespace
