@@ -8,6 +8,10 @@
 
 #include <sys/mman.h>
 
+#include <deque>
+#include <iterator>
+#include <mutex>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -39,6 +43,10 @@ bool IsGreyFormat(QImage::Format format)
 // for every picture, as this does.
 constexpr qsizetype kHugePixelsBytes = qsizetype(32) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// The mappings of pictures gone, kept for new pictures of their length as the allocator keeps
+// the memory it frees, at most this much: a picture made again and again finds its pages
+// mapped already, neither faulted nor cleared again.
+constexpr std::size_t kKeptMappingBytes = std::size_t(128) << 20;
 
 // Qt spreads a smooth scale of a picture of 128K pixels or more over its global thread pool,
 // a part per 64K pixels, and waits for every part, unless it runs on a thread of that pool.
@@ -52,10 +60,62 @@ struct MappedPixels {
     std::size_t length;
 };
 
+// The mappings kept, the latest last.
+class KeptMappings {
+public:
+    // A kept mapping of the length; null base when none.
+    MappedPixels Take(std::size_t length)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
+            if (it->length == length) {
+                const MappedPixels found = *it;
+                m_kept.erase(std::next(it).base());
+                m_bytes -= length;
+                return found;
+            }
+        }
+        return {nullptr, 0};
+    }
+
+    // Keeps the mapping, giving up the oldest where they would hold too much.
+    void Give(MappedPixels mapping)
+    {
+        std::vector<MappedPixels> gone;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            if (mapping.length > kKeptMappingBytes) {
+                gone.push_back(mapping);
+            } else {
+                while (m_bytes + mapping.length > kKeptMappingBytes) {
+                    gone.push_back(m_kept.front());
+                    m_bytes -= m_kept.front().length;
+                    m_kept.pop_front();
+                }
+                m_kept.push_back(mapping);
+                m_bytes += mapping.length;
+            }
+        }
+        for (const MappedPixels& each : gone)
+            munmap(each.base, each.length);
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<MappedPixels> m_kept;
+    std::size_t m_bytes = 0;
+};
+
+KeptMappings& Kept()
+{
+    static KeptMappings* const kept = new KeptMappings; // outlives every picture
+    return *kept;
+}
+
 void UnmapPixels(void* info)
 {
     auto* mapped = static_cast<MappedPixels*>(info);
-    munmap(mapped->base, mapped->length);
+    Kept().Give(*mapped);
     delete mapped;
 }
 
@@ -112,15 +172,23 @@ QImage NewPixels(QSize size, QImage::Format format)
     const qsizetype bytes = bytesPerLine * size.height();
     if (size.isEmpty() || bytes < kHugePixelsBytes)
         return QImage(size, format);
-    // Mapped with room to start on a huge-page boundary, which the kernel needs to back it so.
-    const std::size_t length = std::size_t(bytes) + kHugePage;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return QImage(size, format);
-    auto* start = reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(base) + kHugePage - 1) & ~quintptr(kHugePage - 1));
+    // Whole huge pages, mapped with room to start on a huge-page boundary, which the kernel
+    // needs to back them so.
+    const std::size_t pages = (std::size_t(bytes) + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t length = pages + kHugePage;
+    MappedPixels mapping = Kept().Take(length);
+    const bool fresh = mapping.base == nullptr;
+    if (fresh) {
+        mapping = {mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), length};
+        if (mapping.base == MAP_FAILED)
+            return QImage(size, format);
+    }
+    auto* start =
+        reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(mapping.base) + kHugePage - 1) & ~quintptr(kHugePage - 1));
     // Only a hint: without huge pages the mapping is used as it is.
-    madvise(start, std::size_t(bytes), MADV_HUGEPAGE);
-    auto* mapped = new MappedPixels{base, length};
+    if (fresh)
+        madvise(start, pages, MADV_HUGEPAGE);
+    auto* mapped = new MappedPixels(mapping);
     QImage image(start, size.width(), size.height(), bytesPerLine, format, UnmapPixels, mapped);
     if (image.isNull())
         UnmapPixels(mapped);

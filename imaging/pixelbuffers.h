@@ -24,7 +24,8 @@ QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
 
 // A new image of the size and format whose every pixel is about to be written. A large one
 // lies on huge pages where the system lends them (far fewer page faults to fill it); its
-// pixels are freed with the last image that shares them. Null when memory runs out.
+// memory goes with the last image that shares it, and is kept for the next large picture of
+// its length, as the allocator keeps the memory of smaller ones. Null when memory runs out.
 QImage NewPixels(QSize size, QImage::Format format);
 
 // Writes a row of a matte into the alpha bytes of a row of 32-bit pixels.

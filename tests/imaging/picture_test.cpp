@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -359,6 +360,32 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
         pixels = QImage();
         EXPECT_EQ(copy.constScanLine(1)[0], 0xAB);
         EXPECT_EQ(copy.constScanLine(c.size.height() - 1)[c.size.width() - 1], (c.size.height() - 1) & 0xFF);
+    }
+}
+
+// The memory of a large picture that is gone serves the next picture of its size as it is,
+// neither mapped nor cleared again (the bytes it held are still there); pictures alive never
+// share memory.
+TEST(NewPixels, ALargePicturesMemoryServesTheNextOfItsSize)
+{
+    const QSize size(3001, 3000); // 36 MB of 32-bit pixels: on huge pages
+    std::vector<const uchar*> held;
+    {
+        QImage a = NewPixels(size, QImage::Format_RGB32);
+        QImage b = NewPixels(size, QImage::Format_RGB32);
+        ASSERT_FALSE(a.isNull() || b.isNull());
+        EXPECT_NE(a.constBits(), b.constBits());
+        std::memset(a.bits(), 0x5A, std::size_t(a.sizeInBytes()));
+        std::memset(b.bits(), 0x5A, std::size_t(b.sizeInBytes()));
+        held = {a.constBits(), b.constBits()};
+    }
+    const QImage again = NewPixels(size, QImage::Format_RGB32);
+    const QImage other = NewPixels(size, QImage::Format_RGB32);
+    ASSERT_FALSE(again.isNull() || other.isNull());
+    EXPECT_NE(again.constBits(), other.constBits());
+    for (const QImage* picture : {&again, &other}) {
+        EXPECT_NE(std::find(held.begin(), held.end(), picture->constBits()), held.end());
+        EXPECT_EQ(picture->constScanLine(size.height() - 1)[17], 0x5A) << "the memory was cleared";
     }
 }
 
