@@ -74,6 +74,7 @@
 #include "../render/sheetplate.h"
 #include "platform/prompt.h"
 #include "support/dialogcontrols.h"
+#include "support/failedstep.h"
 #include "support/clicks.h"
 
 #include <QAbstractButton>
@@ -82,6 +83,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -295,26 +297,37 @@ public:
 };
 
 // While it lives, each modal window that comes up is handed once to the answer, as the user
-// would deal with it.
+// would deal with it. No failure becomes a hang: a window whose answer failed is closed at
+// once, and one still up long after its answer is a failure and closed, so that the command
+// waiting for it comes back and the test goes on to report.
 class ModalAnswers {
 public:
     explicit ModalAnswers(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || m_seen.count(modal))
+            if (!modal)
                 return;
-            m_seen.insert(modal);
-            // A later dialog may be made where this one was.
-            QObject::connect(modal, &QObject::destroyed, &m_timer, [this, modal] { m_seen.erase(modal); });
-            m_answer(modal);
+            const auto seen = m_seen.find(modal);
+            if (seen == m_seen.end()) {
+                QElapsedTimer& answered = m_seen[modal];
+                answered.start();
+                // A later dialog may be made where this one was.
+                QObject::connect(modal, &QObject::destroyed, &m_timer, [this, modal] { m_seen.erase(modal); });
+                const testsupport::ClosesOnFailure closes(modal);
+                m_answer(modal);
+            } else if (seen->second.hasExpired(kWorkerTimeout)) {
+                ADD_FAILURE() << "the window " << modal->metaObject()->className() << " \""
+                              << modal->windowTitle().toStdString() << "\" stays open after its answer; it is closed";
+                testsupport::CloseWithWhatIsOverIt(modal);
+            }
         });
         m_timer.start(20);
     }
 
 private:
     std::function<void(QWidget*)> m_answer;
-    std::set<QWidget*> m_seen;
+    std::map<QWidget*, QElapsedTimer> m_seen;
     QTimer m_timer;
 };
 

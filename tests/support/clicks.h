@@ -5,6 +5,7 @@
 // the selection), a table's cell double-clicked and typed into.
 
 #include "controls/gridctrl.h"
+#include "support/failedstep.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,7 +34,8 @@ inline void TypeText(QWidget* widget, const QString& text)
     }
 }
 
-// Opens the drop-down list by a click on it and clicks the entry of that text.
+// Opens the drop-down list by a click on it and clicks the entry of that text; a list that
+// stays open is a failure, and closed.
 inline void ClickComboEntry(QComboBox* box, const QString& text)
 {
     ASSERT_NE(box, nullptr);
@@ -62,7 +64,10 @@ inline void ClickComboEntry(QComboBox* box, const QString& text)
             QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Return);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000)) << "the list stays open";
+    if (!QTest::qWaitFor([&] { return !view->isVisible(); }, 2000)) {
+        ADD_FAILURE() << "the list stays open";
+        box->hidePopup();
+    }
     EXPECT_EQ(box->currentText(), text);
 }
 
@@ -78,26 +83,36 @@ inline void ClickGridCell(CGridCtrl& grid, int row, int column, Qt::KeyboardModi
 }
 
 // Double-clicks the table's cell and types the text over what it held, ending with Return.
+// The editor is the one the table opened on that cell: the focus would name it only once its
+// window is the active one, which comes late, or not at all, on a busy machine or a display
+// without a window manager. A failure closes the table's dialog at once.
 inline void TypeIntoCell(QTableWidget* table, int row, int column, const QString& text)
 {
     ASSERT_NE(table, nullptr);
+    const ClosesOnFailure closes(table);
     QTableWidgetItem* item = table->item(row, column);
     ASSERT_NE(item, nullptr) << "no cell " << row << "," << column;
     table->scrollToItem(item);
     const QPoint at = table->visualItemRect(item).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const QModelIndex index = table->model()->index(row, column);
     QLineEdit* editor = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            return editor != nullptr;
+            QWidget* open = table->indexWidget(index);
+            editor = qobject_cast<QLineEdit*>(open);
+            if (!editor && open)
+                editor = open->findChild<QLineEdit*>();
+            return editor && editor->isVisible();
         },
         2000))
         << "no editor in cell " << row << "," << column;
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->indexWidget(index) == nullptr; }, 2000))
+        << "the editor of cell " << row << "," << column << " stays open after Return";
 }
 
 } // namespace testsupport

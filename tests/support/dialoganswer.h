@@ -2,6 +2,8 @@
 
 // Answers the modal dialogs a command opens, as a user would once each shows.
 
+#include "support/failedstep.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -15,6 +17,7 @@
 
 // Runs the answer on the next modal dialog of the class once it shows. It polls, so that the
 // dialogs one gesture opens one after another (a file, then its mask) are answered in turn.
+// An answer that fails closes its dialog.
 template <class D>
 void AnswerWhenShown(std::function<void(D*)> answer)
 {
@@ -25,6 +28,7 @@ void AnswerWhenShown(std::function<void(D*)> answer)
         if (auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            const testsupport::ClosesOnFailure closes(dialog);
             answer(dialog);
         } else if (++*tries > 1000) {
             timer->stop();
@@ -39,7 +43,9 @@ void AnswerWhenShown(std::function<void(D*)> answer)
 inline void AnswerFileDialog(const QString& path)
 {
     AnswerWhenShown<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr) << "the file dialog has no name box";
+        name->setText(path);
         static_cast<QDialog*>(dialog)->accept();
     });
 }

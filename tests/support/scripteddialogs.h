@@ -1,11 +1,12 @@
 #pragma once
 
 // A base for the document dialogs a test answers instead of the user: installed while it
-// lives, and every dialog the test does not override is a fault of the test.
+// lives, and every dialog the test does not override is a fault of the test, answered as
+// Cancel so that the command goes on and the test reports it.
 
 #include "document/store/documentdialogs.h"
 
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -18,21 +19,25 @@ public:
 
     bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
     {
-        throw std::logic_error("unexpected dialog");
+        return Unexpected("merge SQL job");
     }
     bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
                               CSqlJobChoice&) override
     {
-        throw std::logic_error("unexpected dialog");
+        return Unexpected("SQL job properties");
     }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { throw std::logic_error("unexpected dialog"); }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override
+    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find image"); }
+    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
+    bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
+    bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
+    bool EditPackages(CPackages&, QWidget*) override { return Unexpected("packages"); }
+
+protected:
+    static bool Unexpected(const char* name)
     {
-        throw std::logic_error("unexpected dialog");
+        ADD_FAILURE() << "unexpected dialog: " << name;
+        return false;
     }
-    bool EditMergeSettings(QWidget*) override { throw std::logic_error("unexpected dialog"); }
-    bool EditJobNotes(QWidget*, QString&) override { throw std::logic_error("unexpected dialog"); }
-    bool EditPackages(CPackages&, QWidget*) override { throw std::logic_error("unexpected dialog"); }
 
 private:
     DocumentDialogs* m_previous;

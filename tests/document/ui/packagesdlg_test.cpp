@@ -7,6 +7,7 @@
 #include "document/ui/qtdocumentdialogs.h"
 #include "foundation/localehelpers.h"
 #include "platform/prompt.h"
+#include "support/clicks.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -306,6 +307,25 @@ TEST_F(PackagesDialog, TheCurrencyEditorTakesAmountsAndRefusesOtherText)
     EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(125000));
     type(2, QString());
     EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2).GetStatus(), COleCurrency::null);
+}
+
+// The new row's code editor opens with New whether or not the dialog is the active window,
+// as on a busy machine where another window (the busy window, say) took the activation last:
+// its cells are typed into all the same.
+TEST_F(PackagesDialog, ANewRowIsTypedIntoWhileAnotherWindowIsTheActiveOne)
+{
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTableWidget* grid = dialog.packagesGrid();
+    QTest::mouseClick(dialog.button(CPackagesDlg::IDC_PACKAGE_NEW), Qt::LeftButton);
+    const int row = grid->rowCount() - 1;
+    ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 0, QStringLiteral("P9")));
+    ASSERT_NO_FATAL_FAILURE(testsupport::TypeIntoCell(grid, row, 1, QStringLiteral("Ninefold")));
+    EXPECT_EQ(Row(grid, row + 1).mid(0, 2), (QStringList{QStringLiteral("P9"), QStringLiteral("Ninefold")}));
 }
 
 TEST_F(PackagesDialog, EditRunsTheDialogThroughTheProgramsDialogs)
