@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace {
 constexpr int kPoints = 68;
 // Debian's model is 100 MB; a file ten times that is no landmark model.
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+// How far from its face, in face sizes, a model may place a point or a pixel it reads, at
+// the very worst its numbers allow. Debian's model reaches a few; beyond this a point
+// measured on a large picture no longer fits the numbers the program keeps points in.
+constexpr double kMaxReach = 4096;
 
 // dlib's serialised shape predictor:
 //   int version (1)
@@ -23,9 +28,13 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 //            leaves: count, each a matrix like the initial shape
 //   anchors: count, each a count of unsigned long point numbers
 //   deltas:  count, each a count of (float x, float y)
-// An integer is a control byte (0x80: negative, low four bits: 1 to 8 bytes to follow, the
-// other bits zero) and its bytes, least significant first; a count is an unsigned long; a
-// float is an integer mantissa of up to 8 bytes and an integer exponent of up to 2.
+// A number is a control byte and up to 8 bytes, least significant first. The control byte's
+// low four bits count the bytes; its top bit makes a signed number negative and a count
+// unreadable; its other three bits are not looked at, but a float's first control byte must
+// have them clear (else dlib takes the float for text). A float is a signed mantissa of up to
+// 8 bytes and a signed exponent of up to 2: ldexp(mantissa, exponent), or infinite or not a
+// number for exponents from 32000 on. The numbers are read here exactly as dlib reads them,
+// which wraps a magnitude too large for its type and negates it after.
 class ModelReader {
 public:
     explicit ModelReader(const QByteArray& bytes)
@@ -35,13 +44,14 @@ public:
 
     QString fault() const { return m_fault; }
 
+    // The bytes of a number of at most `maxBytes` bytes, as a magnitude and a sign.
     bool integer(int maxBytes, quint64& magnitude, bool& negative)
     {
         if (m_at == m_end)
             return fail(QStringLiteral("the file ends early"));
         const unsigned char control = *m_at++;
         const int size = control & 0x0f;
-        if ((control & 0x70) != 0 || size == 0 || size > maxBytes)
+        if (size == 0 || size > maxBytes)
             return fail(QStringLiteral("a number is not stored as the model's numbers are"));
         if (m_end - m_at < size)
             return fail(QStringLiteral("the file ends early"));
@@ -53,13 +63,21 @@ public:
         return true;
     }
 
-    bool signedValue(int maxBytes, qint64& value)
+    // A signed number of `bytes` bytes as dlib reads it: the magnitude wrapped to the type,
+    // then negated. dlib cannot negate the type's least value.
+    bool signedValue(int bytes, qint64& value)
     {
         quint64 magnitude = 0;
         bool negative = false;
-        if (!integer(maxBytes, magnitude, negative))
+        if (!integer(bytes, magnitude, negative))
             return false;
-        value = negative ? -qint64(magnitude) : qint64(magnitude);
+        const int unused = 64 - 8 * bytes;
+        value = qint64(magnitude << unused) >> unused;
+        if (negative && bytes > 2 && value == std::numeric_limits<qint64>::min() >> unused)
+            return fail(QStringLiteral("a number is larger than the model's numbers can be"));
+        // A two-byte number is negated in a wider type and wraps back.
+        if (negative)
+            value = qint64((quint64(0) - quint64(value)) << unused) >> unused;
         return true;
     }
 
@@ -80,32 +98,49 @@ public:
                fail(QStringLiteral("a count is larger than the rest of the file"));
     }
 
-    bool real()
+    // A float as dlib reads it; only finite ones are taken.
+    bool real(float& value)
     {
+        if (m_at != m_end && (*m_at & 0x70) != 0)
+            return fail(QStringLiteral("a number is not stored as the model's numbers are"));
         qint64 mantissa = 0;
         qint64 exponent = 0;
-        return signedValue(8, mantissa) && signedValue(2, exponent);
+        if (!signedValue(8, mantissa) || !signedValue(2, exponent))
+            return false;
+        if (exponent >= kNotFinite)
+            return fail(QStringLiteral("a number is not finite"));
+        value = std::ldexp(float(mantissa), int(exponent));
+        return std::isfinite(value) || fail(QStringLiteral("a number is not finite"));
     }
 
-    // A column of floats; answers its rows.
-    bool column(quint64& rows)
+    // A column of floats: its rows, and the largest magnitude in it.
+    bool column(quint64& rows, std::vector<float>* values, double& largest)
     {
         qint64 r = 0;
         qint64 c = 0;
         if (!signedValue(8, r) || !signedValue(8, c))
             return false;
-        if (r < 0)
+        // dlib turns both round when either is negative (the form it writes).
+        if (r < 0 || c < 0) {
+            if (r == std::numeric_limits<qint64>::min() || c == std::numeric_limits<qint64>::min())
+                return fail(QStringLiteral("a number is larger than the model's numbers can be"));
             r = -r;
-        if (c < 0)
             c = -c;
-        if (c != 1)
+        }
+        if (c != 1 || r < 0)
             return fail(QStringLiteral("a shape is not a column"));
         if (quint64(r) > quint64(m_end - m_at) / 4)
             return fail(QStringLiteral("a count is larger than the rest of the file"));
         rows = quint64(r);
-        for (quint64 i = 0; i < rows; ++i)
-            if (!real())
+        largest = 0;
+        for (quint64 i = 0; i < rows; ++i) {
+            float value = 0;
+            if (!real(value))
                 return false;
+            largest = std::max(largest, double(std::fabs(value)));
+            if (values)
+                values->push_back(value);
+        }
         return true;
     }
 
@@ -117,10 +152,43 @@ public:
     }
 
 private:
+    // dlib's exponents of infinity, minus infinity and not a number, and beyond.
+    static constexpr qint64 kNotFinite = 32000;
+
     const unsigned char* m_at;
     const unsigned char* m_end;
     QString m_fault;
 };
+
+// The spread of the shape's points about their mean, as dlib measures it when it fits one
+// shape to another.
+double Spread(const std::vector<float>& shape)
+{
+    const std::size_t points = shape.size() / 2;
+    double meanX = 0, meanY = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+        meanX += shape[2 * i];
+        meanY += shape[2 * i + 1];
+    }
+    meanX /= double(points);
+    meanY /= double(points);
+    double spread = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+        const double dx = shape[2 * i] - meanX, dy = shape[2 * i + 1] - meanY;
+        spread += dx * dx + dy * dy;
+    }
+    return spread / double(points);
+}
+
+// The farthest, in face sizes, a point or a pixel read can lie, at worst. A coordinate is the
+// initial shape's plus one leaf of each tree: at most `shift`. A pixel read is an offset
+// turned and scaled by the fit of the initial shape to the current one, whose scale is at
+// most 2 shift / sqrt(spread) (1 where the initial points coincide), added to a point.
+double WorstReach(double shift, double spread, double offset)
+{
+    const double scale = spread > 0 ? 2 * shift / std::sqrt(spread) : 1;
+    return std::sqrt(2.0) * (scale * offset + shift);
+}
 
 QString Walk(ModelReader& in)
 {
@@ -134,10 +202,15 @@ QString Walk(ModelReader& in)
     if (version != 1)
         return fault(QStringLiteral("it is no landmark model of a known version"));
     quint64 rows = 0;
-    if (!in.column(rows))
+    std::vector<float> initial;
+    double shift = 0;
+    if (!in.column(rows, &initial, shift))
         return in.fault();
     if (rows != 2 * kPoints)
         return fault(QStringLiteral("it does not place %1 points").arg(kPoints));
+    const QString beyondReach = QStringLiteral("its numbers place points beyond all reach");
+    if (shift > kMaxReach)
+        return fault(beyondReach);
 
     // The least bytes an item takes: a forest its three lists, a tree its two, a split 4,
     // a leaf 6, an anchor 2, an offset 4. What is kept per forest is a few bytes for each of
@@ -159,7 +232,8 @@ QString Walk(ModelReader& in)
             for (quint64 s = 0; s < splits; ++s) {
                 quint64 first = 0;
                 quint64 second = 0;
-                if (!in.unsignedValue(first) || !in.unsignedValue(second) || !in.real())
+                float threshold = 0;
+                if (!in.unsignedValue(first) || !in.unsignedValue(second) || !in.real(threshold))
                     return in.fault();
                 const quint64 largest = std::min(std::max(first, second), std::numeric_limits<quint64>::max() - 1);
                 pixelsRead[f] = std::max(pixelsRead[f], largest + 1);
@@ -169,13 +243,20 @@ QString Walk(ModelReader& in)
                 return in.fault();
             if (leaves != splits + 1)
                 return fault(QStringLiteral("a tree has not one leaf more than it has splits"));
+            // A face goes down one leaf of each tree: the largest moves the farthest.
+            double farthest = 0;
             for (quint64 l = 0; l < leaves; ++l) {
                 quint64 leafRows = 0;
-                if (!in.column(leafRows))
+                double largest = 0;
+                if (!in.column(leafRows, nullptr, largest))
                     return in.fault();
                 if (leafRows != rows)
                     return fault(QStringLiteral("a tree moves other than %1 points").arg(kPoints));
+                farthest = std::max(farthest, largest);
             }
+            shift += farthest;
+            if (shift > kMaxReach)
+                return fault(beyondReach);
         }
     }
 
@@ -205,16 +286,22 @@ QString Walk(ModelReader& in)
         return in.fault();
     if (deltaLists != forests)
         return fault(QStringLiteral("the offsets do not match the trees"));
+    double offset = 0;
     for (quint64 f = 0; f < forests; ++f) {
         quint64 deltas = 0;
         if (!in.count(4, deltas))
             return in.fault();
         if (deltas != pixels[f])
             return fault(QStringLiteral("the offsets do not match the anchors"));
-        for (quint64 d = 0; d < deltas; ++d)
-            if (!in.real() || !in.real())
+        for (quint64 d = 0; d < deltas; ++d) {
+            float x = 0, y = 0;
+            if (!in.real(x) || !in.real(y))
                 return in.fault();
+            offset = std::max({offset, double(std::fabs(x)), double(std::fabs(y))});
+        }
     }
+    if (WorstReach(shift, Spread(initial), offset) > kMaxReach)
+        return fault(beyondReach);
     return QString();
 }
 

@@ -19,11 +19,15 @@
 #include <QTransform>
 #include "lighting.h"
 
+#include <dlib/array2d.h>
+#include <dlib/image_processing/shape_predictor.h>
+#include <dlib/serialize.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -534,11 +538,39 @@ QByteArray SmallestLandmarkModel()
            QByteArray("\x01\x01\x01\x02", 4) + zero.repeated(4);
 }
 
+QByteArray LandmarkSeed(const char* name)
+{
+    QFile file(testsupport::sourceDir() + QStringLiteral("/fuzz/corpus/facelandmarks/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The model read by dlib places every point of a face on a small picture within reach.
+void ExpectDlibPlacesPointsNearTheFace(const QByteArray& bytes, const char* name)
+{
+    dlib::shape_predictor predictor;
+    try {
+        std::istringstream in(bytes.toStdString());
+        dlib::deserialize(predictor, in);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << name << ": dlib does not read what the check accepts: " << e.what();
+        return;
+    }
+    dlib::array2d<unsigned char> picture(64, 64);
+    for (long y = 0; y < picture.nr(); ++y)
+        for (long x = 0; x < picture.nc(); ++x)
+            picture[y][x] = static_cast<unsigned char>(x * 3 + y);
+    const dlib::full_object_detection face = predictor(picture, dlib::rectangle(8, 8, 55, 55));
+    ASSERT_EQ(face.num_parts(), 68u) << name;
+    for (unsigned long i = 0; i < face.num_parts(); ++i) {
+        EXPECT_LT(std::abs(double(face.part(i).x())), 1e6) << name;
+        EXPECT_LT(std::abs(double(face.part(i).y())), 1e6) << name;
+    }
+}
+
 TEST(FacesEngineModels, ADamagedLandmarkModelIsRefusedAtOnceWithTheFileNamed)
 {
-    QFile fuzzed(testsupport::sourceDir() + QStringLiteral("/fuzz/corpus/facelandmarks/crash-huge-forest-count"));
-    ASSERT_TRUE(fuzzed.open(QIODevice::ReadOnly));
-    const QByteArray fourteenBytes = fuzzed.readAll();
+    const QByteArray fourteenBytes = LandmarkSeed("crash-huge-forest-count");
     ASSERT_EQ(fourteenBytes.size(), 14);
     const QByteArray good = SmallestLandmarkModel();
     QByteArray fivePoints = good;
@@ -546,12 +578,19 @@ TEST(FacesEngineModels, ADamagedLandmarkModelIsRefusedAtOnceWithTheFileNamed)
     QByteArray farAnchor = good;
     farAnchor[good.size() - 16 - 4 - 1] = char(68);
     QByteArray truncated = good.left(good.size() - 1);
+    // The initial shape's first number, four bytes after the version and the shape's size.
+    const auto firstNumber = [&good](const QByteArray& number) { return good.left(6) + number + good.mid(10); };
+    // The bits of a control byte dlib does not look at, set on the version and a count.
+    QByteArray ignoredBits = good;
+    ignoredBits[0] = char(0x71);
+    ignoredBits[6 + 136 * 4] = char(0x31);
     const struct {
         const char* name;
         QByteArray bytes;
         const char* why; // empty: accepted
     } cases[] = {
         {"the smallest model", good, ""},
+        {"control bits dlib does not look at", ignoredBits, ""},
         {"fourteen bytes promising 33 million trees", fourteenBytes, "does not place 68 points"},
         {"an empty file", QByteArray(), "ends early"},
         {"another version", QByteArray("\x01\x02", 2) + good.mid(2), "known version"},
@@ -559,6 +598,18 @@ TEST(FacesEngineModels, ADamagedLandmarkModelIsRefusedAtOnceWithTheFileNamed)
         {"an anchor beyond the points", farAnchor, "anchor is no point"},
         {"a file cut short", truncated, "ends early"},
         {"text", QByteArray("<html>not found</html>"), "not stored as the model's numbers are"},
+        // dlib turns rows of 136 and columns of -1 round to -136 and 1, and allocates for them.
+        {"rows and columns of mixed signs", LandmarkSeed("crash-mixed-sign-dimensions"), "not a column"},
+        // Minus 2^63, which a 64-bit number cannot be negated from.
+        {"a mantissa of minus two to the 63", LandmarkSeed("crash-mantissa-two-to-the-63"), "larger than"},
+        {"a four-byte version of minus two to the 31", QByteArray("\x84\x00\x00\x00\x80", 5) + good.mid(2),
+         "larger than"},
+        {"an infinite number", firstNumber(QByteArray("\x01\x01\x02\x00\x7d", 5)), "not finite"},
+        {"a finite number beyond a float", firstNumber(QByteArray("\x01\x01\x02\x00\x7c", 5)), "not finite"},
+        {"a point two to the 100 face sizes away", firstNumber(QByteArray("\x01\x01\x01\x64", 4)),
+         "beyond all reach"},
+        {"a leaf moving points two to the 100 face sizes", LandmarkSeed("crash-leaf-moving-points-beyond-reach"),
+         "beyond all reach"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -572,6 +623,7 @@ TEST(FacesEngineModels, ADamagedLandmarkModelIsRefusedAtOnceWithTheFileNamed)
         try {
             FacesEngine::CheckLandmarkModelFile(path);
             EXPECT_STREQ(c.why, "") << c.name << ": accepted";
+            ExpectDlibPlacesPointsNearTheFace(c.bytes, c.name);
         } catch (const CMyException& e) {
             const QString text = QString::fromLocal8Bit(e.what());
             EXPECT_TRUE(text.startsWith(QStringLiteral("Face model file damaged: ") + path)) << c.name << ": " << e.what();
