@@ -105,33 +105,74 @@ void MapPixels(QImage& pixels, F&& f)
     }
 }
 
-HRESULT FileReadError(const QString& path, QImageReader::ImageReaderError error)
+// How a refused picture is named: by its file, or, read from a stream, as "The picture"
+// (which NamePictureRefusal replaces where the caller knows a name).
+const QString kStreamPicture = QStringLiteral("The picture");
+
+QString FilePicture(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return info.dir().exists() ? E_NOT_FOUND : E_PATH_NOT_FOUND;
-    if (error == QImageReader::DeviceError || info.isDir())
-        return E_ACCESSDENIED;
-    return E_BAD_DATA;
+    return QStringLiteral("The picture file \"%1\"").arg(QDir::toNativeSeparators(path));
 }
 
-QImage Decode(QImageReader& reader, QImageReader::ImageReaderError* error)
+// A refusal in words: the picture named, then what is wrong.
+HRESULT Refuse(HRESULT code, const QString& picture, const QString& what)
+{
+    return SetErrorInfoDescription(code, QStringLiteral("%1 %2.").arg(picture, what));
+}
+
+HRESULT Damaged(const QString& picture, const QString& why)
+{
+    return Refuse(E_BAD_DATA, picture, QStringLiteral("is damaged: %1").arg(why));
+}
+
+HRESULT NotRead(const QString& picture, const QString& why)
+{
+    return Refuse(E_BAD_DATA, picture, QStringLiteral("cannot be read: %1").arg(why));
+}
+
+HRESULT TooLarge(const QString& picture)
+{
+    return Refuse(E_BAD_DATA, picture, QStringLiteral("has more pixels than a picture can have"));
+}
+
+HRESULT OutOfMemory(const QString& picture)
+{
+    return Refuse(E_OUTOFMEMORY, picture, QStringLiteral("cannot be read: there is not enough memory for its pixels"));
+}
+
+HRESULT FileReadError(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString picture = FilePicture(path);
+    if (!info.exists())
+        return Refuse(info.dir().exists() ? E_NOT_FOUND : E_PATH_NOT_FOUND, picture, QStringLiteral("does not exist"));
+    return Refuse(E_ACCESSDENIED, picture,
+                  info.isDir() ? QStringLiteral("is a folder") : QStringLiteral("cannot be opened to be read"));
+}
+
+// Decodes through Qt's readers a format the engine has no reader of its own for. A failure of
+// the device is answered as `deviceError`.
+HRESULT Decode(QImageReader& reader, const QString& picture, HRESULT deviceError, QImage* pixels)
 {
     reader.setAutoTransform(false);
     // Drawings are vector pictures (IVectorImage), not bitmaps made at some size.
     const QByteArray format = reader.format();
-    if (format == "svg" || format == "svgz") {
-        *error = QImageReader::InvalidDataError;
-        return QImage();
-    }
+    if (format == "svg" || format == "svgz")
+        return NotRead(picture, QStringLiteral("it is a drawing, which is placed as a graphic"));
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels) {
-        *error = QImageReader::InvalidDataError;
-        return QImage();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return TooLarge(picture);
+    *pixels = reader.read();
+    if (!pixels->isNull())
+        return S_OK;
+    switch (reader.error()) {
+    case QImageReader::DeviceError:
+        return deviceError;
+    case QImageReader::UnsupportedFormatError:
+        return NotRead(picture, QStringLiteral("it is no picture file of a kind the program reads"));
+    default:
+        return Damaged(picture, QStringLiteral("its pixels cannot be read to the end"));
     }
-    QImage image = reader.read();
-    *error = reader.error();
-    return image;
 }
 
 // The bytes of a JPEG file in a stream: the head already read from it, then the rest.
@@ -170,9 +211,11 @@ private:
     QFile& m_file;
 };
 
-HRESULT JpegFailure(JpegOutcome outcome)
+HRESULT JpegFailure(JpegOutcome outcome, const QString& picture)
 {
-    return outcome == JpegOutcome::OutOfMemory ? E_OUTOFMEMORY : E_BAD_DATA;
+    if (outcome == JpegOutcome::OutOfMemory)
+        return OutOfMemory(picture);
+    return Damaged(picture, QStringLiteral("its JPEG data cannot be read to the end"));
 }
 
 // Appends everything from the stream's position to its end.
@@ -203,49 +246,69 @@ HRESULT ReadRest(IStream* stream, QByteArray* bytes)
     }
 }
 
-// What a BMP file that was not decoded answers; the words name the picture.
-HRESULT BmpFailure(BmpOutcome outcome, const QString& picture)
+// What a BMP or PNG file that was not decoded answers; the words name the picture.
+HRESULT BmpFailure(const BmpResult& result, const QString& picture)
 {
-    switch (outcome) {
+    switch (result.outcome) {
     case BmpOutcome::OutOfMemory:
-        return E_OUTOFMEMORY;
-    case BmpOutcome::CutShort:
-        return SetErrorInfoDescription(
-            E_BAD_DATA, QStringLiteral("%1 is damaged: it ends before its last row of pixels.").arg(picture));
+        return OutOfMemory(picture);
     case BmpOutcome::TooLarge:
-        return SetErrorInfoDescription(E_BAD_DATA,
-                                       QStringLiteral("%1 has more pixels than a picture can have.").arg(picture));
+        return TooLarge(picture);
+    case BmpOutcome::NotRead:
+        return NotRead(picture, result.fault);
+    case BmpOutcome::Damaged:
+        return Damaged(picture, result.fault);
     default:
-        return E_BAD_DATA;
+        return NotRead(picture, QStringLiteral("its bytes cannot be read"));
     }
 }
 
-// The pixels of a picture file in memory: uncompressed BMP files and plain PNG files by the
-// engine's readers, the others through Qt's readers.
+HRESULT PngFailure(const PngResult& result, const QString& picture)
+{
+    switch (result.outcome) {
+    case PngOutcome::OutOfMemory:
+        return OutOfMemory(picture);
+    case PngOutcome::TooLarge:
+        return TooLarge(picture);
+    default:
+        return Damaged(picture, result.fault);
+    }
+}
+
+// A PNG file's pixels: the plain kinds by the short way, every other through libpng.
+PngResult ReadPng(const QByteArray& bytes, QImage* pixels)
+{
+    if (DecodePlainPng(bytes, QSize(), pixels))
+        return {};
+    return DecodePng(bytes, pixels);
+}
+
+// The pixels of a picture file in memory: BMP, PNG and JPEG files by the engine's readers,
+// the others through Qt's readers.
 HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 {
+    const QString& picture = kStreamPicture;
     if (bytes.isEmpty())
-        return E_BAD_DATA;
-    if (DecodePlainPng(bytes, QSize(), pixels))
-        return S_OK;
+        return Refuse(E_BAD_DATA, picture, QStringLiteral("is empty"));
+    if (IsPngStart(bytes)) {
+        const PngResult result = ReadPng(bytes, pixels);
+        return result.outcome == PngOutcome::Decoded ? S_OK : PngFailure(result, picture);
+    }
     if (IsBmpStart(bytes)) {
-        const BmpOutcome outcome = DecodeBmp(bytes, pixels);
-        if (outcome == BmpOutcome::Decoded)
-            return S_OK;
-        if (outcome != BmpOutcome::Unsupported)
-            return BmpFailure(outcome, QStringLiteral("The picture"));
+        const BmpResult result = DecodeBmp(bytes, pixels);
+        return result.outcome == BmpOutcome::Decoded ? S_OK : BmpFailure(result, picture);
     }
     BoundedImageReader bounded(bytes);
     QImageReader& reader = bounded.reader();
     SeekLargestPage(reader);
-    QImageReader::ImageReaderError error = QImageReader::UnknownError;
-    *pixels = Decode(reader, &error);
-    return pixels->isNull() ? E_BAD_DATA : S_OK;
+    return Decode(reader, picture, E_BAD_DATA, pixels);
 }
 
 // The pixels of a picture file. JPEG files go to the engine's decoder, reduced as the
-// chooser asks; other files to Qt's readers, which load them whole or, with `qtScales`,
-// scale them to the chooser's answer themselves.
+// chooser asks; BMP and PNG files to the engine's readers, whole; other files to Qt's
+// readers, which load them whole or, with `qtScales`, scale them to the chooser's answer
+// themselves. A picture read whole is scaled to that answer as Qt's reader scales a picture
+// it cannot read at another size.
 // With a keyer, a colour JPEG file and an uncompressed BMP file are keyed as they are read,
 // the JPEG file's rows on the other cores while the decoder makes the next ones; their matte
 // goes into `matte` where it is given, and `keyedAsRead` says whether the file was keyed so.
@@ -256,13 +319,26 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         *keyedAsRead = false;
     if (path.isEmpty())
         return E_INVALIDARG;
+    // What the thread's error information holds after a failure is this read's.
+    SetErrorInfo(nullptr);
     if (!QFileInfo(path).isFile())
-        return FileReadError(path, QImageReader::FileNotFoundError);
+        return FileReadError(path);
+    const QString picture = FilePicture(path);
+    const auto readWhole = [&] {
+        const QSize size = pixels->size();
+        const QSize wanted = chooser ? (*chooser)(size) : size;
+        if (qtScales && wanted != size)
+            *pixels =
+                pixels->scaled(wanted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return pixels->isNull() ? OutOfMemory(picture) : S_OK;
+    };
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return FileReadError(path, QImageReader::DeviceError);
-        const QByteArray head = file.peek(3);
+            return FileReadError(path);
+        if (file.size() == 0)
+            return Refuse(E_BAD_DATA, picture, QStringLiteral("is empty"));
+        const QByteArray head = file.peek(8);
         if (IsJpegStart(head)) {
             FileBytes bytes(file);
             std::optional<RowsKeyedAsMade> keying;
@@ -288,27 +364,33 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                 return S_OK;
             }
             if (outcome == JpegOutcome::ReadFailed)
-                return FileReadError(path, QImageReader::DeviceError);
+                return FileReadError(path);
             if (outcome != JpegOutcome::Unsupported)
-                return JpegFailure(outcome);
+                return JpegFailure(outcome, picture);
         } else if (IsBmpStart(head)) {
-            const BmpOutcome outcome = keyer ? DecodeBmpKeyed(file, *keyer, pixels, matte) : DecodeBmp(file, pixels);
-            if (outcome == BmpOutcome::Decoded) {
-                if (keyedAsRead)
-                    *keyedAsRead = keyer != nullptr;
-                // Scaled as Qt's reader scales a picture it cannot read at another size.
-                const QSize size = pixels->size();
-                const QSize wanted = chooser ? (*chooser)(size) : size;
-                if (qtScales && wanted != size)
-                    *pixels = pixels->scaled(wanted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
-                return pixels->isNull() ? E_OUTOFMEMORY : S_OK;
+            BmpResult result = keyer ? DecodeBmpKeyed(file, *keyer, pixels, matte) : DecodeBmp(file, pixels);
+            bool keyed = keyer != nullptr;
+            // Kinds the keyer does not read row by row are read whole and keyed after.
+            if (result.outcome == BmpOutcome::Unsupported) {
+                result = DecodeBmp(file, pixels);
+                keyed = false;
             }
-            if (outcome == BmpOutcome::ReadFailed)
-                return FileReadError(path, QImageReader::DeviceError);
-            if (outcome != BmpOutcome::Unsupported)
-                return BmpFailure(outcome,
-                                  QStringLiteral("The picture file \"%1\"").arg(QDir::toNativeSeparators(path)));
+            if (result.outcome == BmpOutcome::Decoded) {
+                if (keyedAsRead)
+                    *keyedAsRead = keyed;
+                return readWhole();
+            }
+            if (result.outcome == BmpOutcome::ReadFailed)
+                return FileReadError(path);
+            return BmpFailure(result, picture);
+        } else if (IsPngStart(head)) {
+            const QByteArray bytes = file.readAll();
+            if (bytes.size() != file.size())
+                return FileReadError(path);
+            const PngResult result = ReadPng(bytes, pixels);
+            if (result.outcome == PngOutcome::Decoded)
+                return readWhole();
+            return PngFailure(result, picture);
         }
     }
     BoundedImageReader bounded(path);
@@ -323,10 +405,9 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         if (qtScales && wanted != size)
             reader.setScaledSize(wanted.expandedTo(QSize(1, 1)));
     }
-    QImageReader::ImageReaderError error = QImageReader::UnknownError;
-    *pixels = Decode(reader, &error);
-    if (pixels->isNull())
-        return FileReadError(path, error);
+    const HRESULT hr = Decode(reader, picture, E_ACCESSDENIED, pixels);
+    if (FAILED(hr))
+        return hr == E_ACCESSDENIED ? FileReadError(path) : hr;
     if (chooser && !asked)
         (*chooser)(pixels->size());
     return S_OK;
@@ -353,6 +434,21 @@ LONG EncodedDepth(const QImage& pixels, LONG bitsPerPixel)
 }
 
 } // namespace
+
+QString TakePictureRefusal(HRESULT hr, const QString& picture)
+{
+    const ComErrorInfoPtr info = GetErrorInfo();
+    const QString named = picture.isEmpty() ? kStreamPicture : FilePicture(picture);
+    if (info && !info->description.isEmpty()) {
+        QString words = info->description;
+        if (!picture.isEmpty() && words.startsWith(kStreamPicture + QLatin1Char(' ')))
+            words.replace(0, kStreamPicture.size(), named);
+        return words;
+    }
+    if (hr == E_OUTOFMEMORY)
+        return QStringLiteral("%1 cannot be read: there is not enough memory for its pixels.").arg(named);
+    return QStringLiteral("%1 cannot be read.").arg(named);
+}
 
 void Picture::Assign(QImage pixels, QImage matte)
 {
@@ -880,6 +976,8 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
 {
     if (!stream)
         return E_POINTER;
+    // What the thread's error information holds after a failure is this read's.
+    SetErrorInfo(nullptr);
     ForgetFileTransparency();
     return OutOfMemoryAsError([&] {
         ULONGLONG start = 0;
@@ -894,7 +992,9 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
         if (IsPictureFormMagic(head)) {
             PictureFormMask mask;
             if (FAILED(hr = ReadPictureFormAfterMagic(stream, &pixels, &matte, &mask)))
-                return hr;
+                return hr == E_BAD_DATA ? Damaged(kStreamPicture, QStringLiteral("its stored pixels are cut short or "
+                                                                                 "damaged"))
+                                        : hr;
             ImagePtr maskImage;
             if (!mask.pixels.isNull()) {
                 auto maskPicture = std::make_shared<Picture>();
@@ -921,9 +1021,9 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             if (outcome == JpegOutcome::ReadFailed)
                 return bytes.Error();
             if (outcome != JpegOutcome::Unsupported)
-                return JpegFailure(outcome);
+                return JpegFailure(outcome, kStreamPicture);
             if (!seekable || FAILED(stream->Seek(LONGLONG(start), STREAM_SEEK_SET, nullptr)))
-                return E_BAD_DATA;
+                return NotRead(kStreamPicture, QStringLiteral("its JPEG data are of a kind read only from a file"));
             head.clear();
         }
         // The bytes of any other picture file: everything that is left.

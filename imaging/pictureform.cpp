@@ -1,11 +1,9 @@
 #include "imaging/picture.h"
-#include "imaging/picturereader.h"
 #include "imaging/pngdecoder.h"
 
 #include "platform/storage/storageapi.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 
@@ -73,16 +71,14 @@ HRESULT ReadU32(IStream* stream, quint32* value)
 
 // Decodes only a PNG of the size the header gave, so a forged header cannot make it
 // allocate more. The form's own PNG files take the short way.
-QImage DecodePng(const QByteArray& bytes, const QSize& expected)
+QImage DecodeFormPng(const QByteArray& bytes, const QSize& expected)
 {
     QImage pixels;
     if (DecodePlainPng(bytes, expected, &pixels))
         return CanonicalPixels(std::move(pixels));
-    BoundedImageReader bounded(bytes, "png");
-    QImageReader& reader = bounded.reader();
-    if (reader.size() != expected)
+    if (PngSize(bytes) != expected || DecodePng(bytes, &pixels).outcome != PngOutcome::Decoded)
         return QImage();
-    return CanonicalPixels(reader.read());
+    return CanonicalPixels(std::move(pixels));
 }
 
 // The 16 bytes after the magic.
@@ -235,17 +231,17 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
 
     QImage decoded, decodedMatte;
     if (!maskBody.isEmpty()) {
-        decodedMask.pixels = DecodePng(maskBody, maskSize);
+        decodedMask.pixels = DecodeFormPng(maskBody, maskSize);
         if (decodedMask.pixels.isNull())
             return E_BAD_DATA;
     }
     if (kind != KIND_EMPTY) {
         const QSize size{int(width), int(height)};
-        decoded = DecodePng(body, size);
+        decoded = DecodeFormPng(body, size);
         if (decoded.isNull() || KindOf(decoded) != kind || decoded.size() != size)
             return E_BAD_DATA;
         if (matteBytes) {
-            decodedMatte = DecodePng(matteBody, size);
+            decodedMatte = DecodeFormPng(matteBody, size);
             if (decodedMatte.format() != QImage::Format_Grayscale8 || decodedMatte.size() != decoded.size())
                 return E_BAD_DATA;
         }

@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <QtPlugin>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+
+// BMP and PNG files are read by the engine's readers wherever a picture is read
+// (checkedreaders.cpp); registered here, where every picture from outside passes.
+Q_IMPORT_PLUGIN(CheckedReaders)
 
 namespace ovuImage {
 
@@ -73,20 +78,18 @@ qint64 ChunkTextBytes(const char* type, const QByteArray& data, qint64 limit)
     return start + InflatedBytes(data.constData() + start, data.size() - start, limit);
 }
 
-// The PNG's bytes with every text chunk left out; the bytes after a cut chunk are kept as
-// they are, for the reader to judge.
-QByteArray WithoutTextChunks(const QByteArray& png)
+// The PNG's bytes up to the chunk that runs past the end of the file, which no reader sees;
+// with `dropTexts`, every text chunk left out too.
+QByteArray WithinFile(const QByteArray& png, bool dropTexts)
 {
     QByteArray out = png.left(int(kSignatureBytes));
     qint64 at = kSignatureBytes;
     while (at + kChunkHeadBytes <= png.size()) {
         const char* head = png.constData() + at;
         const qint64 end = at + kChunkFrameBytes + qFromBigEndian<quint32>(head);
-        if (end > png.size()) {
-            out += png.mid(int(at));
+        if (end > png.size())
             break;
-        }
-        if (!IsTextChunk(head + 4))
+        if (!dropTexts || !IsTextChunk(head + 4))
             out += png.mid(int(at), int(end - at));
         at = end;
     }
@@ -95,16 +98,22 @@ QByteArray WithoutTextChunks(const QByteArray& png)
 
 } // namespace
 
-QByteArray PngWithoutOversizedText(QIODevice& device)
+QByteArray BoundedPng(QIODevice& device, bool* textsLeftOut)
 {
+    *textsLeftOut = false;
     if (!device.seek(0) || device.read(kSignatureBytes) != QByteArray(kPngSignature, int(kSignatureBytes)))
         return QByteArray();
+    const qint64 size = device.size();
     qint64 at = kSignatureBytes;
     qint64 text = 0;
-    bool over = false;
+    bool over = false, pastTheEnd = false;
     char head[kChunkHeadBytes];
     while (!over && device.seek(at) && device.read(head, kChunkHeadBytes) == kChunkHeadBytes) {
         const quint32 length = qFromBigEndian<quint32>(head);
+        if (at + kChunkFrameBytes + qint64(length) > size) {
+            pastTheEnd = true;
+            break;
+        }
         if (length > kMaxChunkLength || std::memcmp(head + 4, "IEND", 4) == 0)
             break;
         if (IsTextChunk(head + 4)) {
@@ -119,9 +128,10 @@ QByteArray PngWithoutOversizedText(QIODevice& device)
         }
         at += kChunkFrameBytes + length;
     }
-    if (!over || !device.seek(0))
+    if ((!over && !pastTheEnd) || !device.seek(0))
         return QByteArray();
-    return WithoutTextChunks(device.readAll());
+    *textsLeftOut = over;
+    return WithinFile(device.readAll(), over);
 }
 
 BoundedImageReader::BoundedImageReader(const QString& path)
@@ -130,9 +140,8 @@ BoundedImageReader::BoundedImageReader(const QString& path)
     // writer, and what a look here read would be gone.
     QFile file(path);
     if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && !file.isSequential()) {
-        const QByteArray bounded = PngWithoutOversizedText(file);
+        const QByteArray bounded = BoundedPng(file, &m_leftOut);
         if (!bounded.isNull()) {
-            m_leftOut = true;
             UseBytes(bounded, "png");
             return;
         }
@@ -145,9 +154,8 @@ BoundedImageReader::BoundedImageReader(const QByteArray& bytes, const QByteArray
     QByteArray copy = bytes;
     QBuffer probe(&copy);
     probe.open(QIODevice::ReadOnly);
-    const QByteArray bounded = PngWithoutOversizedText(probe);
-    m_leftOut = !bounded.isNull();
-    UseBytes(m_leftOut ? bounded : bytes, format);
+    const QByteArray bounded = BoundedPng(probe, &m_leftOut);
+    UseBytes(bounded.isNull() ? bytes : bounded, format);
 }
 
 QImage ReadPictureBytes(const QByteArray& bytes)

@@ -4,8 +4,11 @@
 // chunk whole, and again at each look at the file (its size, then its pixels): a crafted
 // file of a few kilobytes costs seconds and gigabytes. A PNG whose text chunks would inflate
 // beyond kMaxPictureTextBytes together is read without its text chunks, which the program
-// does not use; a picture then costs what its pixels cost. Pictures from outside the program
-// are read through here, never through a QImageReader of their own.
+// does not use; a picture then costs what its pixels cost. A chunk that claims more bytes than
+// the file has left is cut off with what follows it before any reader sees it: a reader would
+// allocate for the claim first. Pictures from outside the program are read through here,
+// never through a QImageReader of their own; BMP and PNG files are read by the engine's
+// readers here too (checkedreaders.cpp).
 
 #include <QBuffer>
 #include <QByteArray>
@@ -29,7 +32,7 @@ public:
 
     QImageReader& reader() { return m_reader; }
     QImageReader* operator->() { return &m_reader; }
-    // Whether text chunks were left out.
+    // Whether text chunks were left out (beyond the bound).
     bool TextLeftOut() const { return m_leftOut; }
 
 private:
@@ -44,8 +47,9 @@ private:
 // A picture file in memory read whole (what QImage::fromData does), bounded as above.
 QImage ReadPictureBytes(const QByteArray& bytes);
 
-// The PNG's bytes without its text chunks when they inflate beyond the bound; null when the
-// bytes are no PNG or their text is within it. The device is read from its start.
-QByteArray PngWithoutOversizedText(QIODevice& device);
+// The PNG's bytes without its text chunks when they inflate beyond the bound (said in
+// `textsLeftOut`), and without the chunk that runs past the end and what follows; null when
+// the bytes are no PNG or need neither. The device is read from its start.
+QByteArray BoundedPng(QIODevice& device, bool* textsLeftOut);
 
 } // namespace ovuImage

@@ -3,9 +3,11 @@
 #include "imaging/pixelbuffers.h"
 
 #include <libdeflate.h>
+#include <png.h>
 
 #include <QtEndian>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,6 +111,88 @@ bool Unfilter(uchar filter, uchar* row, const uchar* above, std::size_t length, 
            : bpp == 3 ? Unfilter<3>(filter, row, above, length)
                       : Unfilter<4>(filter, row, above, length);
 }
+
+// What a libpng read needs across its jumps: plain data only, since a jump out of libpng
+// runs no destructor.
+struct LibpngState {
+    const uchar* data = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+    bool ranOut = false;
+    char message[160] = {};
+};
+
+void ReadLibpngData(png_structp png, png_bytep out, std::size_t length)
+{
+    auto* state = static_cast<LibpngState*>(png_get_io_ptr(png));
+    if (length > state->size - state->at) {
+        state->ranOut = true;
+        png_error(png, "the file ends early");
+    }
+    std::memcpy(out, state->data + state->at, length);
+    state->at += length;
+}
+
+void OnLibpngError(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<LibpngState*>(png_get_error_ptr(png));
+    std::strncpy(state->message, message ? message : "", sizeof state->message - 1);
+    png_longjmp(png, 1);
+}
+
+// Warnings are libpng's own repairs (a damaged ancillary chunk left out): the pixels stand.
+void OnLibpngWarning(png_structp, png_const_charp) {}
+
+// Runs the libpng calls of `step` (which own nothing that needs destroying); false when
+// libpng refused the file on the way.
+template <class Step>
+bool LibpngStep(png_structp png, Step&& step)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    step();
+    return true;
+}
+
+// libpng's reason in the program's words.
+QString LibpngFault(const LibpngState& state)
+{
+    const QByteArray message(state.message);
+    if (state.ranOut || message.contains("Not enough image data"))
+        return QStringLiteral("it ends before its last row of pixels");
+    if (message.contains("CRC"))
+        return QStringLiteral("a checksum of its chunks is wrong");
+    if (message.contains("IHDR") || message.contains("Image width") || message.contains("Image height") ||
+        message.contains("Invalid"))
+        return QStringLiteral("its header is damaged");
+    if (message.contains("PLTE") || message.contains("palette"))
+        return QStringLiteral("its palette is damaged");
+    if (message.contains("signature"))
+        return QStringLiteral("it is no PNG file");
+    return QStringLiteral("its compressed pixels are damaged");
+}
+
+// How many of the bytes libpng may see: up to the chunk that claims more bytes than are left,
+// for which libpng would allocate before it reads them.
+std::size_t CompleteChunks(const uchar* data, std::size_t size)
+{
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        const std::size_t end = at + 12 + Big32(data + at);
+        if (end > size)
+            return at;
+        if (Is(data + at + 4, "IEND"))
+            return end;
+        at = end;
+    }
+    return size;
+}
+
+// Chunks the pictures never use, skipped unread: texts (unless asked for), profiles,
+// palettes suggested for other screens, camera data.
+constexpr png_byte kSkippedChunks[] = "iCCP\0sPLT\0eXIf\0tEXt\0zTXt\0iTXt";
+constexpr int kSkippedWithTexts = 3;
+constexpr int kSkippedChunkCount = 6;
 
 } // namespace
 
@@ -251,6 +335,148 @@ bool DecodePlainPng(const QByteArray& bytes, QSize expected, QImage* pixels)
     }
     *pixels = std::move(image);
     return true;
+}
+
+} // namespace ovuImage
+
+namespace ovuImage {
+
+PngResult DecodePng(const QByteArray& bytes, QImage* pixels, bool texts)
+{
+    LibpngState state;
+    state.data = reinterpret_cast<const uchar*>(bytes.constData());
+    state.size = IsPngStart(bytes) ? CompleteChunks(state.data, std::size_t(bytes.size())) : std::size_t(bytes.size());
+    struct Reader {
+        png_structp png = nullptr;
+        png_infop info = nullptr;
+        ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
+    } reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnLibpngError, OnLibpngWarning);
+    if (reader.png)
+        reader.info = png_create_info_struct(reader.png);
+    if (!reader.info)
+        return {PngOutcome::OutOfMemory, QString()};
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    bool transparentColour = false;
+    const bool header = LibpngStep(png, [&] {
+        png_set_read_fn(png, &state, ReadLibpngData);
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                    texts ? kSkippedWithTexts : kSkippedChunkCount);
+        png_read_info(png, info);
+        png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+        transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    });
+    if (!header)
+        return {PngOutcome::Damaged, LibpngFault(state)};
+    if (width == 0 || height == 0 || qint64(width) * height > kMaxPicturePixels)
+        return {PngOutcome::TooLarge, QString()};
+
+    // Palettes stay indices, and grey without transparency grey; everything else becomes
+    // 32-bit pixels in memory order blue, green, red, alpha.
+    const bool indexed = colourType == PNG_COLOR_TYPE_PALETTE;
+    const bool grey = colourType == PNG_COLOR_TYPE_GRAY && !transparentColour;
+    const bool alpha = !indexed && !grey && ((colourType & PNG_COLOR_MASK_ALPHA) || transparentColour);
+    QVector<QRgb> colours;
+    const bool transformed = LibpngStep(png, [&] {
+        if (indexed) {
+            png_set_packing(png);
+        } else {
+            if (transparentColour)
+                png_set_tRNS_to_alpha(png);
+            png_set_expand_gray_1_2_4_to_8(png);
+            png_set_scale_16(png);
+            if (!grey) {
+                png_set_gray_to_rgb(png);
+                png_set_bgr(png);
+                if (!alpha)
+                    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            }
+        }
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+    });
+    if (!transformed)
+        return {PngOutcome::Damaged, LibpngFault(state)};
+    const std::size_t pixelBytes = indexed || grey ? 1 : 4;
+    if (png_get_rowbytes(png, info) != pixelBytes * width)
+        return {PngOutcome::Damaged, QStringLiteral("its header is damaged")};
+    int paletteSize = 0;
+    if (indexed) {
+        png_colorp palette = nullptr;
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        png_get_PLTE(png, info, &palette, &paletteSize);
+        if (transparentColour)
+            png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+        if (!palette || paletteSize <= 0)
+            return {PngOutcome::Damaged, QStringLiteral("its palette is damaged")};
+        colours.resize(paletteSize);
+        for (int i = 0; i < paletteSize; ++i)
+            colours[i] = qRgba(palette[i].red, palette[i].green, palette[i].blue, i < alphaCount ? alphas[i] : 255);
+    }
+
+    const QImage::Format format = indexed ? QImage::Format_Indexed8
+                                  : grey  ? QImage::Format_Grayscale8
+                                  : alpha ? QImage::Format_ARGB32
+                                          : QImage::Format_RGB32;
+    QImage image = NewPixels(QSize(int(width), int(height)), format);
+    if (image.isNull())
+        return {PngOutcome::OutOfMemory, QString()};
+    if (indexed)
+        image.setColorTable(colours);
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = image.scanLine(int(y));
+    png_bytepp rowPointers = rows.data();
+    if (!LibpngStep(png, [&] { png_read_image(png, rowPointers); }))
+        return {PngOutcome::Damaged, LibpngFault(state)};
+    if (indexed) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            const uchar* row = rows[y];
+            for (png_uint_32 x = 0; x < width; ++x)
+                if (row[x] >= paletteSize)
+                    return {PngOutcome::Damaged, QStringLiteral("a pixel names a colour its palette does not hold")};
+        }
+    }
+
+    png_uint_32 resolutionX = 0, resolutionY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &resolutionX, &resolutionY, &unit) && unit == PNG_RESOLUTION_METER &&
+        resolutionX > 0 && resolutionY > 0 && resolutionX <= INT_MAX && resolutionY <= INT_MAX) {
+        image.setDotsPerMeterX(int(resolutionX));
+        image.setDotsPerMeterY(int(resolutionY));
+    }
+    if (texts) {
+        // Texts after the pixels too; a file damaged past its pixels keeps its picture.
+        LibpngStep(png, [&] { png_read_end(png, info); });
+        png_textp text = nullptr;
+        int count = 0;
+        png_get_text(png, info, &text, &count);
+        for (int i = 0; i < count; ++i) {
+            const QString key = QString::fromLatin1(text[i].key);
+            const bool international = text[i].compression >= PNG_ITXT_COMPRESSION_NONE;
+            const QString value = international ? QString::fromUtf8(text[i].text, int(text[i].itxt_length))
+                                                : QString::fromLatin1(text[i].text, int(text[i].text_length));
+            image.setText(key, value);
+        }
+    }
+    *pixels = std::move(image);
+    return {};
+}
+
+QSize PngSize(const QByteArray& head)
+{
+    if (!IsPngStart(head) || head.size() < 24 || head.mid(12, 4) != "IHDR")
+        return QSize();
+    const auto* data = reinterpret_cast<const uchar*>(head.constData());
+    const quint32 width = Big32(data + 16), height = Big32(data + 20);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return QSize();
+    return QSize(int(width), int(height));
 }
 
 } // namespace ovuImage

@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
   libwmf-dev fonts-urw-base35 libemf2svg-dev
   libsqlite3-dev libmariadb-dev mariadb-server mariadb-client galera-4 rsync
-  zlib1g-dev libdeflate-dev librapidxml-dev liblcms2-dev liblcms2-utils
+  zlib1g-dev libdeflate-dev libpng-dev librapidxml-dev liblcms2-dev liblcms2-utils
   libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-olefile libgsf-bin
