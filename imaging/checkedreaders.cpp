@@ -73,23 +73,31 @@ class CheckedReaders final : public QImageIOPlugin {
     Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QImageIOHandlerFactoryInterface" FILE "checkedreaders.json")
 
 public:
+    // Files are taken by what they hold, whatever their name or the format asked for: a PNG
+    // file named .bmp is read as a PNG, a JPEG file named .png is left to the others.
     Capabilities capabilities(QIODevice* device, const QByteArray& format) const override
     {
-        if (format == "bmp" || format == "png")
-            return CanRead;
-        if (!format.isEmpty() || !device || !device->isReadable())
-            return Capabilities();
-        const QByteArray head = device->peek(8);
-        return IsBmpStart(head) || IsPngStart(head) ? CanRead : Capabilities();
+        if (!device || !device->isReadable())
+            return format == "bmp" || format == "png" ? CanRead : Capabilities();
+        return Kind(device).isEmpty() ? Capabilities() : CanRead;
     }
 
     QImageIOHandler* create(QIODevice* device, const QByteArray& format) const override
     {
-        const bool bmp = format == "bmp" || (format.isEmpty() && device && IsBmpStart(device->peek(2)));
-        auto* reader = new CheckedReader(bmp);
+        QByteArray kind = device && device->isReadable() ? Kind(device) : QByteArray();
+        if (kind.isEmpty())
+            kind = format;
+        auto* reader = new CheckedReader(kind == "bmp");
         reader->setDevice(device);
-        reader->setFormat(bmp ? "bmp" : "png");
+        reader->setFormat(kind == "bmp" ? "bmp" : "png");
         return reader;
+    }
+
+private:
+    static QByteArray Kind(QIODevice* device)
+    {
+        const QByteArray head = device->peek(8);
+        return IsBmpStart(head) ? QByteArray("bmp") : IsPngStart(head) ? QByteArray("png") : QByteArray();
     }
 };
 

@@ -15,7 +15,6 @@
 #include "platform/variant.h"
 
 #include <QSize>
-#include <QString>
 
 #include <functional>
 #include <memory>
@@ -428,13 +427,6 @@ HRESULT CreateBitmapDrawObject(std::shared_ptr<IBitmapDrawObject>* object);
 HRESULT CreateVectorDrawObject(std::shared_ptr<IVectorDrawObject>* object);
 // A new profile calculator with no profile.
 HRESULT CreateProfileCalculator(ProfileCalculatorPtr* calculator);
-
-// A failed load of a picture says in the thread's error information what is wrong, naming
-// the picture: a file by its path, a picture read from a stream as "The picture". This
-// takes those words (clearing them) for the failure `hr` of a load and names the picture as
-// `picture` (a file's path; empty keeps the engine's name): a sentence such as
-// 'The picture file "a.bmp" is damaged: it ends before its last row of pixels.'
-QString TakePictureRefusal(HRESULT hr, const QString& picture);
 
 // Asks an object for another of its interfaces: S_OK with the interface sharing the
 // object's ownership, E_NOINTERFACE, or E_POINTER for a null object or out pointer.

@@ -8,6 +8,7 @@
 #include "imaging/keyedrows.h"
 #include "imaging/keying.h"
 #include "imaging/picturereader.h"
+#include "imaging/picturerefusal.h"
 #include "imaging/pngdecoder.h"
 #include "foundation/comerror.h"
 #include "platform/safearray.h"
@@ -106,7 +107,7 @@ void MapPixels(QImage& pixels, F&& f)
 }
 
 // How a refused picture is named: by its file, or, read from a stream, as "The picture"
-// (which NamePictureRefusal replaces where the caller knows a name).
+// (which TakePictureRefusal replaces where the caller knows a name).
 const QString kStreamPicture = QStringLiteral("The picture");
 
 QString FilePicture(const QString& path)
@@ -167,7 +168,7 @@ HRESULT Decode(QImageReader& reader, const QString& picture, HRESULT deviceError
         return S_OK;
     switch (reader.error()) {
     case QImageReader::DeviceError:
-        return deviceError;
+        return Refuse(deviceError, picture, QStringLiteral("cannot be read where it lies"));
     case QImageReader::UnsupportedFormatError:
         return NotRead(picture, QStringLiteral("it is no picture file of a kind the program reads"));
     default:
@@ -435,19 +436,26 @@ LONG EncodedDepth(const QImage& pixels, LONG bitsPerPixel)
 
 } // namespace
 
-QString TakePictureRefusal(HRESULT hr, const QString& picture)
+PictureRefusal TakePictureRefusal(HRESULT hr, const QString& path)
 {
     const ComErrorInfoPtr info = GetErrorInfo();
-    const QString named = picture.isEmpty() ? kStreamPicture : FilePicture(picture);
-    if (info && !info->description.isEmpty()) {
-        QString words = info->description;
-        if (!picture.isEmpty() && words.startsWith(kStreamPicture + QLatin1Char(' ')))
-            words.replace(0, kStreamPicture.size(), named);
-        return words;
-    }
-    if (hr == E_OUTOFMEMORY)
-        return QStringLiteral("%1 cannot be read: there is not enough memory for its pixels.").arg(named);
-    return QStringLiteral("%1 cannot be read.").arg(named);
+    const QString named = path.isEmpty() ? kStreamPicture : FilePicture(path);
+    QString sentence;
+    if (info && !info->description.isEmpty())
+        sentence = info->description;
+    else if (hr == E_OUTOFMEMORY)
+        sentence = QStringLiteral("%1 cannot be read: there is not enough memory for its pixels.").arg(named);
+    else
+        sentence = QStringLiteral("%1 cannot be read.").arg(named);
+    // A picture read from a stream was not named by the engine: the caller names it.
+    if (!path.isEmpty() && !sentence.startsWith(named) && sentence.startsWith(kStreamPicture + QLatin1Char(' ')))
+        sentence.replace(0, kStreamPicture.size(), named);
+    QString reason = sentence;
+    if (reason.startsWith(named + QLatin1Char(' ')))
+        reason.replace(0, named.size(), QStringLiteral("it"));
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return {sentence, reason};
 }
 
 void Picture::Assign(QImage pixels, QImage matte)

@@ -9,6 +9,7 @@
 #include "imaging/maskpairing.h"
 #include "imaging/picture.h"
 #include "imaging/picturereader.h"
+#include "imaging/picturerefusal.h"
 #include "platform/prompt.h"
 #include "platform/storage/bytestreams.h"
 
@@ -162,31 +163,43 @@ ovuImage::ImagePtr LoadPage(const QString& path, int page, DWORD budget)
 
 } // namespace
 
-ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const ImportProgress& progress)
+ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const ImportProgress& progress,
+                                     QString* reason)
 {
+    const auto refused = [&](HRESULT hr) -> ovuImage::ImagePtr {
+        const ovuImage::PictureRefusal refusal = ovuImage::TakePictureRefusal(hr, path);
+        if (reason)
+            *reason = refusal.reason;
+        return nullptr;
+    };
+    // What the thread's error information holds after a failure is this load's.
+    SetErrorInfo(nullptr);
     {
         ovuImage::BoundedImageReader bounded(path);
         QImageReader& pages = bounded.reader();
         pages.setDecideFormatFromContent(true);
-        if (pages.imageCount() >= 2)
-            return LoadPage(path, SeekLargestPage(pages), budget);
+        if (pages.imageCount() >= 2) {
+            ovuImage::ImagePtr page = LoadPage(path, SeekLargestPage(pages), budget);
+            return page ? page : refused(E_FAIL);
+        }
     }
     ovuImage::ImagePtr picture;
     if (FAILED(ovuImage::CreateImage(&picture)))
-        return nullptr;
+        return refused(E_OUTOFMEMORY);
     std::shared_ptr<ovuImage::IImageExtended> extended;
+    HRESULT hr = E_FAIL;
     if (SUCCEEDED(ovuImage::QueryInterface(picture, &extended)) && SUCCEEDED(extended->Initialize(0))) {
         const ovuImage::SizeChooser chooser = [budget](const QSize& full) { return SizeForBudget(full, budget); };
         if (progress && QFileInfo(path).size() / kProgressUnit >= 1) {
             ProgressFileStream stream(path, progress);
-            if (!stream.Open())
-                return nullptr;
-            return SUCCEEDED(extended->LoadFromStreamReduced(&stream, chooser)) ? picture : nullptr;
+            hr = stream.Open() ? extended->LoadFromStreamReduced(&stream, chooser) : E_ACCESSDENIED;
+        } else {
+            hr = budget ? extended->LoadFileReduced(path, chooser) : picture->LoadFile(path, 24);
         }
-        const HRESULT hr = budget ? extended->LoadFileReduced(path, chooser) : picture->LoadFile(path, 24);
-        return SUCCEEDED(hr) ? picture : nullptr;
+    } else {
+        hr = picture->LoadFile(path, 24);
     }
-    return SUCCEEDED(picture->LoadFile(path, 24)) ? picture : nullptr;
+    return SUCCEEDED(hr) ? picture : refused(hr);
 }
 
 struct CImagesFromDiskWorker::Loaded {
@@ -195,6 +208,7 @@ struct CImagesFromDiskWorker::Loaded {
     ovuImage::ImagePtr preview;
     ImportKey key;
     QString failure; // a failure of the engine while making the preview
+    QString refusal; // why the picture reader did not load the file, as it says
 };
 
 CImagesFromDiskWorker::CImagesFromDiskWorker(ImportRun run, QObject* parent) : QThread(parent), m_run(std::move(run))
@@ -264,7 +278,7 @@ CImagesFromDiskWorker::LoadedPtr CImagesFromDiskWorker::LoadAhead(int position, 
         if (m_shown == position)
             emit FileProgress(percent);
     };
-    loaded->image = LoadImportPicture(path, budget, progress);
+    loaded->image = LoadImportPicture(path, budget, progress, &loaded->refusal);
     // A mask brings no key and is not shown.
     if (!loaded->image || !withKey)
         return loaded;

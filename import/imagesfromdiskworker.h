@@ -143,5 +143,7 @@ using ImportProgress = std::function<void(int percent)>;
 // Loads a picture file for the import: whole, or reduced so that it still covers a picture
 // of `budget` bytes of 24-bit pixels (0: whole). A file of several pages loads its largest
 // page (the first of equal ones). A file of at least 32768 bytes tells its progress as it
-// is read. Null when the file does not load.
-ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const ImportProgress& progress = {});
+// is read. Null when the file does not load; then `reason` says why, about the file as "it"
+// ("it is damaged: it ends before its last row of pixels").
+ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const ImportProgress& progress = {},
+                                     QString* reason = nullptr);

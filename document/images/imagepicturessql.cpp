@@ -17,6 +17,7 @@
 #include "imaging/ovuimage.h"
 #include "imaging/picture.h"
 #include "imaging/picturereader.h"
+#include "imaging/picturerefusal.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -479,8 +480,9 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageFile(const CObjectID& image
     if (file.isEmpty())
         Raise(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", __LINE__);
     const ovuImage::ImagePtr picture = NewPicture();
-    if (FAILED(picture->LoadFile(file, 0)))
-        Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
+    // The engine's words name the file and say what is wrong with it.
+    if (const HRESULT hr = picture->LoadFile(file, 0); FAILED(hr))
+        throw CMyException(E_CANNOT_OPEN_IMAGE_FILE, ovuImage::TakePictureRefusal(hr, file).sentence);
     if (!mask.isEmpty()) {
         // A mask file that does not load leaves the image without a picture.
         const ovuImage::ImagePtr matte = NewPicture();

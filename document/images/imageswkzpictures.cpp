@@ -10,6 +10,7 @@
 #include "foundation/pathhelpers.h"
 #include "imaging/picture.h"
 #include "imaging/picturereader.h"
+#include "imaging/picturerefusal.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/imagepages.h"
 #include "platform/storage/bytestreams.h"
@@ -598,8 +599,9 @@ ovuImage::ImagePtr CImagesWkz::OpenLinkedImageFile(const CObjectID& image, bool 
     if (file.empty())
         THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
     const ovuImage::ImagePtr picture = NewPicture(E_NOINTERFACE, "E_NOINTERFACE");
-    if (FAILED(picture->LoadFile(AsQString(file), 0)))
-        THROW_MY(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE");
+    // The engine's words name the file and say what is wrong with it.
+    if (const HRESULT hr = picture->LoadFile(AsQString(file), 0); FAILED(hr))
+        throw CMyException(E_CANNOT_OPEN_IMAGE_FILE, ovuImage::TakePictureRefusal(hr, AsQString(file)).sentence);
     if (!mask.empty()) {
         // A mask file that does not load leaves the image without a picture.
         const ovuImage::ImagePtr matte = NewPicture(E_NOINTERFACE, "E_NOINTERFACE");

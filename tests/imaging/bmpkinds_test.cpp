@@ -30,6 +30,13 @@ namespace {
 
 const HRESULT kBadData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
+// What the last failed load said.
+std::string LastWords()
+{
+    const ComErrorInfoPtr info = GetErrorInfo();
+    return info ? info->description.toStdString() : std::string();
+}
+
 // The exact widening of a channel of `bits` bits to eight.
 int Widen(quint32 value, int bits)
 {
@@ -204,7 +211,7 @@ TEST_P(BmpKinds, ReadsThePixelsTheFileHoldsOnEveryWayIn)
     const QString path = Write("kind.bmp", bytes);
 
     ImagePtr fromFile = NewPicture();
-    ASSERT_EQ(fromFile->LoadFile(path, 0), S_OK) << TakePictureRefusal(E_FAIL, QString()).toStdString();
+    ASSERT_EQ(fromFile->LoadFile(path, 0), S_OK) << LastWords();
     EXPECT_LE(Difference(PixelsOf(fromFile), f.expected), f.tolerance) << "the linked file";
     if (f.tolerance == 0) {
         EXPECT_EQ(Form(fromFile), Form(Make(AsKept(f)))) << "the pixels and their form";
@@ -545,7 +552,7 @@ TEST_F(FilesOnDisk, BmpFilesImageMagickWritesReadAsItReadsThem)
             expected.setPixel(i % 61, i / 61, qRgba(p[0], p[1], p[2], p[3]));
         }
         ImagePtr picture = NewPicture();
-        ASSERT_EQ(picture->LoadFile(bmp, 0), S_OK) << TakePictureRefusal(E_FAIL, QString()).toStdString();
+        ASSERT_EQ(picture->LoadFile(bmp, 0), S_OK) << LastWords();
         EXPECT_LE(Difference(PixelsOf(picture), expected), c.tolerance);
     }
 }

@@ -32,6 +32,13 @@ namespace {
 
 const HRESULT kBadData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
+// What the last failed load said.
+std::string LastWords()
+{
+    const ComErrorInfoPtr info = GetErrorInfo();
+    return info ? info->description.toStdString() : std::string();
+}
+
 // A file and the picture it holds, as a picture keeps it.
 struct PngKind {
     PngSpec spec;
@@ -179,7 +186,7 @@ TEST_P(PngKinds, ReadsThePixelsTheFileHoldsOnEveryWayIn)
     for (int read = 0; read < 3; ++read) {
         SCOPED_TRACE(read);
         ImagePtr fromFile = NewPicture();
-        ASSERT_EQ(fromFile->LoadFile(path, 0), S_OK) << TakePictureRefusal(E_FAIL, QString()).toStdString();
+        ASSERT_EQ(fromFile->LoadFile(path, 0), S_OK) << LastWords();
         EXPECT_EQ(Form(fromFile), expected) << "the linked file";
         EXPECT_EQ(PixelsOf(fromFile).format(), k.expected.format());
 

@@ -5,8 +5,11 @@
 #include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/profile.h"
+#include "support/testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -192,6 +195,55 @@ TEST_F(ImagesFromDiskWorkerTest, LargeFilesTellTheirProgressAsTheyAreRead)
     std::vector<int> told;
     EXPECT_TRUE(LoadImportPicture(small, 0, [&](int percent) { told.push_back(percent); }));
     EXPECT_TRUE(told.empty());
+}
+
+// A file that is no picture, or one that cannot fill its picture, does not load and says why
+// in words about it, at once and without making the picture it only claims; whether it is
+// read whole or as a stream that tells its progress.
+TEST_F(ImagesFromDiskWorkerTest, AFileThatDoesNotLoadSaysWhyAtOnce)
+{
+    const auto seed = [](const char* name) {
+        QFile file(testsupport::sourceDir() + QStringLiteral("/fuzz/corpus/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    // Qt's writer makes plain BMP files: 60 KB of rows, cut short by a few.
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        QImage pixels(200, 100, QImage::Format_RGB32);
+        pixels.fill(Qt::darkCyan);
+        ASSERT_TRUE(pixels.save(&buffer, "BMP"));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"v4.bmp", seed("bmpfiles/crash-v4-header-claiming-16384-square-and-no-rows"),
+         "it is damaged: it ends before its last row of pixels"},
+        {"runs.bmp", seed("bmpfiles/slow-run-lengths-of-48-megapixels-in-254-bytes"),
+         "it is damaged: it is larger than its compressed pixels could fill"},
+        {"text.png", seed("pngfiles/slow-text-chunk-of-44-bytes-claiming-gigabytes"),
+         "it is damaged: it ends before its last row of pixels"},
+        {"cut.bmp", plain.chopped(500), "it is damaged: it ends before its last row of pixels"},
+        {"notes.jpg", "not a picture", "it cannot be read: it is no picture file of a kind the program reads"},
+        {"empty.jpg", QByteArray(), "it is empty"},
+    };
+    for (const auto& c : cases) {
+        const QString path = QDir(m_dir.path()).filePath(QLatin1String(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        QString reason;
+        EXPECT_FALSE(LoadImportPicture(path, 0, [](int) {}, &reason)) << c.name;
+        EXPECT_EQ(reason, QLatin1String(c.reason)) << c.name;
+        EXPECT_LT(timer.elapsed(), 1000) << c.name;
+    }
 }
 
 } // namespace

@@ -270,6 +270,25 @@ TYPED_TEST_P(ImageRecordsContract, LinkedImagesReadTheirFile)
         EXPECT_EQ(e.code, E_CANNOT_FIND_IMAGE_FILE);
     }
     EXPECT_TRUE(store.GetOriginalImage(image, true).isNull());
+
+    // A file that cannot fill its picture is refused in words that name it; no picture of it
+    // shows what the memory held.
+    QFile seed(testsupport::sourceDir() + QStringLiteral("/fuzz/corpus/bmpfiles/crash-palette-rows-cut-short"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(seed.readAll());
+    damaged.close();
+    try {
+        store.GetFinalBitmap(image);
+        ADD_FAILURE() << "a damaged linked file was read";
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.code, E_CANNOT_OPEN_IMAGE_FILE);
+        EXPECT_EQ(QString::fromLocal8Bit(e.what()),
+                  QStringLiteral("The picture file \"%1\" is damaged: it ends before its last row of pixels.")
+                      .arg(QString::fromStdU16String(store.GetLinkedImageFile(image))));
+    }
+    EXPECT_TRUE(store.GetOriginalImage(image, true).isNull());
 }
 
 // Four quadrants of their own colours, so that a turn or a mirror shows.

@@ -1,0 +1,25 @@
+#pragma once
+
+// The words of a picture the engine refused to load.
+
+#include "platform/hresult.h"
+
+#include <QString>
+
+namespace ovuImage {
+
+struct PictureRefusal {
+    // 'The picture file "/p/a.bmp" is damaged: it ends before its last row of pixels.'
+    QString sentence;
+    // The same about "it", for a line that names the file already: 'it is damaged: it ends
+    // before its last row of pixels'.
+    QString reason;
+};
+
+// A failed load of a picture says in the thread's error information what is wrong, naming
+// the picture: a file by its path, a picture read from a stream as "The picture". This takes
+// those words (clearing them) for the failure `hr` of a load, the picture named by `path`
+// (empty keeps the engine's name); words of its own for a failure that said none.
+PictureRefusal TakePictureRefusal(HRESULT hr, const QString& path);
+
+} // namespace ovuImage
