@@ -408,7 +408,7 @@ CImagesFromDiskWorker::Step CImagesFromDiskWorker::LoadWithRetry(int position, s
         throw std::runtime_error((*loaded)->failure.toStdString());
     while (!(*loaded)->image) {
         ResetReply();
-        emit Question(entry.path, (*loaded)->exists ? FileNotLoaded : FileMissing);
+        emit Question(entry.path, (*loaded)->exists ? FileNotLoaded : FileMissing, (*loaded)->refusal);
         int answer = 0;
         if (WaitForReply(&answer) == WaitResult::Stopped || answer == IDABORT)
             return Step::Stop;
@@ -430,7 +430,7 @@ CImagesFromDiskWorker::Step CImagesFromDiskWorker::HandOver(int position, const 
     const ImportFileEntry& entry = m_run.entries[size_t(position)];
     if (m_run.indexed && entry.number < 1) {
         ResetReply();
-        emit Question(entry.path, InvalidImageNumber);
+        emit Question(entry.path, InvalidImageNumber, QString());
         int answer = 0;
         if (WaitForReply(&answer) == WaitResult::Stopped || answer == IDCANCEL)
             return Step::Stop;

@@ -94,8 +94,9 @@ signals:
     void FileStarted(const QString& path, int position, int count);
     void FileProgress(int percent);
     // Abort, Retry or Ignore for a missing file; Ignore alone for one that did not load; OK
-    // or Cancel for an invalid image number.
-    void Question(const QString& path, int problem);
+    // or Cancel for an invalid image number. `reason` says why a file did not load, about
+    // the file as "it".
+    void Question(const QString& path, int problem, const QString& reason);
     void ImageReady(ImportedImagePtr record);
     void FileDone(const QString& path, int position, int count);
     // The run ends because of a failure; RunEnded follows.

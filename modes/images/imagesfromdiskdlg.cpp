@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -47,6 +48,8 @@ const char* const kUnableToRead = "Unable to read file %1";
 const char* const kInvalidNumber = "Invalid image number for %1";
 const char* const kFinished = "Finished, %1 imported";
 const char* const kStopped = "Stopped, %1 imported";
+// The files not read that the end of a run names in its box; the rest are in its details.
+constexpr int kNotReadShown = 10;
 const char* const kUnreadableBarcodes =
     "The barcode of %1 picture(s) could not be read; they were taken as pictures without a barcode.";
 
@@ -492,7 +495,7 @@ void CImagesFromDiskDlg::Start()
             [this](const QString& path, int position, int count) { OnFileStarted(path, position, count); });
     connect(worker, &CImagesFromDiskWorker::FileProgress, receiver, [this](int percent) { m_fileProgress->setValue(percent); });
     connect(worker, &CImagesFromDiskWorker::Question, receiver,
-            [this](const QString& path, int problem) { OnQuestion(path, problem); });
+            [this](const QString& path, int problem, const QString& reason) { OnQuestion(path, problem, reason); });
     connect(worker, &CImagesFromDiskWorker::ImageReady, receiver,
             [this](const ImportedImagePtr& record) { OnImageReady(record); });
     connect(worker, &CImagesFromDiskWorker::FileDone, receiver, [this](const QString&, int position, int count) {
@@ -521,9 +524,12 @@ void CImagesFromDiskDlg::OnFileStarted(const QString& path, int position, int co
     m_status->setText(QString::fromLatin1(kFileOfCount).arg(position + 1).arg(count));
 }
 
-void CImagesFromDiskDlg::OnQuestion(const QString& path, int problem)
+void CImagesFromDiskDlg::OnQuestion(const QString& path, int problem, const QString& reason)
 {
     int answer = IDIGNORE;
+    // A file that does not load asks nothing; the run's end says why it was left out.
+    if (problem == FileNotLoaded)
+        m_tally.notRead.push_back({path, reason});
     if (problem == FileMissing)
         answer = AfxMessageBox(QString::fromLatin1(kUnableToRead).arg(path), MB_ICONWARNING | MB_ABORTRETRYIGNORE);
     else if (problem == InvalidImageNumber)
@@ -575,7 +581,34 @@ QString CImagesFromDiskDlg::RunSummaryText(const RunTally& tally)
     if (tally.barcodesNotRead > 0)
         lines << Tr("Barcodes that could not be read: %1; those pictures came in without a barcode.")
                      .arg(tally.barcodesNotRead);
-    return lines.join(QLatin1Char('\n'));
+    const QString notRead = NotReadText(tally);
+    if (!notRead.isEmpty())
+        lines << PromptMainText(notRead);
+    return WithPromptDetails(lines.join(QLatin1Char('\n')), PromptDetails(notRead));
+}
+
+QString CImagesFromDiskDlg::NotReadText(const RunTally& tally)
+{
+    if (tally.notRead.empty())
+        return QString();
+    const auto line = [](const NotRead& file) {
+        const QString reason = file.reason.isEmpty() ? Tr("it cannot be read") : file.reason;
+        return Tr("%1: %2.").arg(QDir::toNativeSeparators(file.path), reason);
+    };
+    const int count = int(tally.notRead.size());
+    QStringList shown{count == 1 ? Tr("1 file could not be read and was left out:")
+                                 : Tr("%1 files could not be read and were left out:").arg(count)};
+    QStringList all;
+    for (const NotRead& file : tally.notRead) {
+        all << line(file);
+        if (shown.size() <= kNotReadShown)
+            shown << all.back();
+    }
+    if (count <= kNotReadShown)
+        return shown.join(QLatin1Char('\n'));
+    // A long list goes behind the box's details, whole.
+    shown << Tr("and %1 more (see the details).").arg(count - kNotReadShown);
+    return WithPromptDetails(shown.join(QLatin1Char('\n')), all.join(QLatin1Char('\n')));
 }
 
 void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
@@ -657,9 +690,14 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
     if (finished) {
         // The window goes: the run's outcome is said where the user sees it.
         hide();
-        AfxMessageBox(RunSummaryText(m_tally), unreadable > 0 || m_tally.unmatched > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
-    } else if (unreadable > 0) {
-        AfxMessageBox(QString::fromLatin1(kUnreadableBarcodes).arg(unreadable), MB_ICONINFORMATION);
+        const bool warn = unreadable > 0 || m_tally.unmatched > 0 || !m_tally.notRead.empty();
+        AfxMessageBox(RunSummaryText(m_tally), warn ? MB_ICONWARNING : MB_ICONINFORMATION);
+    } else {
+        if (unreadable > 0)
+            AfxMessageBox(QString::fromLatin1(kUnreadableBarcodes).arg(unreadable), MB_ICONINFORMATION);
+        // A stopped run stays in its window, whose red rows do not say why.
+        if (!m_tally.notRead.empty())
+            AfxMessageBox(NotReadText(m_tally), MB_ICONWARNING);
     }
 }
 

@@ -89,20 +89,29 @@ public:
     QString GetStatusText() const;
     QString GetPreviousResultText() const;
 
+    // A file the run could not read, and why, about the file as "it".
+    struct NotRead {
+        QString path;
+        QString reason;
+    };
     // What the last run brought in: pictures added, how many were matched and by what,
-    // how many were not, lead pictures read for their barcode and not added, and barcodes
-    // that could not be read.
+    // how many were not, lead pictures read for their barcode and not added, barcodes
+    // that could not be read, and the files that could not be read.
     struct RunTally {
         int imported = 0;
         int notAdded = 0;
         int byFileName = 0, byBarcode = 0, byMetadata = 0, toNewSubject = 0;
         int unmatched = 0;
         int barcodesNotRead = 0;
+        std::vector<NotRead> notRead;
         int Matched() const { return byFileName + byBarcode + byMetadata + toNewSubject; }
     };
     const RunTally& GetRunTally() const { return m_tally; }
     // The words a finished run ends with.
     static QString RunSummaryText(const RunTally& tally);
+    // The files of the run that could not be read, each with why; a long list is whole in
+    // the text's details (WithPromptDetails). Empty when every file was read.
+    static QString NotReadText(const RunTally& tally);
 
     long OnEvent(EventSource* source, Event& event) override;
 
@@ -129,7 +138,7 @@ private:
 
     // From the worker.
     void OnFileStarted(const QString& path, int position, int count);
-    void OnQuestion(const QString& path, int problem);
+    void OnQuestion(const QString& path, int problem, const QString& reason);
     void OnImageReady(const ImportedImagePtr& record);
     void OnFailed(const QString& message);
     void EndOfRun(bool finished, int imported);

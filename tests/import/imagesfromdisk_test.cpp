@@ -7,8 +7,11 @@
 #include "modes/images/imagesfromdiskdlg.h"
 #include "platform/prompt.h"
 #include "support/screenshot.h"
+#include "support/testsupport.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -175,12 +178,16 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
 
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 4 imported"));
     EXPECT_FALSE(m_dialog->isVisible());
-    // The window goes; the one box left says what came in, how it was matched and what not.
+    // The window goes; the one box left says what came in, how it was matched, what not, and
+    // which file was left out and why.
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(Summary(), QStringLiteral("4 pictures came in.\n"
                                         "Matched: 3 (1 by barcode, 2 by metadata (EXIF)).\n"
                                         "Not matched: 1.\n"
-                                        "Barcodes that could not be read: 3; those pictures came in without a barcode."));
+                                        "Barcodes that could not be read: 3; those pictures came in without a barcode.\n"
+                                        "1 file could not be read and was left out:\n") +
+                             File(QStringLiteral("notes.txt")) +
+                             QStringLiteral(": it cannot be read: it is no picture file of a kind the program reads."));
     ASSERT_EQ(Images().size(), 4u);
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0001.jpg"))), QStringLiteral("subject A100"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
@@ -439,6 +446,57 @@ TEST_P(ImagesFromDiskTest, ALinkedFileOfSeveralPagesIsReadAtItsLargestPageEveryw
             << read.first << " " << std::hex << middle;
     }
     EXPECT_EQ(BitmapToQImage(store.GetFinalBitmap(image)).size(), QSize(300, 400));
+}
+
+// Files that are no sound picture are left out without a question, and the run's end names
+// each with what is wrong; a long list is whole in the box's details.
+TEST_P(ImagesFromDiskTest, FilesThatCannotBeReadAreNamedWithWhyAtTheEnd)
+{
+    const auto seed = [](const char* name) {
+        QFile file(testsupport::sourceDir() + QStringLiteral("/fuzz/corpus/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    WriteJpeg(File(QStringLiteral("1.jpg")), Photo(1, QString()));
+    write(QStringLiteral("2.bmp"), seed("bmpfiles/crash-v4-header-claiming-16384-square-and-no-rows"));
+    write(QStringLiteral("3.png"), seed("pngfiles/slow-text-chunk-of-44-bytes-claiming-gigabytes"));
+    write(QStringLiteral("4.jpg"), QByteArray());
+    m_dialog->AddFolder(m_files.path());
+    QElapsedTimer timer;
+    timer.start();
+    Run({IDOK});
+    EXPECT_LT(timer.elapsed(), 20000);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].style & MB_ICONMASK, MB_ICONWARNING);
+    const QString damaged = QStringLiteral(": it is damaged: it ends before its last row of pixels.");
+    EXPECT_TRUE(Summary().endsWith(QStringLiteral("\n3 files could not be read and were left out:\n") +
+                                   File(QStringLiteral("2.bmp")) + damaged + QLatin1Char('\n') +
+                                   File(QStringLiteral("3.png")) + damaged + QLatin1Char('\n') +
+                                   File(QStringLiteral("4.jpg")) + QStringLiteral(": it is empty.")))
+        << Summary().toStdString();
+    EXPECT_TRUE(m_asked[0].details.isEmpty());
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 1);
+    ASSERT_EQ(m_dialog->GetRowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(m_dialog->IsRowFailed(row)) << row;
+
+    // Twelve of them: ten named in the box, all twelve in its details.
+    m_dialog->show();
+    for (int n = 10; n < 22; ++n)
+        write(QStringLiteral("%1.bmp").arg(n), seed("bmpfiles/crash-palette-rows-cut-short"));
+    m_dialog->AddFolder(m_files.path());
+    Run({IDOK});
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(Summary().contains(QStringLiteral("15 files could not be read and were left out:\n")));
+    EXPECT_TRUE(Summary().endsWith(QStringLiteral("\nand 5 more (see the details)."))) << Summary().toStdString();
+    EXPECT_EQ(Summary().count(QStringLiteral(": it is ")), 10);
+    EXPECT_EQ(m_asked[0].details.count(QStringLiteral(": it is ")), 15);
+    EXPECT_TRUE(m_asked[0].details.contains(File(QStringLiteral("21.bmp")) + damaged)) << m_asked[0].details.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),
