@@ -81,21 +81,13 @@ QString GridRealText(double value, int decimals)
     QString text = QString::number(std::fabs(value), 'f', decimals);
     if (decimals == 0)
         text += QLatin1Char('.');
+    // Written with the user's decimal mark, so that the text reads back as the same number
+    // ("1.234" with three decimals would read as a thousand and more under German).
+    text.replace(QLatin1Char('.'), UserLocale().decimalPoint());
     if (value < 0)
         text.prepend(QLatin1Char('-'));
     return text;
 }
-
-namespace {
-
-// The leading decimal number of a text with "." as decimal point, as the C library reads it.
-double LeadingReal(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
-}
-
-} // namespace
 
 QVariant GridValueFromText(int type, const QString& text, bool* changes)
 {
@@ -104,10 +96,16 @@ QVariant GridValueFromText(int type, const QString& text, bool* changes)
     switch (type) {
     case GVT_MULTILINE:
         return text.isEmpty() ? QVariant() : QVariant(text);
-    case GVT_INTEGER:
-        return text.isEmpty() ? QVariant() : QVariant(ReadLeadingInteger(text));
-    case GVT_REAL:
-        return text.isEmpty() ? QVariant() : QVariant(LeadingReal(text));
+    case GVT_INTEGER: {
+        if (text.isEmpty())
+            return QVariant();
+        int number = 0;
+        return QVariant(ParseTypedInteger(text, number) ? number : ReadLeadingInteger(text));
+    }
+    case GVT_REAL: {
+        double number = 0;
+        return ParseTypedReal(text, number) ? QVariant(number) : QVariant();
+    }
     case GVT_DATE: {
         const COleDateTime date = ParseLocaleDate(text);
         return date.GetStatus() == COleDateTime::valid ? GridDateValue(date) : QVariant();
@@ -127,22 +125,63 @@ QVariant GridValueFromText(int type, const QString& text, bool* changes)
 
 bool GridRefusesText(int type, const QString& text)
 {
-    if (type != GVT_DATE || text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty())
         return false;
-    return ParseLocaleDate(text).GetStatus() != COleDateTime::valid;
+    switch (type) {
+    case GVT_DATE:
+        return ParseLocaleDate(text).GetStatus() != COleDateTime::valid;
+    case GVT_CURRENCY:
+        return ParseCurrency(text.trimmed()).GetStatus() != COleCurrency::valid;
+    case GVT_INTEGER: {
+        int number = 0;
+        return !ParseTypedInteger(text, number);
+    }
+    case GVT_REAL: {
+        double number = 0;
+        return !ParseTypedReal(text, number);
+    }
+    default:
+        return false;
+    }
 }
 
-QString GridNotADateMessage(const QString& refused, int more)
+QString GridRefusalMessage(int type, const QString& refused, int more)
 {
-    const QString example = FormatShortDateNumeric(COleDateTime::GetCurrentTime());
+    // What a cell of the type holds (one, several) and a value it takes, as the user writes it.
+    QString one;
+    QString several;
+    QString example;
+    switch (type) {
+    case GVT_DATE:
+        one = QStringLiteral("date");
+        several = QStringLiteral("dates");
+        example = FormatShortDateLongYear(COleDateTime::GetCurrentTime());
+        break;
+    case GVT_CURRENCY:
+        one = QStringLiteral("amount");
+        several = QStringLiteral("amounts");
+        example = FormatCurrency(COleCurrency(CY{295000}));
+        break;
+    case GVT_INTEGER:
+        one = QStringLiteral("whole number");
+        several = QStringLiteral("whole numbers");
+        example = QStringLiteral("12");
+        break;
+    default:
+        one = QStringLiteral("number");
+        several = QStringLiteral("numbers");
+        example = FormatTypedReal(12.5, 1);
+        break;
+    }
+    const QString article = one.startsWith(QLatin1Char('a')) ? QStringLiteral("an") : QStringLiteral("a");
     if (more <= 0)
-        return QStringLiteral("\"%1\" is not a date. Type a date such as %2; the cell keeps its date.")
-            .arg(refused, example);
-    return QStringLiteral("\"%1\" and %2 more pasted values are not dates. Type a date such as %3; those cells "
-                          "keep their dates.")
+        return QStringLiteral("\"%1\" is not %2 %3. Type %2 %3 such as %4; the cell keeps its %3.")
+            .arg(refused, article, one, example);
+    return QStringLiteral("\"%1\" and %2 more pasted values are not %3. Type %4 %5 such as %6; those cells "
+                          "keep their values.")
         .arg(refused)
         .arg(more)
-        .arg(example);
+        .arg(several, article, one, example);
 }
 
 QString GridTextFromValue(int type, int typeArg, const QVariant& value, bool* changes)

@@ -62,8 +62,8 @@ public:
 QString GridStoredText(const QString& text);
 QString GridShownText(const QString& stored);
 
-// The text of a real number with the given decimals: "." as decimal point whatever the
-// locale, written even for 0 decimals ("12."); "0" before it for values below 1.
+// The text of a real number with the given decimals: the user's decimal mark, written even
+// for 0 decimals ("12."); "0" before it for values below 1.
 QString GridRealText(double value, int decimals);
 
 // The value a cell of the type takes from a text; an empty QVariant when the type takes none
@@ -71,11 +71,13 @@ QString GridRealText(double value, int decimals);
 // alone.
 QVariant GridValueFromText(int type, const QString& text, bool* changes = nullptr);
 // Whether a cell of the type refuses the text rather than lose its value to it: a date cell
-// takes a date or nothing.
+// takes a date or nothing, a currency cell an amount, a number cell a number (as the locale
+// helpers read typed numbers), an integer cell a whole number.
 bool GridRefusesText(int type, const QString& text);
-// The warning for a text a date cell refused, with `more` the count of further refused texts
-// told in the same box; the cells keep their dates.
-QString GridNotADateMessage(const QString& refused, int more = 0);
+// The warning for a text a cell of the type refused, with `more` the count of further refused
+// texts told in the same box; the cells keep their values. Its example is written as the user
+// types one (a date with its four-digit year).
+QString GridRefusalMessage(int type, const QString& refused, int more = 0);
 // The text a cell of the type shows for a value; `changes` is false for the types whose text
 // the value leaves alone. Choices are looked up by the caller (type 1).
 QString GridTextFromValue(int type, int typeArg, const QVariant& value, bool* changes = nullptr);

@@ -50,6 +50,7 @@ bool CGridCore::PasteText(int row, int column, const QString& text)
     if (!IsCellEditable(row, column))
         return false;
     QStringList refused;
+    int refusedType = GVT_TEXT;
     // Fields are split at tabs only and empty ones kept, so that a copied range with blank
     // cells, or with commas in a text, lands where it came from.
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -69,11 +70,13 @@ bool CGridCore::PasteText(int row, int column, const QString& text)
             const QString pasted = parts.at(field).trimmed();
             // A text the cell cannot take leaves the cell as it was, and the user is told.
             if (GridRefusesText(GetItemType(targetRow, targetColumn), pasted)) {
+                if (refused.isEmpty())
+                    refusedType = GetItemType(targetRow, targetColumn);
                 refused << pasted;
                 continue;
             }
             SendNotify(GVN_BEGINLABELEDIT, targetRow, targetColumn);
-            SetItemText(targetRow, targetColumn, pasted);
+            SetTypedText(targetRow, targetColumn, pasted);
             SetModified(true, targetRow, targetColumn);
             SendNotify(GVN_ENDLABELEDIT, targetRow, targetColumn);
             const uint32_t state = GetItemState(targetRow, targetColumn);
@@ -83,7 +86,7 @@ bool CGridCore::PasteText(int row, int column, const QString& text)
     }
     Repaint();
     if (!refused.isEmpty())
-        AfxMessageBox(GridNotADateMessage(refused.first(), int(refused.size()) - 1), MB_ICONWARNING);
+        AfxMessageBox(GridRefusalMessage(refusedType, refused.first(), int(refused.size()) - 1), MB_ICONWARNING);
     return true;
 }
 

@@ -648,6 +648,24 @@ bool CGridCore::SetItemText(int row, int column, const QString& text)
     return true;
 }
 
+bool CGridCore::SetTypedText(int row, int column, const QString& text)
+{
+    if (!SetItemText(row, column, text))
+        return false;
+    switch (GetItemType(row, column)) {
+    case GVT_INTEGER:
+    case GVT_REAL:
+    case GVT_DATE:
+    case GVT_CURRENCY:
+        if (const QVariant value = GetItemValue(row, column); value.isValid())
+            SetItemValue(row, column, value);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 bool CGridCore::SetItemValue(int row, int column, const QVariant& value)
 {
     CGridCell* cell = GetCell(row, column);

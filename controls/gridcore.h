@@ -136,6 +136,10 @@ public:
     // A null QString leaves the cell counted as never given text.
     virtual bool SetItemText(int row, int column, const QString& text);
     virtual bool SetItemValue(int row, int column, const QVariant& value);
+    // Text the user typed or pasted: the cell's value read from it as SetItemText reads it,
+    // and for a cell of a number, amount or date that read one the text written as the cell
+    // writes that value ("29.5" shows "29,50 €" in a currency cell under German).
+    bool SetTypedText(int row, int column, const QString& text);
     bool SetItemType(int row, int column, int type, int typeArg = 0);
     int GetItemType(int row, int column) const;
     bool SetItemState(int row, int column, uint32_t state);

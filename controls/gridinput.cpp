@@ -813,7 +813,7 @@ void CGridCtrl::OnEditCell(int row, int column, int firstChar)
 void CGridCtrl::OnEndEditCell(int row, int column, const QString& text)
 {
     SetModified(true, row, column);
-    SetItemText(row, column, text);
+    SetTypedText(row, column, text);
 }
 
 void CGridCtrl::OnEndEditCellValue(int row, int column, const QVariant& value)
@@ -830,17 +830,17 @@ void CGridCtrl::OnEndInPlaceEdit(const GridItem& result)
         if (!IsValid(row, column))
             return;
         bool changed = false;
+        const bool textDiffers = (result.mask & GVIF_TEXT) && result.text != GetItemText(row, column);
         if (result.mask & GVIF_VALUE) {
-            if (!GridSameValue(result.value, GetItemValue(row, column))) {
+            // The value is what was typed; its text is written from it, never read back from a
+            // shown text that may have lost something (the century of a short date).
+            if (!GridSameValue(result.value, GetItemValue(row, column)) || textDiffers) {
                 OnEndEditCellValue(row, column, result.value);
                 changed = true;
             }
-        }
-        if (result.mask & GVIF_TEXT) {
-            if (result.text != GetItemText(row, column)) {
-                OnEndEditCell(row, column, result.text);
-                changed = true;
-            }
+        } else if (textDiffers) {
+            OnEndEditCell(row, column, result.text);
+            changed = true;
         }
         InvalidateCell(row, column);
         SendNotify(GVN_ENDLABELEDIT, row, column);

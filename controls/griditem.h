@@ -4,6 +4,8 @@
 // record of GetItem/SetItem and column templates, the value types, the cell state bits, the
 // notification codes and the keys that end an in-place edit.
 
+#include "foundation/gridvaluetypes.h"
+
 #include <QFont>
 #include <QMetaType>
 #include <QString>
@@ -30,21 +32,6 @@ enum GridItemMask : uint32_t {
     GVIF_ELLIPSIS = 0x0200,
     GVIF_PARAM = 0x1000,
     GVIF_VALUE2 = 0x2000,
-};
-
-// A cell's value type: how its text and value convert, how it is drawn and edited.
-enum GridValueType : int {
-    GVT_TEXT = 0,
-    GVT_CHOICE = 1,     // one of the column's choices
-    GVT_MULTILINE = 2,
-    GVT_INTEGER = 3,
-    GVT_REAL = 4,       // type argument: number of decimals
-    GVT_DATE = 5,
-    GVT_CURRENCY = 6,
-    GVT_CHECKBOX = 7,
-    GVT_OWNERDRAW = 8,
-    GVT_EXPANDBOX = 9,
-    GVT_BUTTON = 10,
 };
 
 enum GridCellState : uint32_t {

@@ -112,8 +112,14 @@ QVariant CGridCore::SortValue(int type, int row, int column) const
     case GVT_INTEGER:
     case GVT_REAL:
     case GVT_DATE:
-    case GVT_CURRENCY:
+    case GVT_CURRENCY: {
+        // The cell's own value, when it has one of the column's kind: the shown text may have
+        // lost something (a short date its century).
+        const QVariant value = GetItemValue(row, column);
+        if (value.isValid() && GetItemType(row, column) == type)
+            return value;
         return GridValueFromText(type, GetItemText(row, column));
+    }
     default:
         return QVariant();
     }

@@ -219,6 +219,14 @@ CInPlaceEdit::CInPlaceEdit(QWidget* parent, const QRect& rect, Qt::Alignment ali
 
 GridItem CInPlaceEdit::Result() const
 {
+    // A number cell keeps its number when what was typed reads as none, and the user is told.
+    const int numberType = m_filter == FilterInteger ? GVT_INTEGER : m_filter == FilterReal ? GVT_REAL : GVT_TEXT;
+    if (numberType != GVT_TEXT && text() != ShownText() && GridRefusesText(numberType, text())) {
+        QTimer::singleShot(0, qApp, [typed = text().trimmed(), numberType] {
+            AfxMessageBox(GridRefusalMessage(numberType, typed), MB_ICONWARNING);
+        });
+        return TextResult(ShownText());
+    }
     QString value = text();
     value.replace(kLineBreakMark, QLatin1Char('\r'));
     return TextResult(value);
@@ -330,53 +338,59 @@ void CInPlaceEdit::Paste()
     insert(pasted);
 }
 
-namespace {
-
-// The text read as a value of the kind and formatted back by it; nothing when it does not read.
-template <class Value>
-std::optional<QString> ReadBack(const QString& typed, Value (*parse)(const QString&), QString (*format)(const Value&))
-{
-    const Value value = parse(typed);
-    if (value.GetStatus() != Value::valid)
-        return std::nullopt;
-    return format(value);
-}
-
-} // namespace
-
 CInPlaceReformatted::CInPlaceReformatted(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id,
-                                         int row, int column, const QString& shownText, int firstChar,
-                                         Reformat reformat, QString (*notRead)(const QString& typed))
-    : CInPlaceLineEdit(parent, rect, alignment, id, row, column), m_reformat(std::move(reformat)), m_notRead(notRead)
+                                         int row, int column, const QVariant& initial, const QString& shownText,
+                                         int firstChar, int cellType, Read read, Show show)
+    : CInPlaceLineEdit(parent, rect, alignment, id, row, column), m_initial(initial), m_cellType(cellType),
+      m_read(read), m_show(show)
 {
     Start(shownText, firstChar);
 }
 
 GridItem CInPlaceReformatted::Result() const
 {
+    GridItem result = TextResult(QString());
+    result.mask |= GVIF_VALUE;
+    result.type = m_cellType;
     const QString typed = Blank(text());
     if (typed.isEmpty())
-        return TextResult(QString());
-    if (const std::optional<QString> formatted = m_reformat(typed))
-        return TextResult(*formatted);
-    // The user is told once the edit has ended: a box now would take the focus mid-edit.
-    if (m_notRead)
-        QTimer::singleShot(0, qApp, [typed, notRead = m_notRead] { AfxMessageBox(notRead(typed), MB_ICONWARNING); });
-    return TextResult(ShownText());
+        return result;
+    QVariant value = m_initial;
+    if (text() != ShownText()) {
+        const QVariant read = m_read(typed);
+        if (read.isValid()) {
+            value = read;
+        } else {
+            // The user is told once the edit has ended: a box now would take the focus mid-edit.
+            QTimer::singleShot(0, qApp, [typed, type = m_cellType] {
+                AfxMessageBox(GridRefusalMessage(type, typed), MB_ICONWARNING);
+            });
+        }
+    }
+    result.value = value;
+    result.text = value.isValid() ? m_show(value) : QString();
+    return result;
 }
 
 CInPlaceDate::CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
                            const COleDateTime& initial, int firstChar)
-    : CInPlaceReformatted(parent, rect, alignment, id, row, column, FormatShortDateNumeric(initial), firstChar,
-                          [](const QString& typed) { return ReadBack<COleDateTime>(typed, ParseLocaleDate, FormatShortDateNumeric); },
-                          // The user is told of a date that does not read.
-                          [](const QString& typed) { return GridNotADateMessage(typed); })
+    : CInPlaceReformatted(
+          parent, rect, alignment, id, row, column, GridDateValue(initial), FormatShortDateLongYear(initial),
+          firstChar, GVT_DATE, [](const QString& typed) { return GridDateValue(ParseLocaleDate(typed)); },
+          [](const QVariant& value) { return FormatShortDateNumeric(GridDateOf(value)); })
 {
 }
 
 CInPlaceCurrency::CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,
                                    int column, const COleCurrency& initial, int firstChar)
-    : CInPlaceReformatted(parent, rect, alignment, id, row, column, FormatCurrency(initial), firstChar,
-                          [](const QString& typed) { return ReadBack<COleCurrency>(typed, ParseCurrency, FormatCurrency); })
+    : CInPlaceReformatted(
+          parent, rect, alignment, id, row, column,
+          initial.GetStatus() == COleCurrency::valid ? QVariant::fromValue(initial) : QVariant(),
+          FormatCurrency(initial), firstChar, GVT_CURRENCY,
+          [](const QString& typed) {
+              const COleCurrency amount = ParseCurrency(typed);
+              return amount.GetStatus() == COleCurrency::valid ? QVariant::fromValue(amount) : QVariant();
+          },
+          [](const QVariant& value) { return FormatCurrency(GridCurrencyOf(value)); })
 {
 }

@@ -17,8 +17,6 @@
 
 #include <QLineEdit>
 
-#include <functional>
-#include <optional>
 
 // What the three edit-based editors share.
 class CInPlaceLineEdit : public QLineEdit, public CInPlaceCell {
@@ -95,25 +93,30 @@ private:
     bool m_lineBreaks;
 };
 
-// Cells whose typed text is read and formatted back: an empty text stays empty, and a text
-// that does not read keeps what the cell showed.
+// Cells whose typed text is read as a value: the result carries the value and the text the
+// cell shows for it. An empty text empties the cell; a text that does not read keeps what the
+// cell held, and the user is told.
 class CInPlaceReformatted : public CInPlaceLineEdit {
 protected:
-    // The text formatted back, or nothing when it does not read.
-    using Reformat = std::function<std::optional<QString>(const QString& typed)>;
-    // `notRead` (when given) makes the message the user is shown for a text that does not read.
+    // The cell's value read from the typed text; an empty QVariant when it does not read.
+    using Read = QVariant (*)(const QString& typed);
+    // The text the cell shows for a value.
+    using Show = QString (*)(const QVariant& value);
     CInPlaceReformatted(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
-                        const QString& shownText, int firstChar, Reformat reformat,
-                        QString (*notRead)(const QString& typed) = nullptr);
+                        const QVariant& initial, const QString& shownText, int firstChar, int cellType, Read read,
+                        Show show);
 
     GridItem Result() const override;
 
 private:
-    Reformat m_reformat;
-    QString (*m_notRead)(const QString& typed);
+    QVariant m_initial;
+    int m_cellType;
+    Read m_read;
+    Show m_show;
 };
 
-// Date cells: the date as a numeric short date, read in the user's date order.
+// Date cells: edited with a four-digit year, read in the user's date order, shown as a numeric
+// short date.
 class CInPlaceDate : public CInPlaceReformatted {
     Q_OBJECT
 
@@ -122,7 +125,8 @@ public:
                  const COleDateTime& initial, int firstChar);
 };
 
-// Currency cells: the amount in the user's currency format.
+// Currency cells: the amount in the user's currency format, its number read as the user typed
+// it ("29.50" is 29,50 under German).
 class CInPlaceCurrency : public CInPlaceReformatted {
     Q_OBJECT
 

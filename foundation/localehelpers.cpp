@@ -10,9 +10,12 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,93 @@ bool removeSuffix(QString& text, const QString& part)
     return true;
 }
 
+bool isBlankGroupMark(QChar c)
+{
+    return c.isSpace() || c == QChar(0x202F) || c == QChar(0x00A0);
+}
+
+// The digits and marks of a number without its sign, as "digits[.digits]"; nothing when
+// they make no number (TypedNumberText in the header says how marks are read).
+std::optional<QString> readNumberBody(const QString& body, const QLocale& locale)
+{
+    const QChar point = locale.decimalPoint();
+    const QChar group = locale.groupSeparator();
+    // Locales that group with a no-break space are typed with a plain one.
+    const bool blankGroups = isBlankGroupMark(group);
+    struct Mark {
+        QChar c;
+        int digitsAfter;
+    };
+    std::vector<Mark> marks;
+    std::vector<QString> pieces{QString()};
+    for (const QChar c : body) {
+        if (isAsciiDigit(c)) {
+            pieces.back() += c;
+            continue;
+        }
+        const bool mark = c == QLatin1Char('.') || c == QLatin1Char(',') || c == point || c == group ||
+                          (blankGroups && isBlankGroupMark(c));
+        if (!mark)
+            return std::nullopt;
+        // Two marks in a row are a slip, not a number.
+        if (!marks.empty() && pieces.back().isEmpty())
+            return std::nullopt;
+        marks.push_back({blankGroups && isBlankGroupMark(c) ? group : c, 0});
+        pieces.emplace_back();
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        marks[i].digitsAfter = pieces[i + 1].size();
+    const auto digitCount = [&] {
+        int n = 0;
+        for (const QString& p : pieces)
+            n += p.size();
+        return n;
+    };
+    if (digitCount() == 0)
+        return std::nullopt;
+
+    // Which mark is the decimal mark: the user's own when it stands there, else the last
+    // "." or "," when it is not followed by exactly three digits.
+    int decimal = -1;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].c != point)
+            continue;
+        if (decimal >= 0)
+            return std::nullopt;
+        decimal = int(i);
+    }
+    if (decimal < 0 && !marks.empty()) {
+        const Mark& last = marks.back();
+        const bool decimalLike = last.c == QLatin1Char('.') || last.c == QLatin1Char(',');
+        if (last.digitsAfter != 3) {
+            if (!decimalLike)
+                return std::nullopt;
+            decimal = int(marks.size()) - 1;
+        }
+    }
+    if (decimal >= 0 && decimal != int(marks.size()) - 1)
+        return std::nullopt; // marks after the decimal mark
+    // Every other mark groups: one and the same mark, not the decimal one, three digits after
+    // each and some before the first.
+    const int groups = decimal >= 0 ? decimal : int(marks.size());
+    for (int i = 0; i < groups; ++i) {
+        if (marks[std::size_t(i)].c != marks.front().c || marks[std::size_t(i)].digitsAfter != 3)
+            return std::nullopt;
+        if (decimal >= 0 && marks[std::size_t(i)].c == marks[std::size_t(decimal)].c)
+            return std::nullopt;
+    }
+    if (groups > 0 && (pieces.front().isEmpty() || pieces.front().size() > 3))
+        return std::nullopt;
+    QString number;
+    for (int i = 0; i <= groups; ++i)
+        number += pieces[std::size_t(i)];
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    if (decimal >= 0 && !pieces.back().isEmpty())
+        number += QLatin1Char('.') + pieces.back();
+    return number;
+}
+
 } // namespace
 
 int CollateNoCase(const QString& a, const QString& b)
@@ -200,6 +290,25 @@ QString FormatDate(const SYSTEMTIME& date, const QString& picture)
     return UserLocale().toString(d, picture);
 }
 
+namespace {
+
+// The short-date picture with month names as numbers ("MMMM", or else "MMM", made "MM").
+// The "C" locale is no user's choice, and its numeric form "d MM yyyy" reads as three loose
+// numbers: such a session writes ISO dates.
+QString numericDatePicture()
+{
+    if (UserLocale().language() == QLocale::C)
+        return QStringLiteral("yyyy-MM-dd");
+    QString picture = shortDatePicture();
+    if (picture.contains(QLatin1String("MMMM")))
+        picture.replace(QLatin1String("MMMM"), QLatin1String("MM"));
+    else
+        picture.replace(QLatin1String("MMM"), QLatin1String("MM"));
+    return picture;
+}
+
+} // namespace
+
 QString FormatShortDate(const COleDateTime& value)
 {
     SYSTEMTIME st;
@@ -213,16 +322,36 @@ QString FormatShortDateNumeric(const COleDateTime& value)
     SYSTEMTIME st;
     if (value.GetStatus() != COleDateTime::valid || !value.GetAsSystemTime(st))
         return QString();
-    // The "C" locale is no user's choice, and its numeric form "d MM yyyy" reads as three
-    // loose numbers: such a session shows dates as ISO dates.
-    if (UserLocale().language() == QLocale::C)
-        return FormatDate(st, QStringLiteral("yyyy-MM-dd"));
-    QString picture = shortDatePicture();
-    if (picture.contains(QLatin1String("MMMM")))
-        picture.replace(QLatin1String("MMMM"), QLatin1String("MM"));
-    else
-        picture.replace(QLatin1String("MMM"), QLatin1String("MM"));
-    return FormatDate(st, picture);
+    return FormatDate(st, numericDatePicture());
+}
+
+QString FormatShortDateLongYear(const COleDateTime& value)
+{
+    SYSTEMTIME st;
+    if (value.GetStatus() != COleDateTime::valid || !value.GetAsSystemTime(st))
+        return QString();
+    // A year of fewer than four letters ("yy", "y") is written in full.
+    const QString picture = numericDatePicture();
+    QString full;
+    bool quoted = false;
+    for (int i = 0; i < picture.size();) {
+        const QChar c = picture[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            full += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('y')) {
+            full += c;
+            ++i;
+            continue;
+        }
+        while (i < picture.size() && picture[i] == QLatin1Char('y'))
+            ++i;
+        full += QStringLiteral("yyyy");
+    }
+    return FormatDate(st, full);
 }
 
 QString FormatTime(const COleDateTime& value)
@@ -327,6 +456,62 @@ COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear
     return result;
 }
 
+QString TypedNumberText(const QString& text)
+{
+    const QLocale locale = UserLocale();
+    QString t = text.trimmed();
+    bool minus = false;
+    const QChar negative = locale.negativeSign();
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(negative)) {
+        minus = true;
+        t.remove(0, 1);
+    } else if (t.startsWith(QLatin1Char('+')) || t.startsWith(locale.positiveSign())) {
+        t.remove(0, 1);
+    }
+    const std::optional<QString> number = readNumberBody(t, locale);
+    if (!number)
+        return QString();
+    return minus ? QLatin1Char('-') + *number : *number;
+}
+
+bool ParseTypedReal(const QString& text, double& value)
+{
+    const QString number = TypedNumberText(text);
+    if (number.isEmpty())
+        return false;
+    bool ok = false;
+    const double read = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+bool ParseTypedInteger(const QString& text, int& value)
+{
+    const QString number = TypedNumberText(text);
+    if (number.isEmpty() || number.contains(QLatin1Char('.')))
+        return false;
+    bool ok = false;
+    const int read = number.toInt(&ok);
+    if (!ok)
+        return false;
+    value = read;
+    return true;
+}
+
+QString FormatTypedReal(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', std::max(decimals, 0));
+    // No "-0,00" for a small negative value.
+    if (text.startsWith(QLatin1Char('-')) && !std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+        }))
+        text.remove(0, 1);
+    text.replace(QLatin1Char('.'), UserLocale().decimalPoint());
+    return text;
+}
+
 COleCurrency ParseCurrency(const QString& text)
 {
     COleCurrency result;
@@ -370,33 +555,13 @@ COleCurrency ParseCurrency(const QString& text)
         changed = t != before;
     }
 
-    const QChar point = locale.decimalPoint();
-    const QChar group = locale.groupSeparator();
-    // Locales that group with a no-break space are typed with a plain one.
-    const bool blankGroups = group.isSpace() || group == QChar(0x202F);
-    QString number = minus ? QStringLiteral("-") : QString();
-    bool inFraction = false;
-    int digits = 0;
-    for (const QChar c : t) {
-        if (isAsciiDigit(c)) {
-            number += c;
-            ++digits;
-        } else if (c == point && !inFraction) {
-            number += QLatin1Char('.');
-            inFraction = true;
-        } else if (!inFraction && (c == group || (blankGroups && (c.isSpace() || c == QChar(0x202F))))) {
-            continue;
-        } else {
-            digits = 0;
-            break;
-        }
-    }
-    if (bad || digits == 0) {
+    const std::optional<QString> number = bad ? std::nullopt : readNumberBody(t, locale);
+    if (!number) {
         result.m_cur.int64 = 0;
         result.SetStatus(COleCurrency::invalid);
         return result;
     }
-    result.ParseCurrency(number);
+    result.ParseCurrency(minus ? QLatin1Char('-') + *number : *number);
     return result;
 }
 

@@ -62,6 +62,10 @@ QString FormatShortDate(const COleDateTime& value);
 // The same with month names as numbers ("MMMM", or else "MMM", made "MM"); under the "C"
 // locale an ISO date (yyyy-MM-dd).
 QString FormatShortDateNumeric(const COleDateTime& value);
+// The numeric short date with the year in four digits ("28.02.1979" where the short date
+// shows "28.02.79"): the form a date is edited and asked for in, which reads back as the
+// same date whatever the century.
+QString FormatShortDateLongYear(const COleDateTime& value);
 // The time of day in the time picture; an invalid or null date-time shows midnight.
 QString FormatTime(const COleDateTime& value);
 
@@ -77,8 +81,25 @@ COleDateTime ParseLocaleDate(const QString& text);
 // The same with a given order and current year (0: unknown).
 COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear);
 
+// A number as the user typed it, in the "C" form "[-]digits[.digits]"; empty when the text
+// is no number. The user's decimal mark is the decimal mark; so is a "." or "," that is not
+// followed by exactly three digits ("29.50" under German is 29,50, "1,5" under English is
+// 1.5), while one followed by exactly three digits groups thousands ("1.234" under German,
+// "1,234" under English), as the user's group mark does. Groups hold three digits and come
+// before the decimal mark; a text that leaves the reading in doubt ("1.234.5") is no number.
+// A sign may lead.
+QString TypedNumberText(const QString& text);
+// The same as a double; false (value untouched) when the text is no number.
+bool ParseTypedReal(const QString& text, double& value);
+// A whole number as the user typed it (group marks allowed, no fraction); false when the
+// text is no whole number or does not fit.
+bool ParseTypedInteger(const QString& text, int& value);
+// A number written for the user: the user's decimal mark, the given decimals, no grouping.
+QString FormatTypedReal(double value, int decimals);
+
 // An empty text gives the null currency; otherwise the amount with the user's currency
-// symbol, grouping, decimal point, sign or parentheses allowed; invalid when unreadable.
+// symbol, grouping, decimal point, sign or parentheses allowed, its number read as
+// TypedNumberText reads one; invalid when unreadable.
 COleCurrency ParseCurrency(const QString& text);
 // The amount in the user's currency format; empty for an invalid or null currency.
 QString FormatCurrency(const COleCurrency& value);

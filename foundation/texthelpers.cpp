@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <vector>
 
 namespace {
 
@@ -333,6 +334,46 @@ double ParseDoubleWithPoint(const QString& text, const QString& localePoint)
         return 0;
     }
     return value;
+}
+
+std::vector<uint> CodePoints(const QString& text)
+{
+    std::vector<uint> points;
+    points.reserve(std::size_t(text.size()));
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            points.push_back(QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            points.push_back(c.unicode());
+        }
+    }
+    return points;
+}
+
+QString FromCodePoints(const std::vector<uint>& points)
+{
+    QString text;
+    text.reserve(int(points.size()));
+    for (uint point : points) {
+        if (QChar::requiresSurrogates(point)) {
+            text += QChar(QChar::highSurrogate(point));
+            text += QChar(QChar::lowSurrogate(point));
+        } else {
+            text += QChar(ushort(point));
+        }
+    }
+    return text;
+}
+
+int CompareCodePoints(const QString& a, const QString& b)
+{
+    const std::vector<uint> x = CodePoints(a);
+    const std::vector<uint> y = CodePoints(b);
+    if (x < y)
+        return -1;
+    return y < x ? 1 : 0;
 }
 
 int ReadLeadingInteger(const QString& text)

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QString>
 
+#include <vector>
+
 // Line feeds and carriage returns become character references, the five markup characters
 // named entities, other control characters below U+0020 (tab kept) are dropped.
 QString XmlEscape(const QString& text);
@@ -49,6 +51,12 @@ QString ExtractToken(QString& source, QChar delimiter);
 // exactly two parts at "=".
 QString EncodeKeyValueList(const QMap<QString, QString>& map);
 QMap<QString, QString> DecodeKeyValueList(const QString& text);
+
+// The code points of a text, a lone surrogate standing for itself, and the text of code points.
+std::vector<uint> CodePoints(const QString& text);
+QString FromCodePoints(const std::vector<uint>& points);
+// -1, 0 or 1 by code points (not by UTF-16 units, which put U+10000 and up before U+E000).
+int CompareCodePoints(const QString& a, const QString& b);
 
 // The number in the text, "." or the C locale's decimal point serving as the decimal
 // separator, "d" or "D" as well as "e" or "E" marking the exponent. On failure gives 0 and

@@ -148,7 +148,7 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
             if (fields.HasName(column.Name)) {
                 const CDetailsField& field = fields.GetByName(column.Name);
                 p.field = field.Id;
-                p.numeric = field.Type >= DetailTypeInteger && field.Type <= DetailTypeYesNo;
+                p.numeric = DetailKind(field.Type).rightAligned;
             }
         } else if (OrderColumn(column.ID)) {
             wantsOrders = true;

@@ -1,10 +1,11 @@
 #pragma once
 
 // What gives detail values their meaning: a field list paired with a values map, value
-// conversion, display and comparison, the well-known fields (names, email, height, sort,
+// conversion, display and comparison (by the field kinds of detailkinds.h), the well-known fields (names, email, height, sort,
 // unique id), name splitting and name case, field references and field templates, the ids
 // of new job-file objects, and the program's default detail setup.
 
+#include "document/details/detailkinds.h"
 #include "document/details/detailsfields.h"
 #include "document/details/detailstags.h"
 #include "document/details/detailsvalues.h"
@@ -41,20 +42,6 @@ public:
 // Schema 0x0100, the field list, the values map.
 Archive& operator<<(Archive& ar, const CDetailsFieldsValues& fieldsValues);
 Archive& operator>>(Archive& ar, CDetailsFieldsValues& fieldsValues);
-
-// Values
-// ------
-
-// Empty for VT_EMPTY and for anything that does not convert; integers in decimal, reals
-// with exactly two decimals, dates in the user's short date format with month numbers.
-QString VariantToDisplayText(const VARIANT& value);
-// The value in the form of a field type; VT_EMPTY when it does not convert (and for
-// graphic fields and unknown types).
-VARIANT ConvertDetailValue(const VARIANT& value, LONG fieldType);
-// The date conversion of date fields: texts parse in the user's date order.
-VARIANT ToDateValue(const VARIANT& value);
-// -1, 0 or 1, for sorting by a field of the type.
-int CompareDetailValues(const VARIANT& a, const VARIANT& b, LONG fieldType);
 
 // Names
 // -----

@@ -17,20 +17,6 @@ constexpr WORD kFieldSchema = 0x0100;
 
 } // namespace
 
-QString DetailFieldTypeName(LONG type)
-{
-    switch (type) {
-    case DetailTypeText: return QStringLiteral("text");
-    case DetailTypeInteger: return QStringLiteral("integer no.");
-    case DetailTypeReal: return QStringLiteral("real no.");
-    case DetailTypeDate: return QStringLiteral("date");
-    case DetailTypeCurrency: return QStringLiteral("currency");
-    case DetailTypeYesNo: return QStringLiteral("yes/no");
-    case DetailTypeGraphic: return QStringLiteral("graphic");
-    default: return QString();
-    }
-}
-
 QString DetailSpecialKindName(LONG special)
 {
     switch (special) {

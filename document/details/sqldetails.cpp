@@ -69,17 +69,7 @@ VARIANT CFieldStorageSplit::GetExtraValue(int index) const
 
 DetailExtraColumn DetailExtraColumnOf(LONG fieldType)
 {
-    switch (fieldType) {
-    case DetailTypeInteger:
-    case DetailTypeYesNo:
-        return DetailExtraInteger;
-    case DetailTypeReal:
-        return DetailExtraFloat;
-    case DetailTypeDate:
-        return DetailExtraDate;
-    default:
-        return DetailExtraText;
-    }
+    return DetailKind(fieldType).sqlColumn;
 }
 
 sql::Value DetailBindValue(const CDetailsField& field, const VARIANT& value)

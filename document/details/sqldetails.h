@@ -6,6 +6,7 @@
 // the value column of an extras row, the binding, reading and writing of values, and the
 // small statement helpers of the people tables.
 
+#include "document/details/detailkinds.h"
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "foundation/objectid.h"
@@ -38,9 +39,7 @@ private:
     std::vector<int> m_extras;
 };
 
-// The value columns of an extras row, as offsets from TextValue: TextValue, IntegerValue,
-// FloatValue, DateValue (BlobValue, read last, is never written).
-enum DetailExtraColumn { DetailExtraText = 0, DetailExtraInteger = 1, DetailExtraFloat = 2, DetailExtraDate = 3 };
+// The value column of an extras row that holds a value of the field type (its kind's).
 DetailExtraColumn DetailExtraColumnOf(LONG fieldType);
 
 // A detail value as it is bound: a date field's value converted to a date first, an empty

@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "controls/namedcontrol.h"
+#include "document/details/detailkinds.h"
 #include "document/ui/detailstagsdlg.h"
 #include "document/ui/gridrows.h"
 #include "controls/okcancel.h"
@@ -43,9 +44,6 @@ const char* const kGridTitles = "Name|Type|Special";
 constexpr int kNameColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kSpecialColumn = 3;
-
-// Real numbers, currency and yes/no are not offered for new fields.
-const LONG kOfferedTypes[] = {DetailTypeText, DetailTypeInteger, DetailTypeDate, DetailTypeGraphic};
 
 QVariant Short(LONG value)
 {
@@ -115,8 +113,9 @@ void CDetailsFieldsPpg::SetUpGrid()
         m_grid->SetItemText(0, column, titles.value(column - 1));
 
     GridChoices types;
-    for (LONG type : kOfferedTypes)
-        types.push_back({Short(type), DetailFieldTypeName(type)});
+    for (const DetailFieldKind* kind = DetailKindsBegin(); kind != DetailKindsEnd(); ++kind)
+        if (kind->offeredForNewFields)
+            types.push_back({Short(kind->type), DetailFieldTypeName(kind->type)});
     GridChoices specials;
     if (!m_kinds.isEmpty()) {
         specials.push_back({Short(DetailSpecialNone), DetailSpecialKindName(DetailSpecialNone)});

@@ -1,6 +1,7 @@
 #include "document/ui/packagesdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/gridcell.h"
 
 #include "controls/namedcontrol.h"
 #include "document/orders/packages.h"
@@ -10,6 +11,7 @@
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFontMetrics>
@@ -20,6 +22,7 @@
 #include <QStyleOption>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -42,8 +45,9 @@ constexpr int kPriceRole = Qt::UserRole + 1;
 
 const QColor kReadOnlyBackground(0xE0, 0xE0, 0xE0);
 
-// The grid's currency editor: the amount in the user's currency format; text that is no
-// amount leaves the cell as it was, an empty text empties it.
+// The grid's currency editor: the amount in the user's currency format, read as the user
+// typed it ("29.50" is 29,50 under German); text that is no amount leaves the cell as it was
+// and the user is told, an empty text empties it.
 class CurrencyDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -62,8 +66,13 @@ public:
     {
         const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
         const COleCurrency price = ParseCurrency(text);
-        if (!text.isEmpty() && price.GetStatus() != COleCurrency::valid)
+        if (!text.isEmpty() && price.GetStatus() != COleCurrency::valid) {
+            // Told once the edit has ended: a box now would take the focus from the editor.
+            QTimer::singleShot(0, qApp, [text] {
+                AfxMessageBox(GridRefusalMessage(GVT_CURRENCY, text), MB_ICONWARNING);
+            });
             return;
+        }
         const bool valid = price.GetStatus() == COleCurrency::valid;
         model->setData(index, valid ? QVariant(qlonglong(price.m_cur.int64)) : QVariant(), kPriceRole);
         model->setData(index, valid ? FormatCurrency(price) : QString(), Qt::DisplayRole);
@@ -110,6 +119,17 @@ QString CellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+void FitPriceColumn(QTableWidget* grid, int least)
+{
+    const QFontMetrics metrics(grid->font());
+    int widest = least;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (const QTableWidgetItem* item = grid->item(row, kPriceColumn))
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()) + 2 * metrics.averageCharWidth());
+    if (grid->horizontalHeader()->sectionSize(kPriceColumn) != widest)
+        grid->horizontalHeader()->resizeSection(kPriceColumn, widest);
+}
+
 void SetUpGrid(QTableWidget* grid, const DialogUnits& units)
 {
     grid->setColumnCount(3);
@@ -130,6 +150,11 @@ void SetUpGrid(QTableWidget* grid, const DialogUnits& units)
     const int codeHeader = QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Code")) + units.x(4);
     header->resizeSection(kCodeColumn, std::max(units.x(20), codeHeader));
     header->resizeSection(kPriceColumn, units.x(40));
+    // The price column grows to show the widest price whole; the description gives way.
+    QObject::connect(grid, &QTableWidget::itemChanged, grid, [grid, least = units.x(40)](QTableWidgetItem* item) {
+        if (item->column() == kPriceColumn)
+            FitPriceColumn(grid, least);
+    });
 
     grid->setVerticalHeader(new FixedColumn(grid));
     QHeaderView* fixedColumn = grid->verticalHeader();

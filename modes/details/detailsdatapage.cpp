@@ -23,8 +23,10 @@
 #include "document/ui/graphicdlg.h"
 #include "document/ui/ordercodedlg.h"
 #include "faces/detailsfromimages.h"
+#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/details/detailfieldcells.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsexportpath.h"
 #include "platform/oledatetime.h"
@@ -110,17 +112,6 @@ int ImageMarker(const MatchStatus& status)
     if (status.Count == 1 || status.HasPrimary)
         return 4;
     return 5;
-}
-
-int GridTypeOfField(LONG type)
-{
-    switch (type) {
-    case DetailTypeInteger: return GVT_INTEGER;
-    case DetailTypeReal: return GVT_REAL;
-    case DetailTypeDate: return GVT_DATE;
-    case DetailTypeGraphic: return GVT_OWNERDRAW; // no in-place editor: the graphic dialog
-    default: return GVT_TEXT;
-    }
 }
 
 } // namespace
@@ -506,7 +497,7 @@ void CDetailsDataPage::SwapColumns(int a, int b)
 }
 
 void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, bool italic, bool readOnly, int type,
-                                   int position)
+                                   int position, int typeArg)
 {
     int column = ColumnOf(key);
     if (column < 0) {
@@ -518,6 +509,7 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
     GridItem cell;
     cell.mask = GVIF_TYPE | GVIF_STATE;
     cell.type = type;
+    cell.typeArg = typeArg;
     cell.state = readOnly ? uint32_t(GVIS_READONLY) : 0u;
     if (type == GVT_OWNERDRAW) {
         cell.mask |= GVIF_BKCLR | GVIF_FGCLR;
@@ -538,7 +530,8 @@ void CDetailsDataPage::PlaceField(const CDetailsField& field, int position)
     const QString key = field.Id.toQString();
     // Graphics are shown by name and chosen in the graphic dialog (a double click or F2), never
     // typed, pasted or cut.
-    PlaceColumn(key, field.Name, false, field.Type == DetailTypeGraphic, GridTypeOfField(field.Type), position);
+    const DetailGridCell cell = DetailGridCellOf(field.Type, true);
+    PlaceColumn(key, field.Name, false, field.Type == DetailTypeGraphic, cell.type, position, cell.typeArg);
     m_table->SetColumnFlags(position, field.Special == DetailSpecialSort ? uint32_t(kColumnNumericSort) : 0u);
 }
 
@@ -757,7 +750,7 @@ void CDetailsDataPage::FillFieldCells(int row)
                                  graphic.isEmpty() ? QString()
                                                    : ShortGraphicName(AsQString(m_document.GetGraphicName(CObjectID(graphic)))));
         } else {
-            m_table->SetItemText(row, column, VariantToDisplayText(shown));
+            ShowDetailValue(*m_table, row, column, m_fields.GetById(field).Type, shown);
         }
         ClearModified(row, column);
     }
@@ -793,7 +786,7 @@ void CDetailsDataPage::FillCell(int row, const QString& key)
     } else if (key == CostPaid) {
         if (m_document.HasPreOrder(object, kDefaultOrderSet)) {
             m_table->SetItemReadOnly(row, column, false);
-            m_table->SetItemText(row, column, m_document.GetPreOrderPrice(object, kDefaultOrderSet).Format());
+            m_table->SetItemText(row, column, FormatCurrency(m_document.GetPreOrderPrice(object, kDefaultOrderSet)));
             m_table->SetItemValue(row, column, m_document.GetObjectHasPaid(object, kDefaultOrderSet));
         } else {
             m_table->SetItemReadOnly(row, column, true);

@@ -323,7 +323,8 @@ private:
     void ApplyRowHeight(int row);
     void FillStep(int generation);
     // Appends the column of a built-in key unless present, then puts it at `position`.
-    void PlaceColumn(const QString& key, const QString& heading, bool italic, bool readOnly, int type, int position);
+    void PlaceColumn(const QString& key, const QString& heading, bool italic, bool readOnly, int type, int position,
+                     int typeArg = 0);
     void PlaceField(const CDetailsField& field, int position);
     void SwapColumns(int a, int b);
     void OnFileOpened();

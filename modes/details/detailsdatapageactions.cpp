@@ -19,6 +19,7 @@
 #include "document/ui/ordercodeentry.h"
 #include "faces/detailsfromimages.h"
 #include "foundation/myexception.h"
+#include "modes/details/detailfieldcells.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
@@ -181,9 +182,7 @@ void CDetailsDataPage::WriteCell(int row, int column)
         if (!graphic.isEmpty())
             value = VariantFromQString(graphic);
     } else {
-        const QString text = m_table->GetItemText(row, column);
-        if (!text.isEmpty())
-            value = VariantFromQString(text);
+        value = ReadDetailValue(*m_table, row, column, m_fields.GetById(field).Type);
     }
     WriteFieldValue(row, column, id, field, value);
     ClearModified(row, column);

@@ -12,6 +12,7 @@
 #include "document/ui/graphicdlg.h"
 #include "foundation/myexception.h"
 #include "modes/common/jobevents.h"
+#include "modes/details/detailfieldcells.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdatapage.h"
 #include "platform/variant.h"
@@ -26,28 +27,6 @@ constexpr double kHeaderRowHeight = 9;    // vertical dialog units
 constexpr double kFixedColumnWidth = 7.5; // horizontal dialog units
 constexpr double kLabelColumnWidth = 32;  // horizontal dialog units
 constexpr uint32_t kLabelBackground = 0xE0E0E0; // RGB 224, 224, 224
-
-int CellType(LONG fieldType)
-{
-    switch (fieldType) {
-    case DetailTypeInteger: return GVT_INTEGER;
-    case DetailTypeReal: return GVT_REAL;
-    case DetailTypeDate: return GVT_DATE;
-    case DetailTypeCurrency: return GVT_CURRENCY;
-    case DetailTypeYesNo: return GVT_CHECKBOX;
-    case DetailTypeGraphic: return GVT_OWNERDRAW;
-    default: return GVT_MULTILINE;
-    }
-}
-
-// A value the check box cannot show as yes or no shows as neither.
-QVariant CheckValue(const VARIANT& value)
-{
-    VARIANT converted;
-    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&converted, &value, 0, VT_BOOL)))
-        return QVariant();
-    return converted.boolVal != VARIANT_FALSE;
-}
 
 } // namespace
 
@@ -147,7 +126,8 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
         const CDetailsField& field = m_fields.GetAt(n);
         const int row = AppendLabelRow(field.Name, false);
         SetItemState(row, LabelColumn, GetItemState(row, LabelColumn) | GVIS_NOHIGHLIGHT);
-        SetItemType(row, ValueColumn, CellType(field.Type));
+        const DetailGridCell cell = DetailGridCellOf(field.Type, false);
+        SetItemType(row, ValueColumn, cell.type, cell.typeArg);
         const VARIANT& value = values.GetValue(field.Id);
         if (field.Type == DetailTypeGraphic) {
             const QString graphic = VariantToQString(value);
@@ -157,10 +137,8 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
                 SetItemFgColour(row, ValueColumn, kGraphicCellText);
                 SetItemText(row, ValueColumn, ShortGraphicName(AsQString(m_document.GetGraphicName(CObjectID(graphic)))));
             }
-        } else if (field.Type == DetailTypeYesNo) {
-            SetItemValue(row, ValueColumn, CheckValue(value));
         } else {
-            SetItemText(row, ValueColumn, VariantToDisplayText(value));
+            ShowDetailValue(*this, row, ValueColumn, field.Type, value);
         }
     }
     SetModified(false);
@@ -308,18 +286,7 @@ void COtherDetailsView::OnEndEdit(int row, int column)
     if (row == m_tagsRow) {
         WriteTags(row);
     } else if (m_firstFieldRow >= 0 && row >= m_firstFieldRow) {
-        const LONG type = m_fields.GetAt(row - m_firstFieldRow).Type;
-        VARIANT value;
-        if (type == DetailTypeYesNo) {
-            const QVariant checked = GetItemValue(row, column);
-            if (checked.isValid())
-                value = VariantFromBool(checked.toBool());
-        } else {
-            const QString text = GetItemText(row, column);
-            if (!text.isEmpty())
-                value = VariantFromQString(text);
-        }
-        WriteValue(row, value);
+        WriteValue(row, ReadDetailValue(*this, row, column, m_fields.GetAt(row - m_firstFieldRow).Type));
     }
     SetModified(false, row, column);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 namespace {
@@ -24,9 +25,20 @@ void PrintTo(const RealCase& c, std::ostream* out)
 
 class GridRealText : public ::testing::TestWithParam<RealCase> {};
 
-TEST_P(GridRealText, WritesFixedDecimalsWithAPointAlways)
+TEST_P(GridRealText, WritesFixedDecimalsWithTheUsersDecimalMark)
 {
-    EXPECT_EQ(::GridRealText(GetParam().value, GetParam().decimals), QString::fromLatin1(GetParam().text));
+    {
+        ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_EQ(::GridRealText(GetParam().value, GetParam().decimals), QString::fromLatin1(GetParam().text));
+    }
+    // The same under German with a comma, which reads back as the same number ("1234.568"
+    // would read as a thousand times more there).
+    ScopedUserLocale locale(QLocale(QLocale::German, QLocale::Germany));
+    const QString german = ::GridRealText(GetParam().value, GetParam().decimals);
+    EXPECT_EQ(german, QString::fromLatin1(GetParam().text).replace(QLatin1Char('.'), QLatin1Char(',')));
+    double read = 0;
+    EXPECT_TRUE(ParseTypedReal(german, read));
+    EXPECT_NEAR(read, GetParam().value, 0.5 * std::pow(10.0, -GetParam().decimals));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, GridRealText,
@@ -66,11 +78,18 @@ TEST(GridCellConversions, IntegerTextReadsTheLeadingNumberAndEmptyGivesNoValue)
     EXPECT_EQ(GridValueFromText(GVT_INTEGER, QStringLiteral("99999999999")), QVariant(2147483647));
 }
 
-TEST(GridCellConversions, RealTextUsesAPointWhateverTheLocale)
+TEST(GridCellConversions, RealTextIsReadAsTheUserMeantIt)
 {
-    EXPECT_EQ(GridValueFromText(GVT_REAL, QStringLiteral("3.25")), QVariant(3.25));
-    EXPECT_EQ(GridValueFromText(GVT_REAL, QStringLiteral("3,25")), QVariant(3.0));
-    EXPECT_FALSE(GridValueFromText(GVT_REAL, QString()).isValid());
+    for (const QLocale& l : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                             QLocale(QLocale::Danish, QLocale::Denmark)}) {
+        ScopedUserLocale locale(l);
+        EXPECT_EQ(GridValueFromText(GVT_REAL, QStringLiteral("3.25")), QVariant(3.25)) << l.name().toStdString();
+        EXPECT_EQ(GridValueFromText(GVT_REAL, QStringLiteral("3,25")), QVariant(3.25)) << l.name().toStdString();
+        EXPECT_FALSE(GridValueFromText(GVT_REAL, QStringLiteral("3.2.5")).isValid()) << l.name().toStdString();
+        EXPECT_FALSE(GridValueFromText(GVT_REAL, QString()).isValid());
+        EXPECT_TRUE(GridRefusesText(GVT_REAL, QStringLiteral("3.2.5")));
+        EXPECT_FALSE(GridRefusesText(GVT_REAL, QStringLiteral(" ")));
+    }
 }
 
 TEST(GridCellConversions, TypesWithoutTextConversionLeaveTheValueAlone)

@@ -2,7 +2,11 @@
 
 #include "controls/dialogmetrics.h"
 #include "controls/inplaceedit.h"
+#include "controls/gridcell.h"
 #include "controls/titletip.h"
+#include "foundation/localehelpers.h"
+#include "platform/prompt.h"
+#include "support/printers.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -523,6 +527,107 @@ TEST(GridCtrlKeys, TypingADigitOnAnIntegerCellEditsWithIt)
     EXPECT_EQ(grid.GetItemValue(1, 1), QVariant(7));
     EXPECT_TRUE(grid.GetModified(1, 1));
     EXPECT_TRUE(grid.Sent(GVN_ENDLABELEDIT));
+}
+
+// What is typed into a cell of a date, an amount or a number through its editor becomes the
+// value the user meant, under the user's locale, or is refused with words.
+struct TypedCase {
+    const char* name;
+    QLocale locale;
+    int type;
+    QVariant initial;
+    const char* typed; // nothing: Return at once
+    QVariant value;    // the cell's value after Return
+    const char16_t* text;
+    const char* refusal = nullptr; // the start of the words the user is told
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
+
+class GridCtrlTypedValues : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(GridCtrlTypedValues, BecomeTheValueMeantOrAreRefusedWithWords)
+{
+    const TypedCase& c = GetParam();
+    ScopedUserLocale locale(c.locale);
+    ScriptedPrompts prompts;
+    if (c.refusal)
+        prompts.answer(IDOK);
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.SetItemType(1, 1, c.type, c.type == GVT_REAL ? 2 : 0);
+    grid.SetItemValue(1, 1, c.initial);
+    grid.SetModified(false);
+    grid.ShowAndFocus();
+    grid.SetFocusCell(1, 1);
+    ASSERT_TRUE(grid.EditFocusCell());
+    auto* edit = qobject_cast<QLineEdit*>(grid.GetEditor());
+    ASSERT_NE(edit, nullptr);
+    for (const QChar typed : QString::fromLatin1(c.typed))
+        Key(edit, typed.toUpper().unicode(), Qt::NoModifier, typed);
+    Key(edit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_TRUE(GridSameValue(grid.GetItemValue(1, 1), c.value))
+        << grid.GetItemValue(1, 1).toString().toStdString();
+    EXPECT_EQ(grid.GetItemText(1, 1), QString::fromUtf16(c.text));
+    ASSERT_EQ(prompts.asked().size(), c.refusal ? 1u : 0u);
+    if (c.refusal) {
+        EXPECT_TRUE(prompts.asked()[0].text.startsWith(QString::fromUtf8(c.refusal)))
+            << prompts.asked()[0].text.toStdString();
+    }
+}
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kDanish(QLocale::Danish, QLocale::Denmark);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+QVariant Day(int year, int month, int day) { return GridDateValue(COleDateTime(year, month, day, 0, 0, 0)); }
+QVariant Money(qint64 tenThousandths) { return QVariant::fromValue(COleCurrency(CY{tenThousandths})); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridCtrlTypedValues,
+    ::testing::Values(
+        TypedCase{"IsoDateUnderGerman", kGerman, GVT_DATE, QVariant(), "1979-02-28", Day(1979, 2, 28), u"28.02.79"},
+        TypedCase{"IsoDateUnderEnglish", kEnglish, GVT_DATE, QVariant(), "1979-02-28", Day(1979, 2, 28), u"2/28/79"},
+        TypedCase{"ShortDateUnderDanish", kDanish, GVT_DATE, QVariant(), "28.2.1979", Day(1979, 2, 28), u"28.02.1979"},
+        // The editor shows the year in full: Return on it keeps the century.
+        TypedCase{"UnchangedOldDate", kGerman, GVT_DATE, Day(1925, 2, 28), "", Day(1925, 2, 28), u"28.02.25"},
+        TypedCase{"NoDate", kGerman, GVT_DATE, Day(1925, 2, 28), "31.31.", Day(1925, 2, 28), u"28.02.25",
+                  "\"31.31.\" is not a date. Type a date such as "},
+        TypedCase{"PricePointedUnderGerman", kGerman, GVT_CURRENCY, QVariant(), "29.50", Money(295000),
+                  u"29,50\u00a0\u20ac"},
+        TypedCase{"PricePointedUnderDanish", kDanish, GVT_CURRENCY, QVariant(), "12.25", Money(122500),
+                  u"12,25\u00a0kr."},
+        TypedCase{"PriceUnderEnglish", kEnglish, GVT_CURRENCY, QVariant(), "29.50", Money(295000), u"$29.50"},
+        TypedCase{"NoAmount", kGerman, GVT_CURRENCY, Money(295000), "1.2.3", Money(295000), u"29,50\u00a0\u20ac",
+                  "\"1.2.3\" is not an amount. Type an amount such as 29,50"},
+        TypedCase{"NumberPointedUnderGerman", kGerman, GVT_REAL, QVariant(), "29.5", QVariant(29.5), u"29,50"},
+        TypedCase{"NumberWithCommaUnderGerman", kGerman, GVT_REAL, QVariant(), "2,25", QVariant(2.25), u"2,25"},
+        TypedCase{"NoNumber", kGerman, GVT_REAL, QVariant(1.5), "1,2,3", QVariant(1.5), u"1,50",
+                  "\"1,2,3\" is not a number. Type a number such as 12,5"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+
+// A date column sorts by its dates, not by short dates that lost their century.
+TEST(GridCtrlSort, DatesSortByTheirValues)
+{
+    ScopedUserLocale locale(kGerman);
+    TestGrid grid;
+    grid.Build(4, 2);
+    GridItem dateColumn;
+    dateColumn.mask = GVIF_TYPE;
+    dateColumn.type = GVT_DATE;
+    grid.SetColumnDefaultCell(1, dateColumn);
+    const QVariant dates[] = {Day(2020, 1, 1), Day(1925, 2, 28), Day(1979, 2, 28)};
+    for (int row = 1; row <= 3; ++row) {
+        grid.SetItemType(row, 1, GVT_DATE);
+        grid.SetItemValue(row, 1, dates[row - 1]);
+    }
+    grid.SortByColumn(1, true);
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("28.02.25"));
+    EXPECT_EQ(grid.GetItemText(2, 1), QStringLiteral("28.02.79"));
+    EXPECT_EQ(grid.GetItemText(3, 1), QStringLiteral("01.01.20"));
 }
 
 TEST(GridCtrlKeys, CtrlCopiesAndPastesThroughTheClipboard)

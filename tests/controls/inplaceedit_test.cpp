@@ -1,5 +1,6 @@
 #include "controls/inplaceedit.h"
 
+#include "controls/gridcell.h"
 #include "foundation/localehelpers.h"
 #include "platform/prompt.h"
 #include "support/printers.h"
@@ -155,6 +156,9 @@ TEST_P(InPlaceEditFilter, KeepsOnlyTheCharactersOfItsKind)
     CInPlaceEdit* edit = OpenEdit(QString(), kEditStartMouse, GetParam().filter);
     Type(edit, QString::fromLatin1(GetParam().typed));
     EXPECT_EQ(edit->text(), QString::fromLatin1(GetParam().kept));
+    // Esc, so that what was kept (no number) is not offered to a number cell.
+    Press(edit, Qt::Key_Escape);
+    Ended();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InPlaceEditFilter,
@@ -320,6 +324,8 @@ struct CurrencyCase {
     const char* typed;
     int key;
     const char16_t* text;
+    qint64 value;          // the amount sent; -1: none
+    bool refused = false;  // the user is told the typed text is no amount
 };
 
 void PrintTo(const CurrencyCase& c, std::ostream* out) { *out << c.name; }
@@ -330,6 +336,9 @@ TEST_P(InPlaceCurrencyTest, SendsTheAmountFormattedBack)
 {
     const CurrencyCase& c = GetParam();
     ScopedUserLocale locale(enUS);
+    ScriptedPrompts prompts;
+    if (c.refused)
+        prompts.answer(IDOK);
     COleCurrency initial = Amount(c.initial);
     if (c.initial < 0)
         initial.SetStatus(COleCurrency::null);
@@ -339,20 +348,32 @@ TEST_P(InPlaceCurrencyTest, SendsTheAmountFormattedBack)
     Press(edit, c.key);
     const GridItem result = Ended();
     EXPECT_EQ(result.text, QString::fromUtf16(c.text));
-    EXPECT_EQ(result.mask, uint32_t(GVIF_TEXT | GVIF_TYPE));
+    EXPECT_EQ(result.mask, uint32_t(GVIF_TEXT | GVIF_TYPE | GVIF_VALUE));
+    if (c.value < 0) {
+        EXPECT_FALSE(result.value.isValid());
+    } else {
+        EXPECT_EQ(result.value.value<COleCurrency>(), Amount(c.value));
+    }
     EXPECT_EQ(result.row, 1);
     EXPECT_EQ(result.column, 4);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.asked().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+        const QString typed = QLatin1Char(char(c.firstChar)) + QLatin1String(c.typed);
+        EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"%1\" is not an amount.").arg(typed)))
+            << prompts.asked()[0].text.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InPlaceCurrencyTest,
-    ::testing::Values(CurrencyCase{"unchanged", 125000, kEditStartMouse, "", Qt::Key_Return, u"$12.50"},
-                      CurrencyCase{"typed amount", 125000, '7', ".5", Qt::Key_Tab, u"$7.50"},
-                      CurrencyCase{"esc after typing", 125000, '9', "9", Qt::Key_Escape, u"$12.50"},
-                      // Unreadable text keeps the amount the cell had.
-                      CurrencyCase{"unreadable", 125000, 'x', "y", Qt::Key_Return, u"$12.50"},
-                      CurrencyCase{"unreadable on a blank cell", -1, 'x', "", Qt::Key_Return, u""},
-                      CurrencyCase{"blank", 125000, ' ', " ", Qt::Key_Return, u""}),
+    ::testing::Values(CurrencyCase{"unchanged", 125000, kEditStartMouse, "", Qt::Key_Return, u"$12.50", 125000},
+                      CurrencyCase{"typed amount", 125000, '7', ".5", Qt::Key_Tab, u"$7.50", 75000},
+                      CurrencyCase{"esc after typing", 125000, '9', "9", Qt::Key_Escape, u"$12.50", 125000},
+                      // Unreadable text keeps the amount the cell had, and the user is told.
+                      CurrencyCase{"unreadable", 125000, 'x', "y", Qt::Key_Return, u"$12.50", 125000, true},
+                      CurrencyCase{"unreadable on a blank cell", -1, 'x', "", Qt::Key_Return, u"", -1, true},
+                      CurrencyCase{"blank", 125000, ' ', " ", Qt::Key_Return, u"", -1}),
     testsupport::CaseNameFromField(&CurrencyCase::name));
 
 TEST_F(InPlaceEditTest, CurrencyEscSendsTheStartingAmountWithEsc)
@@ -374,6 +395,7 @@ struct DateCase {
     const char* typed;
     int key;
     const char* text;
+    int year, month, day; // the date sent; 0: none
     bool refused = false; // the user is told the typed text is no date
 };
 
@@ -394,6 +416,12 @@ TEST_P(InPlaceDateTest, SendsTheDateAsANumericShortDate)
     Press(edit, c.key);
     const GridItem result = Ended();
     EXPECT_EQ(result.text, QString::fromLatin1(c.text));
+    EXPECT_TRUE(result.mask & GVIF_VALUE);
+    if (c.year) {
+        EXPECT_EQ(GridDateOf(result.value), COleDateTime(c.year, c.month, c.day, 0, 0, 0));
+    } else {
+        EXPECT_FALSE(result.value.isValid());
+    }
     EXPECT_EQ(result.param, c.key == Qt::Key_Escape ? kEndKeyEscape : kEndKeyReturn);
     QCoreApplication::processEvents();
     ASSERT_EQ(prompts.asked().size(), c.refused ? 1u : 0u);
@@ -405,14 +433,45 @@ TEST_P(InPlaceDateTest, SendsTheDateAsANumericShortDate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InPlaceDateTest,
-                         ::testing::Values(DateCase{"unchanged", kEditStartMouse, "", Qt::Key_Return, "3/4/26"},
-                                           DateCase{"typed", '1', "2-25-2027", Qt::Key_Return, "12/25/27"},
-                                           DateCase{"esc", '1', "2", Qt::Key_Escape, "3/4/26"},
+                         ::testing::Values(DateCase{"unchanged", kEditStartMouse, "", Qt::Key_Return, "3/4/26", 2026, 3, 4},
+                                           DateCase{"typed", '1', "2-25-2027", Qt::Key_Return, "12/25/27", 2027, 12, 25},
+                                           DateCase{"esc", '1', "2", Qt::Key_Escape, "3/4/26", 2026, 3, 4},
                                            // An unreadable date keeps the one the cell had.
-                                           DateCase{"unreadable", '9', "9", Qt::Key_Return, "3/4/26", true},
-                                           DateCase{"iso", '2', "015-06-20", Qt::Key_Return, "6/20/15"},
-                                           DateCase{"blank", ' ', " ", Qt::Key_Return, ""}),
+                                           DateCase{"unreadable", '9', "9", Qt::Key_Return, "3/4/26", 2026, 3, 4, true},
+                                           DateCase{"iso", '2', "015-06-20", Qt::Key_Return, "6/20/15", 2015, 6, 20},
+                                           // The shown text has lost the century; the date sent has not.
+                                           DateCase{"old", '1', "925-02-28", Qt::Key_Return, "2/28/25", 1925, 2, 28},
+                                           DateCase{"blank", ' ', " ", Qt::Key_Return, "", 0, 0, 0}),
                          testsupport::CaseNameFromField(&DateCase::name));
+
+// The editor shows the year in full, so that a date kept as it is keeps its century.
+TEST_F(InPlaceEditTest, DateEditorShowsTheYearInFull)
+{
+    ScopedUserLocale locale(QLocale(QLocale::German, QLocale::Germany));
+    auto* edit = Watch(new CInPlaceDate(m_grid, QRect(10, 20, 80, 22), Qt::AlignLeft, kInPlaceEditorId, 5, 0,
+                                        COleDateTime(1925, 2, 28, 0, 0, 0), kEditStartMouse));
+    EXPECT_EQ(edit->text(), QStringLiteral("28.02.1925"));
+    Press(edit, Qt::Key_Return);
+    const GridItem result = Ended();
+    EXPECT_EQ(GridDateOf(result.value), COleDateTime(1925, 2, 28, 0, 0, 0));
+    EXPECT_EQ(result.text, QStringLiteral("28.02.25"));
+}
+
+// A number cell keeps its number when what was typed reads as none, and says why.
+TEST_F(InPlaceEditTest, ANumberCellRefusesTextThatIsNoNumber)
+{
+    ScopedUserLocale locale(QLocale(QLocale::German, QLocale::Germany));
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    CInPlaceEdit* edit = OpenEdit(QStringLiteral("1,50"), '1', CInPlaceEdit::FilterReal);
+    Type(edit, QStringLiteral(".2.3"));
+    Press(edit, Qt::Key_Return);
+    EXPECT_EQ(Ended().text, QStringLiteral("1,50"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"1.2.3\" is not a number.")))
+        << prompts.asked()[0].text.toStdString();
+}
 
 TEST_F(InPlaceEditTest, Screenshot)
 {

@@ -12,6 +12,8 @@ namespace {
 const QLocale enUS(QLocale::English, QLocale::UnitedStates);
 const QLocale deDE(QLocale::German, QLocale::Germany);
 const QLocale jaJP(QLocale::Japanese, QLocale::Japan);
+const QLocale daDK(QLocale::Danish, QLocale::Denmark);
+const QLocale frFR(QLocale::French, QLocale::France);
 
 COleCurrency currency(qint64 tenThousandths)
 {
@@ -130,6 +132,24 @@ TEST(FormatDateTest, ShortDatesAndTimesInTheUsersFormat)
     EXPECT_EQ(FormatDate(st, QStringLiteral("yyyy-MM-dd")), QStringLiteral("2025-02-28"));
 }
 
+// The form a date is edited and asked for in: a short date that never loses its century.
+TEST(FormatDateTest, DatesToTypeCarryAFourDigitYear)
+{
+    const COleDateTime birthday(1925, 2, 28, 0, 0, 0);
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {{deDE, "28.02.1925"}, {daDK, "28.02.1925"}, {enUS, "2/28/1925"}, {QLocale::c(), "1925-02-28"}};
+    for (const auto& c : cases) {
+        ScopedUserLocale locale(c.locale);
+        EXPECT_EQ(FormatShortDateLongYear(birthday), QLatin1String(c.text)) << c.locale.name().toStdString();
+        EXPECT_EQ(ParseLocaleDate(FormatShortDateLongYear(birthday)), birthday) << c.locale.name().toStdString();
+    }
+    COleDateTime invalid;
+    invalid.SetStatus(COleDateTime::invalid);
+    EXPECT_EQ(FormatShortDateLongYear(invalid), QString());
+}
+
 TEST(LocaleStringTest, ItemsOfTheUsersLocaleAndDefaults)
 {
     ScopedUserLocale locale(deDE);
@@ -208,6 +228,65 @@ TEST(FormatCurrencyTest, NullAndInvalidShowNothing)
     EXPECT_EQ(FormatCurrency(ParseCurrency(QString())), QString());
 }
 
+struct TypedNumberCase {
+    QLocale locale;
+    const char16_t* text;
+    const char* number; // "" when the text is no number
+};
+
+void PrintTo(const TypedNumberCase& c, std::ostream* out)
+{
+    *out << c.locale.name().toStdString() << ' ' << testsupport::Quoted(c.text);
+}
+
+class TypedNumberTest : public ::testing::TestWithParam<TypedNumberCase> {};
+
+TEST_P(TypedNumberTest, ReadsTheNumberTheUserMeant)
+{
+    const TypedNumberCase& c = GetParam();
+    ScopedUserLocale locale(c.locale);
+    EXPECT_EQ(TypedNumberText(QString::fromUtf16(c.text)), QLatin1String(c.number));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedNumberTest,
+    ::testing::Values(
+        // A "." not followed by exactly three digits is a decimal mark under every locale.
+        TypedNumberCase{deDE, u"29.50", "29.50"}, TypedNumberCase{deDE, u"12.25", "12.25"},
+        TypedNumberCase{daDK, u"29.5", "29.5"}, TypedNumberCase{deDE, u"0.5000", "0.5000"},
+        TypedNumberCase{deDE, u".5", "0.5"}, TypedNumberCase{deDE, u"29.", "29"},
+        // Followed by exactly three digits it groups thousands, as the user's group mark does.
+        TypedNumberCase{deDE, u"1.234", "1234"}, TypedNumberCase{daDK, u"1.234.567", "1234567"},
+        TypedNumberCase{deDE, u"1.234,5", "1234.5"}, TypedNumberCase{deDE, u"-1.234,50", "-1234.50"},
+        TypedNumberCase{enUS, u"1,234", "1234"}, TypedNumberCase{enUS, u"1,234.5", "1234.5"},
+        TypedNumberCase{enUS, u"12.5", "12.5"}, TypedNumberCase{enUS, u"1.234", "1.234"},
+        TypedNumberCase{enUS, u"29,50", "29.50"}, TypedNumberCase{deDE, u"29,5", "29.5"},
+        TypedNumberCase{frFR, u"1 234,5", "1234.5"}, TypedNumberCase{frFR, u"29.50", "29.50"},
+        TypedNumberCase{deDE, u"+7", "7"},
+        // What leaves the reading in doubt, or is no number, is refused.
+        TypedNumberCase{deDE, u"1.234.5", ""}, TypedNumberCase{deDE, u"1,234.5", ""},
+        TypedNumberCase{enUS, u"1.234,5", ""}, TypedNumberCase{deDE, u"1..2", ""},
+        TypedNumberCase{deDE, u"12345.678", ""}, TypedNumberCase{deDE, u"1 234", ""},
+        TypedNumberCase{deDE, u"12a", ""}, TypedNumberCase{deDE, u"", ""}, TypedNumberCase{deDE, u".", ""},
+        TypedNumberCase{deDE, u"--1", ""}),
+    testsupport::PrintedName());
+
+TEST(TypedNumberTest, WholeNumbersAndRealsAsTheCellsReadThem)
+{
+    ScopedUserLocale locale(deDE);
+    int whole = -1;
+    EXPECT_TRUE(ParseTypedInteger(QStringLiteral("1.500"), whole));
+    EXPECT_EQ(whole, 1500);
+    EXPECT_FALSE(ParseTypedInteger(QStringLiteral("1,5"), whole)) << "a whole number has no fraction";
+    EXPECT_FALSE(ParseTypedInteger(QStringLiteral("99999999999"), whole)) << "too large for a whole number";
+    EXPECT_EQ(whole, 1500) << "a refused text leaves the value alone";
+    double real = 0;
+    EXPECT_TRUE(ParseTypedReal(QStringLiteral("29.50"), real));
+    EXPECT_EQ(real, 29.5);
+    EXPECT_EQ(FormatTypedReal(1234.5, 2), QStringLiteral("1234,50"));
+    EXPECT_EQ(FormatTypedReal(-0.001, 2), QStringLiteral("0,00"));
+}
+
 struct ParseCurrencyCase {
     QLocale locale;
     const char16_t* text;
@@ -252,6 +331,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCurrencyCase{deDE, u"1.234,50 \u20ac", COleCurrency::valid, 12345000},
                       ParseCurrencyCase{deDE, u"12,5", COleCurrency::valid, 125000},
                       ParseCurrencyCase{deDE, u"-0,5\u00a0\u20ac", COleCurrency::valid, -5000},
+                      // A price typed with a point on a German or Danish desktop.
+                      ParseCurrencyCase{deDE, u"29.50", COleCurrency::valid, 295000},
+                      ParseCurrencyCase{daDK, u"12.25 kr.", COleCurrency::valid, 122500},
+                      ParseCurrencyCase{deDE, u"2.950", COleCurrency::valid, 29500000},
+                      ParseCurrencyCase{deDE, u"1.234.5 \u20ac", COleCurrency::invalid, 0},
                       ParseCurrencyCase{jaJP, u"\uffe51,235", COleCurrency::valid, 12350000}),
     testsupport::PrintedName());
 

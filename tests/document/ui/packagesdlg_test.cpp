@@ -11,6 +11,7 @@
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,28 +286,60 @@ TEST_F(PackagesDialog, CancelLeavesThePriceListAlone)
     EXPECT_EQ(Describe(packages), Describe(Sample()));
 }
 
-TEST_F(PackagesDialog, TheCurrencyEditorTakesAmountsAndRefusesOtherText)
+// A price is read as the user meant it ("29.50" is 29,50 under German and Danish), text that is
+// no amount is refused with words, and the column shows every price whole.
+TEST(PackagesDialogPrices, TypedPricesAreReadAsMeantOrRefusedWithWords)
 {
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTableWidget* grid = dialog.packagesGrid();
-    const auto type = [&](int row, const QString& text) {
-        // A click in a cell starts editing it.
-        grid->setCurrentItem(nullptr);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row - 1, 2)).center());
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_TRUE(editor);
-        editor->clear();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents(); // the view commits a closed editor's data queued
-    };
-    type(2, FormatCurrency(Amount(125000)));
-    EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(125000));
-    type(2, QStringLiteral("no amount"));
-    EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(125000));
-    type(2, QString());
-    EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2).GetStatus(), COleCurrency::null);
+    for (const QLocale& l : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Danish, QLocale::Denmark),
+                             QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        ScopedUserLocale locale(l);
+        CPackages packages = Sample();
+        CPackagesDlg dialog(packages);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget* grid = dialog.packagesGrid();
+        const auto type = [&](int row, const QString& text) {
+            // A click in a cell starts editing it.
+            grid->setCurrentItem(nullptr);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row - 1, 2)).center());
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(editor);
+            editor->clear();
+            editor->insert(text); // as typed, also the currency sign no key event carries here
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents(); // the view commits a closed editor's data queued
+        };
+        type(1, QStringLiteral("29.50"));
+        EXPECT_EQ(CPackagesDlg::CellPrice(grid, 1), Amount(295000));
+        type(2, QStringLiteral("12.25"));
+        EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(122500));
+        type(2, FormatCurrency(Amount(125000)));
+        EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(125000));
+        {
+            ScriptedPrompts prompts;
+            prompts.answer(IDOK);
+            type(2, QStringLiteral("no amount"));
+            QApplication::processEvents();
+            EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(125000)) << "the cell keeps its price";
+            ASSERT_EQ(prompts.asked().size(), 1u);
+            EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"no amount\" is not an amount.")))
+                << prompts.asked()[0].text.toStdString();
+        }
+        type(2, QString());
+        EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2).GetStatus(), COleCurrency::null);
+
+        // A price of six figures shows whole in its column.
+        type(3, QStringLiteral("123456.78"));
+        EXPECT_EQ(CPackagesDlg::CellPrice(grid, 3), Amount(1234567800));
+        const QTableWidgetItem* item = grid->item(2, 2);
+        EXPECT_GE(grid->columnWidth(2), QFontMetrics(grid->font()).horizontalAdvance(item->text()))
+            << item->text().toStdString();
+        testsupport::SaveScreenshot(dialog, QStringLiteral("packages-prices-%1").arg(l.name()));
+
+        dialog.button(IDOK)->click();
+        EXPECT_EQ(packages.GetPackagePrice(u"P1"), Amount(295000));
+    }
 }
 
 // The new row's code editor opens with New whether or not the dialog is the active window,

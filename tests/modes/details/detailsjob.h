@@ -12,6 +12,8 @@
 #include "support/modejob.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,5 +53,21 @@ public:
 
 using DetailsJobTest = storetest::ModeJobTest<DetailsJob>;
 using storetest::TypeIntoCell;
+
+// Types the text into the cell through the editor the grid opens for it, as a user does after
+// F2 (what was shown selected and replaced), and ends with Return.
+inline void TypeWithEditor(CGridCtrl& grid, int row, int column, const QString& text)
+{
+    QApplication::setActiveWindow(grid.window());
+    grid.setFocus();
+    grid.SetFocusCell(row, column);
+    ASSERT_TRUE(grid.EditFocusCell());
+    auto* editor = qobject_cast<QLineEdit*>(grid.GetEditor());
+    ASSERT_NE(editor, nullptr) << "no editor opened on the cell";
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_FALSE(grid.IsEditing());
+}
 
 } // namespace detailstest

@@ -5,6 +5,7 @@
 #include "detailsjob.h"
 
 #include "document/orders/packages.h"
+#include "foundation/localehelpers.h"
 #include "document/store/orderobject.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsfoldersview.h"
@@ -67,6 +68,25 @@ TEST_P(DetailsPayments, AMarkOrCommentSetInAnotherModeShowsInTheGrid)
 
     Document().SetObjectHasPaid(Order(m_ann), false, CStringW());
     EXPECT_FALSE(PaidCell(m_ann).toBool());
+}
+
+// The cost of a pre-order shows as money in the user's currency, never as a bare number.
+TEST_P(DetailsPayments, TheCostShowsAsMoney)
+{
+    const struct {
+        QLocale locale;
+        const char16_t* shown;
+    } cases[] = {{QLocale(QLocale::German, QLocale::Germany), u"5,00\u00a0\u20ac"},
+                 {QLocale(QLocale::Danish, QLocale::Denmark), u"5,00\u00a0kr."},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), u"$5.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        ScopedUserLocale locale(c.locale);
+        ShowTwoOrderedSubjects();
+        EXPECT_EQ(Page().Grid().GetItemText(Page().FindRow(m_ann), Page().ColumnOf(DetailsColumnKeys::CostPaid)),
+                  QString::fromUtf16(c.shown));
+        Job().CloseFrame();
+    }
 }
 
 TEST_P(DetailsPayments, CtrlKeypadPlusAndMinusMarkTheSelectedSubjectsAsX11DeliversThem)

@@ -9,6 +9,8 @@
 #include "document/store/peopleevents.h"
 #include "document/store/printevents.h"
 #include "document/ui/folderonlinedlg.h"
+#include "foundation/localehelpers.h"
+#include "platform/oledatetime.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
@@ -170,6 +172,40 @@ TEST_P(OtherDetails, AFolderOrAFamilyShowsAndStoresItsOwnValues)
                   (std::set<CStringW>{u"late"}));
         EXPECT_TRUE(Document().GetJobTags().empty()) << "the job keeps its own tags";
     }
+}
+
+// A date, an amount and a yes typed into the job's pane are stored as such, not as the texts
+// the cells show; an empty yes/no is a box to tick.
+TEST_P(OtherDetails, TypedDatesAmountsAndYesNoAreStoredAsTheValuesMeant)
+{
+    ScopedUserLocale locale{QLocale(QLocale::German, QLocale::Germany)};
+    CDetailsFields fields = Document().GetFileDetailFields();
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Shoot day"), DetailTypeDate));
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Sitting fee"), DetailTypeCurrency));
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Retakes"), DetailTypeYesNo));
+    Document().SetFileDetailFields(fields);
+    m_view->Show(COtherDetailsView::ShowsJob);
+    COtherDetailsView& view = *m_view;
+    view.resize(400, 300);
+    view.show();
+    const int dayRow = view.FirstFieldRow() + 3;
+    ASSERT_EQ(view.GetItemText(dayRow, 1), QStringLiteral("Shoot day"));
+
+    ASSERT_NO_FATAL_FAILURE(TypeWithEditor(view, dayRow, Column(), QStringLiteral("1925-02-28")));
+    ASSERT_NO_FATAL_FAILURE(TypeWithEditor(view, dayRow + 1, Column(), QStringLiteral("29.50")));
+    view.SetFocusCell(dayRow + 2, Column());
+    QTest::keyClick(&view, Qt::Key_Space);
+
+    const CDetailsValues values = Document().GetJobDetailValues();
+    const VARIANT day = values.GetValue(JobField(QStringLiteral("Shoot day")));
+    ASSERT_EQ(day.vt, VT_DATE) << VariantToDisplayText(day).toStdString();
+    EXPECT_EQ(COleDateTime(day.date), COleDateTime(1925, 2, 28, 0, 0, 0));
+    EXPECT_EQ(view.GetItemText(dayRow, Column()), QStringLiteral("28.02.25"));
+    const VARIANT fee = values.GetValue(JobField(QStringLiteral("Sitting fee")));
+    EXPECT_EQ(ConvertDetailValue(fee, DetailTypeCurrency).cyVal.int64, 295000) << VariantToDisplayText(fee).toStdString();
+    EXPECT_EQ(view.GetItemText(dayRow + 1, Column()), QStringLiteral("29,50\u00a0\u20ac"));
+    const VARIANT retakes = values.GetValue(JobField(QStringLiteral("Retakes")));
+    EXPECT_EQ(ConvertDetailValue(retakes, DetailTypeYesNo).boolVal, VARIANT_TRUE) << int(retakes.vt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OtherDetails, ::testing::Values(kJobFile, kSqlJob),
