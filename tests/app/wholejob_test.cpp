@@ -1427,7 +1427,11 @@ protected:
         return 0;
     }
 
-    static QString Money(int units) { return FormatCurrency(COleCurrency(units, 0)); }
+    // An amount as a printed report's text reads: the no-break space of "75,00 €" is a space there.
+    static QString Money(int units)
+    {
+        return FormatCurrency(COleCurrency(units, 0)).replace(QChar(0x00A0), QLatin1Char(' '));
+    }
 
     CDetailsFrame& DetailsFrame()
     {

@@ -106,6 +106,7 @@ TEST(GridCellConversions, TypesWithoutTextConversionLeaveTheValueAlone)
 
 TEST(GridCellConversions, TextFromValueByType)
 {
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(GridTextFromValue(GVT_INTEGER, 0, QVariant(12)), QStringLiteral("12"));
     EXPECT_EQ(GridTextFromValue(GVT_INTEGER, 0, QVariant()), QString());
     EXPECT_EQ(GridTextFromValue(GVT_INTEGER, 0, QVariant(QStringLiteral("abc"))), QString());

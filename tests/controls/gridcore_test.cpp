@@ -263,6 +263,7 @@ TEST(GridCoreCells, ChoiceCellShowsTheTextOfTheMatchingChoice)
 
 TEST(GridCoreCells, TextConvertsByTheCellsTypeAndNullTextCounts)
 {
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     RecordingGrid grid;
     grid.SetColumnCount(1);
     grid.SetRowCount(1);

@@ -1,6 +1,7 @@
 #include "controls/gridctrl.h"
 
 #include "controls/inplaceedit.h"
+#include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 #include "support/screenshot.h"
 
@@ -101,6 +102,8 @@ QPoint Centre(const CGridCtrl& grid, int row, int column)
 
 TEST(GridDemo, ElevenCellTypesEditSortCopyPasteAndDragRows)
 {
+    // Numbers are written with the user's decimal mark: the texts below are English ones.
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     DemoGrid grid;
     grid.show();
     grid.activateWindow();

@@ -8,6 +8,7 @@
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
 #include "platform/prompt.h"
+#include "support/screenshot.h"
 
 using namespace detailstest;
 
@@ -91,7 +92,10 @@ TEST_P(DetailsTypedValues, ADateAnAmountAndANumberAreStoredAsTyped)
         // The cells show them as the locale writes them: money as money.
         EXPECT_EQ(grid.GetItemText(row, Column(QStringLiteral("Fee"))), QString::fromUtf16(typed.amountShown));
         EXPECT_EQ(grid.GetItemText(row, Column(QStringLiteral("Weight"))), QString::fromUtf16(typed.numberShown));
-        EXPECT_EQ(grid.GetItemText(row, Column(QStringLiteral("Birthdate"))), FormatShortDateNumeric(COleDateTime(1925, 2, 28, 0, 0, 0)));
+        EXPECT_EQ(grid.GetItemText(row, Column(QStringLiteral("Birthdate"))),
+                  FormatShortDateNumeric(COleDateTime(1925, 2, 28, 0, 0, 0)));
+        testsupport::SaveScreenshot(Job().Frame(), QStringLiteral("details-typed-%1-%2")
+                                                       .arg(QLatin1String(typed.locale), QLatin1String(GetParam().name)));
         Job().CloseFrame();
     }
 
