@@ -1,18 +1,14 @@
 #include "app/mainframe.h"
 
 #include "app/appevents.h"
-#include "app/optionsdlg.h"
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "document/core/document.h"
-#include "document/ui/colormanagementdlg.h"
-#include "document/ui/workspacesdlg.h"
 #include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "controls/windowplacement.h"
 #include "modes/common/modeframe.h"
-#include "render/printwizard.h"
 #include "platform/prompt.h"
 #include "resources/stringtable.h"
 
@@ -45,75 +41,6 @@ const QString kManualMissing = QStringLiteral(        // 1792
 
 using namespace WindowCommand;
 
-// The File popup every mode's menu starts with; the rules by JobTypes cut it down.
-const std::vector<CommandItem>& FileMenuItems()
-{
-    static const std::vector<CommandItem> items = {
-        {FileNew, "&New\tCtrl+N", {}},
-        {FileOpen, "&Open ...\tCtrl+O", {}},
-        {0, "New &from", {{NewFromRuroCd, "&RURO CD ...", {}}, {NewFromJobFile, "&WKZ file ...", {}}}},
-        {0, "WKZ file", {{NewJobFile, "&New WKZ file", {}}, {OpenJobFile, "&Open WKZ file ...", {}}}},
-        {0, "SQL job", {{NewSqlJob, "&New SQL job", {}}, {OpenSqlJob, "&Open SQL job ...", {}}}},
-        {FileClose, "Close", {}},
-        {CloseAndCompact, "Close && Compact", {}},
-        {DeleteJob, "&Delete ...", {}},
-        CommandSeparator(),
-        {Merge, "&Merge ...", {}},
-        {0, "Merge", {{MergeJobFile, "&WKZ file ...", {}}, {MergeSqlJob, "&SQL job ...", {}}}},
-        {ImportJobFile, "Import &WKZ file ...", {}},
-        {ImportTextFile, "&Import text file ...\tCtrl+T", {}},
-        {Export, "&Export ...", {}},
-        {ExportToJobFile, "Export to WK&Z file ...", {}},
-        {SendToLab, "Send to &lab ...", {}},
-        CommandSeparator(),
-        {0, "Look&up", {{LookupSubject, "&Subject ...\tAlt+Shift+S", {}}, {LookupImage, "&Image ...\tAlt+Shift+I", {}}}},
-        CommandSeparator(),
-        {RecentFileFirst, "Recent files", {}},
-        CommandSeparator(),
-        {FileSave, "&Save\tCtrl+S", {}},
-        {FileSaveAs, "Save &as ...", {}},
-        CommandSeparator(),
-        {PrintSetup, "Print set&up", {}},
-        {Print, "&Print\tCtrl+P", {}},
-        {Upload, "Up&load ...", {}},
-        CommandSeparator(),
-        {JobNotes, "Notes &...", {}},
-        {Properties, "P&roperties ...", {}},
-        {ImagePreviews, "Image previews ...", {}},
-        {DetailFields, "Fields ...", {}},
-        {AspectRatios, "&Aspect ratio && head guides ...", {}},
-        {Options, "Options ...", {}},
-        {ColorManagement, "Color management ...", {}},
-        {Workspaces, "&Workspaces ...", {}},
-        CommandSeparator(),
-        {Exit, "E&xit", {}},
-    };
-    return items;
-}
-
-// Menu 502, appended last.
-const CommandPopup& HelpPopup()
-{
-    static const CommandPopup popup = {"&Help", {
-        {QuickStart, "&Quick start ...", {}},
-        CommandSeparator(),
-        {About, "&About Quillmar ...", {}},
-    }};
-    return popup;
-}
-
-struct Accelerator {
-    const char* keys;
-    int id;
-};
-
-// The keys of the File popup, which every mode's menu bar has; the Mode popup's keys are
-// those its items show.
-constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+N", FileNew},     {"Ctrl+O", FileOpen},         {"Ctrl+S", FileSave},      {"Ctrl+T", ImportTextFile},
-    {"Ctrl+P", Print},       {"Alt+Shift+S", LookupSubject}, {"Alt+Shift+I", LookupImage},
-};
-
 // Menu 501, appended to every mode's menu bar: the modes' items in the order of their places.
 CommandPopup ModePopup(std::vector<const ModeDescription*> modes)
 {
@@ -128,12 +55,19 @@ CommandPopup ModePopup(std::vector<const ModeDescription*> modes)
     return popup;
 }
 
-// The window's keys: the File popup's, then the key of each mode's item in the Mode popup.
-std::vector<MainWindowKey> MainWindowKeys(const std::vector<const ModeDescription*>& modes)
+// The window's keys: those its own items show (the File popup's), then the key of each mode's
+// item in the Mode popup.
+std::vector<MainWindowKey> MainWindowKeys(const std::vector<CommandItem>& fileItems,
+                                          const std::vector<const ModeDescription*>& modes)
 {
     std::vector<MainWindowKey> keys;
-    for (const Accelerator& key : kAccelerators)
-        keys.push_back({QKeySequence(QString::fromLatin1(key.keys)), key.id});
+    for (const CommandItem& item : fileItems) {
+        for (const CommandItem& shown : item.id == 0 ? item.items : std::vector<CommandItem>{item}) {
+            const QKeySequence key = shown.text ? KeyShownInMenuText(QString::fromUtf8(shown.text)) : QKeySequence();
+            if (!key.isEmpty())
+                keys.push_back({key, shown.id});
+        }
+    }
     for (const ModeDescription* mode : modes) {
         const QKeySequence key = KeyShownInMenuText(QString::fromLatin1(mode->menuItem));
         if (!key.isEmpty())
@@ -159,7 +93,8 @@ int CommandId(const QAction* action)
     return action->data().isValid() ? action->data().toInt() : 0;
 }
 
-// The window's own popups show the commands' prompts; their keys come from the table above.
+// The window's own popups show the commands' prompts; their keys are the window's, bound when
+// the menu bar is built.
 MenuRules WindowMenuRules()
 {
     MenuRules rules;
@@ -339,7 +274,8 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, const std::vector<const
       m_document(document),
       m_exitSink(std::make_unique<ExitSink>(*this)),
       m_modePopup(ModePopup(modes)),
-      m_windowKeys(MainWindowKeys(modes))
+      m_handlers(OwnCommands()),
+      m_windowKeys(MainWindowKeys(FileMenuItems(), modes))
 {
     if (CZelphApp* app = GetApp())
         app->Subscribe(m_exitSink.get());
@@ -350,34 +286,6 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, const std::vector<const
     const QString folder = program.absolutePath() + QLatin1Char('/');
     m_quickStartPath = folder + program.completeBaseName() + QStringLiteral("QuickStart.hlp");
     m_manualPath = folder + QStringLiteral("Manual") + program.completeBaseName() + QStringLiteral(".pdf");
-
-    const auto always = [] { return true; };
-    m_handlers = CommandHandlers({
-        {Options, [this] { RunOptionsDlg(this, 0, GetApp()); }, always},
-        {Workspaces,
-         [this] {
-             CWorkspacesDlg dialog(GetWorkspaces(), this);
-             dialog.exec();
-         },
-         always},
-        {ColorManagement, [this] { OnColorManagement(this, m_document); }, always},
-        {AspectRatios, [this] { m_document.EditAspectRatios(this); },
-         [this] { return m_document.HasStore() && m_document.UpdateCommand(AspectRatios).value_or(false); }},
-        {Print, [this] { OnPrintCommand(m_document, this); },
-         [this] { return m_document.HasStore() && m_document.UpdateCommand(Print).value_or(false); }},
-        {Packages, [this] { m_document.OnPackagesCommand(this); },
-         [this] { return m_document.HasStore() && m_document.OnUpdatePackages(); }},
-        {QuickStart, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath)); },
-         [this] { return QFileInfo::exists(m_quickStartPath); }},
-        {Manual, [this] { OpenManual(); }, always},
-        {About,
-         [this] {
-             if (m_about)
-                 m_about(this);
-         },
-         always},
-        {Exit, [this] { close(); }, [this] { return !m_document.IsBusy(); }},
-    });
 
     m_client = new QWidget(this);
     auto* layout = new QGridLayout(m_client);

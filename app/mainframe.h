@@ -4,7 +4,8 @@
 // current one, builds the menu bar of the current mode, routes commands to the mode frames
 // and the document, handles the application-level commands and runs the close sequence.
 // What it knows of a mode (its item and key in the Mode menu, the busy rule, its key remaps)
-// comes from the mode's description.
+// comes from the mode's description. Its own commands (the File and Help menus) are one row
+// each in app/windowcommands.cpp.
 //
 // A mode takes part once its frame is registered; until then its switch command is
 // disabled and switching to it fails, so the window shows no mode at all rather than a
@@ -105,6 +106,12 @@ private:
     // The mode a switch command switches to; none for another command.
     const ModeSlot* ModeOfCommand(int id) const;
 
+    // The rows of the window's own commands, and the File and Help popups named by them
+    // (windowcommands.cpp).
+    CommandHandlers OwnCommands();
+    std::vector<CommandItem> FileMenuItems() const;
+    CommandPopup HelpPopup() const;
+
     bool OnFrameCommand(int id);
     std::optional<bool> OnUpdateFrameCommand(int id);
     std::optional<bool> RouteUpdate(int id);
@@ -124,6 +131,8 @@ private:
     // In the order their frames are made.
     std::vector<ModeSlot> m_modes;
     const CommandPopup m_modePopup;
+    // The window's own commands.
+    const CommandHandlers m_handlers;
     // The File popup's keys and the modes' keys.
     const std::vector<MainWindowKey> m_windowKeys;
     CModeFrame* m_active = nullptr;
@@ -133,8 +142,6 @@ private:
     QMenu* m_helpMenu = nullptr;
     QAction* m_recentAnchor = nullptr;
     std::map<int, QAction*> m_commands;
-    // The window's own commands.
-    CommandHandlers m_handlers;
     QString m_quickStartPath;
     QString m_manualPath;
     std::function<void(QWidget*)> m_about;

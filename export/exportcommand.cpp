@@ -9,6 +9,7 @@
 #include "export/exportwizard.h"
 #include "export/exportwriter.h"
 #include "export/ruroimport.h"
+#include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -17,9 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr int kExportCommand = 32829;
-constexpr int kNewFromRuroCd = 32833;
 
 ExportRunView ViewOf(CTheDocument& document, const ShownImagesQuery& shown)
 {
@@ -61,8 +59,8 @@ void OnFileExport(CTheDocument& document, QWidget* parent, const std::vector<CEx
 
 void InstallExportCommands(ShownImagesQuery shown)
 {
-    CTheDocument::SetCommandHandler(kExportCommand, [shown](CTheDocument& document, QWidget* parent) {
+    CTheDocument::SetCommandHandler(WindowCommand::Export, [shown](CTheDocument& document, QWidget* parent) {
         OnFileExport(document, parent, GetExportCategories(), shown);
     });
-    CTheDocument::SetCommandHandler(kNewFromRuroCd, OnFileNewFromRuroCd);
+    CTheDocument::SetCommandHandler(WindowCommand::NewFromRuroCd, OnFileNewFromRuroCd);
 }

@@ -6,6 +6,7 @@
 #include "document/ui/detailsimportsetupdlg.h"
 #include "document/ui/filedialogs.h"
 #include "document/ui/ordersetdlgs.h"
+#include "foundation/commandids.h"
 #include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 #include "import/detailsitemsimport.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kCommand = 34002;
 
 class DetailsImportOpenDlg : public CFileImportOpenDlg {
 public:
@@ -105,5 +105,5 @@ void OnDetailsItemsImport(CTheDocument& document, QWidget* parent)
 
 void InstallDetailsImportCommand()
 {
-    CTheDocument::SetCommandHandler(kCommand, OnDetailsItemsImport);
+    CTheDocument::SetCommandHandler(DocumentCommand::ImportSubjectDetails, OnDetailsItemsImport);
 }

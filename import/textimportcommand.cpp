@@ -2,6 +2,7 @@
 
 #include "controls/importsettingsholder.h"
 #include "document/core/document.h"
+#include "foundation/commandids.h"
 #include "import/importobjects.h"
 #include "import/textimport.h"
 
@@ -38,5 +39,5 @@ void OnImportTextFile(CTheDocument& document, QWidget* parent)
 
 void InstallTextImportCommand()
 {
-    CTheDocument::SetCommandHandler(34925, OnImportTextFile);
+    CTheDocument::SetCommandHandler(WindowCommand::ImportTextFile, OnImportTextFile);
 }

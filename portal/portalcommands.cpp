@@ -1,6 +1,7 @@
 #include "portal/portalcommands.h"
 
 #include "document/core/document.h"
+#include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "platform/httpclient.h"
 #include "platform/profile.h"
@@ -67,10 +68,10 @@ void InstallPortalCommands()
 {
     InstallUploadDialog();
     InstallPortalTransferRunner();
-    SetPortalHandler(32841, QStringLiteral("Uploading the job"), UploadJob);
-    SetPortalHandler(35405, QStringLiteral("Downloading the online orders"), DownloadFromPortal<DownloadOnlineOrders>);
-    SetPortalHandler(35424, QStringLiteral("Downloading the online poses"), DownloadFromPortal<DownloadOnlinePoses>);
-    SetGuardedHandler(35406, ExportOrders);
+    SetPortalHandler(WindowCommand::Upload, QStringLiteral("Uploading the job"), UploadJob);
+    SetPortalHandler(DocumentCommand::DownloadOnlineOrders, QStringLiteral("Downloading the online orders"), DownloadFromPortal<DownloadOnlineOrders>);
+    SetPortalHandler(DocumentCommand::DownloadOnlinePoses, QStringLiteral("Downloading the online poses"), DownloadFromPortal<DownloadOnlinePoses>);
+    SetGuardedHandler(DocumentCommand::ExportDownloadedOrders, ExportOrders);
 }
 
 } // namespace portal

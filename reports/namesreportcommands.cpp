@@ -4,6 +4,7 @@
 #include "document/details/detailsnames.h"
 #include "document/store/documentguards.h"
 #include "document/store/printevents.h"
+#include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "reports/namesreportdlg.h"
@@ -143,8 +144,8 @@ NamesReportDialogRunner SetNamesReportDialogRunner(NamesReportDialogRunner runne
 
 void InstallNamesReportCommands()
 {
-    CTheDocument::SetCommandHandler(33814, OnReportGroupNamesCheck);
-    CTheDocument::SetCommandHandler(33813, OnReportGroupNamesLink);
+    CTheDocument::SetCommandHandler(DocumentCommand::NamesCheck, OnReportGroupNamesCheck);
+    CTheDocument::SetCommandHandler(DocumentCommand::NamesLink, OnReportGroupNamesLink);
 }
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/orderreportcommands.h"
 
+#include "foundation/commandids.h"
 #include "reports/folderorders.h"
 #include "reports/orderstatistics.h"
 #include "reports/reportorderdlg.h"
@@ -15,10 +16,10 @@ void InstallTableReportCommands()
     statistics.kind = KindOrdersPackage;
     statistics.title = QStringLiteral("Order Statistics Report");
     statistics.build = &MakeOrderStatisticsReport;
-    InstallTableReportCommand(34501, statistics);
+    InstallTableReportCommand(DocumentCommand::OrderStatistics, statistics);
 
-    for (const auto& [id, kind, title] : {std::tuple<int, int, QString>{34502, KindFolderOrders, QStringLiteral("Folder Orders Report")},
-                                          std::tuple<int, int, QString>{34504, KindCheckedDelivered, QStringLiteral("Checked & Delivered Report")}}) {
+    for (const auto& [id, kind, title] : {std::tuple<int, int, QString>{DocumentCommand::FolderOrders, KindFolderOrders, QStringLiteral("Folder Orders Report")},
+                                          std::tuple<int, int, QString>{DocumentCommand::CheckedAndDelivered, KindCheckedDelivered, QStringLiteral("Checked & Delivered Report")}}) {
         TableReportCommand command;
         command.kind = kind;
         command.dialogFlags = CReportOrderDlg::OfferExtraText | CReportOrderDlg::OfferPageBreak;

@@ -1,5 +1,6 @@
 #include "reports/subjectreports.h"
 
+#include "foundation/commandids.h"
 #include "reports/reportorderdlg.h"
 #include "reports/reportsettings.h"
 #include "reports/tablereports.h"
@@ -106,7 +107,7 @@ void InstallSubjectReportCommands()
                                                        ReportDocumentName(document, title),
                                                        GetReportSettings().GetExtraText(KindComments));
     };
-    InstallTableReportCommand(34503, comments);
+    InstallTableReportCommand(DocumentCommand::Comments, comments);
 
     TableReportCommand groupCount;
     groupCount.kind = KindGroupCount;
@@ -116,7 +117,7 @@ void InstallSubjectReportCommands()
         return std::make_unique<CGroupCountReport>(document, FolderTexts(document, folderField),
                                                    ReportDocumentName(document, title));
     };
-    InstallTableReportCommand(34505, groupCount);
+    InstallTableReportCommand(DocumentCommand::GroupCount, groupCount);
 
     TableReportCommand unphotographed;
     unphotographed.kind = KindUnphotographed;
@@ -125,7 +126,7 @@ void InstallSubjectReportCommands()
         return std::make_unique<CUnphotographedReport>(document, FolderTexts(document, folderField),
                                                        ReportDocumentName(document, title));
     };
-    InstallTableReportCommand(35247, unphotographed);
+    InstallTableReportCommand(DocumentCommand::UnphotographedSubjects, unphotographed);
 }
 
 } // namespace reports

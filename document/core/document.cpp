@@ -99,73 +99,94 @@ enum class CommandRule {
     ExportDownloaded,
 };
 
-// Whether the command's handler is built yet.
-enum class Handler { Built, ToCome };
+// Where a command's handler is: the document's own (OnCommand's, or a File handler of the
+// job named in the row), or one the program installs from above at start-up (reports,
+// portal, import, export); a command whose handler is not installed shows grey.
+enum class Handler { Document, Installed };
 
+// A command of the document: what enables it and who runs it. A File command whose work the
+// job does names its handler here; the main window's File menu runs it through OnFileCommand.
 struct CommandEntry {
     int id;
     CommandRule rule;
-    Handler handler = Handler::Built;
+    Handler handler = Handler::Document;
+    void (CTheDocument::*fileHandler)() = nullptr;
+    // An item of the File menu that OnFileCommand answers (the merges run OnCommand's).
+    bool fileMenu = false;
 };
 
+constexpr CommandEntry FileRow(int id, CommandRule rule, void (CTheDocument::*handler)())
+{
+    return {id, rule, Handler::Document, handler, true};
+}
+
+using namespace WindowCommand;
+
 constexpr CommandEntry kCommands[] = {
-    {WindowCommand::FileNew, CommandRule::Always},
-    // New from a RURO CD: a handler installed from above.
-    {WindowCommand::NewFromRuroCd, CommandRule::Always, Handler::ToCome},
-    {WindowCommand::NewFromJobFile, CommandRule::Always},
-    {WindowCommand::FileOpen, CommandRule::Always},
-    {WindowCommand::NewJobFile, CommandRule::Always},
-    {WindowCommand::OpenJobFile, CommandRule::Always},
-    {WindowCommand::NewSqlJob, CommandRule::Always},
-    {WindowCommand::OpenSqlJob, CommandRule::Always},
-    {WindowCommand::LookupSubject, CommandRule::LookupSubject},
-    {WindowCommand::LookupImage, CommandRule::LookupImage},
-    {WindowCommand::FileClose, CommandRule::Job},
-    {WindowCommand::CloseAndCompact, CommandRule::JobFile},
-    {WindowCommand::DeleteJob, CommandRule::SqlJob},
-    {WindowCommand::Merge, CommandRule::Job},
-    {WindowCommand::MergeJobFile, CommandRule::Job},
-    {WindowCommand::MergeSqlJob, CommandRule::Job},
-    // Import text file: a handler installed from above.
-    {WindowCommand::ImportTextFile, CommandRule::ImportTextFile},
-    {WindowCommand::ImportJobFile, CommandRule::Always},
-    {WindowCommand::FileSave, CommandRule::JobFile},
-    {WindowCommand::FileSaveAs, CommandRule::JobFile},
-    {WindowCommand::PrintSetup, CommandRule::Always},
-    {WindowCommand::Print, CommandRule::Job, Handler::ToCome},
-    {WindowCommand::Upload, CommandRule::Upload, Handler::ToCome},
-    // Export: a handler installed from above.
-    {WindowCommand::Export, CommandRule::Job, Handler::ToCome},
-    {WindowCommand::ExportToJobFile, CommandRule::SqlJob},
-    {WindowCommand::JobNotes, CommandRule::Job},
-    {WindowCommand::Properties, CommandRule::Job},
-    {WindowCommand::ImagePreviews, CommandRule::ImagePreviews},
-    {WindowCommand::IndividualImagePreviews, CommandRule::ImagePreviews},
-    {WindowCommand::GroupImagePreviews, CommandRule::ImagePreviews},
-    {WindowCommand::DetailFields, CommandRule::Job},
-    {WindowCommand::AspectRatios, CommandRule::Job},
-    {DocumentCommand::JobToolButton, CommandRule::Job, Handler::ToCome},
-    // Import subject details: a handler installed from above.
-    {DocumentCommand::ImportSubjectDetails, CommandRule::Job},
-    {DocumentCommand::ExportImages, CommandRule::Job, Handler::ToCome},
+    // The File menu.
+    FileRow(FileNew, CommandRule::Always, &CTheDocument::OnFileNew),
+    {NewFromRuroCd, CommandRule::Always, Handler::Installed, nullptr, true},
+    FileRow(NewFromJobFile, CommandRule::Always, &CTheDocument::OnFileNewFromJobFile),
+    FileRow(FileOpen, CommandRule::Always, &CTheDocument::OnFileOpen),
+    FileRow(NewJobFile, CommandRule::Always, &CTheDocument::OnFileNewJobFile),
+    FileRow(OpenJobFile, CommandRule::Always, &CTheDocument::OnFileOpenJobFile),
+    FileRow(NewSqlJob, CommandRule::Always, &CTheDocument::OnFileNewSqlJob),
+    FileRow(OpenSqlJob, CommandRule::Always, &CTheDocument::OnFileOpenSqlJob),
+    {LookupSubject, CommandRule::LookupSubject},
+    {LookupImage, CommandRule::LookupImage},
+    FileRow(FileClose, CommandRule::Job, &CTheDocument::OnFileClose),
+    FileRow(CloseAndCompact, CommandRule::JobFile, &CTheDocument::OnFileCloseCompact),
+    FileRow(DeleteJob, CommandRule::SqlJob, &CTheDocument::OnFileDelete),
+    {Merge, CommandRule::Job, Handler::Document, nullptr, true},
+    {MergeJobFile, CommandRule::Job, Handler::Document, nullptr, true},
+    {MergeSqlJob, CommandRule::Job, Handler::Document, nullptr, true},
+    {ImportTextFile, CommandRule::ImportTextFile, Handler::Installed},
+    FileRow(ImportJobFile, CommandRule::Always, &CTheDocument::OnFileImportJobFile),
+    FileRow(FileSave, CommandRule::JobFile, &CTheDocument::OnFileSave),
+    FileRow(FileSaveAs, CommandRule::JobFile, &CTheDocument::OnFileSaveAs),
+    {PrintSetup, CommandRule::Always},
+    // The main window prints.
+    {Print, CommandRule::Job, Handler::Installed},
+    {Upload, CommandRule::Upload, Handler::Installed},
+    {Export, CommandRule::Job, Handler::Installed},
+    FileRow(ExportToJobFile, CommandRule::SqlJob, &CTheDocument::OnFileExportToJobFile),
+    {JobNotes, CommandRule::Job},
+    {Properties, CommandRule::Job},
+    {ImagePreviews, CommandRule::ImagePreviews},
+    {IndividualImagePreviews, CommandRule::ImagePreviews},
+    {GroupImagePreviews, CommandRule::ImagePreviews},
+    {DetailFields, CommandRule::Job},
+    {AspectRatios, CommandRule::Job},
+    {Packages, CommandRule::Packages},
+    // The topics' commands on the modes' menus.
+    {DocumentCommand::JobToolButton, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::ImportSubjectDetails, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::ExportImages, CommandRule::Job, Handler::Installed},
     {DocumentCommand::CheckImages, CommandRule::Job},
-    {DocumentCommand::PurgeImages, CommandRule::Job, Handler::ToCome},
-    {WindowCommand::Packages, CommandRule::Packages},
-    {DocumentCommand::OrderStatistics, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::FolderOrders, CommandRule::FolderOrders, Handler::ToCome},
-    {DocumentCommand::Comments, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::CheckedAndDelivered, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::GroupCount, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::UnphotographedSubjects, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::NamesLink, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::NamesCheck, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::ExportGroupNames, CommandRule::Job, Handler::ToCome},
-    // Group names import: a handler installed from above.
-    {DocumentCommand::ImportGroupNames, CommandRule::Job, Handler::ToCome},
-    {DocumentCommand::DownloadOnlineOrders, CommandRule::DownloadOnline, Handler::ToCome},
-    {DocumentCommand::DownloadOnlinePoses, CommandRule::DownloadOnline, Handler::ToCome},
-    {DocumentCommand::ExportDownloadedOrders, CommandRule::ExportDownloaded, Handler::ToCome},
+    {DocumentCommand::PurgeImages, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::OrderStatistics, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::FolderOrders, CommandRule::FolderOrders, Handler::Installed},
+    {DocumentCommand::Comments, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::CheckedAndDelivered, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::GroupCount, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::UnphotographedSubjects, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::NamesLink, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::NamesCheck, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::ExportGroupNames, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::ImportGroupNames, CommandRule::Job, Handler::Installed},
+    {DocumentCommand::DownloadOnlineOrders, CommandRule::DownloadOnline, Handler::Installed},
+    {DocumentCommand::DownloadOnlinePoses, CommandRule::DownloadOnline, Handler::Installed},
+    {DocumentCommand::ExportDownloadedOrders, CommandRule::ExportDownloaded, Handler::Installed},
 };
+
+const CommandEntry* FindCommandEntry(int id)
+{
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
 
 // The document's operations of each kind of object a reference names; a null one: the kind
 // has none.
@@ -477,10 +498,8 @@ int CTheDocument::GetPortalType()
 
 std::optional<bool> CTheDocument::UpdateCommand(int id)
 {
-    for (const CommandEntry& entry : kCommands) {
-        if (entry.id != id)
-            continue;
-        switch (entry.rule) {
+    if (const CommandEntry* entry = FindCommandEntry(id)) {
+        switch (entry->rule) {
         case CommandRule::Always:
             return true;
         case CommandRule::Job:
@@ -536,11 +555,28 @@ bool CTheDocument::HasCommandHandler(int id)
 {
     if (InstalledHandlers().count(id) != 0)
         return true;
-    for (const CommandEntry& entry : kCommands) {
-        if (entry.id == id)
-            return entry.handler == Handler::Built || InstalledHandlers().count(id) != 0;
-    }
-    return false;
+    const CommandEntry* entry = FindCommandEntry(id);
+    return entry && entry->handler == Handler::Document;
+}
+
+bool CTheDocument::OnFileCommand(UINT id)
+{
+    const CommandEntry* entry = FindCommandEntry(int(id));
+    if (!entry || !entry->fileMenu || entry->handler == Handler::Installed)
+        return false;
+    if (!entry->fileHandler)
+        return OnCommand(int(id), FindMainWindow());
+    if (OnUpdateFileCommand(id).value_or(false))
+        (this->*entry->fileHandler)();
+    return true;
+}
+
+std::optional<bool> CTheDocument::OnUpdateFileCommand(UINT id)
+{
+    const CommandEntry* entry = FindCommandEntry(int(id));
+    if (!entry || !entry->fileMenu)
+        return std::nullopt;
+    return UpdateCommand(int(id)).value_or(false) && HasCommandHandler(int(id));
 }
 
 bool CTheDocument::CanRunCommand(int id)

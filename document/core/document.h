@@ -174,8 +174,8 @@ public:
     // the document has for it (false when it has none). The parent is the main window.
     std::optional<bool> UpdateCommand(int id);
     bool OnCommand(int id, QWidget* parent);
-    // False for a command of the document whose handler is still to come: the menus show it
-    // grey whatever UpdateCommand answers.
+    // False for a command of the document whose handler the program installs from above and
+    // has not installed: the menus show it grey whatever UpdateCommand answers.
     static bool HasCommandHandler(int id);
     // Whether a command of the document runs now: a job's store, enabled by its rule, and
     // its handler built or installed.
@@ -211,10 +211,11 @@ public:
 #define STORE_OP(kind, ret, name, params, args) STORE_OP_IF(kind, FORWARD, ret name params;)
 #include "document/store/ops/all.def"
 
-    // The File menu's commands (documentfilecommands.cpp): runs the command and answers
-    // true when the id is one of them; the enabled state of one of them, none for another id.
-    // Dialogs belong to the main window. New from a RURO CD (32833) is not built: it is
-    // disabled and not handled.
+    // The File menu's commands the document answers, each a row of the document's command
+    // table (document.cpp) with its rule and its handler (documentfilecommands.cpp): runs the
+    // command and answers true when the id is one of them; the enabled state of one of them,
+    // none for another id. Dialogs belong to the main window. New from a RURO CD is the
+    // export's, installed from above: OnFileCommand leaves it to OnCommand.
     bool OnFileCommand(UINT id);
     std::optional<bool> OnUpdateFileCommand(UINT id);
     // The handlers. Each reports its failures through the standard handler chain.

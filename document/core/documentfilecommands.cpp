@@ -64,50 +64,6 @@ constexpr int kNewIndependent = 902;
 constexpr int kNewKeepKeys = 903;
 constexpr int kNewNewKeys = 904;
 
-// The merge commands, which the merge engine runs behind the document's command handler.
-constexpr UINT kMergeCommands[] = {32828, 32842, 32843};
-constexpr UINT kNewFromRuroCd = 32833;
-
-struct FileCommand {
-    UINT id;
-    void (CTheDocument::*handler)();
-};
-
-constexpr FileCommand kFileCommands[] = {
-    {57600, &CTheDocument::OnFileNew},
-    {57601, &CTheDocument::OnFileOpen},
-    {32837, &CTheDocument::OnFileNewJobFile},
-    {32838, &CTheDocument::OnFileOpenJobFile},
-    {32839, &CTheDocument::OnFileNewSqlJob},
-    {32840, &CTheDocument::OnFileOpenSqlJob},
-    {57602, &CTheDocument::OnFileClose},
-    {32821, &CTheDocument::OnFileCloseCompact},
-    {32845, &CTheDocument::OnFileDelete},
-    {57603, &CTheDocument::OnFileSave},
-    {57604, &CTheDocument::OnFileSaveAs},
-    {32836, &CTheDocument::OnFileExportToJobFile},
-    {32844, &CTheDocument::OnFileImportJobFile},
-    {32834, &CTheDocument::OnFileNewFromJobFile},
-};
-
-const FileCommand* FindFileCommand(UINT id)
-{
-    for (const FileCommand& command : kFileCommands) {
-        if (command.id == id)
-            return &command;
-    }
-    return nullptr;
-}
-
-bool IsMergeCommand(UINT id)
-{
-    for (UINT merge : kMergeCommands) {
-        if (merge == id)
-            return true;
-    }
-    return false;
-}
-
 bool SamePathNoCase(const CStringW& a, const CStringW& b)
 {
     return AsQString(a).compare(AsQString(b), Qt::CaseInsensitive) == 0;
@@ -164,29 +120,6 @@ private:
 };
 
 } // namespace
-
-// Routing
-
-bool CTheDocument::OnFileCommand(UINT id)
-{
-    if (IsMergeCommand(id))
-        return OnCommand(int(id), FindMainWindow());
-    const FileCommand* command = FindFileCommand(id);
-    if (!command)
-        return false;
-    if (OnUpdateFileCommand(id).value_or(false))
-        (this->*command->handler)();
-    return true;
-}
-
-std::optional<bool> CTheDocument::OnUpdateFileCommand(UINT id)
-{
-    if (id == kNewFromRuroCd)
-        return HasCommandHandler(int(id)); // its handler is installed from above
-    if (!FindFileCommand(id) && !IsMergeCommand(id))
-        return std::nullopt;
-    return UpdateCommand(int(id));
-}
 
 // What the handlers share
 

@@ -22,6 +22,7 @@
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
 #include "document/store/peopleevents.h"
+#include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "platform/noncopyable.h"
@@ -457,7 +458,7 @@ void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
     RunCommand([&] {
         // A job file comes into an SQL job through the import of job files.
         if (document.HasStore() && document.IsOpen() && document.GetStoreType() == CTheDocument::StoreSql) {
-            document.OnFileCommand(32844);
+            document.OnFileCommand(WindowCommand::ImportJobFile);
             return;
         }
         QStringList paths;
