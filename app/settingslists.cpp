@@ -46,7 +46,7 @@ void SaveOptions()
 
 const std::vector<SettingsListEntry>& SettingsList()
 {
-    // The subsystems still to come add theirs at their place.
+    // A subsystem with settings of its own adds its line here; they load and save in this order.
     static const std::vector<SettingsListEntry> list = {
         {"Main window state", &LoadWindowPlacement, &SaveWindowPlacement},
         {"Application options", &LoadOptions, &SaveOptions},

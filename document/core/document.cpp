@@ -99,9 +99,12 @@ enum class CommandRule {
     ExportDownloaded,
 };
 
-// Where a command's handler is: the document's own (OnCommand's, or a File handler of the
-// job named in the row), or one the program installs from above at start-up (reports,
-// portal, import, export); a command whose handler is not installed shows grey.
+// Who runs a command the document enables: the document itself (OnCommand's switch, or the
+// File handler the row names), or a handler the program installs from above at start-up (the
+// reports, the portal, the import and the export). Without that handler the document runs
+// nothing and the menus show the command grey, unless the main window or a mode runs it
+// before the document is asked (print, export images, export group names); purge images and
+// the job tool button have no handler anywhere.
 enum class Handler { Document, Installed };
 
 // A command of the document: what enables it and who runs it. A File command whose work the
