@@ -108,6 +108,9 @@ struct Layout {
     int paletteEntries = 0;
     int entryBytes = 4;
     Channel red, green, blue, alpha;
+    // The resolution the file states; zero where it states none.
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
 };
 
 BmpResult Refused(BmpOutcome outcome, const QString& why = QString())
@@ -204,6 +207,10 @@ BmpResult ParseLayout(const QByteArray& head, qint64 fileSize, Layout* layout)
     layout->topDown = height < 0;
     layout->bits = int(bits);
     layout->compression = compression;
+    if (!core) {
+        layout->dotsPerMeterX = std::max(0, qint32(field(24, 4)));
+        layout->dotsPerMeterY = std::max(0, qint32(field(28, 4)));
+    }
     layout->firstRow = firstRow;
     if (qint64(layout->width) * layout->height > kMaxPicturePixels)
         return Refused(BmpOutcome::TooLarge);
@@ -490,6 +497,10 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
         return Refused(BmpOutcome::OutOfMemory);
     if (!palette.isEmpty())
         decoded.setColorTable(palette);
+    if (layout.dotsPerMeterX > 0 && layout.dotsPerMeterY > 0) {
+        decoded.setDotsPerMeterX(layout.dotsPerMeterX);
+        decoded.setDotsPerMeterY(layout.dotsPerMeterY);
+    }
 
     if (layout.rows == Rows::RunLength) {
         QByteArray runs(int(std::min<qint64>(fileSize - layout.firstRow, INT_MAX)), '\0');
