@@ -23,7 +23,7 @@ inline void Put(QByteArray& bytes, int at, quint32 value, int size = 4)
 // the OS/2 form (16-bit size, three-byte palette entries), 16 to 64 the OS/2 2.x one, 40 and
 // on the Windows ones, whose masks stand in the header from 52 bytes on and after a 40-byte
 // one with masks (compression 3 or 6).
-struct BmpSpec {
+struct BmpFields {
     int width = 0;
     int height = 0; // the rows' count; written negative for a top-down file
     bool topDown = false;
@@ -37,53 +37,53 @@ struct BmpSpec {
     QByteArray rows;            // the pixels as they stand in the file
 };
 
-inline QByteArray BmpFile(const BmpSpec& spec)
+inline QByteArray BmpFile(const BmpFields& fields)
 {
-    const bool core = spec.infoBytes == 12;
-    const bool masksAfter = spec.infoBytes == 40 && (spec.compression == 3 || spec.compression == 6);
-    const int masksBytes = masksAfter ? int(spec.masks.size()) * 4 : 0;
+    const bool core = fields.infoBytes == 12;
+    const bool masksAfter = fields.infoBytes == 40 && (fields.compression == 3 || fields.compression == 6);
+    const int masksBytes = masksAfter ? int(fields.masks.size()) * 4 : 0;
     const int entryBytes = core ? 3 : 4;
-    const int paletteAt = 14 + spec.infoBytes + masksBytes;
-    const int firstRow = paletteAt + spec.palette.size() * entryBytes + spec.gap;
+    const int paletteAt = 14 + fields.infoBytes + masksBytes;
+    const int firstRow = paletteAt + fields.palette.size() * entryBytes + fields.gap;
     QByteArray bytes(firstRow, '\0');
     bytes[0] = 'B';
     bytes[1] = 'M';
-    bytes += spec.rows;
+    bytes += fields.rows;
     Put(bytes, 2, quint32(bytes.size()));
     Put(bytes, 10, quint32(firstRow));
-    Put(bytes, 14, quint32(spec.infoBytes));
-    const int height = spec.topDown ? -spec.height : spec.height;
+    Put(bytes, 14, quint32(fields.infoBytes));
+    const int height = fields.topDown ? -fields.height : fields.height;
     if (core) {
-        Put(bytes, 18, quint32(spec.width), 2);
+        Put(bytes, 18, quint32(fields.width), 2);
         Put(bytes, 20, quint32(height), 2);
         Put(bytes, 22, 1, 2);
-        Put(bytes, 24, quint32(spec.bits), 2);
+        Put(bytes, 24, quint32(fields.bits), 2);
     } else {
         // A shortened OS/2 2.x header keeps what fits.
         const auto field = [&](int at, quint32 value, int size) {
-            if (at + size <= spec.infoBytes)
+            if (at + size <= fields.infoBytes)
                 Put(bytes, 14 + at, value, size);
         };
-        field(4, quint32(spec.width), 4);
+        field(4, quint32(fields.width), 4);
         field(8, quint32(height), 4);
         field(12, 1, 2);
-        field(14, quint32(spec.bits), 2);
-        field(16, spec.compression, 4);
-        field(20, quint32(spec.rows.size()), 4);
+        field(14, quint32(fields.bits), 2);
+        field(16, fields.compression, 4);
+        field(20, quint32(fields.rows.size()), 4);
         field(24, 3780, 4);
         field(28, 3780, 4);
-        field(32, spec.coloursUsed, 4);
-        if (spec.infoBytes >= 52 && spec.infoBytes != 64) {
-            for (std::size_t i = 0; i < spec.masks.size() && 40 + 4 * int(i) + 4 <= spec.infoBytes; ++i)
-                field(40 + 4 * int(i), spec.masks[i], 4);
-            if (spec.infoBytes >= 108)
+        field(32, fields.coloursUsed, 4);
+        if (fields.infoBytes >= 52 && fields.infoBytes != 64) {
+            for (std::size_t i = 0; i < fields.masks.size() && 40 + 4 * int(i) + 4 <= fields.infoBytes; ++i)
+                field(40 + 4 * int(i), fields.masks[i], 4);
+            if (fields.infoBytes >= 108)
                 field(56, 0x73524742, 4); // "sRGB"
         }
     }
-    for (std::size_t i = 0; masksAfter && i < spec.masks.size(); ++i)
-        Put(bytes, 14 + spec.infoBytes + 4 * int(i), spec.masks[i]);
-    for (int i = 0; i < spec.palette.size(); ++i) {
-        const QRgb c = spec.palette[i];
+    for (std::size_t i = 0; masksAfter && i < fields.masks.size(); ++i)
+        Put(bytes, 14 + fields.infoBytes + 4 * int(i), fields.masks[i]);
+    for (int i = 0; i < fields.palette.size(); ++i) {
+        const QRgb c = fields.palette[i];
         bytes[paletteAt + i * entryBytes] = char(qBlue(c));
         bytes[paletteAt + i * entryBytes + 1] = char(qGreen(c));
         bytes[paletteAt + i * entryBytes + 2] = char(qRed(c));

@@ -46,7 +46,7 @@ int Widen(quint32 value, int bits)
 // A file and the picture it holds; channels narrower than eight bits may be widened a step
 // either way.
 struct KindFile {
-    BmpSpec spec;
+    BmpFields fields;
     QImage expected;
     int tolerance = 0;
 };
@@ -65,12 +65,12 @@ KindFile Palette(int bits, int width, int height, QVector<QRgb> palette, bool to
     const int colours = palette.size();
     const auto index = [colours](int x, int y) { return quint32((x * 3 + y * 5) % colours); };
     KindFile f;
-    f.spec.width = width;
-    f.spec.height = height;
-    f.spec.bits = bits;
-    f.spec.topDown = topDown;
-    f.spec.palette = palette;
-    f.spec.rows = PackedRows(Grid(width, height, index), bits, topDown);
+    f.fields.width = width;
+    f.fields.height = height;
+    f.fields.bits = bits;
+    f.fields.topDown = topDown;
+    f.fields.palette = palette;
+    f.fields.rows = PackedRows(Grid(width, height, index), bits, topDown);
     f.expected = QImage(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -88,12 +88,12 @@ KindFile Masked(int bits, std::vector<quint32> masks, bool alpha, bool topDown =
         return quint32((x * 11 + y * 7 + channel * 5) % (top + 1));
     };
     KindFile f;
-    f.spec.width = width;
-    f.spec.height = height;
-    f.spec.bits = bits;
-    f.spec.topDown = topDown;
-    f.spec.masks = masks;
-    f.spec.rows = PackedRows(Grid(width, height,
+    f.fields.width = width;
+    f.fields.height = height;
+    f.fields.bits = bits;
+    f.fields.topDown = topDown;
+    f.fields.masks = masks;
+    f.fields.rows = PackedRows(Grid(width, height,
                                   [&](int x, int y) {
                                       quint32 pixel = 0;
                                       for (int c = 0; c < int(masks.size()); ++c)
@@ -120,23 +120,23 @@ KindFile RunLengths(bool four)
 {
     const QVector<QRgb> palette = Colours(16);
     KindFile f;
-    f.spec.width = 8;
-    f.spec.height = 3;
-    f.spec.bits = four ? 4 : 8;
-    f.spec.compression = four ? 2 : 1;
-    f.spec.palette = palette;
-    f.spec.coloursUsed = 16;
+    f.fields.width = 8;
+    f.fields.height = 3;
+    f.fields.bits = four ? 4 : 8;
+    f.fields.compression = four ? 2 : 1;
+    f.fields.palette = palette;
+    f.fields.coloursUsed = 16;
     // The bottom row first: a run, three as they are (padded), a run and the row's end; a
     // run of two indices taken in turn (of eight bits into the row's padding, as ImageMagick
     // writes them); three as they are, a run, and the picture's end without a row's end.
     std::vector<std::vector<int>> rows; // top row first
     if (four) {
-        f.spec.rows = Runs({3, 0x12, 0, 3, 0x45, 0x60, 2, 0x77, 0, 0, //
+        f.fields.rows = Runs({3, 0x12, 0, 3, 0x45, 0x60, 2, 0x77, 0, 0, //
                             8, 0x9A, 0, 0,                            //
                             0, 3, 0xBC, 0xD0, 5, 0xEF, 0, 1});
         rows = {{11, 12, 13, 14, 15, 14, 15, 14}, {9, 10, 9, 10, 9, 10, 9, 10}, {1, 2, 1, 4, 5, 6, 7, 7}};
     } else {
-        f.spec.rows = Runs({3, 1, 0, 3, 4, 5, 6, 0, 2, 7, 0, 0, //
+        f.fields.rows = Runs({3, 1, 0, 3, 4, 5, 6, 0, 2, 7, 0, 0, //
                             10, 9, 0, 0,                        //
                             0, 3, 10, 11, 12, 0, 5, 13, 0, 1});
         rows = {{10, 11, 12, 13, 13, 13, 13, 13}, {9, 9, 9, 9, 9, 9, 9, 9}, {1, 1, 1, 4, 5, 6, 7, 7}};
@@ -156,8 +156,8 @@ QImage AsKept(const KindFile& f)
     for (int y = 0; y < f.expected.height(); ++y)
         for (int x = 0; x < f.expected.width(); ++x)
             alpha = alpha || qAlpha(f.expected.pixel(x, y)) != 255;
-    bool greyPalette = !f.spec.palette.isEmpty();
-    for (const QRgb c : f.spec.palette)
+    bool greyPalette = !f.fields.palette.isEmpty();
+    for (const QRgb c : f.fields.palette)
         greyPalette = greyPalette && qIsGray(c);
     return f.expected.convertToFormat(alpha         ? QImage::Format_ARGB32
                                       : greyPalette ? QImage::Format_Grayscale8
@@ -207,7 +207,7 @@ int Difference(const QImage& a, const QImage& b)
 TEST_P(BmpKinds, ReadsThePixelsTheFileHoldsOnEveryWayIn)
 {
     const KindFile f = GetParam().make();
-    QByteArray bytes = BmpFile(f.spec);
+    QByteArray bytes = BmpFile(f.fields);
     const QString path = Write("kind.bmp", bytes);
 
     ImagePtr fromFile = NewPicture();
@@ -231,7 +231,7 @@ TEST_P(BmpKinds, ReadsThePixelsTheFileHoldsOnEveryWayIn)
     EXPECT_EQ(Form(keyed), Form(twoSteps)) << "the keyed read";
 
     BoundedImageReader bounded(path);
-    EXPECT_EQ(bounded->size(), QSize(f.spec.width, f.spec.height));
+    EXPECT_EQ(bounded->size(), QSize(f.fields.width, f.fields.height));
     const QImage read = bounded->read();
     EXPECT_LE(Difference(read, f.expected), f.tolerance) << "the bounded reader";
     EXPECT_EQ(Form(Make(read)), Form(fromFile));
@@ -254,31 +254,31 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"EightBitsTwentyColoursUsed",
                  [] {
                      KindFile f = Palette(8, 17, 6, Colours(20));
-                     f.spec.coloursUsed = 20;
+                     f.fields.coloursUsed = 20;
                      return f;
                  }},
         KindCase{"EightBitsTopDownWithAGap",
                  [] {
                      KindFile f = Palette(8, 17, 6, Colours(256), true);
-                     f.spec.gap = 6;
+                     f.fields.gap = 6;
                      return f;
                  }},
         KindCase{"Os2CoreHeader",
                  [] {
                      KindFile f = Palette(4, 10, 5, Colours(16));
-                     f.spec.infoBytes = 12;
+                     f.fields.infoBytes = 12;
                      return f;
                  }},
         KindCase{"Os2TwoHeader",
                  [] {
                      KindFile f = Palette(8, 10, 5, Colours(256));
-                     f.spec.infoBytes = 64;
+                     f.fields.infoBytes = 64;
                      return f;
                  }},
         KindCase{"Os2TwoHeaderCutShort",
                  [] {
                      KindFile f = Palette(8, 10, 5, Colours(256));
-                     f.spec.infoBytes = 16;
+                     f.fields.infoBytes = 16;
                      return f;
                  }},
         KindCase{"RunLengthsOfEightBits", [] { return RunLengths(false); }},
@@ -286,60 +286,60 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"SixteenBitsWithoutMasks",
                  [] {
                      KindFile f = Masked(16, {0x7C00, 0x03E0, 0x001F}, false);
-                     f.spec.masks.clear();
+                     f.fields.masks.clear();
                      return f;
                  }},
         KindCase{"SixteenBitsFiveSixFive",
                  [] {
                      KindFile f = Masked(16, {0xF800, 0x07E0, 0x001F}, false, true);
-                     f.spec.compression = 3;
+                     f.fields.compression = 3;
                      return f;
                  }},
         KindCase{"SixteenBitsWithAlphaInAV4Header",
                  [] {
                      KindFile f = Masked(16, {0x0F00, 0x00F0, 0x000F, 0xF000}, true);
-                     f.spec.compression = 3;
-                     f.spec.infoBytes = 108;
+                     f.fields.compression = 3;
+                     f.fields.infoBytes = 108;
                      return f;
                  }},
         KindCase{"ThirtyTwoBitsWithAlphaInAV5Header",
                  [] {
                      KindFile f = Masked(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true);
-                     f.spec.compression = 3;
-                     f.spec.infoBytes = 124;
+                     f.fields.compression = 3;
+                     f.fields.infoBytes = 124;
                      return f;
                  }},
         // A header that names alpha in the fourth byte of plain pixels, as Qt's reader takes it.
         KindCase{"ThirtyTwoBitsPlainWithAlphaNamedInAV5Header",
                  [] {
                      KindFile f = Masked(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true);
-                     f.spec.infoBytes = 124;
+                     f.fields.infoBytes = 124;
                      return f;
                  }},
         KindCase{"ThirtyTwoBitsPlainInAV4Header",
                  [] {
                      KindFile f = Masked(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false);
-                     f.spec.masks = {0, 0, 0, 0};
-                     f.spec.infoBytes = 108;
+                     f.fields.masks = {0, 0, 0, 0};
+                     f.fields.infoBytes = 108;
                      return f;
                  }},
         KindCase{"ThirtyTwoBitsOfTenBitChannels",
                  [] {
                      KindFile f = Masked(32, {0x3FF00000, 0x000FFC00, 0x000003FF}, false);
-                     f.spec.compression = 3;
+                     f.fields.compression = 3;
                      return f;
                  }},
         KindCase{"ThirtyTwoBitsAlphaMasksAfterTheHeader",
                  [] {
                      KindFile f = Masked(32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, true, true);
-                     f.spec.compression = 6;
+                     f.fields.compression = 6;
                      return f;
                  }},
         KindCase{"ThirtyTwoBitsMasksInA56ByteHeader",
                  [] {
                      KindFile f = Masked(32, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, true);
-                     f.spec.compression = 3;
-                     f.spec.infoBytes = 56;
+                     f.fields.compression = 3;
+                     f.fields.infoBytes = 56;
                      return f;
                  }}),
     testsupport::CaseNameFromField(&KindCase::name));
@@ -361,20 +361,20 @@ class DamagedBmp : public FilesOnDisk, public ::testing::WithParamInterface<Dama
 
 QByteArray PaletteFile(int bits = 8)
 {
-    return BmpFile(Palette(bits, 20, 10, Colours(1 << bits)).spec);
+    return BmpFile(Palette(bits, 20, 10, Colours(1 << bits)).fields);
 }
 
 QByteArray RunLengthFile(int width, int height, const QByteArray& runs, bool four = false)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = four ? 4 : 8;
-    spec.compression = four ? 2 : 1;
-    spec.palette = Colours(16);
-    spec.coloursUsed = 16;
-    spec.rows = runs;
-    return BmpFile(spec);
+    BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.bits = four ? 4 : 8;
+    fields.compression = four ? 2 : 1;
+    fields.palette = Colours(16);
+    fields.coloursUsed = 16;
+    fields.rows = runs;
+    return BmpFile(fields);
 }
 
 // The bytes with a field changed.
@@ -439,18 +439,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"PaletteRowsCutShort", [] { return PaletteFile().chopped(30); }, "ends before its last row"},
         DamageCase{"SixteenBitRowsCutShort",
-                   [] { return BmpFile(Masked(16, {0xF800, 0x07E0, 0x1F}, false).spec).chopped(3); },
+                   [] { return BmpFile(Masked(16, {0xF800, 0x07E0, 0x1F}, false).fields).chopped(3); },
                    "ends before its last row"},
         // 165 bytes with a V4 header claiming 16384 x 16384 pixels of 32 bits, and no rows.
         DamageCase{"AV4HeaderClaimingAGigabyteAndNoRows",
                    [] {
-                       BmpSpec spec;
-                       spec.width = 16384;
-                       spec.height = 16384;
-                       spec.bits = 32;
-                       spec.infoBytes = 108;
-                       spec.rows = QByteArray(43, '\x7f');
-                       return BmpFile(spec);
+                       BmpFields fields;
+                       fields.width = 16384;
+                       fields.height = 16384;
+                       fields.bits = 32;
+                       fields.infoBytes = 108;
+                       fields.rows = QByteArray(43, '\x7f');
+                       return BmpFile(fields);
                    },
                    "ends before its last row"},
         // 253 bytes making 8000 x 6000 pixels of run lengths.
@@ -480,9 +480,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"AnIndexBeyondThePalette",
                    [] {
                        KindFile f = Palette(8, 9, 4, Colours(4));
-                       f.spec.coloursUsed = 4;
-                       f.spec.rows[5] = char(9);
-                       return BmpFile(f.spec);
+                       f.fields.coloursUsed = 4;
+                       f.fields.rows[5] = char(9);
+                       return BmpFile(f.fields);
                    },
                    "palette does not hold"},
         DamageCase{"ARunOfAnIndexBeyondThePalette",
@@ -502,19 +502,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"OverlappingMasks",
                    [] {
                        KindFile f = Masked(16, {0xF800, 0x0FE0, 0x1F}, false);
-                       f.spec.compression = 3;
-                       return BmpFile(f.spec);
+                       f.fields.compression = 3;
+                       return BmpFile(f.fields);
                    },
                    "colour masks"},
-        DamageCase{"AJpegInside", [] { return With(BmpFile(Palette(8, 4, 4, Colours(4)).spec), 30, 4); },
+        DamageCase{"AJpegInside", [] { return With(BmpFile(Palette(8, 4, 4, Colours(4)).fields), 30, 4); },
                    "cannot be read: it holds a JPEG file"},
         DamageCase{"SixtyFourBitsAPixel", [] { return With(PaletteFile(), 28, 64, 2); }, "64 bits"},
         DamageCase{"Os2Huffman",
                    [] {
                        KindFile f = Palette(1, 8, 2, Colours(2));
-                       f.spec.infoBytes = 64;
-                       f.spec.compression = 3;
-                       return BmpFile(f.spec);
+                       f.fields.infoBytes = 64;
+                       f.fields.compression = 3;
+                       return BmpFile(f.fields);
                    },
                    "OS/2 compression"}),
     testsupport::CaseNameFromField(&DamageCase::name));

@@ -15,7 +15,7 @@ namespace pngtest {
 
 // A PNG file's picture: samples of `depth` bits in the colour type's order (grey; grey,
 // alpha; red, green, blue; red, green, blue, alpha; or a palette index), row by row.
-struct PngSpec {
+struct PngFields {
     int width = 0;
     int height = 0;
     int colourType = PNG_COLOR_TYPE_RGB;
@@ -43,24 +43,24 @@ inline void AppendBytes(png_structp png, png_bytep data, png_size_t length)
     static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), int(length));
 }
 
-inline QByteArray PngFile(const PngSpec& spec)
+inline QByteArray PngFile(const PngFields& fields)
 {
     // The rows packed as the format packs them: high bits first, 16 bits big-endian.
-    const int channels = Channels(spec.colourType);
-    const std::size_t rowBytes = (std::size_t(spec.width) * channels * spec.depth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(std::size_t(spec.height), std::vector<png_byte>(rowBytes, 0));
-    for (int y = 0; y < spec.height; ++y)
-        for (int i = 0; i < spec.width * channels; ++i) {
-            const unsigned v = spec.samples[std::size_t(y)][std::size_t(i)];
+    const int channels = Channels(fields.colourType);
+    const std::size_t rowBytes = (std::size_t(fields.width) * channels * fields.depth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(std::size_t(fields.height), std::vector<png_byte>(rowBytes, 0));
+    for (int y = 0; y < fields.height; ++y)
+        for (int i = 0; i < fields.width * channels; ++i) {
+            const unsigned v = fields.samples[std::size_t(y)][std::size_t(i)];
             png_byte* row = rows[std::size_t(y)].data();
-            if (spec.depth == 16) {
+            if (fields.depth == 16) {
                 row[2 * i] = png_byte(v >> 8);
                 row[2 * i + 1] = png_byte(v);
-            } else if (spec.depth == 8) {
+            } else if (fields.depth == 8) {
                 row[i] = png_byte(v);
             } else {
-                const int perByte = 8 / spec.depth;
-                row[i / perByte] |= png_byte(v << (8 - spec.depth * (i % perByte + 1)));
+                const int perByte = 8 / fields.depth;
+                row[i / perByte] |= png_byte(v << (8 - fields.depth * (i % perByte + 1)));
             }
         }
     std::vector<png_bytep> pointers;
@@ -77,15 +77,15 @@ inline QByteArray PngFile(const PngSpec& spec)
     png_set_write_fn(png, &bytes, AppendBytes, nullptr);
     // Indices past the palette are written as asked: files made to be refused.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(fields.width), png_uint_32(fields.height), fields.depth, fields.colourType,
+                 fields.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparentColour) {
-        png_color_16 colour = spec.transparent;
+    if (!fields.palette.empty())
+        png_set_PLTE(png, info, fields.palette.data(), int(fields.palette.size()));
+    if (!fields.paletteAlpha.empty())
+        png_set_tRNS(png, info, fields.paletteAlpha.data(), int(fields.paletteAlpha.size()), nullptr);
+    if (fields.transparentColour) {
+        png_color_16 colour = fields.transparent;
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);

@@ -41,7 +41,7 @@ std::string LastWords()
 
 // A file and the picture it holds, as a picture keeps it.
 struct PngKind {
-    PngSpec spec;
+    PngFields fields;
     QImage expected;
 };
 
@@ -60,23 +60,23 @@ unsigned Sample(int x, int y, int channel, int depth)
 }
 
 // The picture the samples of a grey or colour file make, as a picture keeps it.
-QImage Expected(const PngSpec& spec)
+QImage Expected(const PngFields& fields)
 {
-    const int channels = Channels(spec.colourType);
-    const bool alpha = spec.colourType & PNG_COLOR_MASK_ALPHA;
-    const bool grey = !(spec.colourType & PNG_COLOR_MASK_COLOR);
-    const bool anyAlpha = alpha || spec.transparentColour;
-    QImage image(spec.width, spec.height,
+    const int channels = Channels(fields.colourType);
+    const bool alpha = fields.colourType & PNG_COLOR_MASK_ALPHA;
+    const bool grey = !(fields.colourType & PNG_COLOR_MASK_COLOR);
+    const bool anyAlpha = alpha || fields.transparentColour;
+    QImage image(fields.width, fields.height,
                  anyAlpha ? QImage::Format_ARGB32 : grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    const unsigned transparent[3] = {grey ? spec.transparent.gray : spec.transparent.red, spec.transparent.green,
-                                     spec.transparent.blue};
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            const unsigned* samples = spec.samples[std::size_t(y)].data() + x * channels;
+    const unsigned transparent[3] = {grey ? fields.transparent.gray : fields.transparent.red, fields.transparent.green,
+                                     fields.transparent.blue};
+    for (int y = 0; y < fields.height; ++y)
+        for (int x = 0; x < fields.width; ++x) {
+            const unsigned* samples = fields.samples[std::size_t(y)].data() + x * channels;
             int eight[4];
-            bool isTransparent = spec.transparentColour;
+            bool isTransparent = fields.transparentColour;
             for (int c = 0; c < channels; ++c) {
-                eight[c] = Eight(samples[c], spec.depth);
+                eight[c] = Eight(samples[c], fields.depth);
                 isTransparent = isTransparent && (c >= 3 || samples[c] == transparent[c]);
             }
             const int a = alpha ? eight[channels - 1] : isTransparent ? 0 : 255;
@@ -89,18 +89,18 @@ QImage Expected(const PngSpec& spec)
 PngKind Kind(int colourType, int depth, bool interlaced = false)
 {
     PngKind k;
-    k.spec.width = 19;
-    k.spec.height = 11;
-    k.spec.colourType = colourType;
-    k.spec.depth = depth;
-    k.spec.interlaced = interlaced;
-    for (int y = 0; y < k.spec.height; ++y) {
-        k.spec.samples.emplace_back();
-        for (int x = 0; x < k.spec.width; ++x)
+    k.fields.width = 19;
+    k.fields.height = 11;
+    k.fields.colourType = colourType;
+    k.fields.depth = depth;
+    k.fields.interlaced = interlaced;
+    for (int y = 0; y < k.fields.height; ++y) {
+        k.fields.samples.emplace_back();
+        for (int x = 0; x < k.fields.width; ++x)
             for (int c = 0; c < Channels(colourType); ++c)
-                k.spec.samples.back().push_back(Sample(x, y, c, depth));
+                k.fields.samples.back().push_back(Sample(x, y, c, depth));
     }
-    k.expected = Expected(k.spec);
+    k.expected = Expected(k.fields);
     return k;
 }
 
@@ -108,45 +108,45 @@ PngKind Kind(int colourType, int depth, bool interlaced = false)
 // low byte of each sample, which only a reading of all 16 bits tells from it.
 PngKind WithTransparentColour(PngKind k)
 {
-    k.spec.transparentColour = true;
-    std::vector<unsigned>& row = k.spec.samples[1];
-    const int channels = Channels(k.spec.colourType);
+    k.fields.transparentColour = true;
+    std::vector<unsigned>& row = k.fields.samples[1];
+    const int channels = Channels(k.fields.colourType);
     for (int c = 0; c < channels; ++c)
-        row[std::size_t(2 * channels + c)] = row[std::size_t(channels + c)] ^ (k.spec.depth == 16 ? 1u : 0u);
+        row[std::size_t(2 * channels + c)] = row[std::size_t(channels + c)] ^ (k.fields.depth == 16 ? 1u : 0u);
     const auto at = [&](int c) { return png_uint_16(row[std::size_t(channels + c)]); };
     if (channels == 1) {
-        k.spec.transparent.gray = at(0);
+        k.fields.transparent.gray = at(0);
     } else {
-        k.spec.transparent.red = at(0);
-        k.spec.transparent.green = at(1);
-        k.spec.transparent.blue = at(2);
+        k.fields.transparent.red = at(0);
+        k.fields.transparent.green = at(1);
+        k.fields.transparent.blue = at(2);
     }
-    k.expected = Expected(k.spec);
+    k.expected = Expected(k.fields);
     return k;
 }
 
 PngKind Palette(int depth, bool alphas, bool interlaced = false)
 {
     PngKind k;
-    k.spec.width = 17;
-    k.spec.height = 9;
-    k.spec.colourType = PNG_COLOR_TYPE_PALETTE;
-    k.spec.depth = depth;
-    k.spec.interlaced = interlaced;
+    k.fields.width = 17;
+    k.fields.height = 9;
+    k.fields.colourType = PNG_COLOR_TYPE_PALETTE;
+    k.fields.depth = depth;
+    k.fields.interlaced = interlaced;
     const int colours = 1 << depth;
     for (int i = 0; i < colours; ++i) {
-        k.spec.palette.push_back(png_color{png_byte(i * 67 + 20), png_byte(i * 131 + 90), png_byte(i * 29 + 200)});
+        k.fields.palette.push_back(png_color{png_byte(i * 67 + 20), png_byte(i * 131 + 90), png_byte(i * 29 + 200)});
         if (alphas && i < 3)
-            k.spec.paletteAlpha.push_back(png_byte(i * 120));
+            k.fields.paletteAlpha.push_back(png_byte(i * 120));
     }
-    k.expected = QImage(k.spec.width, k.spec.height, alphas ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < k.spec.height; ++y) {
-        k.spec.samples.emplace_back();
-        for (int x = 0; x < k.spec.width; ++x) {
+    k.expected = QImage(k.fields.width, k.fields.height, alphas ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < k.fields.height; ++y) {
+        k.fields.samples.emplace_back();
+        for (int x = 0; x < k.fields.width; ++x) {
             const unsigned index = unsigned(x * 3 + y * 5) % unsigned(colours);
-            k.spec.samples.back().push_back(index);
-            const png_color& c = k.spec.palette[index];
-            const int alpha = index < k.spec.paletteAlpha.size() ? k.spec.paletteAlpha[index] : 255;
+            k.fields.samples.back().push_back(index);
+            const png_color& c = k.fields.palette[index];
+            const int alpha = index < k.fields.paletteAlpha.size() ? k.fields.paletteAlpha[index] : 255;
             k.expected.setPixel(x, y, qRgba(c.red, c.green, c.blue, alpha));
         }
     }
@@ -179,7 +179,7 @@ QImage PixelsOf(const ImagePtr& picture)
 TEST_P(PngKinds, ReadsThePixelsTheFileHoldsOnEveryWayIn)
 {
     const PngKind k = GetParam().make();
-    QByteArray bytes = PngFile(k.spec);
+    QByteArray bytes = PngFile(k.fields);
     ASSERT_FALSE(bytes.isEmpty());
     const QString path = Write("kind.png", bytes);
     const QByteArray expected = Form(picturetest::Make(k.expected));
@@ -196,7 +196,7 @@ TEST_P(PngKinds, ReadsThePixelsTheFileHoldsOnEveryWayIn)
         EXPECT_EQ(Form(fromStream), expected) << "the stored stream";
 
         BoundedImageReader bounded(path);
-        EXPECT_EQ(bounded->size(), QSize(k.spec.width, k.spec.height));
+        EXPECT_EQ(bounded->size(), QSize(k.fields.width, k.fields.height));
         EXPECT_EQ(Form(picturetest::Make(bounded->read())), expected) << "the bounded reader";
         EXPECT_EQ(Form(picturetest::Make(ReadPictureBytes(bytes))), expected) << "the bounded reader of bytes";
     }
@@ -259,7 +259,7 @@ QByteArray Header(quint32 width, quint32 height, int depth = 8, int colourType =
 
 QByteArray SixteenBitsWithATransparentColour()
 {
-    return PngFile(WithTransparentColour(Kind(PNG_COLOR_TYPE_RGB, 16)).spec);
+    return PngFile(WithTransparentColour(Kind(PNG_COLOR_TYPE_RGB, 16)).fields);
 }
 
 struct DamageCase {
@@ -336,8 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"AnIndexBeyondThePalette",
                    [] {
                        PngKind k = Palette(8, false);
-                       k.spec.palette.resize(4);
-                       return PngFile(k.spec);
+                       k.fields.palette.resize(4);
+                       return PngFile(k.fields);
                    },
                    "palette does not hold"},
         DamageCase{"NoWidth", [] { return Header(0, 10) + Chunk("IEND", QByteArray()); }, "header is damaged"},
