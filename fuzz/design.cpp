@@ -13,7 +13,7 @@
 #include "imaging/objects/kinds.h"
 #include "platform/storage/bytestreams.h"
 
-#include <QGuiApplication>
+#include "guiapp.h"
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -114,18 +114,6 @@ void Open(const QByteArray& file)
 }
 
 } // namespace
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,21 +4,9 @@
 #include "picturefiles.h"
 #include "imaging/pngdecoder.h"
 
-#include <QGuiApplication>
+#include "guiapp.h"
 
 #include <cstdint>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
