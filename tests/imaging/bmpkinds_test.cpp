@@ -3,6 +3,7 @@
 // in, or refused in words before its picture is made.
 
 #include "bmpfiles.h"
+#include "refusedfiles.h"
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
@@ -384,13 +385,6 @@ QByteArray With(QByteArray bytes, int at, quint32 value, int size = 4)
     return bytes;
 }
 
-qint64 PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 // A file that cannot fill its picture, or whose headers do not agree with it, is refused in
@@ -398,40 +392,8 @@ qint64 PeakKilobytes()
 TEST_P(DamagedBmp, IsRefusedInWordsBeforeItsPictureIsMade)
 {
     const DamageCase& c = GetParam();
-    QByteArray bytes = c.bytes();
-    const QString path = Write("damaged.bmp", bytes);
-    const qint64 peakBefore = PeakKilobytes();
-    QElapsedTimer timer;
-    timer.start();
-
-    ImagePtr fromFile = NewPicture();
-    EXPECT_EQ(fromFile->LoadFile(path, 0), kBadData);
-    ComErrorInfoPtr info = GetErrorInfo();
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->description.startsWith(QStringLiteral("The picture file \"%1\" ").arg(path)))
-        << info->description.toStdString();
-    EXPECT_TRUE(info->description.contains(QLatin1String(c.words))) << info->description.toStdString();
-    EXPECT_EQ(SizeOf(fromFile), QSize(0, 0));
-
-    CBytes_IStream stream(&bytes);
-    ImagePtr fromStream = NewPicture();
-    EXPECT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), kBadData);
-    info = GetErrorInfo();
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->description.startsWith(QStringLiteral("The picture "))) << info->description.toStdString();
-    EXPECT_TRUE(info->description.contains(QLatin1String(c.words))) << info->description.toStdString();
-
-    ImagePtr keyed = NewPicture();
-    EXPECT_EQ(As<IImageKeyedFile>(keyed)->LoadFileKeyed(path, "bg=1EAA3C inner=0.08 outer=0.2"), kBadData);
-    GetErrorInfo();
-
-    BoundedImageReader bounded(path);
-    EXPECT_TRUE(bounded->read().isNull());
-    EXPECT_TRUE(ReadPictureBytes(bytes).isNull());
-    EXPECT_EQ(ReadMaskPairingValues(path).colourfulness, -1.0) << "the mask pairing reads no picture";
-
-    EXPECT_LT(timer.elapsed(), 250);
-    EXPECT_LT(PeakKilobytes() - peakBefore, 64 << 10) << "kilobytes more at the peak";
+    const QByteArray bytes = c.bytes();
+    ExpectRefusedOnEveryWayIn(Write("damaged.bmp", bytes), bytes, c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(

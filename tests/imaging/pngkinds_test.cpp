@@ -4,6 +4,7 @@
 
 #include "picturehelpers.h"
 #include "pngfiles.h"
+#include "refusedfiles.h"
 
 #include "foundation/comerror.h"
 #include "imaging/maskpairing.h"
@@ -275,13 +276,6 @@ void PrintTo(const DamageCase& c, std::ostream* os)
 
 class DamagedPng : public FilesOnDisk, public ::testing::WithParamInterface<DamageCase> {};
 
-qint64 PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 // A file that cannot fill its picture is refused in words naming it, at once and without
@@ -289,34 +283,8 @@ qint64 PeakKilobytes()
 TEST_P(DamagedPng, IsRefusedInWordsAtOnce)
 {
     const DamageCase& c = GetParam();
-    QByteArray bytes = c.bytes();
-    const QString path = Write("damaged.png", bytes);
-    const qint64 peakBefore = PeakKilobytes();
-    QElapsedTimer timer;
-    timer.start();
-
-    ImagePtr fromFile = NewPicture();
-    EXPECT_EQ(fromFile->LoadFile(path, 0), kBadData);
-    ComErrorInfoPtr info = GetErrorInfo();
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->description.startsWith(QStringLiteral("The picture file \"%1\" ").arg(path)))
-        << info->description.toStdString();
-    EXPECT_TRUE(info->description.contains(QLatin1String(c.words))) << info->description.toStdString();
-
-    CBytes_IStream stream(&bytes);
-    ImagePtr fromStream = NewPicture();
-    EXPECT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), kBadData);
-    info = GetErrorInfo();
-    ASSERT_TRUE(info);
-    EXPECT_TRUE(info->description.contains(QLatin1String(c.words))) << info->description.toStdString();
-
-    BoundedImageReader bounded(path);
-    EXPECT_TRUE(bounded->read().isNull());
-    EXPECT_TRUE(ReadPictureBytes(bytes).isNull());
-    EXPECT_EQ(ReadMaskPairingValues(path).colourfulness, -1.0) << "the mask pairing reads no picture";
-
-    EXPECT_LT(timer.elapsed(), 250);
-    EXPECT_LT(PeakKilobytes() - peakBefore, 64 << 10) << "kilobytes more at the peak";
+    const QByteArray bytes = c.bytes();
+    ExpectRefusedOnEveryWayIn(Write("damaged.png", bytes), bytes, c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
