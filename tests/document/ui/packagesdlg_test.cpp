@@ -303,7 +303,9 @@ TEST(PackagesDialogPrices, TypedPricesAreReadAsMeantOrRefusedWithWords)
             // A click in a cell starts editing it.
             grid->setCurrentItem(nullptr);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row - 1, 2)).center());
-            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            // The editor the table opened on the cell: the focus names it only once the dialog is
+            // the active window, which may come late.
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row - 1, 2)));
             ASSERT_TRUE(editor);
             editor->clear();
             editor->insert(text); // as typed, also the currency sign no key event carries here
