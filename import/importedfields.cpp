@@ -1,6 +1,7 @@
 #include "import/importedfields.h"
 
 #include "document/core/document.h"
+#include "document/details/detailkinds.h"
 #include "foundation/myexception.h"
 
 #include <map>
@@ -51,7 +52,7 @@ CObjectID Fields::GetOrAddField(const QString& name, LONG type, LONG special)
 
     CDetailsField field;
     field.Name = name;
-    field.Type = type >= DetailTypeText && type <= DetailTypeGraphic ? type : DetailTypeText;
+    field.Type = DetailKind(type).name[0] != '\0' ? type : DetailTypeText;
     if (special > DetailSpecialNone && special <= DetailSpecialSort && !m_fields.HasSpecialField(special))
         field.Special = special;
     CDetailsFields extended = m_fields;

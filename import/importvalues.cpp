@@ -1,5 +1,6 @@
 #include "import/importvalues.h"
 
+#include "document/details/detailkinds.h"
 #include "document/details/detailsfields.h"
 #include "foundation/localehelpers.h"
 #include "import/importedfields.h"
@@ -228,18 +229,8 @@ QString WithoutCurrencySigns(const QString& text)
 
 QVariant importYesNoValue(const QString& text)
 {
-    static const char* const yes[] = {"yes", "y", "true", "x", "1", "-1"};
-    static const char* const no[] = {"no", "n", "false", "0"};
-    const QString t = text.trimmed();
-    for (const char* word : yes) {
-        if (t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    for (const char* word : no) {
-        if (t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    return QVariant();
+    const VARIANT value = DetailKind(DetailTypeYesNo).readTyped(text);
+    return value.vt == VT_BOOL ? QVariant(value.boolVal != VARIANT_FALSE) : QVariant();
 }
 
 FieldValues rowFieldValues(const QAbstractItemModel& table, int row, const QMap<int, CObjectID>& columnFields,
@@ -258,30 +249,32 @@ FieldValues rowFieldValues(const QAbstractItemModel& table, int row, const QMap<
             continue;
         const LONG type = fieldDefinitions.GetField(it.value()).Type;
         QVariant value;
-        switch (type) {
-        case DetailTypeInteger: {
+        // By the value the field's kind holds: a file's numbers are written as files write
+        // them, its dates in the order the user chose, not as typed under the user's locale.
+        switch (DetailKind(type).valueType) {
+        case VT_I4: {
             bool ok = false;
             const int number = text.trimmed().toInt(&ok);
             if (ok)
                 value = number;
             break;
         }
-        case DetailTypeReal: {
+        case VT_R8: {
             double number = 0;
             if (parseImportReal(text.trimmed(), number))
                 value = number;
             break;
         }
-        case DetailTypeDate:
+        case VT_DATE:
             value = importDateValue(text, dateOrder, currentYear);
             break;
-        case DetailTypeCurrency: {
+        case VT_CY: {
             double amount = 0;
             if (parseImportReal(WithoutCurrencySigns(text), amount))
                 value = amount;
             break;
         }
-        case DetailTypeYesNo:
+        case VT_BOOL:
             value = importYesNoValue(text);
             break;
         default:

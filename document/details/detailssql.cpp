@@ -1,5 +1,6 @@
 #include "document/details/detailssql.h"
 
+#include "document/details/detailkinds.h"
 #include "document/details/detailsedit.h"
 #include "document/details/sqlwritecheck.h"
 #include "document/store/documentevents.h"
@@ -25,7 +26,6 @@ namespace {
 #include "document/details/detailssql.statements.def"
 #undef STATEMENT
 
-constexpr int kLastFieldType = DetailTypeGraphic;
 constexpr int kLastSpecialKind = DetailSpecialSort;
 
 sql::Value Int16(int value)
@@ -173,7 +173,8 @@ void CDetailsSql::LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags,
             else if (rows->GetColumn(5, nullptr) || rows->GetColumn(6, nullptr) || rows->GetColumn(7, nullptr))
                 scope = DetailScopeSeason;
             int type = rows->GetColumn(3, value) ? value.ToInt() : 0;
-            if (type < 0 || type > kLastFieldType)
+            // A code none of the kinds has (written by a later version) reads as text.
+            if (DetailKind(type).name[0] == '\0')
                 type = DetailTypeText;
             int special = rows->GetColumn(4, value) ? value.ToInt() : 0;
             if (special < 0 || special > kLastSpecialKind || loaded.HasSpecialField(special))

@@ -74,8 +74,9 @@ DetailExtraColumn DetailExtraColumnOf(LONG fieldType)
 
 sql::Value DetailBindValue(const CDetailsField& field, const VARIANT& value)
 {
-    if (field.Type == DetailTypeDate && value.vt != VT_EMPTY)
-        return sql::Value(ConvertDetailValue(value, DetailTypeDate));
+    // The date column takes a date only, whatever form the value came in.
+    if (DetailKind(field.Type).sqlColumn == DetailExtraDate && value.vt != VT_EMPTY)
+        return sql::Value(ConvertDetailValue(value, field.Type));
     return sql::Value(value);
 }
 
