@@ -1,5 +1,6 @@
 #include "controls/gridcore.h"
 
+#include "foundation/collation.h"
 #include "platform/oledatetime.h"
 
 #include <QDateTime>
@@ -170,5 +171,5 @@ int CGridCore::CompareSortTexts(const QString& a, const QString& b, bool numeric
         if (keys != 0)
             return keys;
     }
-    return Sign(QString::localeAwareCompare(a, b));
+    return CollateNoCase(a, b);
 }

@@ -1,5 +1,6 @@
 #include "controls/menulist.h"
 
+#include "foundation/collation.h"
 #include "foundation/comerror.h"
 
 #include <QMenu>
@@ -93,9 +94,8 @@ void CMenuList::RemoveAllItems()
 
 void CMenuList::SortItems()
 {
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return CollatesBefore(a.text, b.text); });
 }
 
 void CMenuList::SelectValue(const VARIANT& value)

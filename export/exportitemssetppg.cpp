@@ -1,8 +1,10 @@
 #include "export/exportitemssetppg.h"
 
+#include "controls/collatedtreeitem.h"
 #include "document/core/document.h"
 #include "export/exportsettings.h"
 #include "export/exportwizardpages.h"
+#include "foundation/collation.h"
 #include "platform/widetext.h"
 
 #include <QHBoxLayout>
@@ -104,7 +106,7 @@ void CExportItemsSetPpg::AddChildren(QTreeWidgetItem* parent, const CObjectID& f
 {
     CTheDocument& document = Wizard().Document();
     for (const CObjectID& child : document.GetChildFolders(folder)) {
-        auto* item = new QTreeWidgetItem(parent, QStringList{AsQString(document.GetFolderName(child))});
+        auto* item = new CCollatedTreeItem(parent, QStringList{AsQString(document.GetFolderName(child))});
         item->setData(0, kFolderRole, child.toQString());
         item->setCheckState(0, Qt::Unchecked);
         AddChildren(item, child);
@@ -174,9 +176,7 @@ void CExportItemsSetPpg::FillGrid(int index, const QList<CObjectID>& subjects)
     std::vector<std::pair<QString, CObjectID>> rows;
     for (const CObjectID& subject : subjects)
         rows.emplace_back(DisplayName(subject), subject);
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
     m_filling = true;
     QListWidget* grid = m_grids[index];
     grid->clear();

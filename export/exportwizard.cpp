@@ -6,6 +6,7 @@
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
 #include "export/exportwizardpages.h"
+#include "foundation/collation.h"
 #include "foundation/pathhelpers.h"
 #include "platform/widetext.h"
 
@@ -267,9 +268,7 @@ CExportWhatPpg::CExportWhatPpg(CExportWizard& wizard, const std::vector<CExportC
     std::vector<std::pair<QString, QString>> views; // shown name, view id
     for (const auto& [name, id] : Wizard().Document().GetImageViewSets())
         views.emplace_back(AsQString(name), id.toQString());
-    std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
     m_view->addItem(Text("[default]"), QString());
     for (const auto& [name, id] : views) {
         m_view->addItem(name, id);

@@ -6,6 +6,7 @@
 #include "document/people/objectinfosource.h"
 #include "document/ui/detailskindparts.h"
 #include "export/imageexportsettings.h"
+#include "foundation/collation.h"
 #include "foundation/pathhelpers.h"
 #include "platform/widetext.h"
 
@@ -34,18 +35,13 @@ QString Label(const QString& name)
     return name.isEmpty() ? QStringLiteral("_") : MakeFileNameSafe(name);
 }
 
-int CompareNoCase(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive);
-}
-
 CObjectID NamingFieldId(CTheDocument& document, int kind, const QString& name)
 {
     if (name.isEmpty())
         return CObjectID();
     const CDetailsFields fields = DetailFieldsOfKind(document, kind);
     for (int i = 0; i < fields.GetCount(); ++i) {
-        if (CompareNoCase(fields.GetAt(i).Name, name) == 0)
+        if (fields.GetAt(i).Name.compare(name, Qt::CaseInsensitive) == 0)
             return fields.GetAt(i).Id;
     }
     return CObjectID();
@@ -206,11 +202,11 @@ ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettin
     std::vector<Directory> directories;
     for (auto& [key, group] : groups) {
         std::stable_sort(group.begin(), group.end(),
-                         [](const Named& a, const Named& b) { return CompareNoCase(a.name, b.name) < 0; });
+                         [](const Named& a, const Named& b) { return CollatesBefore(a.name, b.name); });
         directories.push_back({key.IsEmpty() ? QString() : RelativePath(document, key), key});
     }
     std::stable_sort(directories.begin(), directories.end(),
-                     [](const Directory& a, const Directory& b) { return CompareNoCase(a.path, b.path) < 0; });
+                     [](const Directory& a, const Directory& b) { return CollatesBefore(a.path, b.path); });
 
     ImageExportPlan plan;
     QSet<QString> taken;
@@ -220,7 +216,7 @@ ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettin
         const std::vector<Named>& group = groups[directory.key];
         for (size_t first = 0; first < group.size();) {
             size_t end = first + 1;
-            while (end < group.size() && CompareNoCase(group[end].name, group[first].name) == 0)
+            while (end < group.size() && CollateNoCase(group[end].name, group[first].name) == 0)
                 ++end;
             const size_t run = end - first;
             for (size_t m = 0; m < run; ++m) {

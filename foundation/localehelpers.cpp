@@ -4,7 +4,6 @@
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
@@ -199,22 +198,6 @@ std::optional<QString> readNumberBody(const QString& body, const QLocale& locale
 }
 
 } // namespace
-
-int CollateNoCase(const QString& a, const QString& b)
-{
-    // Building a collator is costly; one is kept per thread for the current user locale.
-    thread_local std::optional<QLocale> locale;
-    thread_local QCollator collator;
-    const QLocale current = UserLocale();
-    if (!locale || *locale != current) {
-        locale = current;
-        // English collates by the language-neutral order.
-        collator = QCollator(current.language() == QLocale::C ? QLocale(QLocale::English) : current);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-    const int order = collator.compare(a, b);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
 
 QLocale UserLocale()
 {

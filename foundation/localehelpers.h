@@ -32,11 +32,6 @@ private:
     bool m_wasSet;
 };
 
-// Compares two texts as the user's locale collates them, without regard to case: negative,
-// 0 or positive. The "C" locale has no collation of its own and collates by the
-// language-neutral order, so letters with accents sort beside their base letters.
-int CollateNoCase(const QString& a, const QString& b);
-
 // Locale items by their Windows numbers.
 using LCTYPE = DWORD;
 constexpr LCTYPE LOCALE_SDECIMAL = 0x0E;

@@ -5,6 +5,7 @@
 #include "controls/griditem.h"
 #include "controls/picklist.h"
 #include "controls/okcancel.h"
+#include "foundation/collation.h"
 #include "foundation/myexception.h"
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
@@ -198,7 +199,7 @@ bool CPortalUploadDlg::LoadList(const QString& path, const char* root, const cha
             selected = true;
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
     for (const auto& entry : sorted)
         combo->addItem(entry.first, entry.second);
     keys.append(QString());
@@ -261,7 +262,9 @@ bool CPortalUploadDlg::LoadOffers(const QString& wanted)
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const PortalListEntry& e) { return !e.isActive; }),
                   entries.end());
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const PortalListEntry& a, const PortalListEntry& b) { return a.DisplayText() < b.DisplayText(); });
+                     [](const PortalListEntry& a, const PortalListEntry& b) {
+                         return CollatesBefore(a.DisplayText(), b.DisplayText());
+                     });
     int chosen = -1;
     int firstDefault = -1;
     for (const PortalListEntry& entry : entries) {

@@ -1,5 +1,6 @@
 #include "render/itemssetdlg.h"
 
+#include "controls/collatedtreeitem.h"
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
@@ -166,7 +167,7 @@ void CItemsSetDlg::BuildTree()
 void CItemsSetDlg::InsertChildren(QTreeWidgetItem* parent, const CObjectID& folder)
 {
     for (const CObjectID& child : m_document->GetChildFolders(folder)) {
-        auto* item = new QTreeWidgetItem(parent, QStringList{AsQString(m_document->GetFolderName(child))});
+        auto* item = new CCollatedTreeItem(parent, QStringList{AsQString(m_document->GetFolderName(child))});
         item->setCheckState(0, Qt::Unchecked);
         m_itemOfFolder[child] = item;
         m_folderOfItem[item] = child;

@@ -4,6 +4,7 @@
 #include "document/orders/customer.h"
 #include "document/orders/order.h"
 #include "document/orders/ordertextssql.h"
+#include "foundation/collation.h"
 #include "platform/widetext.h"
 #include "reports/reportsettings.h"
 #include "reports/tablereports.h"
@@ -261,7 +262,7 @@ public:
         }
         for (auto& [folder, subjects] : folders) {
             std::stable_sort(subjects.begin(), subjects.end(),
-                             [](const auto& a, const auto& b) { return NoCaseLess(a.first, b.first); });
+                             [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
         }
         if (folders.count(CObjectID()))
             m_groups.push_back({QString(), CObjectID()});
@@ -270,7 +271,7 @@ public:
                 m_groups.push_back({GetReportFolderText(document, folderField, folder), folder});
         }
         // The group without folder stays first: its empty text sorts before any other.
-        std::stable_sort(m_groups.begin(), m_groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(m_groups.begin(), m_groups.end(), [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
         m_folders = std::move(folders);
     }
 

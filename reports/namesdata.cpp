@@ -5,6 +5,7 @@
 #include "document/groups/group.h"
 #include "document/people/objectinfosource.h"
 #include "document/people/objectssort.h"
+#include "foundation/collation.h"
 #include "foundation/texthelpers.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
@@ -20,9 +21,7 @@ QList<CObjectID> OrderFoldersByName(CTheDocument& document, const std::set<CObje
     for (const CObjectID& folder : folders)
         named.emplace_back(AsQString(document.GetFolderName(folder)), folder);
     // The set hands them over in identifier order, which the stable sort keeps for equal names.
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
     QList<CObjectID> ordered;
     for (const auto& entry : named)
         ordered.append(entry.second);

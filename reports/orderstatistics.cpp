@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/orders/order.h"
 #include "document/orders/packages.h"
+#include "foundation/collation.h"
 #include "platform/widetext.h"
 #include "reports/tablereports.h"
 
@@ -30,7 +31,7 @@ struct Counters {
 using FolderCounters = std::map<CObjectID, Counters>;
 
 struct NoCaseKey {
-    bool operator()(const QString& a, const QString& b) const { return NoCaseLess(a, b); }
+    bool operator()(const QString& a, const QString& b) const { return CollatesBefore(a, b); }
 };
 
 // The rows of a group: ordered by folder text without letter case, folders of equal texts
@@ -45,7 +46,7 @@ std::vector<GroupRow> RowsOf(CTheDocument& document, const QString& folderField,
     std::vector<GroupRow> rows;
     for (const auto& [folder, counters] : folders)
         rows.push_back({GetReportFolderText(document, folderField, folder), counters});
-    std::stable_sort(rows.begin(), rows.end(), [](const GroupRow& a, const GroupRow& b) { return NoCaseLess(a.text, b.text); });
+    std::stable_sort(rows.begin(), rows.end(), [](const GroupRow& a, const GroupRow& b) { return CollatesBefore(a.text, b.text); });
     return rows;
 }
 

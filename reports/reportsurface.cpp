@@ -1,5 +1,6 @@
 #include "reports/reportsurface.h"
 
+#include "foundation/collation.h"
 #include "platform/prompt.h"
 #include "render/printloop.h"
 
@@ -12,6 +13,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -379,7 +381,7 @@ std::unique_ptr<CReportSurface> MakePrinterReportSurface(std::unique_ptr<QPrinte
 QStringList ReportPrinterChoices(QStringList installed)
 {
     installed.removeAll(kPrintToPdfFile);
-    installed.sort(Qt::CaseInsensitive);
+    std::stable_sort(installed.begin(), installed.end(), CollatesBefore);
     installed << kPrintToPdfFile;
     return installed;
 }

@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/orders/offer.h"
 #include "document/orders/order.h"
+#include "foundation/collation.h"
 #include "platform/widetext.h"
 #include "reports/tablereports.h"
 
@@ -26,7 +27,7 @@ QList<CObjectID> SortedBySortName(CTheDocument& document, const QList<CObjectID>
     for (const CObjectID& subject : subjects)
         named.emplace_back(AsQString(document.GetItemSortName(subject)), subject);
     std::stable_sort(named.begin(), named.end(),
-                     [](const auto& a, const auto& b) { return NoCaseLess(a.first, b.first); });
+                     [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
     QList<CObjectID> sorted;
     for (const auto& entry : named)
         sorted.append(entry.second);
@@ -63,7 +64,7 @@ QList<GroupCountRow> RowsOf(const CountsByFolder& counts, const FolderTextOf& fo
         rows.append({entry.first.IsEmpty() ? QString() : folderText(entry.first), entry.second.ordered,
                      entry.second.paid});
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const GroupCountRow& a, const GroupCountRow& b) { return NoCaseLess(a.folder, b.folder); });
+                     [](const GroupCountRow& a, const GroupCountRow& b) { return CollatesBefore(a.folder, b.folder); });
     return rows;
 }
 
@@ -174,7 +175,7 @@ QList<UnphotographedGroup> GatherUnphotographed(CTheDocument& document, const Fo
     for (const CObjectID& folder : document.GetFolders())
         if (byFolder.count(folder) != 0)
             groups.push_back({folderText(folder), folder});
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.text < b.text; });
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return CollatesBefore(a.text, b.text); });
     if (byFolder.count(CObjectID()) != 0)
         groups.insert(groups.begin(), Group{QString(), CObjectID()});
 

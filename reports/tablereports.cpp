@@ -153,9 +153,4 @@ bool IsPlacedItem(const COrderItem& item)
     return !request || item.IdentifyStatus == 1;
 }
 
-bool NoCaseLess(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-}
-
 } // namespace reports

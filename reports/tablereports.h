@@ -77,7 +77,4 @@ QString OrderSourceText(const COrder& order);
 // An item carrying no identification request, or one that was identified.
 bool IsPlacedItem(const COrderItem& item);
 
-// Texts compared without letter case, as the reports order rows by them.
-bool NoCaseLess(const QString& a, const QString& b);
-
 } // namespace reports

@@ -3,6 +3,7 @@
 
 #include "foundation/archive.h"
 #include "foundation/base64.h"
+#include "foundation/collation.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/texthelpers.h"

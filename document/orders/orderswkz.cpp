@@ -11,6 +11,7 @@
 #include "document/store/sharedids.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
+#include "foundation/collation.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "platform/widetext.h"

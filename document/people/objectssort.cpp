@@ -134,8 +134,3 @@ CStringW MakeSortKey(const CStringW& a, const CStringW& b, const CStringW& c)
     }
     return number + u'/' + a + u'/' + b + u'/' + c;
 }
-
-int CollateNoCase(const CStringW& a, const CStringW& b)
-{
-    return CollateNoCase(QString::fromStdU16String(a), QString::fromStdU16String(b));
-}

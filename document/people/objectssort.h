@@ -83,6 +83,3 @@ void ShellSort(QList<CObjectID>& ids, const std::function<int(const CObjectID&, 
 // it does not fit 32 bits) right-aligned in 10 blanks, "_" for an empty a and "?" when a
 // does not begin with a digit. Sort texts so made order by number first.
 CStringW MakeSortKey(const CStringW& a, const CStringW& b, const CStringW& c);
-
-// The user locale's collation without regard to case: negative, 0 or positive.
-int CollateNoCase(const CStringW& a, const CStringW& b);

@@ -8,6 +8,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopletypes.h"
+#include "foundation/collation.h"
 #include "foundation/objectidset.h"
 #include "platform/variant.h"
 
@@ -243,9 +244,7 @@ QList<CObjectID> SortFolders(CPeopleHost& host, const CObjectIDSet& folders)
                                   GetSortText(CPeopleHost::KindFolder, host, b, false));
         if (order != 0)
             return order;
-        // Names compare without case but not by collation.
-        order = QString::compare(QString::fromStdU16String(store.GetFolderName(a)),
-                                 QString::fromStdU16String(store.GetFolderName(b)), Qt::CaseInsensitive);
+        order = CollateNoCase(store.GetFolderName(a), store.GetFolderName(b));
         if (order != 0)
             return order;
         return CollateNoCase(GetSortText(CPeopleHost::KindFolder, host, a, true),

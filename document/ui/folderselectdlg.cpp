@@ -3,6 +3,7 @@
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "controls/okcancel.h"
+#include "foundation/collation.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -75,9 +76,8 @@ void CFolderSelectDlg::AddChildren(QTreeWidgetItem* parentItem, const CObjectID&
     QList<Child> children;
     for (const CObjectID& id : m_document.GetChildFolders(parent))
         children.append({QString::fromStdU16String(m_document.GetFolderName(id)), id});
-    std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(children.begin(), children.end(),
+                     [](const Child& a, const Child& b) { return CollatesBefore(a.name, b.name); });
     static const QIcon icon(QStringLiteral(":/icons/16/folder"));
     for (const Child& child : children) {
         auto* item = new QTreeWidgetItem(parentItem, QStringList(child.name));

@@ -1,5 +1,6 @@
 #include "document/ui/foldertickstree.h"
 
+#include "controls/collatedtreeitem.h"
 #include "document/core/document.h"
 
 #include <QTreeWidget>
@@ -22,7 +23,7 @@ CFolderTicksTree::CFolderTicksTree(QTreeWidget& tree, CTheDocument& document, co
 void CFolderTicksTree::AddChildren(QTreeWidgetItem* parentItem, const CObjectID& parent)
 {
     for (const CObjectID& folder : m_document.GetChildFolders(parent)) {
-        auto* item = new QTreeWidgetItem(parentItem, {QString::fromStdU16String(m_document.GetFolderName(folder))});
+        auto* item = new CCollatedTreeItem(parentItem, {QString::fromStdU16String(m_document.GetFolderName(folder))});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         m_dress(item, folder);

@@ -3,6 +3,7 @@
 #include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
 #include "controls/okcancel.h"
+#include "foundation/collation.h"
 #include "foundation/myexception.h"
 #include "sql/sql.h"
 #include "sql/statement.h"
@@ -35,7 +36,7 @@ sql::Value Column(sql::Result& row, unsigned column)
 int SortedPosition(const QComboBox& list, const QString& text)
 {
     int position = list.count();
-    while (position > 0 && QString::compare(list.itemText(position - 1), text, Qt::CaseInsensitive) > 0)
+    while (position > 0 && CollateNoCase(list.itemText(position - 1), text) > 0)
         --position;
     return position;
 }

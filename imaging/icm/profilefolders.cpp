@@ -1,5 +1,7 @@
 #include "imaging/icm/profilefolders.h"
 
+#include "foundation/collation.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -59,7 +61,7 @@ std::vector<InstalledProfile> FindInstalledProfiles(const ProfileFilter& filter,
         }
     }
     std::stable_sort(profiles.begin(), profiles.end(), [](const InstalledProfile& a, const InstalledProfile& b) {
-        return QFileInfo(a.path).fileName().compare(QFileInfo(b.path).fileName(), Qt::CaseInsensitive) < 0;
+        return CollatesBefore(QFileInfo(a.path).fileName(), QFileInfo(b.path).fileName());
     });
     return profiles;
 }

@@ -1,4 +1,6 @@
 #include "modes/details/detailsfoldersview.h"
+#include "controls/collatedtreeitem.h"
+#include "foundation/collation.h"
 #include "modes/common/commandids.h"
 
 #include "document/core/document.h"
@@ -29,7 +31,7 @@ constexpr char kTreeFolderFormat[] = "application/x-quillmar-tree-folder";
 
 QTreeWidgetItem* MakeItem(int kind, const CObjectID& id, const QString& text, bool bold)
 {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new CCollatedTreeItem;
     item->setText(0, text);
     item->setData(0, kKindRole, kind);
     item->setData(0, kIdRole, id.toQString());
@@ -267,7 +269,7 @@ void CDetailsFoldersView::Build()
     m_families->sortChildren(0, Qt::AscendingOrder);
     QList<CObjectID> sets = m_document.GetFamilySets();
     std::stable_sort(sets.begin(), sets.end(), [this](const CObjectID& a, const CObjectID& b) {
-        return AsQString(m_document.GetFamilySetName(a)) < AsQString(m_document.GetFamilySetName(b));
+        return CollateNoCase(m_document.GetFamilySetName(a), m_document.GetFamilySetName(b)) < 0;
     });
     for (const CObjectID& set : sets) {
         QTreeWidgetItem* setItem = Insert(KindFamilySet, set, nullptr);

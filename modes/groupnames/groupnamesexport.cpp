@@ -6,6 +6,7 @@
 #include "document/people/objectinfosource.h"
 #include "document/store/documentevents.h"
 #include "document/store/printevents.h"
+#include "foundation/collation.h"
 #include "foundation/myexception.h"
 #include "modes/groupnames/exportgroupnamesdlg.h"
 #include "modes/groupnames/groupnamessettings.h"
@@ -150,9 +151,8 @@ bool WriteGroupNamesExport(CTheDocument& document, const QString& path, const st
     std::vector<Named> ordered;
     for (const CObjectID& folder : folders)
         ordered.push_back({AsQString(document.GetFolderName(folder)), folder});
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Named& a, const Named& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Named& a, const Named& b) { return CollatesBefore(a.name, b.name); });
     const QStringList items = extra.split(QLatin1Char('\t'));
     const JobTexts job{CObjectIDSet(document.GetItems()), document.GetItemDetailFields()};
     for (const Named& folder : ordered)

@@ -6,6 +6,7 @@
 #include "document/store/matchevents.h"
 #include "document/store/peopleevents.h"
 #include "document/store/peopletypes.h"
+#include "foundation/collation.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/images/imagepanelevents.h"
@@ -39,11 +40,6 @@ const std::pair<int, const char*> kRadios[] = {
     {ImageFilterSettings::MultipleFaces, "multiple faces"},
 };
 
-bool NoCaseLess(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-}
-
 // Labels ordered without regard to case; of labels equal but for case the first met stays.
 std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::pair<QString, CObjectID>>& labels)
 {
@@ -53,7 +49,7 @@ std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::
         if (seen.insert(entry.first.toCaseFolded()).second)
             ordered.push_back(entry);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return NoCaseLess(a.first, b.first); });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return CollatesBefore(a.first, b.first); });
     return ordered;
 }
 

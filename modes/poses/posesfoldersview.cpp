@@ -1,5 +1,6 @@
 #include "modes/poses/posesfoldersview.h"
 
+#include "controls/collatedtreeitem.h"
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
@@ -127,7 +128,7 @@ void CPosesFoldersView::InsertRoot()
 void CPosesFoldersView::InsertChildren(QTreeWidgetItem* parent, const CObjectID& parentId)
 {
     for (const CObjectID& folder : m_document.GetChildFolders(parentId)) {
-        auto* item = new QTreeWidgetItem(parent, QStringList(AsQString(m_document.GetFolderName(folder))));
+        auto* item = new CCollatedTreeItem(parent, QStringList(AsQString(m_document.GetFolderName(folder))));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(0, Qt::Unchecked);
         m_items[folder] = item;

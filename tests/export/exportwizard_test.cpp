@@ -9,6 +9,7 @@
 #include "export/exportwizard.h"
 #include "export/exportwriter.h"
 #include "export/yearbookexport.h"
+#include "foundation/localehelpers.h"
 #include "labjob.h"
 #include "support/screenshot.h"
 
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <map>
 
 using namespace exporttest;
 
@@ -301,6 +304,49 @@ TEST_P(ExportWizardTest, TheSubjectsPageTicksFoldersAndTakesSubjectsInAndOutByHa
         EXPECT_LE(shown.right(), page.Tabs()->tabBar()->width()) << "not cut by the bar's edge";
     }
     tabs.setParent(&page);
+}
+
+// The page's folders and subjects sort as the subjects mode sorts them: by the user's
+// collation without regard to case, so a Danish user finds Å after Z and an English one
+// beside A, never after Z by character code.
+TEST_P(ExportWizardTest, TheSubjectsPageListsFoldersAndSubjectsInTheUsersCollation)
+{
+    CTheDocument& document = Job().Document();
+    for (const char16_t* folder : {u"Zeta", u"\u00c5sen", u"delta"})
+        document.AddFolder(CObjectID(), folder, CDetailsValues());
+    std::map<QString, QString> lastNameOf;
+    for (const char* last : {"Zieli\u0144ski", "\u00c5berg", "\u00d8deg\u00e5rd", "\u00c7elik", "brown", "Davis"}) {
+        const QString name = QString::fromUtf8(last);
+        lastNameOf[Job().AddSubject(QStringLiteral("Ann"), name, name).toQString()] = name;
+    }
+    const struct {
+        const char* name;
+        QLocale locale;
+        QStringList folders;
+        QStringList subjects;
+    } cases[] = {
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates),
+         {"\u00c5sen", "Class 1", "delta", "Zeta"},
+         {"\u00c5berg", "brown", "\u00c7elik", "Davis", "\u00d8deg\u00e5rd", "Zieli\u0144ski"}},
+        {"Danish", QLocale(QLocale::Danish, QLocale::Denmark),
+         {"Class 1", "delta", "Zeta", "\u00c5sen"},
+         {"brown", "\u00c7elik", "Davis", "Zieli\u0144ski", "\u00d8deg\u00e5rd", "\u00c5berg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedUserLocale locale(c.locale);
+        m_wizard.reset();
+        auto& page = PageOf<CExportItemsSetPpg>(Subjects);
+        QTreeWidgetItem* all = page.Tree()->topLevelItem(0);
+        QStringList folders;
+        for (int i = 0; i < all->childCount(); ++i)
+            folders << all->child(i)->text(0);
+        EXPECT_EQ(folders, c.folders);
+        QStringList subjects;
+        for (int row = 0; row < page.Grid(0)->count(); ++row)
+            subjects << lastNameOf[page.Grid(0)->item(row)->data(Qt::UserRole).toString()];
+        EXPECT_EQ(subjects, c.subjects);
+    }
 }
 
 TEST_P(ExportWizardTest, TheSchoolPagesRememberFieldsByNameAndFillTheValueSources)

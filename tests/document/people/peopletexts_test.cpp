@@ -10,6 +10,7 @@
 #include "document/people/objectssort.h"
 #include "document/store/peopletypes.h"
 #include "document/details/details.h"
+#include "foundation/collation.h"
 #include "foundation/localehelpers.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
