@@ -95,13 +95,12 @@ void ShowPortalStatusError(const QString& message, const CPortalResponse& answer
     AfxMessageBox(message + QStringLiteral("\n\n") + DescribeStatus(answer), MB_OK | icon);
 }
 
-QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error)
+QString DescribeUnreadable(const CPortalResponse& answer, const std::exception& error)
 {
     const QString type = answer.contentType.isEmpty() ? QStringLiteral("no type")
                                                       : QString::fromLatin1(answer.contentType);
     const QString text =
-        message +
-        QStringLiteral("\n\nThe portal answered (%1) with something the program cannot read: %2 bytes of %3.\n\n"
+        QStringLiteral("The portal answered (%1) with something the program cannot read: %2 bytes of %3.\n\n"
                        "Check that the address in %4 names the portal and not another web server.")
             .arg(StatusLine(answer))
             .arg(answer.body.size())
@@ -110,6 +109,11 @@ QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& 
     if (!answer.body.isEmpty())
         details += QStringLiteral("\n\n") + QString::fromUtf8(answer.body.left(kShownAnswerBytes));
     return WithPromptDetails(text, details);
+}
+
+QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error)
+{
+    return message + QStringLiteral("\n\n") + DescribeUnreadable(answer, error);
 }
 
 void ShowUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error)

@@ -27,7 +27,9 @@ QString DescribeStatus(const CPortalResponse& answer);
 // check, in a box of the icon.
 void ShowPortalStatusError(const QString& message, const CPortalResponse& answer, unsigned icon);
 
-// The words for an answer that is not the document the program asked for.
+// The words for an answer that is not the document the program asked for: what came and
+// what to check, with the parser's text as details; the second with the message before them.
+QString DescribeUnreadable(const CPortalResponse& answer, const std::exception& error);
 QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error);
 void ShowUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error);
 

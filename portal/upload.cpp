@@ -535,7 +535,8 @@ std::optional<bool> CPortalUpload::FindPreviousUpload()
         }
         return false;
     } catch (const std::exception& error) {
-        ShowUnreadableAnswer(kUnreadableSettings, jobs, error);
+        // Said once, with the rest, by the command.
+        m_errorText = DescribeUnreadable(jobs, error);
         return std::nullopt;
     }
 }
@@ -598,7 +599,7 @@ bool CPortalUpload::SendImages(CProgress* progress)
             toSend.emplace(ansi::fromUnicode(Attribute(image, "id")), Attribute(image, "key"));
         }
     } catch (const std::exception& error) {
-        ShowUnreadableAnswer(kUploadProblem, list, error);
+        m_errorText = DescribeUnreadable(list, error);
         return false;
     }
     PictureSender sender(m_client);
@@ -754,8 +755,7 @@ void UploadJob(CTheDocument& document, QWidget* parent)
     CPortalUpload upload(document, *client);
     std::optional<CPortalUploadSettings> settings = upload.ReadUploadSettings();
     if (!settings) {
-        AfxMessageBox(kUnreadableSettings + QStringLiteral("\n\n") + upload.ErrorText(),
-                      MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(kUnreadableSettings + QStringLiteral("\n\n") + upload.ErrorText(), MB_OK | MB_ICONERROR);
         return;
     }
     if (settings->previouslyUploaded && settings->uploadedName != AsQString(document.GetJobName()) &&
@@ -775,8 +775,7 @@ void UploadJob(CTheDocument& document, QWidget* parent)
     else if (upload.IsCancelled())
         AfxMessageBox(QStringLiteral("File upload cancelled."), MB_OK | MB_ICONINFORMATION);
     else
-        AfxMessageBox(kUploadProblem + QStringLiteral("\n\n") + upload.ErrorText(),
-                      MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(kUploadProblem + QStringLiteral("\n\n") + upload.ErrorText(), MB_OK | MB_ICONERROR);
 }
 
 } // namespace portal

@@ -559,13 +559,80 @@ TEST_F(UploadTest, AJobThePortalDoesNotKnowStartsLiveForTwoWeeks)
               QDate::currentDate().addDays(14));
     EXPECT_EQ(m_portal.RequestLines(), QList<QByteArray>{"GET /orvalline/jobs"});
 
-    // An unreadable job list: no settings, the parser's message shown.
+    // An unreadable job list: no settings, and the reason kept for the command to say.
     m_portal.SetAnswer("GET", "/orvalline/jobs", {200, "OK", "text/xml", "<jobs><job"});
     testsupport::AnsweringPrompt prompt(IDOK);
     portal::CPortalUpload broken(Document(), *client);
     EXPECT_FALSE(broken.ReadUploadSettings());
-    EXPECT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts.isEmpty());
+    EXPECT_TRUE(broken.ErrorText().contains(QStringLiteral("cannot read"))) << broken.ErrorText().toStdString();
 }
+
+// Where the portal's answer is not what the upload asked for, the user gets one box, in words
+// (which step failed, what came back, what to check), with the error icon; the parser's own
+// text only behind its details.
+struct UploadFailureCase {
+    const char* name;
+    const char* method;
+    const char* path; // after the job's key where it ends with "/"
+    PortalAnswer answer;
+    QStringList says;
+    QString raw;
+};
+
+void PrintTo(const UploadFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UploadFailureTest : public UploadTest, public testing::WithParamInterface<UploadFailureCase> {};
+
+TEST_P(UploadFailureTest, IsSaidInOneBoxWithTheErrorIcon)
+{
+    const UploadFailureCase& c = GetParam();
+    KnownJob(Q(Document().GetJobName()));
+    QByteArray path = c.path;
+    path.replace("@KEY@", Key());
+    m_portal.SetAnswer(c.method, path, c.answer);
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    portal::SetUploadDialogHook([](QWidget*, portal::CPortalUploadSettings&) { return true; });
+    portal::UploadJob(Document(), nullptr);
+    portal::SetUploadDialogHook({});
+
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    const ScriptedPrompts::Asked& box = prompts.asked().front();
+    EXPECT_EQ(box.style & MB_ICONMASK, MB_ICONERROR);
+    for (const QString& words : c.says)
+        EXPECT_TRUE(box.text.contains(words)) << box.text.toStdString() << "\n  lacks: " << words.toStdString();
+    if (!c.raw.isEmpty()) {
+        EXPECT_FALSE(box.text.contains(c.raw)) << box.text.toStdString();
+        EXPECT_TRUE(box.details.contains(c.raw)) << box.details.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UploadFailureTest,
+    testing::Values(
+        UploadFailureCase{"JobListNotXml", "GET", "/orvalline/jobs",
+                          {200, "OK", "text/html", "Welcome to our web server"},
+                          {QStringLiteral("Unable to read settings from server.\n\nThe portal answered (HTTP 200 - "
+                                          "OK) with something the program cannot read: 25 bytes of text/html."),
+                           QStringLiteral("not another web server")},
+                          QStringLiteral("Welcome to our web server")},
+        UploadFailureCase{"ImageListNotXml", "GET", "/orvalline/jobs/@KEY@/images",
+                          {200, "OK", "text/html", "<html><body>Sign in<br></body></html>"},
+                          {QStringLiteral("Sorry, there was a problem uploading this file to the server.\n\nThe "
+                                          "portal answered (HTTP 200 - OK) with something the program cannot read"),
+                           QStringLiteral("of text/html")},
+                          QStringLiteral("Sign in")},
+        UploadFailureCase{"JobRefused", "POST", "/orvalline/jobs",
+                          {500, "Server Error", "text/plain", "disk full"},
+                          {QStringLiteral("Sorry, there was a problem uploading this file to the server.\n\n"
+                                          "HTTP 500 - Server Error"),
+                           QStringLiteral("failed on its side")},
+                          QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UploadTest, AJobUploadedUnderAnotherNameGetsNewKeysWhenTheUserSaysSo)
 {
