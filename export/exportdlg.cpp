@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "export/exportpreview.h"
 #include "export/exportto.h"
+#include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
 #include "platform/widetext.h"
 
@@ -19,6 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
+
+CExportDlg::CExportDlg(CTheDocument& document, CExportTo& writer, const ExportRunPlan& plan, QWidget* parent)
+    : CExportDlg(document, writer, ExportRunView(), parent)
+{
+    m_plan = plan;
+}
 
 CExportDlg::CExportDlg(CTheDocument& document, CExportTo& writer, const ExportRunView& view, QWidget* parent)
     : QDialog(parent), m_document(document), m_writer(writer), m_view(view)
@@ -166,7 +173,14 @@ void CExportDlg::Run()
         m_runBar->setValue(percent);
         QApplication::processEvents();
     };
-    m_completed = RunExportWriter(m_document, m_writer, m_view, m_stop, hooks);
+    if (!m_plan) {
+        try {
+            m_plan = PlanExportRun(m_document, m_writer, m_view);
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+    m_completed = m_plan && RunExportWriter(m_document, m_writer, *m_plan, m_stop, hooks);
     if (!notShown.IsEmpty()) {
         try {
             ShowSubject(notShown);
@@ -186,10 +200,24 @@ void CExportDlg::Run()
 
 QString CExportDlg::Summary() const
 {
-    const QString done = QStringLiteral("%1 of %2 subjects exported, %3 pictures written.")
-                             .arg(m_subjectsDone)
-                             .arg(m_subjectCount)
-                             .arg(m_picturesWritten);
+    const int chosen = m_plan ? m_plan->chosen : m_subjectCount;
+    QString done = QStringLiteral("%1 of %2 chosen subjects exported, %3 pictures written.")
+                       .arg(m_subjectsDone)
+                       .arg(chosen)
+                       .arg(m_picturesWritten);
+    if (m_plan) {
+        // A picture the user chose to pass over when its file was missing is said too.
+        const int unread = m_completed ? m_plan->PictureCount() - m_picturesWritten : 0;
+        if (unread > 0)
+            done += QStringLiteral("\n%1 of the pictures could not be read and were passed over.").arg(unread);
+        try {
+            const QString leftOut = m_plan->LeftOutText(m_document);
+            if (!leftOut.isEmpty())
+                done += QStringLiteral("\n") + leftOut;
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
     if (m_completed)
         return QStringLiteral("The export finished: ") + done;
     if (m_stop)

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <optional>
+
 class CExportTo;
 class CTheDocument;
 class QLabel;
@@ -20,6 +22,8 @@ class CExportDlg : public QDialog {
     Q_OBJECT
 
 public:
+    // The run of the plan; with a view the plan is made when the run starts.
+    CExportDlg(CTheDocument& document, CExportTo& writer, const ExportRunPlan& plan, QWidget* parent = nullptr);
     CExportDlg(CTheDocument& document, CExportTo& writer, const ExportRunView& view, QWidget* parent = nullptr);
 
     // After the run: true when every subject was written; the window then ends accepted.
@@ -29,6 +33,7 @@ public:
     int SubjectCount() const { return m_subjectCount; }
     int PicturesWritten() const { return m_picturesWritten; }
     bool Stopped() const { return m_stop; }
+    // What the run did and what it left out, and why.
     QString Summary() const;
 
     QLabel* FileText() const { return m_file; }
@@ -54,6 +59,7 @@ private:
     CTheDocument& m_document;
     CExportTo& m_writer;
     ExportRunView m_view;
+    std::optional<ExportRunPlan> m_plan;
     QLabel* m_file;
     QProgressBar* m_subjectBar;
     QLabel* m_status;

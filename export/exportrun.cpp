@@ -16,6 +16,7 @@
 #include "platform/widetext.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 #include <QThreadPool>
 
@@ -153,7 +154,130 @@ QSize ShownDraftSize(CTheDocument& document, const CObjectID& image)
     return images::PictureSize(document.GetDraftBitmap(image, 4));
 }
 
+namespace {
+
+// At most this many subjects are named for a reason; the rest are counted.
+constexpr int kNamedSubjects = 10;
+
+QString NamedSubjects(CTheDocument& document, const QList<CObjectID>& subjects)
+{
+    QStringList names;
+    for (int i = 0; i < subjects.size() && i < kNamedSubjects; ++i)
+        names << AsQString(document.GetItemDisplayName(subjects[i]));
+    QString text = names.join(QStringLiteral("; "));
+    if (subjects.size() > kNamedSubjects)
+        text += QStringLiteral(" and %1 more").arg(subjects.size() - kNamedSubjects);
+    return text;
+}
+
+QString Subjects(int count)
+{
+    return count == 1 ? QStringLiteral("1 subject") : QStringLiteral("%1 subjects").arg(count);
+}
+
+QString Pictures(int count)
+{
+    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
+}
+
+} // namespace
+
+int ExportRunPlan::PictureCount() const
+{
+    int count = 0;
+    for (const QList<CObjectID>& images : imagesOf)
+        count += int(images.size());
+    return count;
+}
+
+QString ExportRunPlan::LeftOutText(CTheDocument& document) const
+{
+    const QString choice = ExportImageChoiceText(whatImages);
+    QStringList paragraphs;
+    if (!withoutPicture.isEmpty())
+        paragraphs << QStringLiteral("Left out, %1 without a matched picture (this export type writes only "
+                                     "subjects with one): %2.")
+                          .arg(Subjects(int(withoutPicture.size())), NamedSubjects(document, withoutPicture));
+    if (!primaryMissing.isEmpty())
+        paragraphs << QStringLiteral("Left out, %1 whose primary picture is no longer in the job: %2.")
+                          .arg(Subjects(int(primaryMissing.size())), NamedSubjects(document, primaryMissing));
+    if (!noChosenPicture.isEmpty())
+        paragraphs << QStringLiteral("Written without a picture, %1 none of whose pictures is among the pictures "
+                                     "chosen (\"%2\"): %3.")
+                          .arg(Subjects(int(noChosenPicture.size())), choice, NamedSubjects(document, noChosenPicture));
+    if (picturesPassedOver > 0)
+        paragraphs << QStringLiteral("Not written, %1 of the exported subjects that the choice of pictures "
+                                     "(\"%2\") passes over.")
+                          .arg(Pictures(picturesPassedOver), choice);
+    return paragraphs.join(QStringLiteral("\n"));
+}
+
+ExportRunPlan PlanExportRun(CTheDocument& document, const CExportTo& writer, const ExportRunView& view)
+{
+    ExportRunPlan plan;
+    const CItemsSet set = writer.GetItemsSet();
+    const UnphotographedItems found =
+        document.GetUnphotographedItems(set.Included, set.GetsCopy, set.ThirdList, set.WithCopies);
+    CObjectIDSet ids;
+    for (const CObjectID& item : found.Items)
+        ids.Insert(item);
+    plan.chosen = int(found.Items.size());
+    CItemsSort sort;
+    writer.GetSort(sort);
+    const QList<CObjectID> ordered = document.SortItems(ids, sort, nullptr);
+
+    const int what = GetExportSettings().WhatImages;
+    plan.whatImages = what;
+    QSet<QString> chosen;
+    for (const CObjectID& image : what == 3 ? view.selected : what == 4 ? view.shown : QList<CObjectID>())
+        chosen.insert(image.toQString());
+
+    for (const CObjectID& subject : ordered) {
+        const QList<CObjectID> matched = document.GetItemMatchedImages(subject);
+        if (matched.isEmpty()) {
+            if (!writer.IncludesItemsWithoutImage()) {
+                plan.withoutPicture << subject;
+                continue;
+            }
+        } else if (!document.ImageExists(document.GetItemPrimaryImage(subject))) {
+            plan.primaryMissing << subject;
+            continue;
+        }
+        QList<CObjectID> images;
+        if (!matched.isEmpty()) {
+            if (!writer.ExportsSeveralImages() || what == 0) {
+                images << document.GetItemPrimaryImage(subject);
+            } else {
+                for (const CObjectID& image : matched) {
+                    if (what == 1 ? !document.GetImagePoses(image).empty()
+                                  : what == 3 || what == 4 ? chosen.contains(image.toQString()) : true)
+                        images << image;
+                }
+            }
+            if (images.isEmpty())
+                plan.noChosenPicture << subject;
+            plan.picturesPassedOver += int(matched.size() - images.size());
+        }
+        plan.subjects << subject;
+        plan.imagesOf.push_back(images);
+    }
+    return plan;
+}
+
 bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunView& view, bool& stop,
+                     const ExportRunHooks& hooks)
+{
+    ExportRunPlan plan;
+    try {
+        plan = PlanExportRun(document, writer, view);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+    return RunExportWriter(document, writer, plan, stop, hooks);
+}
+
+bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunPlan& plan, bool& stop,
                      const ExportRunHooks& hooks)
 {
     if (!writer.Begin())
@@ -166,56 +290,15 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
     // picture on this thread, in order.
     std::deque<AheadPicture> ahead;
     try {
-        const CItemsSet set = writer.GetItemsSet();
-        const UnphotographedItems found =
-            document.GetUnphotographedItems(set.Included, set.GetsCopy, set.ThirdList, set.WithCopies);
-        CObjectIDSet ids;
-        for (const CObjectID& item : found.Items)
-            ids.Insert(item);
-        CItemsSort sort;
-        writer.GetSort(sort);
-        const QList<CObjectID> ordered = document.SortItems(ids, sort, nullptr);
-
-        const int what = GetExportSettings().WhatImages;
-        QSet<QString> chosen;
-        for (const CObjectID& image : what == 3 ? view.selected : what == 4 ? view.shown : QList<CObjectID>())
-            chosen.insert(image.toQString());
-
-        QList<CObjectID> subjects;
-        for (const CObjectID& subject : ordered) {
-            if (stop)
-                break;
-            if (!document.GetItemMatchedImages(subject).isEmpty()) {
-                if (document.ImageExists(document.GetItemPrimaryImage(subject)))
-                    subjects << subject;
-            } else if (writer.IncludesItemsWithoutImage()) {
-                subjects << subject;
-            }
-        }
-
-        // Every subject's images, and all the run's pictures in order, so that pictures are
-        // made ahead across subjects.
+        const QList<CObjectID>& subjects = plan.subjects;
+        // All the run's pictures in order, so that pictures are made ahead across subjects.
         const int count = int(subjects.size());
-        std::vector<QList<CObjectID>> imagesOf(static_cast<size_t>(count));
+        const std::vector<QList<CObjectID>>& imagesOf = plan.imagesOf;
         std::vector<int> firstPicture(static_cast<size_t>(count), 0);
         QList<CObjectID> pictures;
         for (int n = 0; n < count; ++n) {
-            const CObjectID& subject = subjects[n];
-            const QList<CObjectID> matched = document.GetItemMatchedImages(subject);
-            QList<CObjectID>& images = imagesOf[size_t(n)];
-            if (!matched.isEmpty()) {
-                if (!writer.ExportsSeveralImages() || what == 0) {
-                    images << document.GetItemPrimaryImage(subject);
-                } else {
-                    for (const CObjectID& image : matched) {
-                        if (what == 1 ? !document.GetImagePoses(image).empty()
-                                      : what == 3 || what == 4 ? chosen.contains(image.toQString()) : true)
-                            images << image;
-                    }
-                }
-            }
             firstPicture[size_t(n)] = int(pictures.size());
-            pictures << images;
+            pictures << imagesOf[size_t(n)];
         }
 
         ExportPictureRecipe recipe;

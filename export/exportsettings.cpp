@@ -55,7 +55,14 @@ void ForEachValue(Settings& s, const Visit& visit)
     }
 }
 
+const char* const kImageChoices[kImageChoiceCount] = {"primary only", "with pose(s)", "all", "selected", "filtered"};
+
 } // namespace
+
+QString ExportImageChoiceText(int whatImages)
+{
+    return QString::fromLatin1(kImageChoices[qBound(0, whatImages, kImageChoiceCount - 1)]);
+}
 
 CExport::CExport(CTheDocument* document) : m_document(document) {}
 

@@ -56,6 +56,10 @@ struct ExportSchoolFieldChoice {
     QString name;
 };
 
+// The choices of pictures by their "WhatImages" value, in the words the wizard offers them.
+inline constexpr int kImageChoiceCount = 5;
+QString ExportImageChoiceText(int whatImages);
+
 struct CExportSettings {
     QString Path;
     int TypeCategory = -1;

@@ -176,8 +176,8 @@ bool ExportTextFile::Write(const QString& text)
     return m_file.write(bytes) == bytes.size();
 }
 
-bool WriteExportRow(ExportTextFile& file, CExport& exportObject, const CObjectID& subject, const QString& columns,
-                    const ExportRowTexts& texts, const QString& orderText)
+QString ExportRowText(CExport& exportObject, const CObjectID& subject, const QString& columns,
+                      const ExportRowTexts& texts, const QString& orderText)
 {
     CTheDocument& document = *exportObject.Document();
     const CObjectID folder = document.GetItemFolder(subject);
@@ -301,15 +301,24 @@ bool WriteExportRow(ExportTextFile& file, CExport& exportObject, const CObjectID
             break;
         }
     }
-    line += QStringLiteral("\r\n");
-    return file.Write(line);
+    return line;
+}
+
+bool WriteExportRow(ExportTextFile& file, CExport& exportObject, const CObjectID& subject, const QString& columns,
+                    const ExportRowTexts& texts, const QString& orderText)
+{
+    return file.Write(ExportRowText(exportObject, subject, columns, texts, orderText) + QStringLiteral("\r\n"));
+}
+
+QString ExportOrderText(CExport& exportObject, const CObjectID& subject)
+{
+    return AsQString(exportObject.Document()->GetOrderCode(COrderObject(COrderObject::Subject, subject), CStringW()));
 }
 
 bool WriteExportSubjectRows(ExportTextFile& file, CExport& exportObject, const CObjectID& subject,
                             const QString& columns, const ExportRowTexts& texts, bool rowPerOrder)
 {
-    const QString orders =
-        AsQString(exportObject.Document()->GetOrderCode(COrderObject(COrderObject::Subject, subject), CStringW()));
+    const QString orders = ExportOrderText(exportObject, subject);
     if (!rowPerOrder || orders.isEmpty())
         return WriteExportRow(file, exportObject, subject, columns, texts, orders);
     QString rest = orders;

@@ -98,6 +98,11 @@ struct ExportRowTexts {
     bool larger = false;
 };
 
+// The line of the columns for the subject, with the order text, without its line end.
+QString ExportRowText(CExport& exportObject, const CObjectID& subject, const QString& columns,
+                      const ExportRowTexts& texts, const QString& orderText);
+// The subject's pre-order codes of the default set, "//" between them.
+QString ExportOrderText(CExport& exportObject, const CObjectID& subject);
 // One line of the columns for the subject, with the order text; false when it cannot be
 // written.
 bool WriteExportRow(ExportTextFile& file, CExport& exportObject, const CObjectID& subject, const QString& columns,

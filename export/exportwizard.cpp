@@ -29,8 +29,6 @@
 
 namespace {
 
-const char* const kImageChoices[] = {"primary only", "with pose(s)", "all", "selected", "filtered"};
-
 QString Text(const char* text)
 {
     return QString::fromUtf8(text);
@@ -261,8 +259,8 @@ CExportWhatPpg::CExportWhatPpg(CExportWizard& wizard, const std::vector<CExportC
     layout->addLayout(transparency, 7, 0, 1, 2);
     layout->addWidget(m_utf8, 7, 2);
 
-    for (int i = 0; i < 5; ++i)
-        m_images->addItem(Text(kImageChoices[i]), i);
+    for (int i = 0; i < kImageChoiceCount; ++i)
+        m_images->addItem(ExportImageChoiceText(i), i);
 
     const CExportSettings& settings = GetExportSettings();
     std::vector<std::pair<QString, QString>> views; // shown name, view id

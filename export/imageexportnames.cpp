@@ -149,6 +149,7 @@ ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettin
     }();
 
     std::map<CObjectID, std::vector<Named>> groups;
+    QSet<QString> owned;
     for (int kind : kImageExportKinds) {
         const CImageExportSettings::PerKind& naming = settings.OfKind(kind);
         QString after = naming.FilenamePost;
@@ -159,8 +160,10 @@ ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettin
         for (const CObjectID& owner : OwnersOfKind(document, kind)) {
             QList<CObjectID> kept;
             for (const CObjectID& image : document.GetObjectImages(CObjectRef(kind, owner))) {
-                if (wanted.contains(image.toQString()))
+                if (wanted.contains(image.toQString())) {
                     kept << image;
+                    owned.insert(image.toQString());
+                }
             }
             if (kept.isEmpty())
                 continue;
@@ -209,6 +212,13 @@ ImageExportPlan PlanImageExport(CTheDocument& document, const CImageExportSettin
                      [](const Directory& a, const Directory& b) { return CollatesBefore(a.path, b.path); });
 
     ImageExportPlan plan;
+    for (const CObjectID& image : images) {
+        // Each once, also when the list names it twice.
+        if (!owned.contains(image.toQString())) {
+            plan.withoutOwner << image;
+            owned.insert(image.toQString());
+        }
+    }
     QSet<QString> taken;
     for (const Directory& directory : directories) {
         if (!plan.directories.contains(directory.path))

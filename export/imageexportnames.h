@@ -24,6 +24,8 @@ struct ImageExportPlan {
     QStringList directories;
     // In the order they are written; no two share a path (compared without case).
     QList<ImageExportEntry> entries;
+    // The images of the list that belong to no subject, family or folder: nothing names them.
+    QList<CObjectID> withoutOwner;
 };
 
 // The images of the list that belong to a subject, family or folder, named. An image with

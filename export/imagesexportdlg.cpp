@@ -224,6 +224,7 @@ void CImagesExportDlg::Build()
     layout->addLayout(progress);
 
     m_result = new QLabel(QString(), this);
+    m_result->setWordWrap(true);
     layout->addWidget(m_result);
     auto* buttons = new QHBoxLayout;
     m_start = new QPushButton(QStringLiteral("&Start"), this);
@@ -345,6 +346,7 @@ void CImagesExportDlg::RunExport()
     m_runBar->setValue(0);
     m_stopFlag = false;
     m_abortedUnread = false;
+    m_leftOut = LeftOut();
 
     QList<CObjectID> images;
     if (m_listMode) {
@@ -360,19 +362,25 @@ void CImagesExportDlg::RunExport()
             break;
         default:
             chosen = m_document.GetImagesOfType(ImageTypeIndividual);
+            m_leftOut.groups = int(m_document.GetImagesOfType(ImageTypeGroup).size());
             break;
         }
         for (const CObjectID& image : chosen) {
-            if (m_document.IsBlankImage(image))
+            if (m_document.IsBlankImage(image)) {
+                ++m_leftOut.blank;
                 continue;
-            if (!m_includeOff->isChecked() && m_document.IsImageOff(image))
+            }
+            if (!m_includeOff->isChecked() && m_document.IsImageOff(image)) {
+                ++m_leftOut.off;
                 continue;
+            }
             images << image;
         }
     }
 
     // Counted as files are written, so a failure that ends the run still says how many were.
     int exported = 0;
+    bool failed = false;
     try {
         if (m_listMode || GetImageExportSettings().CopyOriginals) {
             CopyOriginalFiles(images, exported);
@@ -383,17 +391,56 @@ void CImagesExportDlg::RunExport()
         }
     } catch (...) {
         ReportCurrentException();
+        failed = true;
     }
     m_file->clear();
     m_fileBar->setValue(100);
-    m_result->setText((m_stopFlag ? QStringLiteral("Stopped, %1 exported") : QStringLiteral("Finished, %1 exported"))
-                          .arg(exported));
+    QString result = (failed       ? QStringLiteral("Ended by the failure shown, %1 exported")
+                      : m_stopFlag ? QStringLiteral("Stopped, %1 exported")
+                                   : QStringLiteral("Finished, %1 exported"))
+                         .arg(exported);
+    if (const QString leftOut = LeftOutText(m_leftOut); !leftOut.isEmpty())
+        result += QStringLiteral(".\n") + leftOut;
+    m_result->setText(result);
+}
+
+QString CImagesExportDlg::LeftOutText(const LeftOut& leftOut)
+{
+    // What was left out of a run, a reason a row: how many, as what ("%1" the count and
+    // its noun), and why.
+    static const struct {
+        int LeftOut::*count;
+        bool files;
+        const char* why;
+    } kReasons[] = {
+        {&LeftOut::withoutOwner, false,
+         "%1 matched to no subject, family or folder, which names the file (match them in Match mode)"},
+        {&LeftOut::off, false, "%1 turned off"},
+        {&LeftOut::blank, false, "%1 without a picture (blank)"},
+        {&LeftOut::unreferenced, false, "%1 kept in the job with no original file to copy"},
+        {&LeftOut::groups, false, "%1 of groups (\"All\" takes the individual pictures)"},
+        {&LeftOut::unread, false, "%1 whose file could not be read"},
+        {&LeftOut::notWritten, true, "%1 that could not be written"},
+    };
+    QStringList said;
+    for (const auto& reason : kReasons) {
+        const int count = leftOut.*reason.count;
+        if (count <= 0)
+            continue;
+        const QString noun = reason.files ? (count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                                          : (count == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
+        said << QString::fromLatin1(reason.why).arg(QStringLiteral("%1 %2").arg(count).arg(noun));
+    }
+    if (said.isEmpty())
+        return QString();
+    return QStringLiteral("Left out: ") + said.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 bool CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>& images, int& exported)
 {
     const CImageExportSettings& settings = GetImageExportSettings();
     const ImageExportPlan plan = PlanImageExport(m_document, settings, images);
+    m_leftOut.withoutOwner = int(plan.withoutOwner.size());
     const QString base = WithSlash(root);
     if (settings.Folder != HomeFolderNone) {
         for (const QString& directory : plan.directories) {
@@ -426,6 +473,8 @@ bool CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>
     }
     while (!inFlight.empty())
         finishOldest();
+    if (!m_stopFlag)
+        m_leftOut.notWritten = int(plan.entries.size()) - exported - m_leftOut.unread;
     return true;
 }
 
@@ -591,6 +640,7 @@ bool CImagesExportDlg::FinishImage(Pending& pending)
         const ovuImage::ImagePtr picture = LoadFinalBitmapAsking(m_document, pending.image, m_stopFlag);
         if (!picture) {
             m_abortedUnread = m_stopFlag;
+            m_leftOut.unread += m_stopFlag ? 0 : 1;
             return false;
         }
         pending.state->composed =
@@ -659,6 +709,8 @@ void CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images, int& co
                 if (answer == IDABORT) {
                     m_stopFlag = true;
                     aborted = true;
+                } else {
+                    ++m_leftOut.notWritten;
                 }
                 break;
             }
@@ -672,6 +724,8 @@ void CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images, int& co
         } else if (AfxMessageBox(Arg("Image file %1 is not referenced. Continue?", AsQString(m_document.GetImagePath(image))),
                                  MB_YESNO | MB_ICONWARNING) == IDNO) {
             m_stopFlag = true;
+        } else {
+            ++m_leftOut.unreferenced;
         }
     }
 }

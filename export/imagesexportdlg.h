@@ -75,6 +75,18 @@ private:
     void Build();
     void UpdateControlStates(bool running);
     void RunExport();
+    // What a run leaves out, counted as it goes, for the words at its end.
+    struct LeftOut {
+        int groups = 0;       // "All" takes the individual pictures only
+        int blank = 0;
+        int off = 0;
+        int withoutOwner = 0; // named by nothing: matched to no subject, family or folder
+        int unreferenced = 0; // no original file to copy
+        int unread = 0;       // picture files that could not be read, passed over
+        int notWritten = 0;   // files that could not be written or copied
+    };
+    static QString LeftOutText(const LeftOut& leftOut);
+
     // Both add each file written to the count as it is written.
     void CopyOriginalFiles(const QList<CObjectID>& images, int& count);
     // False when a directory could not be made (reported).
@@ -98,6 +110,7 @@ private:
     QList<CObjectID> m_list;
     ImagesExportViewState m_state;
     bool m_listComplete = false;
+    LeftOut m_leftOut;
     bool m_stopFlag = false;
     bool m_abortedUnread = false;
     bool m_running = false;

@@ -1,6 +1,7 @@
 #include "export/standardexport.h"
 
 #include "document/core/document.h"
+#include "export/exportcodepage.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
 #include "foundation/pathhelpers.h"
@@ -74,8 +75,9 @@ QString StandardExportTo::ImageBaseName(const CObjectID& subject)
                        ? (m_export.idField.IsEmpty() ? QString()
                                                      : VariantToQString(document.GetItemDetailValue(subject, m_export.idField)))
                        : AsQString(document.GetItemKey(subject));
-    // Ids and keys are the job's data: they name a file only as a safe name.
-    name = MakeFileNameSafe(name);
+    // Ids and keys are the job's data: they name a file only as a safe name, and one the
+    // data file names by the bytes it has on disk.
+    name = MakeFileNameSafe(ExportDiskName(name, m_text.IsUtf8()));
     if (name.isEmpty())
         return next();
     int& count = m_usedNames[name];

@@ -4,6 +4,7 @@
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"
 #include "document/people/objectssort.h"
+#include "export/exportcodepage.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
 #include "foundation/pathhelpers.h"
@@ -213,7 +214,8 @@ bool YearbookExportTo::EnterGroup(const CObjectID& subject)
         m_groupIndexOpen = false;
     }
     QString name = key.isEmpty() ? GroupNumber(0) + QStringLiteral("None")
-                                 : GroupNumber(++m_groupCounter) + MakeFileNameSafe(GroupText(key));
+                                 : GroupNumber(++m_groupCounter) +
+                                       MakeFileNameSafe(ExportDiskName(GroupText(key), m_index.IsUtf8()));
     if (GetExportSettings().DOSFilenames)
         name = name.left(8).replace(QLatin1Char(' '), QLatin1Char('_'));
     m_groupName = name;

@@ -1281,7 +1281,7 @@ protected:
         ASSERT_TRUE(finished) << "the export wizard was not finished";
         ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "the export ends without a word";
         EXPECT_TRUE(m_prompts.asked().back().text.startsWith(
-            QStringLiteral("The export finished: 30 of 30 subjects exported, 30 pictures written.")))
+            QStringLiteral("The export finished: 30 of 30 chosen subjects exported, 30 pictures written.")))
             << m_prompts.asked().back().text.toStdString();
         ExpectLabExport(out + QStringLiteral("/Run/Lab"), croppedId);
     }

@@ -322,7 +322,7 @@ TEST_P(ExportCommand, ANewUserExportsASmallJobByTheLabsTypeAndAsImagesWithItsCro
         paths->FolderEdit()->setText(QStringLiteral("Run"));
         wizard.button(QWizard::FinishButton)->click();
     });
-    EXPECT_EQ(said, QStringList{QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written.\n") +
+    EXPECT_EQ(said, QStringList{QStringLiteral("The export finished: 2 of 2 chosen subjects exported, 2 pictures written.\n") +
                                 QDir::toNativeSeparators(out + QStringLiteral("/Run"))});
     EXPECT_EQ(Job().Written(),
               (QStringList{"Run/Lab/Images/0001.jpg", "Run/Lab/Images/0002.jpg", "Run/Lab/data.txt"}));

@@ -13,6 +13,7 @@
 #include "labjob.h"
 #include "support/screenshot.h"
 
+#include "platform/prompt.h"
 #include "support/answeringprompt.h"
 
 #include <QAbstractButton>
@@ -406,17 +407,22 @@ TEST_P(ExportWizardTest, GroupingBySubjectFieldWantsAField)
     EXPECT_EQ(m_export->groupField, Job().Field(QStringLiteral("Grade")));
 }
 
-// Answers the wizard as a user would: the yearbook type, then Next to the paths page, the
-// export path typed there, then Finish.
-void AnswerTheWizard(const QString& path)
+// Answers the wizard as a user would: the type (the yearbook CD unless told), then Next to
+// the paths page with the ID field chosen where a page asks for it, the export path typed
+// there, then Finish.
+void AnswerTheWizard(const QString& path, int category = 1, int type = 0)
 {
     auto* wizard = qobject_cast<CExportWizard*>(QApplication::activeModalWidget());
     ASSERT_TRUE(wizard);
     auto* what = qobject_cast<CExportWhatPpg*>(wizard->currentPage());
     ASSERT_TRUE(what);
-    what->CategoryBox()->setCurrentIndex(1);
-    what->TypeList()->setCurrentRow(0);
+    what->CategoryBox()->setCurrentIndex(category);
+    what->TypeList()->setCurrentRow(type);
     while (wizard->currentId() != CExportWizard::PagePaths) {
+        if (auto* names = qobject_cast<CExportNameIDPpg*>(wizard->currentPage()))
+            for (int row = 0; row < names->IdList()->count(); ++row)
+                if (names->IdList()->item(row)->text() == QStringLiteral("ID"))
+                    names->IdList()->setCurrentRow(row);
         const int before = wizard->currentId();
         wizard->button(QWizard::NextButton)->click();
         ASSERT_NE(wizard->currentId(), before);
@@ -435,12 +441,122 @@ TEST_P(ExportWizardTest, TheCommandRunsTheWizardThenTheChosenExportInItsWindow)
     QTimer::singleShot(0, [out] { AnswerTheWizard(out); });
     testsupport::AnsweringPrompt prompt;
     OnFileExport(Job().Document(), nullptr, m_categories);
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written.\n") +
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("The export finished: 2 of 2 chosen subjects exported, 2 pictures written.\n") +
                                         QDir::toNativeSeparators(out + QStringLiteral("/Run"))});
     EXPECT_EQ(GetExportSettings().Path, out);
     EXPECT_EQ(Job().Written().filter(QStringLiteral(".jpg")),
               (QStringList{"Run/Vol1/01Class_/0001.jpg", "Run/Vol1/01Class_/0002.jpg"}));
     EXPECT_EQ(ReadAll(out + QStringLiteral("/Run/Vol1/INDEX.TXT")).count('\n'), 2);
+}
+
+// Every export ends saying what it left out and why: an export that can take none of the
+// chosen subjects writes no file and says why; one that takes some names the others and
+// counts the pictures its choice of pictures passes over.
+TEST_P(ExportWizardTest, EveryExportEndsSayingWhatItLeftOutAndWhy)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1"));
+    const CObjectID bob = Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("2"));
+    const CObjectID eve = Job().AddSubject(QStringLiteral("Eve"), QStringLiteral("Zed"), QStringLiteral("3"));
+    const auto name = [&](const CObjectID& subject) {
+        return QString::fromStdU16String(Job().Document().GetItemDisplayName(subject));
+    };
+    const QString out = Job().Out();
+    const QString noPicture =
+        QStringLiteral("without a matched picture (this export type writes only subjects with one): ");
+
+    // The lab's type, while no subject has a picture.
+    QTimer::singleShot(0, [out] { AnswerTheWizard(out, 0, 0); });
+    testsupport::AnsweringPrompt nothing;
+    OnFileExport(Job().Document(), nullptr, m_categories);
+    const QStringList all = {name(ann), name(bob), name(eve)};
+    EXPECT_EQ(nothing.texts,
+              QStringList{QStringLiteral("Nothing was exported: none of the 3 chosen subjects can be exported, so no "
+                                         "file was written.\nLeft out, 3 subjects ") +
+                          noPicture + all.join(QStringLiteral("; ")) + QLatin1Char('.')});
+    EXPECT_TRUE(Job().Written().isEmpty());
+
+    // The yearbook CD, once two of them have pictures (Bob two, of which it takes the primary).
+    Job().AddImage(ann);
+    Job().AddImage(bob);
+    Job().AddImage(bob);
+    QTimer::singleShot(0, [out] { AnswerTheWizard(out); });
+    testsupport::AnsweringPrompt some;
+    OnFileExport(Job().Document(), nullptr, m_categories);
+    EXPECT_EQ(some.texts,
+              QStringList{QStringLiteral("The export finished: 2 of 3 chosen subjects exported, 2 pictures written."
+                                         "\nLeft out, 1 subject ") +
+                          noPicture + name(eve) +
+                          QStringLiteral(".\nNot written, 1 picture of the exported subjects that the choice of "
+                                         "pictures (\"primary only\") passes over.\n") +
+                          QDir::toNativeSeparators(out + QStringLiteral("/Run"))});
+}
+
+// With "Unicode (UTF-8) text files" off, as it starts, the yearbook CD first names what the
+// code page cannot hold and offers UTF-8; either way its index names every folder by the
+// bytes the folder has on disk.
+TEST_P(ExportWizardTest, TheYearbookNamesWhatTheCodePageCannotHoldAndItsIndexNamesFoldersAsOnDisk)
+{
+    CTheDocument& document = Job().Document();
+    const CObjectID accented = document.AddFolder(CObjectID(), u"6 \u00c9b", CDetailsValues());
+    const struct {
+        const char* first;
+        const char* last;
+    } pupils[] = {{"Jan", "Dvo\u0159\u00e1k"}, {"Can", "Y\u0131lmaz"}, {"Piotr", "Zieli\u0144ski"}};
+    int id = 0;
+    for (const auto& pupil : pupils)
+        Job().AddImage(Job().AddSubjectIn(accented, QString::fromUtf8(pupil.first), QString::fromUtf8(pupil.last),
+                                          QString::number(++id)));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QString::number(++id)));
+    const QString out = Job().Out();
+    const QString root = out + QStringLiteral("/Run/Vol1");
+
+    const struct {
+        const char* name;
+        int answer;
+        bool utf8;
+        QByteArray written; // the first name as the index holds it
+    } cases[] = {
+        {"code page kept", IDNO, false, QByteArray("Dvo?\xe1k")},
+        {"UTF-8 taken", IDYES, true, QStringLiteral("Dvo\u0159\u00e1k").toUtf8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out).removeRecursively();
+        GetExportSettings().Utf8TextFiles = false;
+        QTimer::singleShot(0, [out] { AnswerTheWizard(out); });
+        ScriptedPrompts prompts;
+        prompts.answer({c.answer, IDOK});
+        OnFileExport(document, nullptr, m_categories);
+        ASSERT_EQ(prompts.asked().size(), 2u);
+        const QString asked = prompts.asked()[0].text;
+        EXPECT_TRUE(asked.contains(QStringLiteral("cannot hold 3 names: Dvo\u0159\u00e1k, Y\u0131lmaz, Zieli\u0144ski.")))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("would read: Dvo?\u00e1k, Y?lmaz, Zieli?ski."))) << asked.toStdString();
+        EXPECT_TRUE(prompts.asked()[1].text.startsWith(QStringLiteral("The export finished: 4 of 4 chosen subjects")))
+            << prompts.asked()[1].text.toStdString();
+        EXPECT_EQ(GetExportSettings().Utf8TextFiles, c.utf8);
+
+        QByteArray index = ReadAll(root + QStringLiteral("/INDEX.TXT"));
+        EXPECT_EQ(index.startsWith("\xEF\xBB\xBF"), c.utf8);
+        if (c.utf8)
+            index.remove(0, 3);
+        EXPECT_TRUE(index.contains(c.written)) << index.toStdString();
+        // The folders as the disk names them, byte for byte.
+        QList<QByteArray> onDisk;
+        for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            onDisk << QFile::encodeName(folder);
+        ASSERT_EQ(onDisk.size(), 2);
+        for (const QByteArray& line : index.split('\n')) {
+            const QList<QByteArray> columns = line.split('\t');
+            if (columns.size() < 3)
+                continue;
+            EXPECT_TRUE(onDisk.contains(columns[1])) << columns[1].toStdString();
+            if (!c.utf8) {
+                for (const char byte : columns[1])
+                    EXPECT_LT(uchar(byte), 0x80) << "a folder named in the code page is ASCII: " << columns[1].toStdString();
+            }
+        }
+    }
 }
 
 TEST_P(ExportWizardTest, CancellingTheWizardRunsNoExport)
@@ -479,13 +595,13 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     EXPECT_EQ(dialog.SubjectBar()->value(), 100);
     EXPECT_TRUE(dialog.FileText()->text().isEmpty());
     EXPECT_FALSE(dialog.Preview()->pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_EQ(dialog.Summary(), QStringLiteral("The export finished: 2 of 2 subjects exported, 2 pictures written."));
+    EXPECT_EQ(dialog.Summary(), QStringLiteral("The export finished: 2 of 2 chosen subjects exported, 2 pictures written."));
 
     FailingWriter failing(*m_export);
     CExportDlg failed(Job().Document(), failing, ExportRunView());
     EXPECT_EQ(failed.exec(), QDialog::Rejected) << "a failed export is not reported done";
     EXPECT_FALSE(failed.Completed());
-    EXPECT_EQ(failed.Summary(), QStringLiteral("The export did not finish: 2 of 2 subjects exported, 0 pictures written."));
+    EXPECT_EQ(failed.Summary(), QStringLiteral("The export did not finish: 2 of 2 chosen subjects exported, 0 pictures written."));
 }
 
 // The preview is drawn now and then while a run goes; whatever was drawn last, the run ends

@@ -144,11 +144,13 @@ TEST_P(ImagesExport, WithTheDefaultsEachImageIsNamedByItsSubjectAndNumberedWhenN
     Job().AddImage(ann);
     Job().AddImage(Job().AddSubject(QStringLiteral("Jane"), QStringLiteral("Doe")));
     Job().AddImage(Job().AddSubject(QStringLiteral("jane"), QStringLiteral("doe")));
-    Job().AddImage(CObjectID()); // unmatched: neither written nor counted
+    Job().AddImage(CObjectID()); // unmatched: not written, and said
     const auto dialog = Run();
     EXPECT_EQ(Job().Written(), (QStringList{"Brown, Ann(1).jpg", "Brown, Ann(2).jpg", "Doe, Jane(1).jpg",
                                             "Smith, John.jpg", "doe, jane(2).jpg"}));
-    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 5 exported"));
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 5 exported.\nLeft out: 1 picture matched to no "
+                                                   "subject, family or folder, which names the file (match them in "
+                                                   "Match mode)."));
     EXPECT_EQ(dialog->StatusText(), QStringLiteral("Image 5 of 5"));
     EXPECT_EQ(dialog->RunProgress(), 100);
     const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Smith, John.jpg")));
@@ -420,7 +422,7 @@ TEST_P(ImagesExport, AFailureThatEndsTheRunStillCountsEveryFileWritten)
     QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
     EXPECT_EQ(prompt.texts.filter(QStringLiteral("The job's store went away")).size(), 1) << prompt.texts.join('\n').toStdString();
     EXPECT_EQ(Job().Written().size(), 3);
-    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 3 exported"));
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Ended by the failure shown, 3 exported"));
     EXPECT_TRUE(dialog->StartButton()->isEnabled());
 }
 
@@ -434,7 +436,8 @@ TEST_P(ImagesExport, AFileThatCannotBeWrittenIsAskedAboutAndNotCounted)
         testsupport::AnsweringPrompt prompt(IDIGNORE);
         const auto dialog = Run();
         EXPECT_EQ(prompt.texts.filter(QStringLiteral("Unable to write file")).size(), 1) << prompt.texts.join('\n').toStdString();
-        EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+        EXPECT_EQ(dialog->ResultText(),
+                  QStringLiteral("Finished, 1 exported.\nLeft out: 1 file that could not be written."));
     }
     {
         testsupport::AnsweringPrompt prompt(IDABORT);
@@ -452,7 +455,8 @@ TEST_P(ImagesExport, AMissingPictureFileIsAskedAboutAndNotCounted)
     const auto dialog = Run();
     EXPECT_EQ(prompt.texts.filter(QStringLiteral("bitmap image file")).size(), 1) << prompt.texts.join('\n').toStdString();
     EXPECT_EQ(Job().Written(), QStringList{"Brown, Ann.jpg"});
-    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+    EXPECT_EQ(dialog->ResultText(),
+              QStringLiteral("Finished, 1 exported.\nLeft out: 1 picture whose file could not be read."));
 }
 
 TEST_P(ImagesExport, AbortForAMissingPictureFileWritesNoneOfThePicturesAfterIt)
@@ -527,6 +531,47 @@ TEST_P(ImagesExport, SelectedAndFilteredExportOnlyThoseImagesAndSkipImagesSwitch
     EXPECT_EQ(GetImageExportSettings().Path, Job().Out());
 }
 
+// A run ends saying what it left out and why, whichever pictures were chosen: pictures that
+// nothing names, pictures turned off.
+TEST_P(ImagesExport, EveryRunEndsSayingWhatItLeftOutAndWhy)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("A"), QStringLiteral("One")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("B"), QStringLiteral("Two")));
+    const CObjectID off = Job().AddImage(Job().AddSubject(QStringLiteral("C"), QStringLiteral("Three")));
+    Document().SetImageOff(off, true);
+    const CObjectID unmatched = Job().AddImage(CObjectID());
+    Job().AddImage(CObjectID());
+    const QString nothingNames = QStringLiteral("matched to no subject, family or folder, which names the file "
+                                                "(match them in Match mode)");
+    const struct {
+        const char* name;
+        int choice;
+        QString said;
+        QStringList written;
+    } cases[] = {
+        {"All", CImagesExportDlg::ChooseAll,
+         QStringLiteral("Finished, 2 exported.\nLeft out: 2 pictures ") + nothingNames +
+             QStringLiteral("; 1 picture turned off."),
+         {"One, A.jpg", "Two, B.jpg"}},
+        {"Selected", CImagesExportDlg::ChooseSelected,
+         QStringLiteral("Finished, 0 exported.\nLeft out: 1 picture ") + nothingNames + QLatin1Char('.'),
+         {}},
+    };
+    ImagesExportViewState state;
+    state.selected = {unmatched};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Job().Out()).removeRecursively();
+        CImagesExportDlg dialog(Document(), state);
+        dialog.PathEdit()->setText(Job().Out());
+        dialog.ChoiceButton(c.choice)->click();
+        QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.ResultText(), c.said);
+        EXPECT_EQ(Job().Written(), c.written);
+        dialog.reject();
+    }
+}
+
 TEST_P(ImagesExport, ListModeCopiesTheOriginalFilesAndTellsWhetherEveryOneWasCopied)
 {
     const CObjectID eve = Job().AddSubject(QStringLiteral("Eve"), QStringLiteral("Free"));
@@ -549,7 +594,8 @@ TEST_P(ImagesExport, ListModeCopiesTheOriginalFilesAndTellsWhetherEveryOneWasCop
     QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
     EXPECT_EQ(prompt.texts.filter(QStringLiteral("is not referenced. Continue?")).size(), 1);
     EXPECT_FALSE(dialog.IsListComplete());
-    EXPECT_EQ(dialog.ResultText(), QStringLiteral("Finished, 1 exported"));
+    EXPECT_EQ(dialog.ResultText(),
+              QStringLiteral("Finished, 1 exported.\nLeft out: 1 picture kept in the job with no original file to copy."));
 }
 
 TEST_P(ImagesExport, AnExportFolderThatCannotBeMadeIsReported)
