@@ -17,6 +17,7 @@
 #include "platform/ansi.h"
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
+#include "platform/unencodablewords.h"
 #include "platform/widetext.h"
 
 #include <QFile>
@@ -124,12 +125,19 @@ QString ImageText(CTheDocumentImpl& store, const QString& id, const CObjectID& i
 } // namespace
 
 bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& ids, const DetailsExportSetup& setup,
-                     const QString& path, const CDetailsFields& fields, DetailsExportCB& callback)
+                     const QString& path, const CDetailsFields& fields, DetailsExportCB& callback,
+                     DetailsExportOutcome* outcome)
 {
+    DetailsExportOutcome counted;
+    DetailsExportOutcome& said = outcome ? *outcome : counted;
+    said = DetailsExportOutcome();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        said.failure = file.errorString();
         return false;
+    }
     const bool utf8 = GetUtf8TextFiles();
+    ansi::UnencodableWords outside;
     if (utf8)
         file.write("\xEF\xBB\xBF");
 
@@ -158,8 +166,9 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
 
     const QChar delimiter = setup.FieldDelimiter;
     QByteArray buffer;
+    bool written = true;
     const auto flush = [&] {
-        file.write(buffer);
+        written = written && file.write(buffer) == buffer.size();
         buffer.clear();
     };
 
@@ -170,8 +179,11 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
         const QList<CObjectID> images = setup.How == 1 ? match::GetObjectImages(store, object) : QList<CObjectID>();
         const OrderTexts orders = wantsOrders ? ComputeOrderTexts(store, object) : OrderTexts();
 
-        if (primary.IsEmpty() && !setup.IncludeUnmatched)
+        if (primary.IsEmpty() && !setup.IncludeUnmatched) {
+            ++said.unmatchedLeftOut;
             continue;
+        }
+        ++said.objects;
         QList<CObjectID> rows;
         if (setup.How == 1) {
             for (const CObjectID& image : images)
@@ -254,12 +266,20 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
             // Text mode: every line feed, those inside cells too, is written as CR LF.
             line.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
             line += QStringLiteral("\r\n");
+            if (!utf8)
+                outside.Add(line);
             buffer += utf8 ? line.toUtf8() : ansi::fromUnicode(line);
+            ++said.lines;
             if (buffer.size() > (1 << 16))
                 flush();
         }
     }
     flush();
+    said.outsideCodePage = outside.Words();
+    if (!written || !file.flush()) {
+        said.failure = file.errorString();
+        return false;
+    }
     return true;
 }
 
@@ -311,23 +331,26 @@ public:
 
 } // namespace
 
-bool ExportItemDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids)
+bool ExportItemDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids,
+                       DetailsExportOutcome* outcome)
 {
     ItemDetailsExportCB callback(store);
     return GetObjectValues(store, COrderObject::Subject, ids, GetDetailsExportSetup(DetailsKindSubjects), path,
-                           store.GetDetailFieldSets().ItemFields, callback);
+                           store.GetDetailFieldSets().ItemFields, callback, outcome);
 }
 
-bool ExportFamilyDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids)
+bool ExportFamilyDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids,
+                         DetailsExportOutcome* outcome)
 {
     FamilyDetailsExportCB callback(store);
     return GetObjectValues(store, COrderObject::Family, ids, GetDetailsExportSetup(DetailsKindFamilies), path,
-                           store.GetDetailFieldSets().FamilyFields, callback);
+                           store.GetDetailFieldSets().FamilyFields, callback, outcome);
 }
 
-bool ExportFolderDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids)
+bool ExportFolderDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids,
+                         DetailsExportOutcome* outcome)
 {
     FolderDetailsExportCB callback(store);
     return GetObjectValues(store, COrderObject::Folder, ids, GetDetailsExportSetup(DetailsKindFolders), path,
-                           store.GetDetailFieldSets().FolderFields, callback);
+                           store.GetDetailFieldSets().FolderFields, callback, outcome);
 }

@@ -29,11 +29,16 @@ public:
 // Writes the export file: a line for each object of the list (or each of its matched
 // images), CR LF line ends, no header; 8-bit in the program's code page, or UTF-8 with a
 // byte-order mark when the export option "Utf8TextFiles" is set. False when the file cannot
-// be opened; failures of the store propagate, leaving the rows written so far.
+// be opened or written; failures of the store propagate, leaving the rows written so far.
+// The outcome, when given, tells what was written and left out.
 bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& ids, const DetailsExportSetup& setup,
-                     const QString& path, const CDetailsFields& fields, DetailsExportCB& callback);
+                     const QString& path, const CDetailsFields& fields, DetailsExportCB& callback,
+                     DetailsExportOutcome* outcome = nullptr);
 
 // The export of the kind's setup and detail fields, with the kind's texts.
-bool ExportItemDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids);
-bool ExportFamilyDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids);
-bool ExportFolderDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids);
+bool ExportItemDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids,
+                       DetailsExportOutcome* outcome = nullptr);
+bool ExportFamilyDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids,
+                         DetailsExportOutcome* outcome = nullptr);
+bool ExportFolderDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids,
+                         DetailsExportOutcome* outcome = nullptr);

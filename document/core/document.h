@@ -33,6 +33,7 @@
 
 class Faces;
 struct COrderCodeLine;
+struct DetailsExportOutcome;
 struct CGroupCopyCounts;
 class HttpClient;
 class OnError;
@@ -412,10 +413,10 @@ public:
     // The number of folders (1), subjects (2) or families (4) in the job.
     int CountDetailsObjects(int kind);
     // The details text export of the kind's setup (detailsexportcb.h); false when the
-    // file cannot be written.
-    bool ExportItems(const QString& path, const QList<CObjectID>& ids);
-    bool ExportFamilies(const QString& path, const QList<CObjectID>& ids);
-    bool ExportFolders(const QString& path, const QList<CObjectID>& ids);
+    // file cannot be written. The outcome, when given, says what was written.
+    bool ExportItems(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome = nullptr);
+    bool ExportFamilies(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome = nullptr);
+    bool ExportFolders(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome = nullptr);
 
     // Merging another job into this one (documentmerge.h)
     bool MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,

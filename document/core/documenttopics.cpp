@@ -320,17 +320,17 @@ int CTheDocument::CountDetailsObjects(int kind)
     return ::CountDetailsObjects(Impl(), kind);
 }
 
-bool CTheDocument::ExportItems(const QString& path, const QList<CObjectID>& ids)
+bool CTheDocument::ExportItems(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome)
 {
-    return ExportItemDetails(Impl(), path, ids);
+    return ExportItemDetails(Impl(), path, ids, outcome);
 }
 
-bool CTheDocument::ExportFamilies(const QString& path, const QList<CObjectID>& ids)
+bool CTheDocument::ExportFamilies(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome)
 {
-    return ExportFamilyDetails(Impl(), path, ids);
+    return ExportFamilyDetails(Impl(), path, ids, outcome);
 }
 
-bool CTheDocument::ExportFolders(const QString& path, const QList<CObjectID>& ids)
+bool CTheDocument::ExportFolders(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome)
 {
-    return ExportFolderDetails(Impl(), path, ids);
+    return ExportFolderDetails(Impl(), path, ids, outcome);
 }

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct DetailsExportColumn {
     QString ID;   // a pseudo-field such as "{name}", or empty
@@ -27,6 +28,18 @@ struct DetailsExportSetup {
     int ImageCroppingFormat = 4; // "+12/-5/100"
 
     QChar Separator() const { return FieldDelimitedTab ? QLatin1Char('\t') : FieldDelimiter; }
+};
+
+// What one details text export did: the lines it wrote and for how many objects, the
+// objects it left out since they have no picture and the setup writes no line for those,
+// and the words the code page could not hold (written as "?"). A file that could not be
+// written gives its reason.
+struct DetailsExportOutcome {
+    int lines = 0;
+    int objects = 0;
+    int unmatchedLeftOut = 0;
+    QStringList outsideCodePage;
+    QString failure;
 };
 
 // The program's export setup of a kind (1 folders, 2 subjects, 4 families); the defaults

@@ -29,6 +29,7 @@
 
 class CTheDocument;
 class DetailsFromImagesManager;
+struct DetailsExportOutcome;
 class QMimeData;
 
 // The document operations of one kind of object that the pages do alike, and the ids of the
@@ -55,7 +56,7 @@ struct CDetailsKindOps {
     void (CTheDocument::*populateFields)(const QList<CObjectID>&);
     void (CTheDocument::*changeFieldCase)(const QList<CObjectID>&);
     // Writes the objects' text file; makes objects for the unmatched images, in a folder.
-    bool (CTheDocument::*exportList)(const QString& path, const QList<CObjectID>&);
+    bool (CTheDocument::*exportList)(const QString& path, const QList<CObjectID>&, DetailsExportOutcome*);
     void (DetailsFromImagesManager::*createFromImages)(const CObjectID& folder, const QList<CObjectID>& images);
     int exportCommand;
     int fromImagesCommand;

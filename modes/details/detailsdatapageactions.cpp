@@ -514,16 +514,23 @@ void CDetailsDataPage::RunExport(const QList<CObjectID>& ids)
     setup = GetDetailsExportSetup(m_kind); // the Setup button may have changed it
     setup.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
     SetDetailsExportSetup(m_kind, setup);
-    WaitCursor busy;
-    QWidget* main = window();
-    const bool wasEnabled = main->isEnabled();
-    main->setEnabled(false);
-    struct Enable {
-        QWidget* window;
-        bool enabled;
-        ~Enable() { window->setEnabled(enabled); }
-    } enable{main, wasEnabled};
-    (m_document.*m_ops.exportList)(path, ids);
+    if (!ConfirmDetailsExportColumns(m_kind, int(ids.size())))
+        return;
+    DetailsExportOutcome outcome;
+    bool written = false;
+    {
+        WaitCursor busy;
+        QWidget* main = window();
+        const bool wasEnabled = main->isEnabled();
+        main->setEnabled(false);
+        struct Enable {
+            QWidget* window;
+            bool enabled;
+            ~Enable() { window->setEnabled(enabled); }
+        } enable{main, wasEnabled};
+        written = (m_document.*m_ops.exportList)(path, ids, &outcome);
+    }
+    SayDetailsExportOutcome(m_kind, path, written, outcome);
 }
 
 void CDetailsDataPage::RunCreateFromImages()

@@ -6,6 +6,7 @@
 
 #include "controls/alphatoolbar.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsexport.h"
 #include "document/orders/ordersfilter.h"
 #include "document/orders/packages.h"
 #include "document/store/barcodeevents.h"
@@ -18,7 +19,9 @@
 #include "modes/details/detailsfoldersview.h"
 #include "platform/prompt.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QImage>
@@ -570,6 +573,95 @@ TEST_P(DetailsCommands, DeleteActsOnlyInThePaneWithTheFocus)
         EXPECT_EQ(prompts.asked().size(), 1u);
     }
     EXPECT_EQ(Document().GetItems().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Answers the export's file dialog with the path as soon as it shows.
+void AnswerFileDialogWith(const QString& path)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll, path] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog*>(files)->accept();
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// "Export text file ..." never writes a file of nothing without a word: with no column chosen
+// it asks first (No writes nothing), and every export ends saying what it wrote, where the
+// columns are chosen, and what it left out and why.
+TEST_P(DetailsCommands, ExportTextFileAsksBeforeAFileOfEmptyLinesAndSaysWhatItWrote)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().AddSubject(QStringLiteral("Piotr"), QStringLiteral("Zieli\u0144ski"));
+    Job().AddSubject(QStringLiteral("Bo"), QStringLiteral("Berg"));
+    ASSERT_NO_FATAL_FAILURE(AddUnmatchedImage());
+    Document().MatchWithItem(Document().GetImageMatchEntry(Document().GetAllImages().first()), ann);
+    // The setups are the program's: each test leaves the defaults behind.
+    struct Defaults {
+        Defaults() { SetDetailsExportSetup(DetailsKindSubjects, DetailsExportSetup()); }
+        ~Defaults() { SetDetailsExportSetup(DetailsKindSubjects, DetailsExportSetup()); }
+    } defaults;
+    SetUtf8TextFiles(false);
+    ShowAll();
+    QTemporaryDir out;
+
+    const auto exportTo = [&](const QString& name, int answer) {
+        ScriptedPrompts prompts;
+        prompts.answer({answer, IDOK});
+        AnswerFileDialogWith(out.filePath(name));
+        EXPECT_TRUE(Job().Frame().OnCommand(DetailsCommand::ExportSubjects));
+        return prompts.asked();
+    };
+
+    // No column: the question, and No writes nothing.
+    std::vector<ScriptedPrompts::Asked> asked = exportTo(QStringLiteral("no.txt"), IDNO);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("No column is chosen for this text file, so each of its "
+                                                        "lines (one for each of the 3 subjects) would be empty.")))
+        << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Setup details for text file export")));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("no.txt"))));
+
+    // Yes writes the empty lines, and says so.
+    asked = exportTo(QStringLiteral("empty.txt"), IDYES);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].text.startsWith(
+        QStringLiteral("3 lines written to %1 for 3 subjects, with no column: every line is empty.")
+            .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("empty.txt"))))))
+        << asked[1].text.toStdString();
+    QFile empty(out.filePath(QStringLiteral("empty.txt")));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_EQ(empty.readAll(), QByteArray("\r\n\r\n\r\n"));
+
+    // With columns, and unmatched subjects left out: no question, and what was left out said.
+    DetailsExportSetup setup;
+    setup.Columns = {{QString(), QStringLiteral("Last"), 0}, {QString(), QStringLiteral("First"), 0}};
+    setup.IncludeUnmatched = false;
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    asked = exportTo(QStringLiteral("matched.txt"), IDOK);
+    ASSERT_EQ(asked.size(), 1u);
+    const QString said = asked[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("1 line written to %1 for 1 subject, in 2 columns: Last, First.")
+                                    .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("matched.txt"))))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Left out, 2 subjects without a matched picture")));
+    EXPECT_EQ(asked[0].style & MB_ICONMASK, MB_ICONWARNING);
+
+    // Every subject, with a name the code page cannot hold: said, with where UTF-8 is chosen.
+    setup.IncludeUnmatched = true;
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    asked = exportTo(QStringLiteral("all.txt"), IDOK);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("cannot hold 1 word, written with \"?\": Zieli\u0144ski.")))
+        << asked[0].text.toStdString();
 }
 
 } // namespace
