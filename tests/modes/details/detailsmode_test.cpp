@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sqltest/testdatabase.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
 #include <QFile>
@@ -345,8 +346,12 @@ TEST_P(DetailsMode, TheSubjectsTextExportWritesTheSubjectsToTheChosenFile)
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog*>(dialog)->accept();
     });
+    testsupport::AnsweringPrompt said(IDOK);
     EXPECT_TRUE(Job().Frame().OnCommand(34004));
     EXPECT_TRUE(asked);
+    // The export ends saying what it wrote.
+    ASSERT_EQ(said.texts.size(), 1);
+    EXPECT_TRUE(said.texts[0].startsWith(QStringLiteral("2 lines written to "))) << said.texts[0].toStdString();
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
