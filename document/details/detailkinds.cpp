@@ -1,6 +1,7 @@
 #include "document/details/detailkinds.h"
 
 #include "document/details/detailsfields.h"
+#include "foundation/collation.h"
 #include "foundation/localehelpers.h"
 #include "foundation/texthelpers.h"
 #include "platform/olecurrency.h"
