@@ -10,6 +10,9 @@ struct CsvModel::Private {
     bool hasHeader = false;
     QStringList header;
     QList<QStringList> rows;
+    // The columns whose quote does not close, beside the header and each row.
+    QList<int> headerUnclosed;
+    QList<QList<int>> rowsUnclosed;
 };
 
 CsvModel::CsvModel() : d(std::make_unique<Private>())
@@ -70,6 +73,20 @@ bool CsvModel::hasHeader() const
     return d->hasHeader;
 }
 
+QList<CsvModel::UnclosedQuote> CsvModel::unclosedQuotes() const
+{
+    QList<UnclosedQuote> cells;
+    if (d->hasHeader) {
+        for (int column : d->headerUnclosed)
+            cells.append({-1, column});
+    }
+    for (int row = 0; row < d->rowsUnclosed.size(); ++row) {
+        for (int column : d->rowsUnclosed[row])
+            cells.append({row, column});
+    }
+    return cells;
+}
+
 bool CsvModel::setDelimiter(QChar c)
 {
     d->dialect.delimiter = c;
@@ -115,16 +132,22 @@ bool CsvModel::setStream(QTextStream* data)
     data->seek(position);
     {
         CsvReader reader(*data, loaded.dialect);
-        if (loaded.hasHeader && reader.readNext())
+        if (loaded.hasHeader && reader.readNext()) {
             loaded.header = reader.row();
-        while (reader.readNext())
+            loaded.headerUnclosed = reader.unclosedColumns();
+        }
+        while (reader.readNext()) {
             loaded.rows << reader.row();
+            loaded.rowsUnclosed << reader.unclosedColumns();
+        }
     }
     data->seek(position);
     if (!loaded.hasHeader)
         loaded.header = NumberedColumns(loaded.rows);
     d->dialect = loaded.dialect;
     d->hasHeader = loaded.hasHeader;
+    d->headerUnclosed = loaded.headerUnclosed;
+    d->rowsUnclosed = loaded.rowsUnclosed;
     if (!loaded.header.isEmpty()) {
         beginInsertColumns(QModelIndex(), 0, loaded.header.size() - 1);
         d->header = loaded.header;
@@ -145,10 +168,14 @@ void CsvModel::setHasHeader(bool header)
     beginResetModel();
     if (header) {
         d->header = d->rows.isEmpty() ? QStringList() : d->rows.takeFirst();
+        d->headerUnclosed = d->rowsUnclosed.isEmpty() ? QList<int>() : d->rowsUnclosed.takeFirst();
         d->hasHeader = true;
     } else {
-        if (!d->header.isEmpty())
+        if (!d->header.isEmpty()) {
             d->rows.prepend(d->header);
+            d->rowsUnclosed.prepend(d->headerUnclosed);
+        }
+        d->headerUnclosed.clear();
         d->hasHeader = false;
         d->header = NumberedColumns(d->rows);
     }

@@ -33,6 +33,14 @@ public:
     // What the sniffer answered, or the user's choice since.
     bool hasHeader() const;
 
+    // A cell whose opening quote does not close: it was read up to the next delimiter or
+    // line end, without that quote.
+    struct UnclosedQuote {
+        int row = 0; // a data row, from 0; -1 for the header row
+        int column = 0;
+    };
+    QList<UnclosedQuote> unclosedQuotes() const;
+
 public slots:
     // Loads the text from the stream's position on (sniffing once for the dialect and the
     // header) and leaves the stream where it was. Always true.

@@ -4,6 +4,8 @@
 
 #include <QTextStream>
 
+#include <utility>
+
 void CsvLookAhead::TopUp()
 {
     while (Size() < Limit && !m_stream.atEnd()) {
@@ -12,6 +14,17 @@ void CsvLookAhead::TopUp()
         m_text += m_stream.readLine();
         m_firstLine = false;
     }
+}
+
+bool CsvLookAhead::Grow()
+{
+    if (m_stream.atEnd())
+        return false;
+    if (!m_firstLine)
+        m_text += QLatin1Char('\n');
+    m_text += m_stream.readLine();
+    m_firstLine = false;
+    return true;
 }
 
 void CsvLookAhead::Clear()
@@ -51,6 +64,10 @@ QString CsvReader::fillBuffer()
 bool CsvReader::readNext()
 {
     m_buffer.TopUp();
+    if (std::exchange(m_endedAtBufferEnd, false) && m_buffer.Size() > 0 && m_buffer.Data()[0] == QLatin1Char('\n')) {
+        m_buffer.Drop(1);
+        m_buffer.TopUp();
+    }
     if (m_buffer.Size() == 0)
         return false;
     ReadRow();
@@ -60,6 +77,7 @@ bool CsvReader::readNext()
 void CsvReader::ReadRow()
 {
     m_row.clear();
+    m_unclosed.clear();
     const QString quote(m_quote);
     const QString doubled = quote + quote;
     for (;;) {
@@ -70,15 +88,20 @@ void CsvReader::ReadRow()
         if (field.matchLength == 0)
             break;
         QString text(m_buffer.Data(), field.textLength);
-        if (text.size() >= 2) {
-            if (text.front() == m_quote && text.back() == m_quote)
-                text = text.mid(1, text.size() - 2);
-            text.replace(doubled, quote);
+        if (field.unclosed) {
+            // The stray quote is no part of the value; the row is told instead.
+            text.remove(0, 1);
+            m_unclosed << m_row.size();
+        } else if (text.size() >= 2 && text.front() == m_quote && text.back() == m_quote) {
+            text = text.mid(1, text.size() - 2);
         }
+        text.replace(doubled, quote);
         m_row << text;
         m_buffer.Drop(field.matchLength);
-        if (!field.delimited)
+        if (!field.delimited) {
+            m_endedAtBufferEnd = field.matchLength == field.textLength;
             break;
+        }
     }
 }
 
@@ -94,13 +117,27 @@ bool CsvReader::Terminates(const QChar* p, int n, int at) const
 CsvReader::Field CsvReader::MatchField()
 {
     const QChar* p = m_buffer.Data();
-    const int n = m_buffer.Size();
+    int n = m_buffer.Size();
     Field field;
     int end = -1;
     if (n > 0 && p[0] == m_quote) {
-        const int closing = ClosingQuote(p, n, 1);
-        if (closing >= 0)
-            end = closing + 1;
+        // A quoted field longer than the buffer is read whole: the buffer takes lines until
+        // a quote that may close it comes, or the file ends.
+        for (;;) {
+            bool open = false;
+            const int closing = ClosingQuote(p, n, 1, &open);
+            if (closing >= 0) {
+                end = closing + 1;
+                break;
+            }
+            if (!open || !m_buffer.Grow()) {
+                // A lone quote character is a value of its own, not an opening quote.
+                field.unclosed = n > 1 && p[1] != QLatin1Char('\n') && p[1] != m_delimiter;
+                break;
+            }
+            p = m_buffer.Data();
+            n = m_buffer.Size();
+        }
     }
     if (end < 0) {
         end = 0;
@@ -120,9 +157,10 @@ CsvReader::Field CsvReader::MatchField()
 // lone quote; backing off from there, the closing quote is the last place where a quote
 // is followed by a terminator. Only when the quote is also the delimiter can that be the
 // first quote of a doubled pair.
-int CsvReader::ClosingQuote(const QChar* p, int n, int x)
+int CsvReader::ClosingQuote(const QChar* p, int n, int x, bool* open)
 {
     const bool quoteDelimits = m_quote == m_delimiter;
+    *open = false;
     int oddEnd = -1, oddLength = 0, evenEnd = -1;
     int y = x;
     if (y < n && p[y] == m_quote) {
@@ -149,6 +187,7 @@ int CsvReader::ClosingQuote(const QChar* p, int n, int x)
         if (even >= 0)
             evenEnd = int(even - base);
     }
+    *open = oddEnd < 0 && !quoteDelimits;
     if (oddEnd >= 0 && Terminates(p, n, oddEnd + 1))
         return oddEnd;
     if (!quoteDelimits)

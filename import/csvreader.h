@@ -1,9 +1,12 @@
 #pragma once
 
 // Rows of field texts from a delimited text file, read through a look-ahead buffer of
-// whole lines, so that at most about 16,384 characters and one line are held besides the
-// current row whatever the file's size. Quoted fields may hold the delimiter and line
-// breaks; doubled quotes are always halved, spaces after a delimiter stay in the field.
+// whole lines, so that about 16,384 characters and one line are held besides the current
+// row whatever the file's size; only a quoted field longer than that makes it hold more,
+// up to the field's closing quote. Quoted fields may hold the delimiter and line breaks;
+// doubled quotes are always halved, spaces after a delimiter stay in the field. A field
+// that opens a quote which does not close is read up to the next delimiter or line feed,
+// without that quote, and its column is told with the row.
 
 #include "import/csvdialect.h"
 
@@ -27,6 +30,8 @@ public:
     // Appends lines while the stream has some and fewer than Limit characters are held;
     // the buffer ends at the end of a line, never with a line feed.
     void TopUp();
+    // Appends the stream's next line whatever the buffer holds; false at the stream's end.
+    bool Grow();
     void Clear();
     void Drop(int count);
     // The first line appended afterwards gets no line feed before it.
@@ -60,6 +65,8 @@ public:
     // whether it holds a field.
     bool readNext();
     QStringList row() const { return m_row; }
+    // The columns of the last row read whose opening quote does not close, in order.
+    const QList<int>& unclosedColumns() const { return m_unclosed; }
     QString fillBuffer();
 
     QChar delimiter() const { return m_delimiter; }
@@ -70,6 +77,7 @@ private:
         int textLength = 0;  // group 1
         int matchLength = 0; // the field and its delimiter or line feed
         bool delimited = false;
+        bool unclosed = false; // opens a quote that does not close
     };
     // Where the first run of an odd number of quotes starting at or after a position ends.
     struct QuoteRuns {
@@ -82,7 +90,9 @@ private:
 
     void ReadRow();
     Field MatchField();
-    int ClosingQuote(const QChar* p, int n, int x);
+    // -1 when the quote does not close in the buffer; *open then says whether the buffer
+    // holds no quote at all that could still close it.
+    int ClosingQuote(const QChar* p, int n, int x, bool* open);
     void FirstOddRun(const QChar* p, int n, int y, qint64& oddEnd, qint64& evenEnd);
     bool Terminates(const QChar* p, int n, int at) const;
 
@@ -90,5 +100,9 @@ private:
     QChar m_delimiter;
     QChar m_quote;
     QStringList m_row;
+    QList<int> m_unclosed;
     QuoteRuns m_runs;
+    // The last row ended at the end of the buffer: the line feed the next top-up puts
+    // before its first line ends that row, not a row of its own.
+    bool m_endedAtBufferEnd = false;
 };

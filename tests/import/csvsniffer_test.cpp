@@ -183,13 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ASingleQuoteStays", "\",x", ',', {{"\"", "x"}}},
         ReadCase{"DoubledQuotesUnquotedAreHalved", "a\"\"b,c", ',', {{"a\"b", "c"}}},
         ReadCase{"DoubledQuotesQuotedAreHalved", "\"a\"\"b\",c", ',', {{"a\"b", "c"}}},
-        ReadCase{"OpeningQuoteWithoutClosingStays", "\"ab,c", ',', {{"\"ab", "c"}}},
-        ReadCase{"UnclosedQuoteSpansNoLines", "\"ab\ncd,e", ',', {{"\"ab"}, {"cd", "e"}}},
+        // A quote that does not close is no part of the value; the reader tells the cell.
+        ReadCase{"OpeningQuoteWithoutClosingIsDropped", "\"ab,c", ',', {{"ab", "c"}}},
+        ReadCase{"UnclosedQuoteSpansNoLines", "\"ab\ncd,e", ',', {{"ab"}, {"cd", "e"}}},
         ReadCase{"SpaceAfterDelimiterStays", "a, b", ',', {{"a", " b"}}},
         ReadCase{"TrailingDelimiterBeforeAnotherLine", "a,\nb", ',', {{"a", ""}, {"b"}}},
         ReadCase{"TrailingDelimiterOnTheLastLine", "a,b,", ',', {{"a", "b"}}},
         ReadCase{"TabMakesCommasOrdinary", "a,b\tc", '\t', {{"a,b", "c"}}},
-        ReadCase{"QuoteThatIsNotFollowedByATerminatorIsNotClosing", "\"a\"b,c", ',', {{"\"a\"b", "c"}}},
+        ReadCase{"QuoteThatIsNotFollowedByATerminatorIsNotClosing", "\"a\"b,c", ',', {{"a\"b", "c"}}},
+        ReadCase{"LoneQuoteAtTheEndOfALine", "a,\"\nb", ',', {{"a", "\""}, {"b"}}},
         // Where the quote is the delimiter too, the greedy run backs off to a doubled pair.
         ReadCase{"QuoteAsDelimiter", "a\"b", '"', {{"a", "b"}}},
         ReadCase{"QuoteAsDelimiterBacksOffToAPair", "\"a\"\"b", '"', {{"a", "b"}}}));
@@ -235,6 +237,69 @@ TEST(CsvReader, HoldsAboutTheLimitAheadWhateverTheFileSize)
         ASSERT_LE(reader.fillBuffer().size(), CsvLookAhead::Limit + 40);
     }
     EXPECT_EQ(rows, 5000);
+}
+
+// Rows longer than the look-ahead, unquoted or quoted over several lines, come back whole
+// and are followed by no row the file does not have.
+TEST(CsvReader, CellsLongerThanTheLookAheadGiveTheirRowsOnly)
+{
+    const QString plain(50000, QLatin1Char('x'));
+    QString lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += QStringLiteral("line %1\n").arg(i);
+    lines += QStringLiteral("with \"\"quotes\"\" and, a comma");
+    const QString quoted = QStringLiteral("\"") + lines + QStringLiteral("\"");
+    struct Case {
+        const char* what;
+        QString text;
+        QList<QStringList> rows;
+    };
+    const QString unquotedLines = QString(lines).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    const Case cases[] = {
+        {"LongUnquotedCell", QStringLiteral("1,") + plain + QStringLiteral("\n2,b\n3,c\n"),
+         {{"1", plain}, {"2", "b"}, {"3", "c"}}},
+        {"LongCellOnTheLastButOneLine", QStringLiteral("1,a\n2,") + plain + QStringLiteral("\n3,c"),
+         {{"1", "a"}, {"2", plain}, {"3", "c"}}},
+        {"LongCellThenAnEmptyLine", QStringLiteral("1,") + plain + QStringLiteral("\n\n3,c"),
+         {{"1", plain}, {""}, {"3", "c"}}},
+        {"LongQuotedCellOverManyLines", QStringLiteral("1,") + quoted + QStringLiteral(",end\n2,b\n"),
+         {{"1", unquotedLines, "end"}, {"2", "b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = c.text;
+        QTextStream stream(&text);
+        CsvDialect dialect;
+        dialect.delimiter = QLatin1Char(',');
+        CsvReader reader(stream, dialect);
+        QList<QStringList> rows;
+        while (reader.readNext()) {
+            rows << reader.row();
+            EXPECT_TRUE(reader.unclosedColumns().isEmpty());
+        }
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_TRUE(rows[i] == c.rows[i]) << "row " << i + 1;
+    }
+}
+
+// The cells whose quote does not close are told with their row; the rows after them read
+// as they stand.
+TEST(CsvReader, TellsTheCellsWhoseQuoteDoesNotClose)
+{
+    QString text = QStringLiteral("a;\"b;c\n\"d;\"e\nf;\"g\n\"h\"x;i\n");
+    QTextStream stream(&text);
+    CsvDialect dialect;
+    dialect.delimiter = QLatin1Char(';');
+    CsvReader reader(stream, dialect);
+    QList<QStringList> rows;
+    QList<QList<int>> unclosed;
+    while (reader.readNext()) {
+        rows << reader.row();
+        unclosed << reader.unclosedColumns();
+    }
+    EXPECT_EQ(rows, (QList<QStringList>{{"a", "b", "c"}, {"d", "e"}, {"f", "g"}, {"h\"x", "i"}}));
+    EXPECT_EQ(unclosed, (QList<QList<int>>{{1}, {0, 1}, {1}, {0}}));
 }
 
 TEST(CsvReader, ManyUnclosedQuotesReadInLinearTime)
