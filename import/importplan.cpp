@@ -93,9 +93,21 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
             continue;
         }
         if (target.as == M::AsNewField) {
-            Fields* fields = fieldsByType.value(M::processObjectType(process));
-            if (fields)
-                columnFields[process]->insert(column, fields->GetOrAddField(target.newFieldName, target.newFieldType, 0));
+            const int objectType = M::processObjectType(process);
+            Fields* fields = fieldsByType.value(objectType);
+            if (!fields)
+                continue;
+            // The column that identifies the objects makes the unique field of a kind that has
+            // none; a field of that name the kind has already stays as it is.
+            const bool unique = objectType != ObjectWithDetails::KindJob && objectType != ObjectWithDetails::KindImage &&
+                                model.uniqueColumn(objectType) == column &&
+                                fields->GetFieldId(target.newFieldName).IsEmpty() &&
+                                GetIdFieldId(fields->GetFields()).IsEmpty();
+            const CObjectID field = fields->GetOrAddField(target.newFieldName, target.newFieldType,
+                                                          unique ? DetailSpecialUnique : DetailSpecialNone);
+            if (unique)
+                plan.uniqueFieldsMade.insert(objectType, field);
+            columnFields[process]->insert(column, field);
             continue;
         }
         for (const PlanColumn& place : kPlanColumns) {

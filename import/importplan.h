@@ -52,6 +52,9 @@ struct ImportPlan {
     QHash<QString, CObjectID> subjectIds;
     QMap<int, CObjectID> rowFamily, rowFolder, rowSubject;
     QMap<QString, QString> backgroundCodes;
+    // The new fields of the columns that identify subjects, families or folders that became
+    // their kind's unique field, by object type.
+    QMap<int, CObjectID> uniqueFieldsMade;
     // The year two-digit years are read against, asked once: the system's local date costs
     // a look at the time zone files every time.
     int currentYear = QDate::currentDate().year();

@@ -11,13 +11,17 @@
 #include "foundation/workahead.h"
 #include "import/importobjects.h"
 #include "import/importplan.h"
+#include "import/importproxies.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QHash>
 #include <QProgressDialog>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -110,7 +114,7 @@ public:
     // Writes each field whose merged value differs from the stored one; a field the merge
     // dropped is cleared. Fields the merge left alone are never written again, so values the
     // import cannot represent survive.
-    void Write(const FieldValues& merged)
+    bool Write(const FieldValues& merged)
     {
         const QList<CObjectID> changed = ApplyMerged(m_raw, m_current, merged, m_fields);
         // Several changes go to the store at once (on an SQL job a statement or two in all,
@@ -120,7 +124,10 @@ public:
         else if (changed.size() > 1)
             SetAll();
         m_current = CurrentValues(m_raw, m_fields);
+        return !changed.isEmpty();
     }
+
+    const CDetailsValues& Raw() const { return m_raw; }
 
 private:
     void Set(const CObjectID& field, const VARIANT& value)
@@ -153,20 +160,27 @@ private:
     FieldValues m_current;
 };
 
-void MergeDetails(CTheDocument& document, int kind, const CObjectID& id, const Fields* fields,
-                  const FieldValues& row, int policy)
+// Whether a stored value changed; *after, when given, takes the object's values as they
+// now stand.
+bool MergeDetails(CTheDocument& document, int kind, const CObjectID& id, const Fields* fields,
+                  const FieldValues& row, int policy, CDetailsValues* after = nullptr)
 {
     if (!fields)
-        return;
+        return false;
     DetailsTarget target(document, kind, id, *fields);
-    target.Write(mergeValues(target.Current(), row, policy));
+    const bool changed = target.Write(mergeValues(target.Current(), row, policy));
+    if (after)
+        *after = target.Raw();
+    return changed;
 }
 
-// The counts of one kind of object that an import adds, updates and keeps.
-struct MergeTally {
-    int& added;
-    int& updated;
-    int& kept;
+// What a row of a family or folder did: named none, made one, found one in the job, or
+// named one an earlier row of the file had brought in already.
+struct RowObjectOutcome {
+    enum How { None, Added, Found, Known };
+    CObjectID id;
+    How how = None;
+    bool changed = false;
 };
 
 // Families and folders as the rows name them: the first found takes the row's details by
@@ -179,23 +193,22 @@ struct ObjectMerge {
     std::set<CObjectID>& created;
 
     template <class Add>
-    CObjectID FoundOrAdded(const QList<CObjectID>& found, Add add, const FieldValues& values, MergeTally tally) const
+    RowObjectOutcome FoundOrAdded(const QList<CObjectID>& found, Add add, const FieldValues& values,
+                                  CDetailsValues* after) const
     {
+        RowObjectOutcome outcome;
         if (found.isEmpty()) {
-            const CObjectID id = add();
-            created.insert(id);
-            ++tally.added;
-            MergeDetails(document, kind, id, fields, values, ReplaceAll);
-            return id;
+            outcome.id = add();
+            outcome.how = RowObjectOutcome::Added;
+            created.insert(outcome.id);
+            MergeDetails(document, kind, outcome.id, fields, values, ReplaceAll, after);
+            return outcome;
         }
-        const CObjectID id = found.first();
-        if (policy != KeepExisting) {
-            MergeDetails(document, kind, id, fields, values, policy);
-            ++tally.updated;
-        } else {
-            ++tally.kept;
-        }
-        return id;
+        outcome.id = found.first();
+        outcome.how = RowObjectOutcome::Found;
+        if (policy != KeepExisting)
+            outcome.changed = MergeDetails(document, kind, outcome.id, fields, values, policy, after);
+        return outcome;
     }
 };
 
@@ -276,50 +289,104 @@ bool HasObject(const RowObjectData& data)
     return !data.key.isEmpty() || !data.name.isEmpty() || !data.values.isEmpty();
 }
 
+// The first row of a family or folder in the file, and what the object held after it: a
+// later row of the same identity that brings other details is merged into it.
+struct FirstRowOf {
+    int row = 0;
+    std::optional<QString> name;
+    std::optional<CDetailsValues> values;
+};
+
 // The object a row of a family or folder names: the one met before under the row's identity,
 // else the one found by its key (when keys are looked up) or by its name, merged by the
-// policy, or a new one. Empty when the row names none.
+// policy, or a new one. None when the row names none.
 template <class FindByName, class Add>
-CObjectID RowObject(QMap<QString, CObjectID>& ids, const QString& identity, const RowObjectData& data,
-                    const KeyLookup& keys, FindByName findByName, const ObjectMerge& merge, Add add, MergeTally tally)
+RowObjectOutcome RowObject(QMap<QString, CObjectID>& ids, QHash<QString, FirstRowOf>& firstRows, int row,
+                           const QString& identity, const RowObjectData& data, const KeyLookup& keys,
+                           FindByName findByName, const ObjectMerge& merge, Add add)
 {
-    CObjectID id = ids.value(identity);
-    if (id.IsEmpty() && HasObject(data)) {
-        const QList<CObjectID> found = keys.Active() && !data.key.isEmpty()
-                                           ? keys.Find(data.key)
-                                           : findByName(data.name.isEmpty() ? data.key : data.name);
-        id = merge.FoundOrAdded(found, add, data.values, tally);
-        ids.insert(identity, id);
+    RowObjectOutcome outcome;
+    outcome.id = ids.value(identity);
+    if (!outcome.id.IsEmpty()) {
+        outcome.how = RowObjectOutcome::Known;
+        return outcome;
     }
-    return id;
+    if (!HasObject(data))
+        return outcome;
+    const QList<CObjectID> found = keys.Active() && !data.key.isEmpty()
+                                       ? keys.Find(data.key)
+                                       : findByName(data.name.isEmpty() ? data.key : data.name);
+    FirstRowOf first;
+    first.row = row;
+    CDetailsValues after;
+    outcome = merge.FoundOrAdded(found, add, data.values, &after);
+    if (outcome.how == RowObjectOutcome::Added || merge.policy != KeepExisting)
+        first.values = after;
+    if (outcome.how == RowObjectOutcome::Added)
+        first.name = data.name;
+    ids.insert(identity, outcome.id);
+    firstRows.insert(identity, first);
+    return outcome;
 }
 
-// The row's labels merged into a subject's or family's label by the policy.
+// The details of a row that the family or folder an earlier row brought in did not take:
+// the row's name where the object has another, and each value the object holds otherwise,
+// as the cells gave them. Empty for a row that only repeats what the object has.
+QStringList DetailsNotTaken(const ImportFileModel& model, int row, const RowObjectData& data, int nameColumn,
+                            const QMap<int, CObjectID>& columnFields, const Fields* fields, const QString& objectName,
+                            const CDetailsValues& objectValues)
+{
+    QStringList notTaken;
+    if (!data.name.isEmpty() && data.name != objectName)
+        notTaken << ImportFile::tr("%1 \"%2\"").arg(model.headerData(nameColumn, Qt::Horizontal).toString(), data.name);
+    if (!fields)
+        return notTaken;
+    for (auto it = columnFields.cbegin(); it != columnFields.cend(); ++it) {
+        const auto value = data.values.constFind(it.value());
+        if (value == data.values.cend())
+            continue;
+        const LONG type = fields->GetField(it.value()).Type;
+        if (SameValue(QVariantToFieldValue(*value, type), objectValues.GetValue(it.value()), type))
+            continue;
+        notTaken << ImportFile::tr("%1 \"%2\"").arg(fields->GetField(it.value()).Name, importCellText(model, row, it.key()));
+    }
+    return notTaken;
+}
+
+// The row's labels merged into a subject's or family's label by the policy; whether it
+// changed.
 template <class Proxy>
-void MergeRowLabel(Proxy& proxy, const QStringList& labels, int policy)
+bool MergeRowLabel(Proxy& proxy, const QStringList& labels, int policy)
 {
     const QString current = proxy.GetLabel();
     const QString merged = mergeLabel(current, labels, policy);
-    if (merged != current)
-        proxy.SetLabel(merged);
+    if (merged == current)
+        return false;
+    proxy.SetLabel(merged);
+    return true;
 }
 
-// The row's labels merged into the tags of the job or a folder by the policy.
+// The row's labels merged into the tags of the job or a folder by the policy; whether they
+// changed.
 template <class Proxy>
-void MergeRowTags(Proxy& proxy, const QStringList& tags, int policy)
+bool MergeRowTags(Proxy& proxy, const QStringList& tags, int policy)
 {
     const QStringList current = proxy.GetTags();
     const QStringList merged = mergeTags(current, tags, policy);
-    if (merged != current)
-        proxy.SetTags(merged);
+    if (merged == current)
+        return false;
+    proxy.SetTags(merged);
+    return true;
 }
 
-// The row's orders given to the object, when some order cell of the row is filled.
-void ApplyOrdersOfRow(ObjectWithOrders& object, const ImportFileModel& model, int row, const ImportPlan& plan)
+// The row's orders given to the object, when some order cell of the row is filled; whether
+// they were.
+bool ApplyOrdersOfRow(ObjectWithOrders& object, const ImportFileModel& model, int row, const ImportPlan& plan)
 {
     const RowOrderData orders = rowOrderData(model, row, plan);
     if (orders.any)
         applyRowOrders(object, orders);
+    return orders.any;
 }
 
 // A row of the subject step as read before the job is looked at: its kind, its subject's
@@ -409,9 +476,47 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
     const QList<int> rows = RowsInOrder(kinds, {FolderRow, FamilyRow});
     std::set<CObjectID> familiesWithRow, foldersWithRow;
     std::set<CObjectID> created;
+    QHash<QString, FirstRowOf> firstFamilyRows, firstFolderRows;
     // Looked up before this step adds anything, as the searches by name are.
     const KeyLookup familyKeys(document, model, families ? plan.familyKeyColumn : -1, ObjectWithDetails::KindFamily);
     const KeyLookup folderKeys(document, model, folders ? plan.folderKeyColumn : -1, ObjectWithDetails::KindFolder);
+    // Counts what a row did to its family or folder: each family or folder row is counted
+    // once, and a family or folder once, by the row that brought it in.
+    const auto account = [&](ObjectTally& tally, const RowObjectOutcome& outcome, bool ownRow, bool changed,
+                             const std::function<void()>& merged) {
+        switch (outcome.how) {
+        case RowObjectOutcome::Added: ++tally.added; break;
+        case RowObjectOutcome::Found: ++(changed ? tally.updated : tally.kept); break;
+        case RowObjectOutcome::Known: merged(); break;
+        case RowObjectOutcome::None:
+            if (ownRow)
+                ++tally.rowsEmpty;
+            break;
+        }
+    };
+    // A row of an object an earlier row brought in: merged into that row when it brings
+    // other details, which are named; a family or folder row that only repeats is counted.
+    const auto mergeInto = [&](ObjectTally& tally, QHash<QString, FirstRowOf>& firstRows, const QString& identity,
+                               int row, bool ownRow, const RowObjectData& data, int nameColumn,
+                               const QMap<int, CObjectID>& columnFields, const Fields* fields, int kind,
+                               const CObjectID& id) {
+        FirstRowOf& first = firstRows[identity];
+        if (!first.name)
+            first.name = AsQString(kind == ObjectWithDetails::KindFamily ? document.GetFamilyName(id)
+                                                                         : document.GetFolderName(id));
+        if (!first.values)
+            first.values = kind == ObjectWithDetails::KindFamily ? document.GetFamilyDetailValues(id)
+                                                                 : document.GetFolderDetailValues(id);
+        const QStringList notTaken =
+            DetailsNotTaken(model, row, data, nameColumn, columnFields, fields, *first.name, *first.values);
+        if (notTaken.isEmpty()) {
+            if (ownRow)
+                ++tally.rowsRepeated;
+            return;
+        }
+        ++tally.rowsMerged;
+        tally.merged.append({row, data.key, first.row, data.name, *first.name, notTaken});
+    };
     int position = 0;
     for (int row : rows) {
         Advance(progress, ++position);
@@ -421,12 +526,13 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
             const CObjectID rowFolder = plan.folderIds.value(folderIdentity);
             RowObjectData familyData = familyRowData(model, row, plan, &m_problems);
             const QString identity = rowIdentity(familyData);
-            const CObjectID family = RowObject(
-                plan.familyIds, identity, familyData, familyKeys,
+            const RowObjectOutcome outcome = RowObject(
+                plan.familyIds, firstFamilyRows, row, identity, familyData, familyKeys,
                 [&](const QString& name) { return job->FindFamiliesByName(name); },
                 ObjectMerge{document, ObjectWithDetails::KindFamily, plan.familyFields, policy, created},
-                [&] { return job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder); },
-                {m_tally.familiesAdded, m_tally.familiesUpdated, m_tally.familiesKept});
+                [&] { return job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder); });
+            const CObjectID& family = outcome.id;
+            bool changed = outcome.changed;
             if (!family.IsEmpty()) {
                 plan.rowFamily.insert(row, family);
                 if (kinds[row] == FamilyRow)
@@ -434,30 +540,41 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
                 const QSharedPointer<marovane::Family> proxy = m_manager->GetFamily(family);
                 // An object this import made takes its row's labels whatever the policy.
                 if (!plan.familyLabelColumns.isEmpty() && (kinds[row] == FamilyRow || familiesWithRow.count(family) == 0))
-                    MergeRowLabel(*proxy, familyData.labels, created.count(family) != 0 ? UpdateNonBlank : policy);
+                    changed |= MergeRowLabel(*proxy, familyData.labels, created.count(family) != 0 ? UpdateNonBlank : policy);
                 if (kinds[row] == FamilyRow)
-                    ApplyOrdersOfRow(*proxy, model, row, plan);
+                    changed |= ApplyOrdersOfRow(*proxy, model, row, plan);
                 if (!rowFolder.IsEmpty() && folderData.extraFolder)
                     proxy->AddToFolder(rowFolder);
             }
+            account(m_tally.families, outcome, kinds[row] == FamilyRow, changed, [&] {
+                mergeInto(m_tally.families, firstFamilyRows, identity, row, kinds[row] == FamilyRow, familyData,
+                          plan.familyNameColumn, plan.familyColumnFields, plan.familyFields,
+                          ObjectWithDetails::KindFamily, family);
+            });
         }
         if (folders) {
-            const CObjectID folder = RowObject(
-                plan.folderIds, folderIdentity, folderData, folderKeys,
+            const RowObjectOutcome outcome = RowObject(
+                plan.folderIds, firstFolderRows, row, folderIdentity, folderData, folderKeys,
                 [&](const QString& name) { return job->FindFoldersByName(name); },
                 ObjectMerge{document, ObjectWithDetails::KindFolder, plan.folderFields, policy, created},
-                [&] { return job->AddFolder(folderData.name, CObjectID()); },
-                {m_tally.foldersAdded, m_tally.foldersUpdated, m_tally.foldersKept});
+                [&] { return job->AddFolder(folderData.name, CObjectID()); });
+            const CObjectID& folder = outcome.id;
+            bool changed = outcome.changed;
             if (!folder.IsEmpty()) {
                 plan.rowFolder.insert(row, folder);
                 if (kinds[row] == FolderRow)
                     foldersWithRow.insert(folder);
                 const QSharedPointer<marovane::Folder> proxy = m_manager->GetFolder(folder);
                 if (!plan.folderTagColumns.isEmpty() && (kinds[row] == FolderRow || foldersWithRow.count(folder) == 0))
-                    MergeRowTags(*proxy, folderData.labels, created.count(folder) != 0 ? UpdateNonBlank : policy);
+                    changed |= MergeRowTags(*proxy, folderData.labels, created.count(folder) != 0 ? UpdateNonBlank : policy);
                 if (kinds[row] == FolderRow)
-                    ApplyOrdersOfRow(*proxy, model, row, plan);
+                    changed |= ApplyOrdersOfRow(*proxy, model, row, plan);
             }
+            account(m_tally.folders, outcome, kinds[row] == FolderRow, changed, [&] {
+                mergeInto(m_tally.folders, firstFolderRows, folderIdentity, row, kinds[row] == FolderRow, folderData,
+                          plan.folderNameColumn, plan.folderColumnFields, plan.folderFields,
+                          ObjectWithDetails::KindFolder, folder);
+            });
         }
     }
 }
@@ -547,36 +664,40 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         }
         addWaiting();
         CObjectID subject = plan.subjectIds.value(identity);
-        bool touched = false;
+        bool found = false;
+        bool changed = false;
         if (!HasObject(data)) {
             ++m_tally.subjectRowsEmpty;
         } else if (!subject.IsEmpty()) {
             // The row's subject came with an earlier row, which alone gave its values.
             ++m_tally.subjectRowsMerged;
-            m_tally.merged.append({row, data.key, firstRowOf.value(identity, row)});
+            MergedRow merged;
+            merged.row = row;
+            merged.key = data.key;
+            merged.intoRow = firstRowOf.value(identity, row);
+            m_tally.merged.append(merged);
         }
         if (subject.IsEmpty() && HasObject(data)) {
             firstRowOf.insert(identity, row);
             subject = plan.subjectsByKeyValue.value(data.key.toCaseFolded()).value(0);
-            if (policy != KeepExisting) {
-                MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,
-                             policy);
-                touched = true;
-                ++m_tally.subjectsUpdated;
-            } else {
-                ++m_tally.subjectsKept;
-            }
+            found = true;
+            if (policy != KeepExisting)
+                changed = MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields,
+                                       data.values, policy);
             plan.subjectIds.insert(identity, subject);
         }
         if (subject.IsEmpty())
             continue;
         plan.rowSubject.insert(row, subject);
         const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
-        if (touched) {
+        if (found && policy != KeepExisting) {
             if (!plan.subjectLabelColumns.isEmpty())
-                MergeRowLabel(*proxy, data.labels, policy);
-            ApplyOrdersOfRow(*proxy, model, row, plan);
+                changed |= MergeRowLabel(*proxy, data.labels, policy);
+            changed |= ApplyOrdersOfRow(*proxy, model, row, plan);
         }
+        // Updated only when the row changed something of the subject.
+        if (found)
+            ++(changed ? m_tally.subjectsUpdated : m_tally.subjectsKept);
         if (!folder.IsEmpty() && extraFolder)
             proxy->AddToFolder(folder);
     }

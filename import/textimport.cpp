@@ -4,6 +4,7 @@
 #include "controls/qxfile.h"
 #include "document/core/document.h"
 #include "document/core/documenttransaction.h"
+#include "document/details/details.h"
 #include "document/ui/filedialogs.h"
 #include "import/csvmodel.h"
 #include "import/csvsniffer.h"
@@ -179,6 +180,80 @@ bool ImportFile::importPath(const QString& path, QWidget* host)
     return true;
 }
 
+namespace {
+
+// A column as the user sees it: its number, and its heading when it has one.
+QString ColumnText(const ImportFileModel& model, int column)
+{
+    const QString heading = model.headerData(column, Qt::Horizontal).toString();
+    return heading.isEmpty() ? QString::number(column + 1) : QStringLiteral("%1 (%2)").arg(column + 1).arg(heading);
+}
+
+// How the columns that identify the subjects, families or folders of the file stand to the
+// job's unique fields: ids read from pictures and scans find objects by those fields only.
+QStringList UniqueFieldNotes(const ImportFileModel& model, const ImportPlan& plan)
+{
+    struct Kind {
+        int type;
+        const QMap<int, CObjectID> ImportPlan::*columnFields;
+        Fields* ImportPlan::*fields;
+        const char* made;
+        const char* other;
+        const char* none;
+    };
+    static const Kind kinds[] = {
+        {ObjectWithDetails::KindSubject, &ImportPlan::subjectColumnFields, &ImportPlan::subjectFields,
+         QT_TRANSLATE_NOOP("ImportFile", "The new field \"%1\" is the unique field of the subjects: ids in picture "
+                                         "file names and barcodes find subjects by it."),
+         QT_TRANSLATE_NOOP("ImportFile", "Column %1 identifies the subjects of this file, but the job's subjects are "
+                                         "identified by their field \"%2\": ids in picture file names and barcodes "
+                                         "find subjects by \"%2\". To find them by \"%3\", make it the unique field "
+                                         "in File > Fields ..., page \"Subject Fields\", column \"Special\"."),
+         QT_TRANSLATE_NOOP("ImportFile", "Column %1 identifies the subjects of this file, but the job's subjects have "
+                                         "no unique field: ids in picture file names and barcodes find no subject by "
+                                         "it. Make \"%2\" the unique field in File > Fields ..., page \"Subject "
+                                         "Fields\", column \"Special\".")},
+        {ObjectWithDetails::KindFamily, &ImportPlan::familyColumnFields, &ImportPlan::familyFields,
+         QT_TRANSLATE_NOOP("ImportFile", "The new field \"%1\" is the unique field of the families."),
+         QT_TRANSLATE_NOOP("ImportFile", "Column %1 identifies the families of this file, but the job's families are "
+                                         "identified by their field \"%2\". To identify them by \"%3\", make it the "
+                                         "unique field in File > Fields ..., page \"Family Fields\", column "
+                                         "\"Special\"."),
+         QT_TRANSLATE_NOOP("ImportFile", "Column %1 identifies the families of this file, but the job's families have "
+                                         "no unique field. Make \"%2\" the unique field in File > Fields ..., page "
+                                         "\"Family Fields\", column \"Special\".")},
+        {ObjectWithDetails::KindFolder, &ImportPlan::folderColumnFields, &ImportPlan::folderFields,
+         QT_TRANSLATE_NOOP("ImportFile", "The new field \"%1\" is the unique field of the folders."),
+         QT_TRANSLATE_NOOP("ImportFile", "Column %1 identifies the folders of this file, but the job's folders are "
+                                         "identified by their field \"%2\". To identify them by \"%3\", make it the "
+                                         "unique field in File > Fields ..., page \"Folder Fields\", column "
+                                         "\"Special\"."),
+         QT_TRANSLATE_NOOP("ImportFile", "Column %1 identifies the folders of this file, but the job's folders have "
+                                         "no unique field. Make \"%2\" the unique field in File > Fields ..., page "
+                                         "\"Folder Fields\", column \"Special\".")},
+    };
+    QStringList notes;
+    for (const Kind& kind : kinds) {
+        const Fields* fields = plan.*kind.fields;
+        const int column = model.uniqueColumn(kind.type);
+        const CObjectID field = (plan.*kind.columnFields).value(column);
+        if (!fields || column < 0 || field.IsEmpty())
+            continue;
+        const QString name = fields->GetField(field).Name;
+        const CObjectID unique = GetIdFieldId(fields->GetFields());
+        if (plan.uniqueFieldsMade.value(kind.type) == field)
+            notes << QCoreApplication::translate("ImportFile", kind.made).arg(name);
+        else if (unique.IsEmpty())
+            notes << QCoreApplication::translate("ImportFile", kind.none).arg(ColumnText(model, column), name);
+        else if (unique != field)
+            notes << QCoreApplication::translate("ImportFile", kind.other)
+                         .arg(ColumnText(model, column), fields->GetField(unique).Name, name);
+    }
+    return notes;
+}
+
+} // namespace
+
 bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, int existingDetails)
 {
     m_problems.clear();
@@ -236,6 +311,13 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
     } else {
         steps();
     }
+    m_tally.uniqueFieldNotes = UniqueFieldNotes(model, plan);
+    m_columnNames.clear();
+    for (int column = 0; column < model.columnCount(); ++column)
+        m_columnNames << ColumnText(model, column);
+    m_unclosedQuotes.clear();
+    if (const CsvModel* csv = model.fileModel())
+        m_unclosedQuotes = csv->unclosedQuotes();
     // The pictures come last, outside the transaction: the worker's results are stored one
     // by one long after it has ended.
     if (!m_manager || !importImages(folder, model, plan, existingDetails, m_progress.get()))
@@ -261,6 +343,53 @@ QString Count(int count, const char* one, const char* many)
 
 } // namespace
 
+namespace {
+
+// Why a cell gave no value of its field's type.
+QString NotAValue(int type)
+{
+    switch (type) {
+    case DetailTypeInteger: return ImportFile::tr("not a whole number");
+    case DetailTypeReal: return ImportFile::tr("not a number");
+    case DetailTypeDate: return ImportFile::tr("not a date");
+    case DetailTypeCurrency: return ImportFile::tr("not an amount");
+    case DetailTypeYesNo: return ImportFile::tr("neither yes nor no");
+    default: return ImportFile::tr("not a value of its field");
+    }
+}
+
+// The families' or folders' line: the objects, then what their rows did beside.
+QString ObjectLine(const QString& what, const ImportFile::ObjectTally& t, const char* oneRow, const char* manyRows)
+{
+    QString line = ImportFile::tr("%1: %2 added, %3 updated, %4 left as they were")
+                       .arg(what)
+                       .arg(t.added)
+                       .arg(t.updated)
+                       .arg(t.kept);
+    if (t.rowsMerged > 0)
+        line += QStringLiteral(", ") + Count(t.rowsMerged, "1 row merged into an earlier row", "%1 rows merged into an earlier row");
+    if (t.rowsRepeated > 0)
+        line += QStringLiteral(", ") + ImportFile::tr("%1 the same as an earlier row").arg(Count(t.rowsRepeated, oneRow, manyRows));
+    if (t.rowsEmpty > 0)
+        line += QStringLiteral(", ") + ImportFile::tr("%1 naming none").arg(Count(t.rowsEmpty, oneRow, manyRows));
+    return line;
+}
+
+QString MergedObjectLine(const ImportFile::MergedRow& merged)
+{
+    const QString who = merged.key.isEmpty() || merged.key == merged.name
+                            ? merged.name
+                            : (merged.name.isEmpty() ? merged.key : QStringLiteral("%1, %2").arg(merged.key, merged.name));
+    const QString row = who.isEmpty() ? ImportFile::tr("Row %1").arg(merged.row + 1)
+                                      : ImportFile::tr("Row %1 (%2)").arg(QString::number(merged.row + 1), who);
+    const QString into = merged.intoName.isEmpty()
+                             ? ImportFile::tr("row %1").arg(merged.intoRow + 1)
+                             : ImportFile::tr("row %1 (%2)").arg(QString::number(merged.intoRow + 1), merged.intoName);
+    return ImportFile::tr("%1: merged into %2; not taken: %3").arg(row, into, merged.notTaken.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 QString ImportFile::summaryText() const
 {
     const Tally& t = m_tally;
@@ -269,7 +398,9 @@ QString ImportFile::summaryText() const
     };
     const int subjectRows =
         t.subjectsAdded + t.subjectsUpdated + t.subjectsKept + t.subjectRowsMerged + t.subjectRowsEmpty;
-    QStringList kinds{Count(subjectRows, "1 subject row", "%1 subject rows")};
+    QStringList kinds;
+    if (subjectRows > 0 || t.familyRows + t.folderRows + t.jobRows == 0)
+        kinds << Count(subjectRows, "1 subject row", "%1 subject rows");
     if (t.familyRows > 0)
         kinds << Count(t.familyRows, "1 family row", "%1 family rows");
     if (t.folderRows > 0)
@@ -284,30 +415,63 @@ QString ImportFile::summaryText() const
     QString text = tr("The file was imported.") + QStringLiteral("\n\n") +
                    tr("Rows read: %1 (%2)").arg(t.rowsRead).arg(kinds.join(QStringLiteral(", "))) +
                    QLatin1Char('\n') + subjects + QLatin1Char('\n') +
-                   line(tr("Families"), t.familiesAdded, t.familiesUpdated, t.familiesKept) + QLatin1Char('\n') +
-                   line(tr("Folders"), t.foldersAdded, t.foldersUpdated, t.foldersKept);
+                   ObjectLine(tr("Families"), t.families, QT_TR_NOOP("1 family row"), QT_TR_NOOP("%1 family rows")) + QLatin1Char('\n') +
+                   ObjectLine(tr("Folders"), t.folders, QT_TR_NOOP("1 folder row"), QT_TR_NOOP("%1 folder rows"));
+    const auto section = [&text](const QString& heading, const QStringList& lines) {
+        text += QStringLiteral("\n\n") + heading + QStringLiteral("\n\n") + FirstLines(lines).join(QLatin1Char('\n'));
+    };
     if (!t.merged.isEmpty()) {
         QStringList lines;
         for (const MergedRow& merged : t.merged) {
             lines << (merged.key.isEmpty()
                           ? tr("Row %1: the same as row %2").arg(merged.row + 1).arg(merged.intoRow + 1)
-                          : tr("Row %1 (id %2): merged into row %3").arg(merged.row + 1).arg(merged.key).arg(merged.intoRow + 1));
+                          : tr("Row %1 (id %2): merged into row %3")
+                                .arg(QString::number(merged.row + 1), merged.key, QString::number(merged.intoRow + 1)));
         }
-        text += QStringLiteral("\n\n") +
-                tr("These rows name a subject an earlier row already brought in; their own cells were not imported:") +
-                QStringLiteral("\n\n") + FirstLines(lines).join(QLatin1Char('\n'));
+        section(tr("These rows name a subject an earlier row already brought in; their own cells were not imported:"),
+                lines);
     }
-    if (m_problems.isEmpty())
-        return text;
-    QStringList lines;
-    for (const ImportCellProblem& problem : m_problems)
-        lines << tr("Row %1, column %2: \"%3\"").arg(problem.row + 1).arg(problem.column + 1).arg(problem.text);
-    return text + QStringLiteral("\n\n") +
-           tr("These cells could not be read as values of their fields and were not imported:") +
-           QStringLiteral("\n\n") + FirstLines(lines).join(QLatin1Char('\n'));
+    const auto objectsMerged = [&](const ObjectTally& tally, const QString& heading) {
+        QStringList lines;
+        for (const MergedRow& merged : tally.merged)
+            lines << MergedObjectLine(merged);
+        if (!lines.isEmpty())
+            section(heading, lines);
+    };
+    objectsMerged(t.families, tr("These rows name a family an earlier row already brought in, with other details; "
+                                 "the family kept those of the earlier row:"));
+    objectsMerged(t.folders, tr("These rows name a folder an earlier row already brought in, with other details; "
+                                "the folder kept those of the earlier row:"));
+    if (!m_problems.isEmpty()) {
+        QStringList lines;
+        for (const ImportCellProblem& problem : m_problems)
+            lines << tr("Row %1, column %2: \"%3\" is %4")
+                         .arg(QString::number(problem.row + 1),
+                              m_columnNames.value(problem.column, QString::number(problem.column + 1)), problem.text,
+                              NotAValue(problem.type));
+        section(tr("These cells could not be read as values of their fields and were not imported; "
+                   "the rest of their rows was:"),
+                lines);
+    }
+    if (!m_unclosedQuotes.isEmpty()) {
+        QStringList lines;
+        for (const CsvModel::UnclosedQuote& cell : m_unclosedQuotes)
+            lines << (cell.row < 0 ? tr("The row of column names, column %1").arg(cell.column + 1)
+                                   : tr("Row %1, column %2")
+                                         .arg(QString::number(cell.row + 1),
+                                              m_columnNames.value(cell.column, QString::number(cell.column + 1))));
+        section(tr("In these cells a quote opens and does not close; each was read up to the next separator or the "
+                   "end of its line, without the quote:"),
+                lines);
+    }
+    if (!t.uniqueFieldNotes.isEmpty())
+        text += QStringLiteral("\n\n") + t.uniqueFieldNotes.join(QStringLiteral("\n\n"));
+    return text;
 }
 
 void ImportFile::showSummary(QWidget*) const
 {
-    PromptMessageBox(summaryText(), tr("Import File"), MB_OK | (m_problems.isEmpty() && m_tally.merged.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+    const bool told = !m_problems.isEmpty() || !m_tally.merged.isEmpty() || !m_tally.families.merged.isEmpty() ||
+                      !m_tally.folders.merged.isEmpty() || !m_unclosedQuotes.isEmpty();
+    PromptMessageBox(summaryText(), tr("Import File"), MB_OK | (told ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

@@ -6,6 +6,7 @@
 // what this gives: the accepted mapping and the policy for existing details. GUI thread
 // only.
 
+#include "import/csvmodel.h"
 #include "import/importfilemodel.h"
 #include "import/importfilethread.h"
 #include "import/importvalues.h"
@@ -102,26 +103,44 @@ public:
 
     // The cells of the last import that gave no value, in the order they were met.
     const QList<ImportCellProblem>& cellProblems() const { return m_problems; }
+    // The cells of the last import's file whose opening quote does not close.
+    const QList<CsvModel::UnclosedQuote>& unclosedQuotes() const { return m_unclosedQuotes; }
 
     // What the last import did to the job's subjects, families and folders: objects it
-    // made, objects it found and merged the row's values into, and objects it found and
-    // left as they were (existing details kept).
+    // made, objects it found and changed a value of, and objects it found and left as they
+    // were (existing details kept, or nothing of the row was new to them).
     // Every row read is one of: a job, folder or family row, or a subject row that added,
     // updated or kept a subject, was merged into an earlier row of the same subject, or
     // held no subject data.
     struct MergedRow {
         int row = 0;     // from 0, as the table counts
-        QString key;     // the row's id; empty when its values alone made it the same
-        int intoRow = 0; // the earlier row that stands for the subject
+        QString key;     // the row's id; empty when its name and values alone made it the same
+        int intoRow = 0; // the earlier row that stands for the object
+        // Families and folders: the row's name, the name the object kept, and the row's
+        // details the object did not take ("Phone \"0451 1234\"").
+        QString name;
+        QString intoName;
+        QStringList notTaken;
+    };
+    // Families or folders: each counted once, by the row that brought it in. Each family
+    // (folder) row also did one of: bring one in, name one an earlier row brought in with
+    // other details (merged, and named), repeat such a row, or name none. A subject row is
+    // counted here only when it is merged.
+    struct ObjectTally {
+        int added = 0, updated = 0, kept = 0;
+        int rowsMerged = 0, rowsRepeated = 0, rowsEmpty = 0;
+        QList<MergedRow> merged;
     };
     struct Tally {
         int rowsRead = 0;
         int jobRows = 0, folderRows = 0, familyRows = 0;
         int subjectsAdded = 0, subjectsUpdated = 0, subjectsKept = 0;
         int subjectRowsMerged = 0, subjectRowsEmpty = 0;
-        int familiesAdded = 0, familiesUpdated = 0, familiesKept = 0;
-        int foldersAdded = 0, foldersUpdated = 0, foldersKept = 0;
+        ObjectTally families, folders;
         QList<MergedRow> merged;
+        // How the columns that identify subjects, families or folders stand to the job's
+        // unique fields, when the user has to know.
+        QStringList uniqueFieldNotes;
     };
     const Tally& tally() const { return m_tally; }
     // The tally, then the cells that gave no value, as the user is told at the end.
@@ -151,5 +170,7 @@ private:
     bool m_storeFailed = false;
     std::unique_ptr<OutsideFolders> m_outsideFolders;
     QList<ImportCellProblem> m_problems;
+    QList<CsvModel::UnclosedQuote> m_unclosedQuotes;
+    QStringList m_columnNames; // "3 (Born)", for the summary
     Tally m_tally;
 };

@@ -12,6 +12,9 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 
 #include <gtest/gtest.h>
 
@@ -351,7 +354,7 @@ TEST_P(ImportSteps, AFailedImportReportsNoCellOfTheRowsTakenBack)
         EXPECT_ANY_THROW(import.runImport(QString(), *model, UpdateNonBlank));
         EXPECT_TRUE(import.cellProblems().isEmpty());
         EXPECT_FALSE(import.summaryText().contains(QStringLiteral("could not be read")));
-        EXPECT_EQ(import.tally().familiesAdded, 0);
+        EXPECT_EQ(import.tally().families.added, 0);
         EXPECT_TRUE(document.GetFamilies().isEmpty());
     } else {
         import.runImport(QString(), *model, UpdateNonBlank);
@@ -389,7 +392,7 @@ protected:
         EXPECT_GT(count.ToInt(), 0);
 
         EXPECT_EQ(import.tally().subjectsAdded, 3);
-        EXPECT_EQ(import.tally().familiesAdded, 2);
+        EXPECT_EQ(import.tally().families.added, 2);
         EXPECT_EQ(import.cellProblems().size(), 2);
         m_job->Reopen();
         CTheDocument& document = Document();
@@ -524,6 +527,200 @@ TEST_P(ImportSteps, EveryRowReadIsAccountedForAndMergedRowsAreNamed)
               QString::fromUtf8("Παπαδοπούλου"));
     EXPECT_EQ(VariantToQString(document.GetItemDetailValue(SubjectWithId(QStringLiteral("S2")), SubjectField("Last"))),
               QString::fromUtf8("Öberg"));
+}
+
+// A families-only file in which two families carry one id: the second is merged into the
+// first as before, and the summary counts every family row and names the merged one with
+// the details the family did not take. A second import counts as updated only the family
+// whose row changed a value.
+TEST_P(ImportSteps, FamilyRowsUnderOneIdAreAllCountedAndTheMergedOneNamed)
+{
+    CTheDocument& document = Document();
+    const CObjectID familyId = document.GetFamilyDetailFields().GetByName(QStringLiteral("FamilyID")).Id;
+    const auto import = [&](const char* text, int policy) {
+        auto model = ModelOf(QString::fromUtf8(text));
+        static_cast<CsvModel*>(model->fileModel())->setHasHeader(true);
+        model->setMapping(0, Field(M::FamilyData, familyId));
+        model->setMapping(1, Name(M::FamilyData));
+        for (int column : {2, 3}) {
+            M::Mapping added;
+            added.setProcess(M::FamilyData);
+            added.setAsNewField(model->headerData(column, Qt::Horizontal).toString(), DetailTypeText);
+            model->setMapping(column, added);
+        }
+        model->setUniqueColumn(4, 0);
+        model->setRowRule(M::FamilyRule, M::Always, -1, QString());
+        Import(*model, policy);
+    };
+    const char* const families = "FamilyID,Family,Phone,E-mail\n"
+                                 "F1,Meier,0451 111,meier@example.de\n"
+                                 "F2,Hansen,0451 222,hansen@example.de\n"
+                                 "F1,Ødegård,0451 333,odegard@example.dk\n"
+                                 "F2,Hansen,0451 222,hansen@example.de\n"
+                                 ",,,\n";
+    import(families, UpdateNonBlank);
+    const QString named = QString::fromUtf8(
+        "These rows name a family an earlier row already brought in, with other details; the family kept those of "
+        "the earlier row:\n\n"
+        "Row 3 (F1, Ødegård): merged into row 1 (Meier); not taken: Family \"Ødegård\", Phone \"0451 333\", "
+        "E-mail \"odegard@example.dk\"");
+    const QString note = QStringLiteral(
+        "Column 1 (FamilyID) identifies the families of this file, but the job's families have no unique field. "
+        "Make \"FamilyID\" the unique field in File > Fields ..., page \"Family Fields\", column \"Special\".");
+    EXPECT_EQ(m_summary, QStringLiteral("The file was imported.\n\n"
+                                        "Rows read: 5 (5 family rows)\n"
+                                        "Subjects: 0 added, 0 updated, 0 left as they were\n"
+                                        "Families: 2 added, 0 updated, 0 left as they were, 1 row merged into an "
+                                        "earlier row, 1 family row the same as an earlier row, 1 family row naming "
+                                        "none\n"
+                                        "Folders: 0 added, 0 updated, 0 left as they were\n\n") +
+                             named + QStringLiteral("\n\n") + note);
+    // The merge itself is as it was: the first row of an id gives the family.
+    ASSERT_EQ(document.GetFamilies().size(), 2);
+    QStringList names;
+    for (const CObjectID& family : document.GetFamilies())
+        names << AsQString(document.GetFamilyName(family));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Hansen", "Meier"}));
+
+    // Again, with Hansen's phone changed: only Hansen is updated.
+    import("FamilyID,Family,Phone,E-mail\n"
+           "F1,Meier,0451 111,meier@example.de\n"
+           "F2,Hansen,0451 999,hansen@example.de\n",
+           UpdateNonBlank);
+    EXPECT_TRUE(m_summary.contains(QStringLiteral("\nFamilies: 0 added, 1 updated, 1 left as they were\n")))
+        << m_summary.toStdString();
+}
+
+// A found subject, family or folder counts as updated only when its row changed a value;
+// the rows that change nothing leave them as they were.
+TEST_P(ImportSteps, UpdatedCountsOnlyRowsThatChangedAValue)
+{
+    Import(*SampleModel(), UpdateNonBlank);
+    Import(*SampleModel(), UpdateNonBlank);
+    EXPECT_TRUE(m_summary.contains(QStringLiteral("Subjects: 0 added, 0 updated, 3 left as they were\n"
+                                                  "Families: 0 added, 0 updated, 2 left as they were\n"
+                                                  "Folders: 0 added, 0 updated, 2 left as they were")))
+        << m_summary.toStdString();
+    QString changed = QString::fromLatin1(kSample);
+    changed.replace(QStringLiteral("Bob,Lee,S2,3.25"), QStringLiteral("Bob,Lee,S2,4.75"));
+    Import(*SampleModel(changed.toLatin1().constData()), UpdateNonBlank);
+    EXPECT_TRUE(m_summary.contains(QStringLiteral("Subjects: 0 added, 1 updated, 2 left as they were\n")))
+        << m_summary.toStdString();
+    EXPECT_EQ(Document().GetItemDetailValue(SubjectWithId("S2"), SubjectField("Paid")).cyVal.int64, 47500);
+}
+
+// The column ticked as identifying the subjects: mapped to a new field of a job whose
+// subjects have no unique field, it makes that field the unique one; otherwise the end of
+// the import says how the column stands to the job's unique field and where it is set.
+TEST_P(ImportSteps, TheColumnThatIdentifiesSubjectsMakesTheUniqueFieldOrSaysWhy)
+{
+    struct Case {
+        const char* what;
+        bool jobHasId;  // the job's subjects have a field "ID", found as their unique field
+        bool newField;  // the column goes to a new field "Member no.", else to "Last"
+        const char* note;
+        bool madeUnique;
+    };
+    const Case cases[] = {
+        {"NewFieldBecomesUnique", false, true,
+         "The new field \"Member no.\" is the unique field of the subjects: ids in picture file names and "
+         "barcodes find subjects by it.",
+         true},
+        {"NewFieldBesideAnId", true, true,
+         "Column 1 (Member no.) identifies the subjects of this file, but the job's subjects are identified by "
+         "their field \"ID\": ids in picture file names and barcodes find subjects by \"ID\". To find them by "
+         "\"Member no.\", make it the unique field in File > Fields ..., page \"Subject Fields\", column "
+         "\"Special\".",
+         false},
+        {"ExistingFieldWithoutAnId", false, false,
+         "Column 1 (Member no.) identifies the subjects of this file, but the job's subjects have no unique field: "
+         "ids in picture file names and barcodes find no subject by it. Make \"Last\" the unique field in File > "
+         "Fields ..., page \"Subject Fields\", column \"Special\".",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDetailsFields subjects;
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
+        if (c.jobHasId)
+            subjects.Add(CDetailsField(CObjectID(), QStringLiteral("ID")));
+        Document().SetItemDetailFields(subjects);
+        auto model = ModelOf(QStringLiteral("Member no.,First\nM1,Ann\nM2,Bob\n"));
+        static_cast<CsvModel*>(model->fileModel())->setHasHeader(true);
+        M::Mapping key;
+        key.setProcess(M::SubjectData);
+        if (c.newField)
+            key.setAsNewField(QStringLiteral("Member no."), DetailTypeText);
+        else
+            key.setAsField(SubjectField("Last"));
+        model->setMapping(0, key);
+        model->setMapping(1, Field(M::SubjectData, SubjectField("First")));
+        model->setUniqueColumn(3, 0);
+        Import(*model, KeepExisting);
+        EXPECT_TRUE(m_summary.endsWith(QStringLiteral("\n\n") + QString::fromUtf8(c.note))) << m_summary.toStdString();
+        const CDetailsFields after = Document().GetItemDetailFields();
+        EXPECT_EQ(after.HasName(QStringLiteral("Member no.")) &&
+                      after.GetByName(QStringLiteral("Member no.")).Special == DetailSpecialUnique,
+                  c.madeUnique);
+        // The id file names and barcodes are looked up by.
+        if (c.madeUnique) {
+            EXPECT_EQ(Document().FindItemByIdText(u"M2").size(), 1);
+        }
+    }
+}
+
+// A semicolon file with a byte-order mark, as spreadsheets save it: a quote that does not
+// close, a note of 50,000 characters and a date no calendar has. Every row comes in once,
+// the value holds no stray quote, and the summary names the cells.
+TEST_P(ImportSteps, AFileWithAQuoteThatDoesNotCloseAndALongCellGivesItsRowsOnly)
+{
+    const QString note(50000, QLatin1Char('n'));
+    QByteArray bytes = "\xEF\xBB\xBFID;First;Last;Born\r\n"
+                       "S1;Ann;Lee;24.12.2010\r\n"
+                       "S2;\"Bob;Kay;30.02.2011\r\n";
+    bytes += "S3;" + note.toLatin1() + ";Berg;01.01.2012\r\n";
+    bytes += "S4;Dan;Ode;02.02.2012\r\n";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("club.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    DatabaseManager manager(&Document());
+    ImportFile import(m_settings, manager);
+    const std::shared_ptr<ImportFileModel> model = import.readFile(path, nullptr);
+    ASSERT_TRUE(model);
+    static_cast<CsvModel*>(model->fileModel())->setHasHeader(true);
+    ASSERT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    const char* const fields[] = {"ID", "First", "Last", "Born"};
+    for (int column = 0; column < 4; ++column)
+        model->setMapping(column, Field(M::SubjectData, SubjectField(fields[column])));
+    model->setUniqueColumn(3, 0);
+    model->setDateOrder(DMY);
+    import.runImport(folder.path(), *model, KeepExisting);
+
+    EXPECT_EQ(import.summaryText(),
+              QStringLiteral("The file was imported.\n\n"
+                             "Rows read: 4 (4 subject rows)\n"
+                             "Subjects: 4 added, 0 updated, 0 left as they were\n"
+                             "Families: 0 added, 0 updated, 0 left as they were\n"
+                             "Folders: 0 added, 0 updated, 0 left as they were\n\n"
+                             "These cells could not be read as values of their fields and were not imported; the "
+                             "rest of their rows was:\n\n"
+                             "Row 2, column 4 (Born): \"30.02.2011\" is not a date\n\n"
+                             "In these cells a quote opens and does not close; each was read up to the next "
+                             "separator or the end of its line, without the quote:\n\n"
+                             "Row 2, column 2 (First)"));
+    ASSERT_EQ(Document().GetItems().size(), 4);
+    EXPECT_EQ(VariantToQString(Document().GetItemDetailValue(SubjectWithId("S2"), SubjectField("First"))), "Bob");
+    EXPECT_EQ(VariantToQString(Document().GetItemDetailValue(SubjectWithId("S3"), SubjectField("First"))), note);
+    EXPECT_EQ(Document().GetItemDetailValue(SubjectWithId("S2"), SubjectField("Born")).vt, VT_EMPTY);
+    const VARIANT born = Document().GetItemDetailValue(SubjectWithId("S1"), SubjectField("Born"));
+    ASSERT_EQ(born.vt, VT_DATE);
+    EXPECT_EQ(born.date, COleDateTime(2010, 12, 24, 0, 0, 0).m_dt);
 }
 
 // A column mapped to a new field without a name stops the import before anything is
