@@ -159,14 +159,18 @@ ImportMatcher::Outcome ImportMatcher::MatchAddedImage(const CObjectID& image, co
 
     CObjectID subject;
     Outcome outcome = MatchedByKey;
+    bool several = false;
     if (!key.isEmpty())
-        subject = ResolveSubject(key, kind, options.createSubject);
+        subject = ResolveSubject(key, kind, options.createSubject, &several);
     if (subject.IsEmpty() && options.createSubject && (options.barcodeMode != 2 || input.hasBarcode)) {
         subject = CreateSubjectFromImage(image);
         outcome = MatchedToNewSubject;
     }
-    if (subject.IsEmpty())
-        return NotMatched;
+    if (subject.IsEmpty()) {
+        if (key.isEmpty() || input.doNotMatch)
+            return NotMatched;
+        return several ? KeyNamesSeveral : KeyNamesNothing;
+    }
     if (!input.doNotMatch)
         m_document.MatchToItem(number, subject);
     ApplyCodes(subject, input.codes);
@@ -187,7 +191,7 @@ CObjectID ImportMatcher::ResolveFolder(const QString& key, bool byName)
         [&] { return m_document.AddFolder(CObjectID(), AsCString(key), CDetailsValues()); });
 }
 
-CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind, bool create)
+CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind, bool create, bool* several)
 {
     const auto cached = m_subjectKeys.find(key);
     if (cached != m_subjectKeys.end())
@@ -203,6 +207,7 @@ CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind, bool creat
     }
     if (candidates.size() == 1)
         return candidates.first();
+    *several = candidates.size() > 1;
     // With subjects not to be created, a key nobody has leaves the picture unmatched.
     if (!candidates.isEmpty() || !create)
         return CObjectID();

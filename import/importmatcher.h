@@ -39,16 +39,18 @@ public:
     // A new run: the key caches emptied, the name indexes rebuilt from the job's families
     // and folders, and the detail fields of subjects made from images looked up anew.
     void Start();
-    enum Outcome { NotMatched, MatchedByKey, MatchedToNewSubject };
+    enum Outcome { NotMatched, MatchedByKey, MatchedToNewSubject, KeyNamesNothing, KeyNamesSeveral };
     // Nothing when the job no longer has the image. Failures of the document pass out.
     // Answers whether the image was matched, and whether by its key or to a subject made
-    // from the image itself.
+    // from the image itself; an image left unmatched because its key names no subject, or
+    // several, is told apart.
     Outcome MatchAddedImage(const CObjectID& image, const ImportMatchInput& input, const ImportMatchOptions& options);
 
 private:
     CObjectID ResolveFamily(const QString& key, bool byName);
     CObjectID ResolveFolder(const QString& key, bool byName);
-    CObjectID ResolveSubject(const QString& key, int kind, bool create);
+    // *several is set when the key names more than one subject.
+    CObjectID ResolveSubject(const QString& key, int kind, bool create, bool* several);
     CObjectID CreateSubjectFromImage(const CObjectID& image);
     void ApplyCodes(const CObjectID& subject, const QStringList& codes);
 

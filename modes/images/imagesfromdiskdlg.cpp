@@ -4,7 +4,9 @@
 #include "controls/gridcell.h"
 #include "controls/gridctrl.h"
 #include "document/core/document.h"
+#include "document/details/details.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/images/imagetypes.h"
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
@@ -534,6 +536,11 @@ void CImagesFromDiskDlg::OnQuestion(const QString& path, int problem, const QStr
         answer = AfxMessageBox(QString::fromLatin1(kUnableToRead).arg(path), MB_ICONWARNING | MB_ABORTRETRYIGNORE);
     else if (problem == InvalidImageNumber)
         answer = AfxMessageBox(QString::fromLatin1(kInvalidNumber).arg(path), MB_ICONWARNING | MB_OKCANCEL);
+    // A missing or unnumbered file skipped is named at the end too, with what was wrong.
+    if (problem == FileMissing && answer == IDIGNORE)
+        m_tally.notRead.push_back({path, Tr("it is no longer there")});
+    else if (problem == InvalidImageNumber && answer == IDOK)
+        m_tally.notRead.push_back({path, Tr("its name holds no image number, and the job's images are numbered")});
     if (answer != IDRETRY) {
         const int row = m_rowIndex.value(FilePathKey(path), -1);
         if (row >= 0) {
@@ -560,6 +567,35 @@ void CImagesFromDiskDlg::OnImageReady(const ImportedImagePtr& record)
         m_pending = record;
 }
 
+namespace {
+
+// The first keys of a list, each once, as a line ends with them.
+QString FirstKeys(const QStringList& keys)
+{
+    constexpr int Shown = 10;
+    QString text = keys.mid(0, Shown).join(QStringLiteral(", "));
+    if (keys.size() > Shown)
+        text += Tr(" and %1 more").arg(keys.size() - Shown);
+    return text;
+}
+
+// "30 pictures carried an id in a barcode; 3 of them name no subject: 3001, 3002, 3003."
+QString KeysLine(const CImagesFromDiskDlg::KeysRead& keys, const char* one, const char* many)
+{
+    QString line = keys.pictures == 1 ? Tr(one) : Tr(many).arg(keys.pictures);
+    if (keys.namingNothing > 0)
+        line += (keys.namingNothing == 1 ? Tr("; 1 of them names no subject: %1")
+                                         : Tr("; %1 of them name no subject: %2").arg(keys.namingNothing))
+                    .arg(FirstKeys(keys.nothing));
+    if (keys.namingSeveral > 0)
+        line += (keys.namingSeveral == 1 ? Tr("; 1 of them names more than one subject: %1")
+                                         : Tr("; %1 of them name more than one subject: %2").arg(keys.namingSeveral))
+                    .arg(FirstKeys(keys.several));
+    return line + QLatin1Char('.');
+}
+
+} // namespace
+
 QString CImagesFromDiskDlg::RunSummaryText(const RunTally& tally)
 {
     QStringList lines;
@@ -581,9 +617,26 @@ QString CImagesFromDiskDlg::RunSummaryText(const RunTally& tally)
     if (tally.barcodesNotRead > 0)
         lines << Tr("Barcodes that could not be read: %1; those pictures came in without a barcode.")
                      .arg(tally.barcodesNotRead);
+    if (tally.fromBarcodes.pictures > 0)
+        lines << KeysLine(tally.fromBarcodes, "1 picture carried an id in a barcode",
+                          "%1 pictures carried an id in a barcode");
+    if (tally.fromMetadata.pictures > 0)
+        lines << KeysLine(tally.fromMetadata, "1 picture carried an id in its metadata (EXIF)",
+                          "%1 pictures carried an id in their metadata (EXIF)");
+    if (tally.fromFileNames.pictures > 0)
+        lines << KeysLine(tally.fromFileNames, "1 picture carried an id in its file name",
+                          "%1 pictures carried an id in their file name");
+    if (tally.noUniqueField)
+        lines << Tr("The job's subjects have no unique field, so an id read from a picture or its file name finds no "
+                    "subject by it. The unique field is set in File > Fields ..., page \"Subject Fields\", column "
+                    "\"Special\".");
     const QString notRead = NotReadText(tally);
     if (!notRead.isEmpty())
         lines << PromptMainText(notRead);
+    if (!tally.again.isEmpty())
+        lines << (tally.again.size() == 1 ? Tr("1 file the job had already came in again: %1")
+                                          : Tr("%1 files the job had already came in again: %2").arg(tally.again.size()))
+                     .arg(FirstKeys(tally.again));
     return WithPromptDetails(lines.join(QLatin1Char('\n')), PromptDetails(notRead));
 }
 
@@ -611,6 +664,30 @@ QString CImagesFromDiskDlg::NotReadText(const RunTally& tally)
     return WithPromptDetails(shown.join(QLatin1Char('\n')), all.join(QLatin1Char('\n')));
 }
 
+void CImagesFromDiskDlg::CountKey(const ImportedImageRecord& record, ImportMatcher::Outcome outcome)
+{
+    const QString& key = record.match.key;
+    if (key.isEmpty())
+        return;
+    KeysRead* keys = nullptr;
+    switch (record.match.source) {
+    case ImportKeySource::Barcode: keys = &m_tally.fromBarcodes; break;
+    case ImportKeySource::Metadata: keys = &m_tally.fromMetadata; break;
+    case ImportKeySource::FileName: keys = &m_tally.fromFileNames; break;
+    default: return;
+    }
+    ++keys->pictures;
+    if (outcome == ImportMatcher::KeyNamesNothing) {
+        ++keys->namingNothing;
+        if (!keys->nothing.contains(key))
+            keys->nothing << key;
+    } else if (outcome == ImportMatcher::KeyNamesSeveral) {
+        ++keys->namingSeveral;
+        if (!keys->several.contains(key))
+            keys->several << key;
+    }
+}
+
 void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
 {
     if (!record->import)
@@ -622,6 +699,14 @@ void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
         m_current = record;
         m_matchFailure = nullptr;
         RunCommand([&] {
+            // The same file again adds another image of it: said at the end.
+            for (const CObjectID& image : m_document.FindImageByFileName(AsCString(GetPathFileName(record->path)),
+                                                                         ImageTypeIndividual)) {
+                if (!keep || AsQString(m_document.GetImagePath(image)) == record->path) {
+                    m_tally.again << GetPathFileName(record->path);
+                    break;
+                }
+            }
             const int flags = record->linked ? kImportLinked : 0;
             if (record->mask) {
                 const QString maskPath = keep ? record->maskPath : GetPathFileName(record->maskPath);
@@ -636,9 +721,10 @@ void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
         });
         m_current.reset();
         ++m_tally.imported;
+        CountKey(*record, m_matchOutcome);
         if (m_matchOutcome == ImportMatcher::MatchedToNewSubject)
             ++m_tally.toNewSubject;
-        else if (m_matchOutcome == ImportMatcher::NotMatched)
+        else if (m_matchOutcome != ImportMatcher::MatchedByKey)
             ++m_tally.unmatched;
         else if (record->match.source == ImportKeySource::Barcode)
             ++m_tally.byBarcode;
@@ -678,6 +764,10 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
         return;
     const int unreadable = m_worker->UnreadableBarcodeCount();
     m_tally.barcodesNotRead = unreadable;
+    const bool keysRead =
+        m_tally.fromBarcodes.pictures + m_tally.fromMetadata.pictures + m_tally.fromFileNames.pictures > 0;
+    m_tally.noUniqueField = (keysRead || GetImagesImportOptions().MatchTessolux) && m_document.IsOpen() &&
+                            GetIdFieldId(m_document.GetItemDetailFields()).IsEmpty();
     ReleaseWorker();
     m_pending.reset();
     m_fileProgress->setValue(0);
@@ -690,7 +780,7 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
     if (finished) {
         // The window goes: the run's outcome is said where the user sees it.
         hide();
-        const bool warn = unreadable > 0 || m_tally.unmatched > 0 || !m_tally.notRead.empty();
+        const bool warn = unreadable > 0 || m_tally.unmatched > 0 || !m_tally.notRead.empty() || !m_tally.again.isEmpty();
         AfxMessageBox(RunSummaryText(m_tally), warn ? MB_ICONWARNING : MB_ICONINFORMATION);
     } else {
         if (unreadable > 0)

@@ -96,7 +96,15 @@ public:
     };
     // What the last run brought in: pictures added, how many were matched and by what,
     // how many were not, lead pictures read for their barcode and not added, barcodes
-    // that could not be read, and the files that could not be read.
+    // that could not be read, and the files that could not be read; the keys read from
+    // the pictures, by where they were read, and those that named no subject (or
+    // several); and files the job had already.
+    struct KeysRead {
+        int pictures = 0;             // pictures whose key was read there
+        int namingNothing = 0;        // of them, those whose key names no subject
+        int namingSeveral = 0;        // ... and those whose key names several subjects
+        QStringList nothing, several; // the keys, each once, in the order met
+    };
     struct RunTally {
         int imported = 0;
         int notAdded = 0;
@@ -104,6 +112,11 @@ public:
         int unmatched = 0;
         int barcodesNotRead = 0;
         std::vector<NotRead> notRead;
+        KeysRead fromFileNames, fromBarcodes, fromMetadata;
+        // File-name matching was on, or keys were read, while the job's subjects have no
+        // unique field to find them by.
+        bool noUniqueField = false;
+        QStringList again; // files the job had already, added again
         int Matched() const { return byFileName + byBarcode + byMetadata + toNewSubject; }
     };
     const RunTally& GetRunTally() const { return m_tally; }
@@ -139,6 +152,7 @@ private:
     // From the worker.
     void OnFileStarted(const QString& path, int position, int count);
     void OnQuestion(const QString& path, int problem, const QString& reason);
+    void CountKey(const ImportedImageRecord& record, ImportMatcher::Outcome outcome);
     void OnImageReady(const ImportedImagePtr& record);
     void OnFailed(const QString& message);
     void EndOfRun(bool finished, int imported);

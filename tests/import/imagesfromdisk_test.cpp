@@ -185,6 +185,8 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
                                         "Matched: 3 (1 by barcode, 2 by metadata (EXIF)).\n"
                                         "Not matched: 1.\n"
                                         "Barcodes that could not be read: 3; those pictures came in without a barcode.\n"
+                                        "1 picture carried an id in a barcode.\n"
+                                        "2 pictures carried an id in their metadata (EXIF).\n"
                                         "1 file could not be read and was left out:\n") +
                              File(QStringLiteral("notes.txt")) +
                              QStringLiteral(": it cannot be read: it is no picture file of a kind the program reads."));
@@ -193,8 +195,9 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0003.jpg"))), QStringLiteral("subject C300"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("Pic(A100)_0004.jpg"))), QStringLiteral("none"));
-    if (GetParam().kind == CTheDocument::StoreJobFile)
+    if (GetParam().kind == CTheDocument::StoreJobFile) {
         EXPECT_EQ(AsQString(document.GetOrderCode(annRef, u"")), QStringLiteral("/PA///PA"));
+    }
     EXPECT_TRUE(document.IsObjectRetouchPending(annRef));
     const QList<CObjectID> c300 = m_job->SubjectsWithId(QStringLiteral("C300"));
     ASSERT_EQ(c300.size(), 1);
@@ -233,7 +236,9 @@ TEST_P(ImagesFromDiskTest, TheTessoluxNameMatchesWhenNoOtherKeyIsThere)
         if (create)
             EXPECT_TRUE(Summary().contains(QStringLiteral("\nNot matched: 0."))) << Summary().toStdString();
         else
-            EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\nMatched: 1 (1 by file name).\nNot matched: 2."));
+            EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\nMatched: 1 (1 by file name).\nNot matched: 2.\n"
+                                                "3 pictures carried an id in their file name; 2 of them name no "
+                                                "subject: 999."));
         const QString made = create ? QStringLiteral("subject 999") : QStringLiteral("none");
         EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
         EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("def(999).jpg"))), made);
@@ -262,7 +267,8 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
                                         "Matched: 3 (3 by barcode).\n"
                                         "Not matched: 0.\n"
-                                        "Lead pictures read for their barcode and not added: 2."));
+                                        "Lead pictures read for their barcode and not added: 2.\n"
+                                        "3 pictures carried an id in a barcode."));
     EXPECT_TRUE(ImageOfFile(QStringLiteral("p1.jpg")).IsEmpty());
     EXPECT_TRUE(ImageOfFile(QStringLiteral("p4.jpg")).IsEmpty());
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.jpg"))), QStringLiteral("subject S1"));
@@ -291,7 +297,8 @@ TEST_P(ImagesFromDiskTest, APictureWhoseBarcodeCannotBeReadComesInWithoutOne)
     EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
                                         "Matched: 2 (2 by barcode).\n"
                                         "Not matched: 1.\n"
-                                        "Barcodes that could not be read: 1; those pictures came in without a barcode."));
+                                        "Barcodes that could not be read: 1; those pictures came in without a barcode.\n"
+                                        "2 pictures carried an id in a barcode."));
 }
 
 // A mask as shot beside a picture: black on the left half, white on the right.
@@ -497,6 +504,68 @@ TEST_P(ImagesFromDiskTest, FilesThatCannotBeReadAreNamedWithWhyAtTheEnd)
     EXPECT_EQ(Summary().count(QStringLiteral(": it is ")), 10);
     EXPECT_EQ(m_asked[0].details.count(QStringLiteral(": it is ")), 15);
     EXPECT_TRUE(m_asked[0].details.contains(File(QStringLiteral("21.bmp")) + damaged)) << m_asked[0].details.toStdString();
+}
+
+// Ids read from file names that name no subject are counted and named; files that are no
+// pictures are named with the reason they were left out; files the job has already are
+// said when they come in again.
+TEST_P(ImagesFromDiskTest, TheSummarySaysWhatTheIdsNamedAndWhichFilesWereLeftOut)
+{
+    m_job->AddSubject(QStringLiteral("S1"));
+    GetImagesImportOptions().MatchTessolux = true;
+    WriteJpeg(File(QStringLiteral("a(3001).jpg")), Photo(1, QString()));
+    WriteJpeg(File(QStringLiteral("b(3002).jpg")), Photo(2, QString()));
+    WriteJpeg(File(QStringLiteral("c(3001).jpg")), Photo(3, QString()));
+    WriteJpeg(File(QStringLiteral("d(S1).jpg")), Photo(4, QString()));
+    QFile(File(QStringLiteral("empty.jpg"))).open(QIODevice::WriteOnly);
+    QFile notes(File(QStringLiteral("notes.jpg")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Bring the blue backdrop on Saturday.\n");
+    notes.close();
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    QStringList lines = Summary().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 7) << Summary().toStdString();
+    EXPECT_EQ(lines.mid(0, 5), QStringList({"4 pictures came in.", "Matched: 1 (1 by file name).", "Not matched: 3.",
+                                            "4 pictures carried an id in their file name; 3 of them name no subject: "
+                                            "3001, 3002.",
+                                            "2 files could not be read and were left out:"}));
+    EXPECT_TRUE(lines[5].startsWith(File(QStringLiteral("empty.jpg")) + QStringLiteral(": "))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[6].startsWith(File(QStringLiteral("notes.jpg")) + QStringLiteral(": "))) << lines[6].toStdString();
+
+    // The same pictures again: each comes in again, and the summary says so.
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    lines = Summary().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("4 files the job had already came in again: d(S1).jpg, a(3001).jpg, c(3001).jpg, b(3002).jpg"))
+        << Summary().toStdString();
+    EXPECT_EQ(Images().size(), 8u);
+}
+
+// Barcodes that name no subject: counted, the first ten named; with file-name matching on
+// and no unique field in the job, the summary says so and where it is set.
+TEST_P(ImagesFromDiskTest, BarcodesNamingNoSubjectAndAJobWithoutAUniqueFieldAreSaid)
+{
+    CDetailsFields fields;
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Teacher")));
+    m_job->Document().SetItemDetailFields(fields);
+    ImagesImportOptions& options = GetImagesImportOptions();
+    options.UseBarcode = true;
+    options.BarcodeMode = 1;
+    options.MatchTessolux = true;
+    for (int i = 1; i <= 12; ++i)
+        WriteJpeg(File(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))), Photo(i, QString::number(3000 + i)));
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(Summary(), QStringLiteral("12 pictures came in.\n"
+                                        "Matched: 0.\n"
+                                        "Not matched: 12.\n"
+                                        "12 pictures carried an id in a barcode; 12 of them name no subject: 3001, 3002, "
+                                        "3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010 and 2 more.\n"
+                                        "The job's subjects have no unique field, so an id read from a picture or its "
+                                        "file name finds no subject by it. The unique field is set in File > Fields ..., "
+                                        "page \"Subject Fields\", column \"Special\"."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),
