@@ -80,6 +80,8 @@ CHotSourceIntake::CHotSourceIntake(CTheDocument& document, QObject* parent)
 
 CHotSourceIntake::~CHotSourceIntake()
 {
+    // Whoever listens may be going with it.
+    blockSignals(true);
     SetDevicesOn(false);
     StopWorker();
     m_document.Unsubscribe(this);
@@ -236,6 +238,16 @@ void CHotSourceIntake::Queue(QByteArray bitmap, int number)
 {
     m_queue.push_back({std::move(bitmap), number});
     StartNextWorker();
+    TellPicturesInHand();
+}
+
+void CHotSourceIntake::TellPicturesInHand()
+{
+    const int pictures = PicturesInHand();
+    if (pictures != m_toldInHand) {
+        m_toldInHand = pictures;
+        emit PicturesInHandChanged(pictures);
+    }
 }
 
 CImageProcessing CHotSourceIntake::CurrentProcessing() const
@@ -302,10 +314,12 @@ void CHotSourceIntake::OnWorkerDone(quint64 generation, const std::shared_ptr<Re
     m_workerRunning = false;
     if (!ImportGo() && result->image) {
         m_ready.push_back(result);
+        TellPicturesInHand();
         return;
     }
     Deliver(result);
     StartNextWorker();
+    TellPicturesInHand();
 }
 
 void CHotSourceIntake::Deliver(const std::shared_ptr<Result>& result)
@@ -329,6 +343,7 @@ void CHotSourceIntake::Resume()
         Deliver(result);
     }
     StartNextWorker();
+    TellPicturesInHand();
 }
 
 void CHotSourceIntake::StopWorker()
@@ -339,6 +354,7 @@ void CHotSourceIntake::StopWorker()
     m_queue.clear();
     m_ready.clear();
     m_workerRunning = false;
+    TellPicturesInHand();
 }
 
 long CHotSourceIntake::OnEvent(EventSource*, Event& event)

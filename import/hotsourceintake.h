@@ -73,6 +73,8 @@ signals:
     void LastImageChanged(const QImage& thumbnail);
     // A sender's picture was refused; the count since the devices were switched on.
     void PictureRefused(int refused);
+    // The pictures in hand (PicturesInHand) changed in number.
+    void PicturesInHandChanged(int pictures);
 
 private:
     struct Queued {
@@ -86,6 +88,7 @@ private:
     void OnWorkerDone(quint64 generation, const std::shared_ptr<Result>& result);
     void Deliver(const std::shared_ptr<Result>& result);
     void Resume();
+    void TellPicturesInHand();
     qint64 WaitingBytes() const;
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
@@ -105,5 +108,6 @@ private:
     // Loaded while importing was paused, in arrival order.
     std::deque<std::shared_ptr<Result>> m_ready;
     int m_refused = 0;
+    int m_toldInHand = 0;
     qint64 m_waitingLimit;
 };

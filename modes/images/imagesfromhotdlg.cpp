@@ -113,6 +113,10 @@ CImagesFromHotDlg::CImagesFromHotDlg(CTheDocument& document, QWidget* parent)
         RunCommand([&] { OnPause(); });
     });
     layout->addWidget(pause);
+    m_waitingNote = new QLabel(this);
+    m_waitingNote->setWordWrap(true);
+    layout->addWidget(m_waitingNote);
+    connect(m_intake, &CHotSourceIntake::PicturesInHandChanged, this, [this] { UpdateWaitingNote(); });
     m_refusedNote = new QLabel(this);
     m_refusedNote->setWordWrap(true);
     m_refusedNote->hide();
@@ -135,6 +139,7 @@ CImagesFromHotDlg::CImagesFromHotDlg(CTheDocument& document, QWidget* parent)
     pause->setChecked(!ImportGo());
     RunCommand([&] { OnSourceChanged(); });
     UpdateIndexedNote();
+    UpdateWaitingNote();
 }
 
 CImagesFromHotDlg::~CImagesFromHotDlg()
@@ -178,6 +183,19 @@ void CImagesFromHotDlg::OnSetup()
     dialog.exec();
 }
 
+void CImagesFromHotDlg::UpdateWaitingNote()
+{
+    if (ImportGo()) {
+        m_waitingNote->hide();
+        return;
+    }
+    const int waiting = m_intake->PicturesInHand();
+    m_waitingNote->setText(waiting == 0 ? QStringLiteral("Importing is paused: no picture waits.")
+                                        : waiting == 1 ? QStringLiteral("Importing is paused: 1 picture waits.")
+                                                       : QStringLiteral("Importing is paused: %1 pictures wait.").arg(waiting));
+    m_waitingNote->show();
+}
+
 void CImagesFromHotDlg::UpdateIndexedNote()
 {
     m_indexedNote->setVisible(m_document.HasStore() && m_document.IsOpen() &&
@@ -189,6 +207,7 @@ long CImagesFromHotDlg::OnEvent(EventSource*, Event& event)
     RunCommand([&] {
         if (IsEvent<ImageImportGoEvent>(event)) {
             Control(IdPause)->setChecked(!ImportGo());
+            UpdateWaitingNote();
         } else if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event) || IsEvent<FileCloseEvent>(event) ||
                    IsEvent<PropertiesChangeEvent>(event)) {
             UpdateIndexedNote();

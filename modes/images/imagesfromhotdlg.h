@@ -31,6 +31,8 @@ public:
     QLabel* IndexedNote() const { return m_indexedNote; }
     // Says how many senders' pictures were refused while importing was paused; hidden at none.
     QLabel* RefusedNote() const { return m_refusedNote; }
+    // While importing is paused, says how many pictures wait; hidden otherwise.
+    QLabel* WaitingNote() const { return m_waitingNote; }
     // The last thumbnail shown; null before the first picture.
     QImage LastThumbnail() const;
 
@@ -38,6 +40,7 @@ public:
     void OnPause();
     void OnSetup();
     void UpdateIndexedNote();
+    void UpdateWaitingNote();
 
     long OnEvent(EventSource* source, Event& event) override;
 
@@ -49,4 +52,5 @@ private:
     CImageCtl* m_preview = nullptr;
     QLabel* m_indexedNote = nullptr;
     QLabel* m_refusedNote = nullptr;
+    QLabel* m_waitingNote = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "controls/menulist.h"
 #include "document/images/imageimport.h"
+#include "document/images/imagetypes.h"
 #include "support/scripteddialogs.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -385,6 +387,42 @@ TEST(HotSourceWindow, ShowsTheIndexedNoteAndThePauseOfEveryImportWindow)
     EXPECT_TRUE(ImportGo());
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
     EXPECT_FALSE(dialog.Intake().IsListening());
+}
+
+// While importing is paused the window says how many pictures wait, as they arrive, and
+// says nothing once importing goes on and they are in the job.
+TEST(HotSourceWindow, WhilePausedSaysHowManyPicturesWait)
+{
+    ImagesJob job(kJobFile);
+    ImportGo() = true;
+    CHotSourceSettings& settings = GetHotSourceSettings();
+    settings.OnClipboard = false;
+    settings.OnVantrel = false;
+    CImagesFromHotDlg dialog(job.Document());
+    dialog.show();
+    dialog.Intake().SetServerName(QDir::temp().filePath(QStringLiteral("quillmar-hot-%1").arg(QCoreApplication::applicationPid())));
+    testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
+    EXPECT_TRUE(dialog.WaitingNote()->isHidden());
+    testsupport::Click(dialog.Control(CImagesFromHotDlg::IdPause));
+    ASSERT_FALSE(ImportGo());
+    EXPECT_FALSE(dialog.WaitingNote()->isHidden());
+    EXPECT_EQ(dialog.WaitingNote()->text(), QStringLiteral("Importing is paused: no picture waits."));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QStringList said = {QStringLiteral("Importing is paused: 1 picture waits."),
+                              QStringLiteral("Importing is paused: 2 pictures wait."),
+                              QStringLiteral("Importing is paused: 3 pictures wait.")};
+    for (const QString& text : said) {
+        ASSERT_EQ(dialog.Intake().OnBitmap(hotsource::PackBitmap(picture)), 1);
+        EXPECT_EQ(dialog.WaitingNote()->text(), text);
+    }
+    testsupport::SaveScreenshot(dialog, QStringLiteral("images-from-hot-paused"));
+    EXPECT_TRUE(job.Document().GetImagesOfType(ImageTypeIndividual).isEmpty());
+    testsupport::Click(dialog.Control(CImagesFromHotDlg::IdPause));
+    EXPECT_TRUE(ImportGo());
+    EXPECT_TRUE(dialog.WaitingNote()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job.Document().GetImagesOfType(ImageTypeIndividual).size() == 3; }, 20000));
+    testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
 }
 
 // Pictures for a person to look at: each dialog as it opens, the hot-source window with a
