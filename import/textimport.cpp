@@ -341,9 +341,10 @@ QString Count(int count, const char* one, const char* many)
     return count == 1 ? ImportFile::tr(one) : ImportFile::tr(many).arg(count);
 }
 
-} // namespace
-
-namespace {
+QString CountsLine(const QString& what, int added, int updated, int kept)
+{
+    return ImportFile::tr("%1: %2 added, %3 updated, %4 left as they were").arg(what).arg(added).arg(updated).arg(kept);
+}
 
 // Why a cell gave no value of its field's type.
 QString NotAValue(int type)
@@ -361,11 +362,7 @@ QString NotAValue(int type)
 // The families' or folders' line: the objects, then what their rows did beside.
 QString ObjectLine(const QString& what, const ImportFile::ObjectTally& t, const char* oneRow, const char* manyRows)
 {
-    QString line = ImportFile::tr("%1: %2 added, %3 updated, %4 left as they were")
-                       .arg(what)
-                       .arg(t.added)
-                       .arg(t.updated)
-                       .arg(t.kept);
+    QString line = CountsLine(what, t.added, t.updated, t.kept);
     if (t.rowsMerged > 0)
         line += QStringLiteral(", ") + Count(t.rowsMerged, "1 row merged into an earlier row", "%1 rows merged into an earlier row");
     if (t.rowsRepeated > 0)
@@ -393,9 +390,6 @@ QString MergedObjectLine(const ImportFile::MergedRow& merged)
 QString ImportFile::summaryText() const
 {
     const Tally& t = m_tally;
-    const auto line = [](const QString& what, int added, int updated, int kept) {
-        return tr("%1: %2 added, %3 updated, %4 left as they were").arg(what).arg(added).arg(updated).arg(kept);
-    };
     const int subjectRows =
         t.subjectsAdded + t.subjectsUpdated + t.subjectsKept + t.subjectRowsMerged + t.subjectRowsEmpty;
     QStringList kinds;
@@ -407,7 +401,7 @@ QString ImportFile::summaryText() const
         kinds << Count(t.folderRows, "1 folder row", "%1 folder rows");
     if (t.jobRows > 0)
         kinds << Count(t.jobRows, "1 job row", "%1 job rows");
-    QString subjects = line(tr("Subjects"), t.subjectsAdded, t.subjectsUpdated, t.subjectsKept);
+    QString subjects = CountsLine(tr("Subjects"), t.subjectsAdded, t.subjectsUpdated, t.subjectsKept);
     if (t.subjectRowsMerged > 0)
         subjects += tr(", %1 merged into an earlier row").arg(t.subjectRowsMerged);
     if (t.subjectRowsEmpty > 0)

@@ -8,6 +8,8 @@
 // clicks it, and the import from disk; each summary is read as the user reads it, from the
 // box on the screen.
 
+#include "codepicture.h"
+
 #include "controls/importsettingsholder.h"
 #include "controls/messageboxprompts.h"
 #include "document/core/document.h"
@@ -44,8 +46,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <zint.h>
 
 #include <clocale>
 #include <functional>
@@ -218,41 +218,39 @@ protected:
     {
         const ImportFileForm& ui = wizard.form();
         ASSERT_EQ(wizard.previewModel()->columnCount(), 9);
-        const auto column = [&](int index) {
-            ui.previewView->selectColumn(index);
-            ASSERT_EQ(ui.previewView->selectionModel()->selectedColumns().value(0).column(), index);
+        // Each column: its process, then its target (a button, or an entry of a list), and
+        // whether it identifies the families or the members.
+        struct Step {
+            int column;
+            QAbstractButton* process;
+            QAbstractButton* target;
+            QComboBox* list;
+            const char* entry;
+            QAbstractButton* unique;
         };
-        // Art: only tells the family rows.
-        column(0);
-        testsupport::Click(ui.ignoreButton);
-        // FamNr: a new family field, the one that identifies the families.
-        column(1);
-        testsupport::Click(ui.familyDataButton);
-        testsupport::Click(ui.familyAddFieldButton);
-        testsupport::Click(ui.familyUniqueButton);
-        column(2);
-        testsupport::Click(ui.familyDataButton);
-        testsupport::Click(ui.familyToNameButton);
-        for (int c : {3, 4}) {
-            column(c);
-            testsupport::Click(ui.familyDataButton);
-            testsupport::Click(ui.familyAddFieldButton);
+        const Step steps[] = {
+            // Art only tells the family rows.
+            {0, ui.ignoreButton, nullptr, nullptr, nullptr, nullptr},
+            {1, ui.familyDataButton, ui.familyAddFieldButton, nullptr, nullptr, ui.familyUniqueButton},
+            {2, ui.familyDataButton, ui.familyToNameButton, nullptr, nullptr, nullptr},
+            {3, ui.familyDataButton, ui.familyAddFieldButton, nullptr, nullptr, nullptr},
+            {4, ui.familyDataButton, ui.familyAddFieldButton, nullptr, nullptr, nullptr},
+            {5, ui.subjectDataButton, ui.subjectAddFieldButton, nullptr, nullptr, ui.subjectUniqueButton},
+            {6, ui.subjectDataButton, nullptr, ui.subjectFieldList, "First", nullptr},
+            {7, ui.subjectDataButton, nullptr, ui.subjectFieldList, "Last", nullptr},
+            {8, ui.subjectDataButton, ui.subjectAddFieldButton, ui.subjectAddFieldTypeList, "Date", nullptr},
+        };
+        for (const Step& step : steps) {
+            ui.previewView->selectColumn(step.column);
+            ASSERT_EQ(ui.previewView->selectionModel()->selectedColumns().value(0).column(), step.column);
+            testsupport::Click(step.process);
+            if (step.target)
+                testsupport::Click(step.target);
+            if (step.list)
+                testsupport::ClickComboEntry(step.list, QLatin1String(step.entry));
+            if (step.unique)
+                testsupport::Click(step.unique);
         }
-        // MitglNr: a new subject field, the one that identifies the members.
-        column(5);
-        testsupport::Click(ui.subjectDataButton);
-        testsupport::Click(ui.subjectAddFieldButton);
-        testsupport::Click(ui.subjectUniqueButton);
-        column(6);
-        testsupport::Click(ui.subjectDataButton);
-        testsupport::ClickComboEntry(ui.subjectFieldList, QStringLiteral("First"));
-        column(7);
-        testsupport::Click(ui.subjectDataButton);
-        testsupport::ClickComboEntry(ui.subjectFieldList, QStringLiteral("Last"));
-        column(8);
-        testsupport::Click(ui.subjectDataButton);
-        testsupport::Click(ui.subjectAddFieldButton);
-        testsupport::ClickComboEntry(ui.subjectAddFieldTypeList, QStringLiteral("Date"));
         testsupport::Click(ui.datesDMYButton);
         // A row whose "Art" is "Familie" is a family row.
         testsupport::Click(ui.isFamilyRowButton);
@@ -386,20 +384,8 @@ protected:
         painter.setBrush(QColor(60, 50, 40));
         painter.drawEllipse(QRect(150, 120, 120, 160));
         painter.drawEllipse(QRect(370, 110, 120, 170));
-        zint_symbol* symbol = ZBarcode_Create();
-        symbol->symbology = qr ? BARCODE_QRCODE : BARCODE_CODE128;
-        symbol->scale = qr ? 3 : 2;
-        if (!qr)
-            symbol->height = 25;
-        const QByteArray text = QByteArray::number(id);
-        if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(text.constData()), text.size(), 0) >= 5) {
-            ZBarcode_Delete(symbol);
-            throw std::runtime_error("zint refused the code");
-        }
-        QImage code(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB888);
-        for (int y = 0; y < symbol->bitmap_height; ++y)
-            memcpy(code.scanLine(y), symbol->bitmap + size_t(y) * symbol->bitmap_width * 3, size_t(symbol->bitmap_width) * 3);
-        ZBarcode_Delete(symbol);
+        const QImage code = qr ? importtest::CodeImage(QString::number(id), BARCODE_QRCODE, 3)
+                               : importtest::CodeImage(QString::number(id), BARCODE_CODE128, 2, 25);
         painter.fillRect(QRect(QPoint(20, 280), code.size() + QSize(40, 40)), Qt::white);
         painter.drawImage(QPoint(40, 300), code);
         return pixels;

@@ -1,3 +1,4 @@
+#include "codepicture.h"
 #include "importjob.h"
 #include "noisystrip.h"
 #include "threepagetiff.h"
@@ -18,7 +19,6 @@
 #include <QTest>
 
 #include <exiv2/exiv2.hpp>
-#include <zint.h>
 
 #include <gtest/gtest.h>
 
@@ -36,18 +36,7 @@ QImage Photo(int n, const QString& barcode, QSize size = QSize(640, 480))
     pixels.fill(imagestest::ColourOf(n));
     if (barcode.isEmpty())
         return pixels;
-    zint_symbol* symbol = ZBarcode_Create();
-    symbol->symbology = BARCODE_CODE128;
-    symbol->scale = 2;
-    const QByteArray text = barcode.toUtf8();
-    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(text.constData()), text.size(), 0) >= 5) {
-        ZBarcode_Delete(symbol);
-        throw std::runtime_error("zint refused the barcode");
-    }
-    QImage bars(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB888);
-    for (int y = 0; y < symbol->bitmap_height; ++y)
-        memcpy(bars.scanLine(y), symbol->bitmap + size_t(y) * symbol->bitmap_width * 3, size_t(symbol->bitmap_width) * 3);
-    ZBarcode_Delete(symbol);
+    const QImage bars = importtest::CodeImage(barcode, BARCODE_CODE128, 2);
     QPainter painter(&pixels);
     painter.fillRect(QRect(QPoint(30, 30), bars.size() + QSize(40, 40)), Qt::white);
     painter.drawImage(QPoint(50, 50), bars);

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -359,15 +361,29 @@ TEST_F(ImportPanel, AJobOfIndexedImagesKeepsThePlacementDisabled)
         EXPECT_FALSE(Enabled(id)) << id;
 }
 
-TEST(HotSourceWindow, ShowsTheIndexedNoteAndThePauseOfEveryImportWindow)
+// The hot-source window over a job file, with both sources off and its socket in the
+// temporary folder.
+class HotSourceWindow : public ::testing::Test {
+protected:
+    HotSourceWindow() : job(kJobFile), settings(GetHotSourceSettings())
+    {
+        ImportGo() = true;
+        settings.OnClipboard = false;
+        settings.OnVantrel = false;
+        dialog = std::make_unique<CImagesFromHotDlg>(job.Document());
+        dialog->Intake().SetServerName(
+            QDir::temp().filePath(QStringLiteral("quillmar-hot-%1").arg(QCoreApplication::applicationPid())));
+    }
+    ~HotSourceWindow() override { ImportGo() = true; }
+
+    ImagesJob job;
+    CHotSourceSettings& settings;
+    std::unique_ptr<CImagesFromHotDlg> dialog;
+};
+
+TEST_F(HotSourceWindow, ShowsTheIndexedNoteAndThePauseOfEveryImportWindow)
 {
-    ImagesJob job(kJobFile);
-    ImportGo() = true;
-    CHotSourceSettings& settings = GetHotSourceSettings();
-    settings.OnClipboard = false;
-    settings.OnVantrel = false;
-    CImagesFromHotDlg dialog(job.Document());
-    dialog.Intake().SetServerName(QDir::temp().filePath(QStringLiteral("quillmar-hot-%1").arg(QCoreApplication::applicationPid())));
+    CImagesFromHotDlg& dialog = *this->dialog;
     EXPECT_TRUE(dialog.IndexedNote()->isHidden());
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
     EXPECT_TRUE(settings.OnVantrel);
@@ -391,16 +407,10 @@ TEST(HotSourceWindow, ShowsTheIndexedNoteAndThePauseOfEveryImportWindow)
 
 // While importing is paused the window says how many pictures wait, as they arrive, and
 // says nothing once importing goes on and they are in the job.
-TEST(HotSourceWindow, WhilePausedSaysHowManyPicturesWait)
+TEST_F(HotSourceWindow, WhilePausedSaysHowManyPicturesWait)
 {
-    ImagesJob job(kJobFile);
-    ImportGo() = true;
-    CHotSourceSettings& settings = GetHotSourceSettings();
-    settings.OnClipboard = false;
-    settings.OnVantrel = false;
-    CImagesFromHotDlg dialog(job.Document());
+    CImagesFromHotDlg& dialog = *this->dialog;
     dialog.show();
-    dialog.Intake().SetServerName(QDir::temp().filePath(QStringLiteral("quillmar-hot-%1").arg(QCoreApplication::applicationPid())));
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
     EXPECT_TRUE(dialog.WaitingNote()->isHidden());
     testsupport::Click(dialog.Control(CImagesFromHotDlg::IdPause));
