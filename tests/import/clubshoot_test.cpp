@@ -392,8 +392,7 @@ protected:
     }
 
     // The shoot's card: a picture of each family row, named by the row and keyed by the
-    // family's id in its name too; an empty file, a note saved as a picture, and a picture
-    // cut short on the way.
+    // family's id in its name too; an empty file and a note saved as a picture.
     QString WritePictures(const QList<Family>& families)
     {
         const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("Karte"));
@@ -531,17 +530,18 @@ TEST_P(ClubShoot, TwoSeasonsAndThePicturesComeInAndEveryOutcomeIsSaid)
     EXPECT_EQ(Held(), Expected(second, true));
 
     // The pictures: every id names a family, none a member, and the summary says so.
-    const QString pictures = ImportPictures(WritePictures(first));
+    const QString card = WritePictures(first);
+    const QString pictures = ImportPictures(card);
     QStringList lines = pictures.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 7) << pictures.toStdString();
     EXPECT_EQ(lines.mid(0, 5),
               QStringList({"150 pictures came in.", "Matched: 0.", "Not matched: 150.",
                            "150 pictures carried an id in a barcode; 150 of them name no subject: 1001, 1002, 1003, "
                            "1004, 1005, 1006, 1007, 1008, 1009, 1010 and 139 more.",
-                           "2 files were left out:"}))
+                           "2 files could not be read and were left out:"}))
         << pictures.toStdString();
-    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("leer.jpg: "))) << lines[5].toStdString();
-    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("notiz.jpg: "))) << lines[6].toStdString();
+    EXPECT_TRUE(lines[5].startsWith(QDir::toNativeSeparators(QDir(card).filePath(QStringLiteral("leer.jpg"))) + QStringLiteral(": "))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[6].startsWith(QDir::toNativeSeparators(QDir(card).filePath(QStringLiteral("notiz.jpg"))) + QStringLiteral(": "))) << lines[6].toStdString();
     EXPECT_EQ(Document().GetImagesOfType(ImageTypeIndividual).size(), 150);
 }
 
