@@ -489,7 +489,10 @@ TEST_P(ImagesFromDiskTest, FilesThatCannotBeReadAreNamedWithWhyAtTheEnd)
     Run({IDOK});
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_TRUE(Summary().contains(QStringLiteral("15 files could not be read and were left out:\n")));
-    EXPECT_TRUE(Summary().endsWith(QStringLiteral("\nand 5 more (see the details)."))) << Summary().toStdString();
+    // 1.jpg is in the list again, so it comes in again and the box says so last.
+    EXPECT_TRUE(Summary().endsWith(QStringLiteral("\nand 5 more (see the details).\n"
+                                                  "1 file the job had already came in again: 1.jpg")))
+        << Summary().toStdString();
     EXPECT_EQ(Summary().count(QStringLiteral(": it is ")), 10);
     EXPECT_EQ(m_asked[0].details.count(QStringLiteral(": it is ")), 15);
     EXPECT_TRUE(m_asked[0].details.contains(File(QStringLiteral("21.bmp")) + damaged)) << m_asked[0].details.toStdString();
