@@ -5,6 +5,7 @@
 //   ":/icons/16/<name>" and ":/icons/24/<name>": icons at 16 and 24 pixels square; a name may
 //       be at one size or at both (":/icons/16/folder" and ":/icons/24/folder");
 //   ":/symbol/<name>": small symbols, 16 pixels square;
+//   ":/designer/<name>": the template designer's tool bar buttons, 16 pixels square;
 //   ":/buttons/<name>": button faces, 24 pixels square; a button with two states has a raised
 //       "<name>_up" and a pressed "<name>_down".
 

@@ -99,10 +99,26 @@ void ShowCheckMarks(QMenu* menu, const MenuRules& rules)
     });
 }
 
+void EnableMenuItems(QMenu& menu, const std::function<std::optional<bool>(int id)>& enabled)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* popup = action->menu()) {
+            EnableMenuItems(*popup, enabled);
+        } else if (action->data().isValid()) {
+            if (const std::optional<bool> answer = enabled(action->data().toInt()))
+                action->setEnabled(*answer);
+        }
+    }
+}
+
 QMenu* BuildMenu(const CommandPopup& popup, QWidget* parent, const MenuRules& rules)
 {
     auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
     FillMenu(menu, popup.items, rules);
+    if (rules.enabled) {
+        QObject::connect(menu, &QMenu::aboutToShow, menu,
+                         [menu, enabled = rules.enabled] { RunCommand([&] { EnableMenuItems(*menu, enabled); }); });
+    }
     if (rules.checked)
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, rules] { ShowCheckMarks(menu, rules); });
     if (rules.marksWhenBuilt)
@@ -228,6 +244,7 @@ CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& butt
         if (!action)
             continue;
         action->setText(QString::fromUtf8(button.text));
+        action->setStatusTip(CommandPrompt(button.id));
         if (button.keys) {
             action->setShortcut(QKeySequence(QString::fromUtf8(button.keys)));
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

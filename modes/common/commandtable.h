@@ -77,6 +77,9 @@ struct MenuRules {
     std::function<std::optional<bool>(int id)> checked;
     // The marks are put on as the menus are made too, not only when a popup opens.
     bool marksWhenBuilt = false;
+    // Whether an item's command is enabled, asked when its popup opens; an item without an
+    // answer is left as it is.
+    std::function<std::optional<bool>(int id)> enabled;
 };
 
 // The rules of popups whose items show a mark only while their command is checked.
@@ -90,6 +93,9 @@ QMenu* BuildMenu(const CommandPopup& popup, QWidget* parent, const MenuRules& ru
 QList<QMenu*> BuildMenus(const CommandTable& table, QWidget* parent, const MenuRules& rules);
 // Refreshes the check marks of the menu's items and its sub-popups as the rules say.
 void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
+// Enables the menu's items and its sub-popups' as `enabled` answers for their commands; an
+// item it has no answer for is left as it is.
+void EnableMenuItems(QMenu& menu, const std::function<std::optional<bool>(int id)>& enabled);
 
 // A mode's tool bar buttons after the main window's New, Open and Save, with which the tool
 // bars that carry them begin.
@@ -97,7 +103,8 @@ std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons);
 
 // A tool bar of the program's pictures, made from the same items: a button for each command,
 // showing the item's picture at `pictureSize` pixels square, and a separator for each item
-// without one; an item's text and keys reach its button, the keys anywhere in `owner`. A
+// without one; an item's text and keys reach its button, the keys anywhere in `owner`, and
+// its command's prompt in the string table the status bar. A
 // click runs `click` with the button's command. A button without a picture, or whose
 // picture the program lacks, is a fault of the program (std::logic_error).
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,

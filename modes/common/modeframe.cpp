@@ -49,7 +49,17 @@ QList<QMenu*> CModeFrame::CreateMenus(QWidget* parent)
     CommandTable table = Commands();
     if (std::any_of(table.begin(), table.end(), [](const CommandPopup& popup) { return NamesRows(popup.items); }))
         TakeRowTexts(table, OwnRows());
-    return BuildMenus(table, parent, CommandRules());
+    // The items follow the mode's answers also where no main window asks for them.
+    MenuRules rules = CommandRules();
+    rules.enabled = [this](int id) -> std::optional<bool> {
+        try {
+            return OnUpdateCommand(id);
+        } catch (...) {
+            // As the window's items: a state that cannot be told shows grey, not a box each time.
+            return false;
+        }
+    };
+    return BuildMenus(table, parent, rules);
 }
 
 const CommandHandlers& CModeFrame::OwnRows()
@@ -131,19 +141,24 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
     });
 }
 
-CAlphaToolBar* CModeFrame::MakeToolBar(std::vector<CommandItem> buttons)
+CAlphaToolBar* CModeFrame::MakeToolBar(std::vector<CommandItem> buttons, const QString& caption)
 {
     if (NamesRows(buttons, true))
         TakeRowTexts(buttons, OwnRows(), true);
-    m_toolBar = BuildToolBar(this, buttons, [this](int id) {
+    CAlphaToolBar* bar = BuildToolBar(this, buttons, [this](int id) {
         if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
             RunMainCommand(id);
         UpdateToolBar();
     });
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(250);
-    connect(m_updateTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
-    return m_toolBar;
+    if (!caption.isEmpty())
+        bar->setWindowTitle(caption);
+    m_toolBars << bar;
+    if (!m_updateTimer) {
+        m_updateTimer = new QTimer(this);
+        m_updateTimer->setInterval(250);
+        connect(m_updateTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
+    }
+    return bar;
 }
 
 void CModeFrame::FollowCommands(bool shown)
@@ -160,7 +175,7 @@ void CModeFrame::FollowCommands(bool shown)
 
 void CModeFrame::UpdateToolBar()
 {
-    if (!m_toolBar)
+    if (m_toolBars.isEmpty())
         return;
     const auto enabled = [this](int id) {
         const std::optional<bool> own = OnUpdateCommand(id);
@@ -173,5 +188,6 @@ void CModeFrame::UpdateToolBar()
             return OnUpdateCommand(id) ? checked(id) : std::nullopt;
         };
     }
-    UpdateToolButtons(*m_toolBar, enabled, rules);
+    for (const QToolBar* bar : m_toolBars)
+        UpdateToolButtons(*bar, enabled, rules);
 }

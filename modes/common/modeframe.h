@@ -39,7 +39,8 @@ public:
     virtual void OnSelectedAgain() {}
 
     // The mode's popups, put between File and Mode on the menu bar that takes them; their
-    // items carry the command ids as data. Made from the mode's command table.
+    // items carry the command ids as data. Made from the mode's command table; each item is
+    // enabled as the mode answers for its command when its popup opens.
     virtual QList<QMenu*> CreateMenus(QWidget* parent);
     // Runs the mode's handler of a command, looked up in the mode's own rows and then in its
     // panes in order; a row's command that is disabled is taken without running. False when
@@ -59,11 +60,13 @@ public:
     // and whether they are enabled.
     void SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled);
 
-    // The mode's tool bar; null for a mode without one.
-    QToolBar* GetToolBar() const { return m_toolBar; }
+    // The mode's (first) tool bar; null for a mode without one.
+    QToolBar* GetToolBar() const { return m_toolBars.isEmpty() ? nullptr : m_toolBars.front(); }
+    // The mode's tool bars in the order they were made.
+    const QList<QToolBar*>& ToolBars() const { return m_toolBars; }
     // Whether a command the mode handles is checked now.
     virtual bool IsCommandChecked(int /*id*/) { return false; }
-    // Brings the tool bar's buttons up to date: a button of the mode's own command as the mode
+    // Brings the tool bars' buttons up to date: a button of the mode's own command as the mode
     // answers, one of the main window's (the file buttons) as the window does.
     virtual void UpdateToolBar();
 
@@ -72,8 +75,9 @@ protected:
     // for each row with a text, a separator for each without. A click runs the mode's command
     // when it is enabled, or the main window's for a command the mode does not handle.
     // A button named by its command alone takes its text from the mode's own row, and one
-    // without a picture of its own the row's picture.
-    CAlphaToolBar* MakeToolBar(std::vector<CommandItem> buttons);
+    // without a picture of its own the row's picture. A mode with several bars makes each with
+    // its caption.
+    CAlphaToolBar* MakeToolBar(std::vector<CommandItem> buttons, const QString& caption = QString());
     // The buttons follow the commands while the mode is shown: their states change without
     // the mode hearing of it.
     void FollowCommands(bool shown);
@@ -122,6 +126,6 @@ private:
     std::optional<CommandHandlers> m_commands;
     std::vector<CommandPane> m_panes;
     bool m_panesMade = false;
-    CAlphaToolBar* m_toolBar = nullptr;
+    QList<QToolBar*> m_toolBars;
     QTimer* m_updateTimer = nullptr;
 };

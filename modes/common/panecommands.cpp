@@ -44,14 +44,7 @@ void RunWhenPicked(QMenu& menu, QWidget* owner, const std::function<void(int id)
 
 void UpdatePaneMenu(QMenu& menu, const CommandHandlers& rows)
 {
-    for (QAction* action : menu.actions()) {
-        if (QMenu* popup = action->menu()) {
-            UpdatePaneMenu(*popup, rows);
-        } else if (action->data().isValid()) {
-            if (const std::optional<bool> enabled = rows.Update(action->data().toInt()))
-                action->setEnabled(*enabled);
-        }
-    }
+    EnableMenuItems(menu, [&rows](int id) { return rows.Update(id); });
 }
 
 QMenu* MakePaneMenu(QWidget* parent, const char* title, std::vector<CommandItem> items, const CommandHandlers& rows,

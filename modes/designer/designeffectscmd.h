@@ -6,8 +6,8 @@
 // units of the object they came from, so objects in abstract units have a store of their own.
 
 #include "imaging/objects/designeffects.h"
-#include "modes/common/commandids.h"
 #include "modes/common/commandtable.h"
+#include "modes/designer/designcommands.h"
 
 #include <functional>
 #include <optional>

@@ -14,14 +14,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <list>
 #include <string>
@@ -173,254 +168,34 @@ CDesignTemplate* AsTemplate(CDesign* design)
     return dynamic_cast<CDesignTemplate*>(design);
 }
 
-// The tool bars: caption, and per button its command, tool tip and picture (0: a separator).
-// A button without a tip takes it from its command's row.
-struct BarButton {
-    int id;
-    const char* tip;
-};
+// The tool bars: their captions and buttons, named by command; the rows of the frame, its
+// effects and its view give them their texts and pictures.
 struct Bar {
     const char* caption;
-    std::vector<BarButton> buttons;
+    std::vector<CommandItem> buttons;
 };
 
 const std::vector<Bar>& Bars()
 {
     static const std::vector<Bar> bars = {
-        // The design's own commands: their rows carry their tips.
-        {"Main", {{DesignCommand::New, nullptr}, {DesignCommand::Open, nullptr}, {DesignCommand::Save, nullptr}}},
+        {"Main", {CommandRow(DesignCommand::New), CommandRow(DesignCommand::Open), CommandRow(DesignCommand::Save)}},
         {"Components",
-         {{ID_INSERT_HOLE, "Hole (for image)"},
-          {ID_INSERT_GRID, "Grid (to place items)"},
-          {0, nullptr},
-          {ID_INSERT_GRAPHIC, "Graphic"},
-          {ID_INSERT_FILL, "Fill"},
-          {ID_INSERT_TEXT, "Text"},
-          {ID_INSERT_CURVED_TEXT, "Curved text"},
-          {ID_INSERT_BARCODE, "Barcode"},
-          {ID_INSERT_BARCODE_2D, "2D Barcode"},
-          {0, nullptr},
-          {ID_INSERT_LABELED_IMAGE, "Labeled image"}}},
+         {CommandRow(ID_INSERT_HOLE), CommandRow(ID_INSERT_GRID), CommandSeparator(), CommandRow(ID_INSERT_GRAPHIC),
+          CommandRow(ID_INSERT_FILL), CommandRow(ID_INSERT_TEXT), CommandRow(ID_INSERT_CURVED_TEXT),
+          CommandRow(ID_INSERT_BARCODE), CommandRow(ID_INSERT_BARCODE_2D), CommandSeparator(),
+          CommandRow(ID_INSERT_LABELED_IMAGE)}},
         {"Tools",
-         {{ID_SHOW_RULERS, "Show rulers"},
-          {ID_SHOW_CUT_MARKS, "Show cut marks"},
-          {ID_SHOW_GRID, "Show grid"},
-          {ID_SNAP_TO_GRID, "Snap to grid"},
-          {0, nullptr},
-          {ID_OBJECT_UP, "Up"},
-          {ID_OBJECT_DOWN, "Down"},
-          {ID_OBJECT_TOP, "To top"},
-          {ID_OBJECT_BOTTOM, "To bottom"},
-          {0, nullptr},
-          {ID_ALIGN_LEFT, "Align left"},
-          {ID_ALIGN_CENTER_X, "Center vertically"},
-          {ID_ALIGN_RIGHT, "Align right"},
-          {0, nullptr},
-          {ID_ALIGN_TOP, "Align top"},
-          {ID_ALIGN_CENTER_Y, "Center horizontally"},
-          {ID_ALIGN_BOTTOM, "Align bottom"},
-          {0, nullptr},
-          {ID_SAME_WIDTH, "Same width"},
-          {ID_SAME_HEIGHT, "Same height"},
-          {ID_SAME_SIZE, "Same size"},
-          {ID_SAME_ANGLE, "Same angle"}}},
+         {CommandRow(ID_SHOW_RULERS), CommandRow(ID_SHOW_CUT_MARKS), CommandRow(ID_SHOW_GRID), CommandRow(ID_SNAP_TO_GRID),
+          CommandSeparator(), CommandRow(ID_OBJECT_UP), CommandRow(ID_OBJECT_DOWN), CommandRow(ID_OBJECT_TOP),
+          CommandRow(ID_OBJECT_BOTTOM), CommandSeparator(), CommandRow(ID_ALIGN_LEFT), CommandRow(ID_ALIGN_CENTER_X),
+          CommandRow(ID_ALIGN_RIGHT), CommandSeparator(), CommandRow(ID_ALIGN_TOP), CommandRow(ID_ALIGN_CENTER_Y),
+          CommandRow(ID_ALIGN_BOTTOM), CommandSeparator(), CommandRow(ID_SAME_WIDTH), CommandRow(ID_SAME_HEIGHT),
+          CommandRow(ID_SAME_SIZE), CommandRow(ID_SAME_ANGLE)}},
         {"Layout",
-         {{ID_SET_MASK, "Set mask"},
-          {0, nullptr},
-          {ID_IMAGE_FILL, "Set image fill to fill the area"},
-          {ID_IMAGE_FIT, "Set image fill to fit in area"},
-          {ID_IMAGE_STRETCH, "Set image fill to stretch in area"}}},
+         {CommandRow(ID_SET_MASK), CommandSeparator(), CommandRow(ID_IMAGE_FILL), CommandRow(ID_IMAGE_FIT),
+          CommandRow(ID_IMAGE_STRETCH)}},
     };
     return bars;
-}
-
-// The button pictures, drawn on a 16 by 16 grid.
-void DrawButton(QPainter& p, int id)
-{
-    const QColor ink(50, 50, 50);
-    const QColor blue(48, 100, 200);
-    const QColor paper(250, 250, 250);
-    p.setPen(QPen(ink, 1));
-    const auto box = [&](QRectF r, const QBrush& fill) {
-        p.setBrush(fill);
-        p.drawRect(r);
-    };
-    const auto line = [&](double x1, double y1, double x2, double y2, QColor c, double width = 1.5) {
-        p.setPen(QPen(c, width));
-        p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-        p.setPen(QPen(ink, 1));
-    };
-    const auto text = [&](QRectF r, const QString& t, int size, bool bold = true) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(size);
-        font.setBold(bold);
-        p.setFont(font);
-        p.drawText(r, Qt::AlignCenter, t);
-    };
-    switch (id) {
-    case DesignCommand::New:
-        box({3.5, 1.5, 9, 13}, paper);
-        line(8, 5, 8, 11, blue);
-        line(5, 8, 11, 8, blue);
-        break;
-    case DesignCommand::Open:
-        box({1.5, 4.5, 13, 9}, QColor(240, 196, 64));
-        box({1.5, 2.5, 5, 2}, QColor(240, 196, 64));
-        break;
-    case DesignCommand::Save:
-        box({1.5, 1.5, 13, 13}, blue);
-        box({4.5, 1.5, 7, 5}, paper);
-        box({3.5, 9.5, 9, 5}, paper);
-        break;
-    case ID_INSERT_HOLE: // hole
-        box({1.5, 2.5, 13, 11}, QColor(200, 200, 200));
-        p.setBrush(paper);
-        p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
-        break;
-    case ID_INSERT_GRID: // grid of items
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 2; ++c)
-                box({1.5 + c * 7.0, 1.5 + r * 7.0, 5, 5}, QColor(180, 200, 240));
-        break;
-    case ID_INSERT_GRAPHIC: // graphic
-        box({1.5, 2.5, 13, 11}, QColor(200, 230, 250));
-        p.setBrush(QColor(56, 160, 64));
-        p.drawPolygon(QPolygonF({{2, 13}, {7, 6}, {11, 11}, {14, 8}, {14, 13}}));
-        break;
-    case ID_INSERT_FILL: // fill
-        p.setPen(Qt::NoPen);
-        {
-            QLinearGradient gradient(0, 0, 16, 16);
-            gradient.setColorAt(0, QColor(240, 120, 60));
-            gradient.setColorAt(1, QColor(60, 120, 240));
-            p.setBrush(gradient);
-        }
-        p.drawRect(QRectF(1, 1, 14, 14));
-        break;
-    case ID_INSERT_TEXT: text({0, 0, 16, 16}, QStringLiteral("A"), 14); break;
-    case ID_INSERT_CURVED_TEXT: { // curved text
-        QPainterPath path;
-        path.moveTo(1, 13);
-        path.quadTo(8, 0, 15, 13);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(blue, 1.5));
-        p.drawPath(path);
-        p.setPen(ink);
-        text({0, 5, 16, 11}, QStringLiteral("a"), 10);
-        break;
-    }
-    case ID_INSERT_BARCODE: // barcode
-        for (int x : {2, 4, 5, 8, 10, 11, 13})
-            line(x + 0.5, 2, x + 0.5, 14, ink, x == 4 || x == 10 ? 1.0 : 1.5);
-        break;
-    case ID_INSERT_BARCODE_2D: // 2D barcode
-        box({1.5, 1.5, 13, 13}, paper);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        for (const QRectF& r : {QRectF(3, 3, 4, 4), QRectF(9, 3, 4, 4), QRectF(3, 9, 4, 4), QRectF(10, 10, 2, 2),
-                                QRectF(8, 12, 2, 2), QRectF(12, 8, 2, 2)})
-            p.drawRect(r);
-        break;
-    case ID_INSERT_LABELED_IMAGE: // labeled image
-        box({1.5, 1.5, 13, 9}, QColor(200, 230, 250));
-        text({0, 10, 16, 6}, QStringLiteral("abc"), 6, false);
-        break;
-    case ID_SHOW_RULERS:
-        box({0.5, 5.5, 15, 5}, QColor(250, 230, 150));
-        for (int x = 2; x < 15; x += 3)
-            line(x + 0.5, 5.5, x + 0.5, 8, ink, 1);
-        break;
-    case ID_SHOW_CUT_MARKS:
-        for (const auto& [x, y, dx, dy] : std::vector<std::array<double, 4>>{{4, 4, -1, -1}, {12, 4, 1, -1}, {4, 12, -1, 1}, {12, 12, 1, 1}}) {
-            line(x, y, x + dx * 4, y, QColor(210, 48, 40), 1.2);
-            line(x, y, x, y + dy * 4, QColor(210, 48, 40), 1.2);
-        }
-        break;
-    case ID_SHOW_GRID:
-    case ID_SNAP_TO_GRID:
-        for (int k = 1; k < 16; k += 5) {
-            line(k + 0.5, 0, k + 0.5, 16, QColor(140, 140, 140), 1);
-            line(0, k + 0.5, 16, k + 0.5, QColor(140, 140, 140), 1);
-        }
-        if (id == ID_SNAP_TO_GRID)
-            box({4, 4, 5, 5}, blue);
-        break;
-    case ID_OBJECT_UP:
-    case ID_OBJECT_DOWN:
-    case ID_OBJECT_TOP:
-    case ID_OBJECT_BOTTOM: {
-        const bool up = id == ID_OBJECT_UP || id == ID_OBJECT_TOP;
-        box({1.5, 5.5, 8, 8}, up ? QColor(200, 200, 200) : blue);
-        box({5.5, 1.5, 8, 8}, up ? blue : QColor(200, 200, 200));
-        p.setPen(ink);
-        text({8, 6, 8, 10}, up ? QStringLiteral("\u2191") : QStringLiteral("\u2193"), 10);
-        if (id == ID_OBJECT_TOP || id == ID_OBJECT_BOTTOM)
-            line(9, id == ID_OBJECT_TOP ? 7 : 15.5, 16, id == ID_OBJECT_TOP ? 7 : 15.5, ink, 1);
-        break;
-    }
-    case ID_ALIGN_LEFT:
-    case ID_ALIGN_CENTER_X:
-    case ID_ALIGN_RIGHT:
-    case ID_ALIGN_TOP:
-    case ID_ALIGN_CENTER_Y:
-    case ID_ALIGN_BOTTOM: {
-        // Two bars against the line they align to; the vertical alignments are the
-        // horizontal ones turned on the diagonal.
-        const bool across = id == ID_ALIGN_LEFT || id == ID_ALIGN_CENTER_X || id == ID_ALIGN_RIGHT;
-        const bool start = id == ID_ALIGN_LEFT || id == ID_ALIGN_TOP;
-        const bool end = id == ID_ALIGN_RIGHT || id == ID_ALIGN_BOTTOM;
-        const auto place = [&](double length) { return start ? 2.5 : end ? 13.5 - length : 8 - length / 2; };
-        const auto bar = [&](double at, double length) {
-            box(across ? QRectF(place(length), at, length, 3) : QRectF(at, place(length), 3, length), blue);
-        };
-        bar(3.5, 10);
-        bar(9.5, 6);
-        const double edge = start ? 1.5 : end ? 14.5 : 8;
-        if (across)
-            line(edge, 0, edge, 16, ink, 1);
-        else
-            line(0, edge, 16, edge, ink, 1);
-        break;
-    }
-    case ID_SAME_WIDTH: text({0, 0, 16, 16}, QStringLiteral("\u2194"), 14); break;
-    case ID_SAME_HEIGHT: text({0, 0, 16, 16}, QStringLiteral("\u2195"), 14); break;
-    case ID_SAME_SIZE:
-        box({2.5, 2.5, 11, 11}, Qt::NoBrush);
-        text({0, 0, 16, 16}, QStringLiteral("\u2922"), 10);
-        break;
-    case ID_SAME_ANGLE: text({0, 0, 16, 16}, QStringLiteral("\u2220"), 14); break;
-    case ID_SET_MASK:
-        box({1.5, 1.5, 13, 13}, ink);
-        p.setBrush(paper);
-        p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-        break;
-    case ID_IMAGE_FILL:
-    case ID_IMAGE_FIT:
-    case ID_IMAGE_STRETCH: {
-        box({1.5, 3.5, 13, 9}, paper);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(56, 160, 64));
-        const QRectF picture = id == ID_IMAGE_FILL ? QRectF(1, 1, 14, 14)
-                               : id == ID_IMAGE_FIT ? QRectF(5, 4, 6, 8)
-                                                    : QRectF(2, 4, 12, 8);
-        p.drawEllipse(picture.intersected(QRectF(2, 4, 12, 8)));
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-QIcon ButtonIcon(int id)
-{
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(2, 2);
-    DrawButton(painter, id);
-    painter.end();
-    return QIcon(picture);
 }
 
 // The remembered folder of design files (kept in the path settings) and the filter last
@@ -518,27 +293,11 @@ CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
     auto* bands = new QHBoxLayout;
     bands->setContentsMargins(0, 0, 0, 0);
     bands->setSpacing(2);
-    for (const Bar& description : Bars()) {
-        auto* bar = new QToolBar(QString::fromLatin1(description.caption), rebar);
-        bar->setIconSize(QSize(16, 16));
-        for (const BarButton& button : description.buttons) {
-            if (button.id == 0) {
-                bar->addSeparator();
-                continue;
-            }
-            const CommandHandler* row = button.tip ? nullptr : OwnRows().Find(button.id);
-            const char* tip = !row ? button.tip : row->button ? row->button : row->text;
-            QAction* action = bar->addAction(ButtonIcon(button.id), QString::fromLatin1(tip));
-            action->setData(button.id);
-            const CommandHandler* marked = Row(button.id);
-            action->setCheckable(marked && marked->checked);
-            connect(action, &QAction::triggered, this, [this, id = button.id] {
-                OnCommand(id);
-                UpdateToolBar();
-            });
-        }
-        bands->addWidget(bar);
-        m_bars << bar;
+    for (const Bar& bar : Bars()) {
+        std::vector<CommandItem> buttons = bar.buttons;
+        TakeRowTexts(buttons, m_effects->Rows(), true);
+        TakeRowTexts(buttons, m_view->Rows(), true);
+        bands->addWidget(MakeToolBar(std::move(buttons), QString::fromLatin1(bar.caption)));
     }
     bands->addStretch(1);
     m_toolsDialogBar = new CDesignToolsDlg(rebar);
@@ -565,11 +324,6 @@ CDesignerFrame::~CDesignerFrame()
     m_view->SetDesign(nullptr);
     m_toolsDialogBar->SetDesignProxy(nullptr);
     SetDesignProxy(nullptr);
-}
-
-QList<QToolBar*> CDesignerFrame::ToolBars() const
-{
-    return m_bars;
 }
 
 void CDesignerFrame::SetDesign(std::unique_ptr<CDesign> design)
@@ -603,31 +357,6 @@ MenuRules CDesignerFrame::CommandRules()
     };
     rules.marksWhenBuilt = true;
     return rules;
-}
-
-QList<QMenu*> CDesignerFrame::CreateMenus(QWidget* parent)
-{
-    const QList<QMenu*> menus = CModeFrame::CreateMenus(parent);
-    for (QMenu* menu : menus)
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateEnabling(menu); });
-    return menus;
-}
-
-// The items follow the frame's answers also where no main window asks for them.
-void CDesignerFrame::UpdateEnabling(QMenu* menu)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->menu())
-            UpdateEnabling(action->menu());
-        else if (!action->isSeparator())
-            action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
-    }
-}
-
-void CDesignerFrame::UpdateToolBar()
-{
-    for (QToolBar* bar : m_bars)
-        UpdateToolButtons(*bar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }
 
 const CommandHandler* CDesignerFrame::Row(int id)
@@ -695,11 +424,15 @@ std::vector<CommandHandler> CDesignerFrame::OwnCommands()
     const auto design = [this] { return AsTemplate(GetDesign()); };
     const auto open = [design] { return design() && design()->IsOpen(); };
     std::vector<CommandHandler> rows = {
-        CommandHandler{DesignCommand::New, "&New\tCtrl+N", [this] { RunCommand([&] { OnNew(); }); }}.Button(
-            "New template design"),
-        CommandHandler{DesignCommand::Open, "&Open\tCtrl+O", [this] { OnOpen(); }}.Button("Open template design"),
-        CommandHandler{DesignCommand::Save, "&Save\tCtrl+S", [this] { OnSave(false); }, open}.Button(
-            "Save template design"),
+        CommandHandler{DesignCommand::New, "&New\tCtrl+N", [this] { RunCommand([&] { OnNew(); }); }}
+            .Button("New template design")
+            .Picture(":/designer/design_new"),
+        CommandHandler{DesignCommand::Open, "&Open\tCtrl+O", [this] { OnOpen(); }}
+            .Button("Open template design")
+            .Picture(":/designer/design_open"),
+        CommandHandler{DesignCommand::Save, "&Save\tCtrl+S", [this] { OnSave(false); }, open}
+            .Button("Save template design")
+            .Picture(":/designer/design_save"),
         {DesignCommand::SaveAs, "Save &As ...", [this] { OnSave(true); }, open},
         {DesignCommand::CloseCompact, "Close && &compact", [this] { RunCommand([&] { OnCloseCompact(); }); },
          [open, design] { return open() && !design()->IsNewFile(); }},

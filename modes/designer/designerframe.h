@@ -7,10 +7,8 @@
 // design through the design proxy it hands to the tools bar and the view.
 
 #include "designer/designuser.h"
-#include "modes/common/commandids.h"
 #include "modes/common/modeframe.h"
-
-#include <QList>
+#include "modes/designer/designcommands.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +16,6 @@
 class CDesignEffectsCommands;
 class CDesignImageView;
 class CDesignToolsDlg;
-class QToolBar;
 
 // Makes the window's title its base title, followed by " - " and the text when there is one.
 // False when there is no window.
@@ -37,14 +34,9 @@ public:
     CDesignImageView* View() const { return m_view; }
     CDesignToolsDlg* ToolsDialogBar() const { return m_toolsDialogBar; }
     CDesignEffectsCommands& EffectsCommands() const { return *m_effects; }
-    // The tool bars in their order: "Main", "Components", "Tools", "Layout".
-    QList<QToolBar*> ToolBars() const;
     // Makes the design (or none) the current one of the frame, its tools bar and its view.
     void SetDesign(std::unique_ptr<CDesign> design);
 
-    QList<QMenu*> CreateMenus(QWidget* parent) override;
-    // Brings every one of the designer's tool bars up to date.
-    void UpdateToolBar() override;
     // The check mark of a command of the frame or its view.
     bool IsChecked(int id);
     // Shows the design's title; leaving, the window shows the job's again.
@@ -72,7 +64,6 @@ private:
     bool OnSave(bool as);
     void OnCloseCompact();
     void ShowTitle();
-    void UpdateEnabling(QMenu* menu);
     // The version commands' rows.
     std::vector<CommandHandler> VersionRows();
     // The row of a command of the frame, its effects or its view; null for none.
@@ -81,7 +72,6 @@ private:
     CDesignImageView* m_view;
     CDesignToolsDlg* m_toolsDialogBar;
     std::unique_ptr<CDesignEffectsCommands> m_effects;
-    QList<QToolBar*> m_bars;
 };
 
 // The template designer as the main window lists it.

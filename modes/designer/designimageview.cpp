@@ -393,66 +393,102 @@ CommandHandlers CDesignImageView::ViewCommands()
                        [this] { return IsEditable() && !m_clipboard.IsEmpty(); }}
             .Keys("Ctrl+V|Shift+Ins"),
         {ID_EDIT_CLEAR, "&Delete\tDel", [this] { Delete(); }, [this] { return m_control->CanDeleteSelection(); }},
-        {ID_SHOW_RULERS, "Show &Rulers", toggle(&DesignerSettings::ShowRulers, &CDesignImageView::OnRulersChanged),
-         shown, setting(&DesignerSettings::ShowRulers)},
-        {ID_SHOW_CUT_MARKS, "Show &Cut Marks",
-         toggle(&DesignerSettings::ShowCutMarks, &CDesignImageView::OnCutMarkLinesChanged), shown,
-         setting(&DesignerSettings::ShowCutMarks)},
-        {ID_SHOW_GRID, "Show &Grid", toggle(&DesignerSettings::ShowGrid, &CDesignImageView::OnGridChanged), shown,
-         setting(&DesignerSettings::ShowGrid)},
-        {ID_SNAP_TO_GRID, "&Snap to Grid", toggle(&DesignerSettings::SnapToGrid, &CDesignImageView::OnGridChanged),
-         shown, setting(&DesignerSettings::SnapToGrid)},
         {ID_EDIT_CUT_MARKS, "&Edit Cut Marks ...", [this] { EditCutMarks(); },
          [this] { return GetDesign() && GetDesign()->AllowsCutMarks(); }},
-        {ID_SET_MASK, [this] { SetMask(); },
-         [this] {
-             bool can = false;
-             RunCommand([&] { can = CanSetMask(); });
-             return can;
-         }},
+        CommandHandler{ID_SET_MASK, [this] { SetMask(); },
+                       [this] {
+                           bool can = false;
+                           RunCommand([&] { can = CanSetMask(); });
+                           return can;
+                       }}
+            .Button("Set mask")
+            .Picture(":/designer/set_mask"),
     };
-    // The order of the selected objects among the others.
-    struct Move {
+    // The settings of the view switched on and off.
+    struct Toggle {
+        int id;
+        const char* text;
+        bool DesignerSettings::*flag;
+        void (CDesignImageView::*refresh)();
+        const char* button;
+        const char* picture;
+    };
+    for (const Toggle& t : {Toggle{ID_SHOW_RULERS, "Show &Rulers", &DesignerSettings::ShowRulers,
+                                   &CDesignImageView::OnRulersChanged, "Show rulers", ":/designer/show_rulers"},
+                            Toggle{ID_SHOW_CUT_MARKS, "Show &Cut Marks", &DesignerSettings::ShowCutMarks,
+                                   &CDesignImageView::OnCutMarkLinesChanged, "Show cut marks",
+                                   ":/designer/show_cut_marks"},
+                            Toggle{ID_SHOW_GRID, "Show &Grid", &DesignerSettings::ShowGrid,
+                                   &CDesignImageView::OnGridChanged, "Show grid", ":/designer/show_grid"},
+                            Toggle{ID_SNAP_TO_GRID, "&Snap to Grid", &DesignerSettings::SnapToGrid,
+                                   &CDesignImageView::OnGridChanged, "Snap to grid", ":/designer/snap_to_grid"}})
+        rows.push_back(CommandHandler{t.id, t.text, toggle(t.flag, t.refresh), shown, setting(t.flag)}
+                           .Button(t.button)
+                           .Picture(t.picture));
+    // Commands that arrange the selected objects: their order among the others (enabled for
+    // one object or more) and matching all but the last to the last one (for two or more):
+    // its edges or centre, its width, height or angle.
+    struct Arrange {
         int id;
         const char* text;
         const char* keys;
-        HRESULT (IImageComposite::*move)(const VARIANT& item);
-    };
-    for (const Move& move : {Move{ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp", &IImageComposite::BringForward},
-                             Move{ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown", &IImageComposite::SendBackward},
-                             Move{ID_OBJECT_TOP, "To &Top", "Ctrl+Shift+Home", &IImageComposite::BringToFront},
-                             Move{ID_OBJECT_BOTTOM, "To &Bottom", "Ctrl+Shift+End", &IImageComposite::SendToBack}})
-        rows.push_back(
-            CommandHandler{move.id, move.text, [this, step = move.move] { ZOrder(step); }, many}.Keys(move.keys));
-    // The selected objects but the last matched to the last one: its edges or centre, its
-    // width, height or angle.
-    struct Match {
-        int id;
-        const char* text;
-        const char* keys;
+        const char* button;
+        const char* picture;
         std::function<void()> run;
     };
-    for (const Match& match : {
-             Match{ID_ALIGN_LEFT, "&Left", "Ctrl+Shift+L", [this] { Align(1, 0); }},
-             Match{ID_ALIGN_RIGHT, "&Right", "Ctrl+Shift+R", [this] { Align(2, 0); }},
-             Match{ID_ALIGN_TOP, "&Top", "Ctrl+Shift+T", [this] { Align(0, 1); }},
-             Match{ID_ALIGN_BOTTOM, "&Bottom", "Ctrl+Shift+B", [this] { Align(0, 2); }},
-             Match{ID_ALIGN_CENTER_X, "Centered &vertically", "Ctrl+Shift+Y", [this] { Align(3, 0); }},
-             Match{ID_ALIGN_CENTER_Y, "Centered &horizontally", "Ctrl+Shift+X", [this] { Align(0, 3); }},
-             Match{ID_SAME_WIDTH, "Same &width", "Ctrl+Shift+W", [this] { SameSize(true, false, false); }},
-             Match{ID_SAME_HEIGHT, "Same &height", "Ctrl+Shift+H", [this] { SameSize(false, true, false); }},
-             Match{ID_SAME_SIZE, "Same &size", "Ctrl+Shift+S", [this] { SameSize(true, true, false); }},
-             Match{ID_SAME_ANGLE, "Same &angle", "Ctrl+Shift+A", [this] { SameSize(false, false, true); }},
-         })
-        rows.push_back(CommandHandler{match.id, match.text, match.run, several}.Keys(match.keys));
+    const auto arrange = [&rows](std::initializer_list<Arrange> commands, const std::function<bool()>& enabled) {
+        for (const Arrange& command : commands)
+            rows.push_back(CommandHandler{command.id, command.text, command.run, enabled}
+                               .Keys(command.keys)
+                               .Button(command.button)
+                               .Picture(command.picture));
+    };
+    arrange({{ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp", "Up", ":/designer/object_up",
+              [this] { ZOrder(&IImageComposite::BringForward); }},
+             {ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown", "Down", ":/designer/object_down",
+              [this] { ZOrder(&IImageComposite::SendBackward); }},
+             {ID_OBJECT_TOP, "To &Top", "Ctrl+Shift+Home", "To top", ":/designer/object_top",
+              [this] { ZOrder(&IImageComposite::BringToFront); }},
+             {ID_OBJECT_BOTTOM, "To &Bottom", "Ctrl+Shift+End", "To bottom", ":/designer/object_bottom",
+              [this] { ZOrder(&IImageComposite::SendToBack); }}},
+            many);
+    arrange({{ID_ALIGN_LEFT, "&Left", "Ctrl+Shift+L", "Align left", ":/designer/align_left", [this] { Align(1, 0); }},
+             {ID_ALIGN_RIGHT, "&Right", "Ctrl+Shift+R", "Align right", ":/designer/align_right", [this] { Align(2, 0); }},
+             {ID_ALIGN_TOP, "&Top", "Ctrl+Shift+T", "Align top", ":/designer/align_top", [this] { Align(0, 1); }},
+             {ID_ALIGN_BOTTOM, "&Bottom", "Ctrl+Shift+B", "Align bottom", ":/designer/align_bottom",
+              [this] { Align(0, 2); }},
+             {ID_ALIGN_CENTER_X, "Centered &vertically", "Ctrl+Shift+Y", "Center vertically",
+              ":/designer/align_center_x", [this] { Align(3, 0); }},
+             {ID_ALIGN_CENTER_Y, "Centered &horizontally", "Ctrl+Shift+X", "Center horizontally",
+              ":/designer/align_center_y", [this] { Align(0, 3); }},
+             {ID_SAME_WIDTH, "Same &width", "Ctrl+Shift+W", "Same width", ":/designer/same_width",
+              [this] { SameSize(true, false, false); }},
+             {ID_SAME_HEIGHT, "Same &height", "Ctrl+Shift+H", "Same height", ":/designer/same_height",
+              [this] { SameSize(false, true, false); }},
+             {ID_SAME_SIZE, "Same &size", "Ctrl+Shift+S", "Same size", ":/designer/same_size",
+              [this] { SameSize(true, true, false); }},
+             {ID_SAME_ANGLE, "Same &angle", "Ctrl+Shift+A", "Same angle", ":/designer/same_angle",
+              [this] { SameSize(false, false, true); }}},
+            several);
     // How the one selected image fills its frame; enabled where it has a fill to set.
-    for (const auto& [id, mode] : {std::pair{ID_IMAGE_FILL, FIT_FILL}, std::pair{ID_IMAGE_FIT, FIT_FIT},
-                                   std::pair{ID_IMAGE_STRETCH, FIT_STRETCH}}) {
-        rows.push_back({id, [this, mode = mode] { SetFillMode(mode); }, [fillMode] { return fillMode().has_value(); },
-                        [fillMode, mode = mode] {
-                            const std::optional<LONG> now = fillMode();
-                            return now && *now == mode;
-                        }});
+    struct FillMode {
+        int id;
+        LONG mode;
+        const char* button;
+        const char* picture;
+    };
+    for (const FillMode& fill :
+         {FillMode{ID_IMAGE_FILL, FIT_FILL, "Set image fill to fill the area", ":/designer/image_fill"},
+          FillMode{ID_IMAGE_FIT, FIT_FIT, "Set image fill to fit in area", ":/designer/image_fit"},
+          FillMode{ID_IMAGE_STRETCH, FIT_STRETCH, "Set image fill to stretch in area", ":/designer/image_stretch"}}) {
+        rows.push_back(CommandHandler{fill.id, [this, mode = fill.mode] { SetFillMode(mode); },
+                                      [fillMode] { return fillMode().has_value(); },
+                                      [fillMode, mode = fill.mode] {
+                                          const std::optional<LONG> now = fillMode();
+                                          return now && *now == mode;
+                                      }}
+                           .Button(fill.button)
+                           .Picture(fill.picture));
     }
     for (CommandHandler& insert : InsertCommands())
         rows.push_back(std::move(insert));

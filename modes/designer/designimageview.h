@@ -13,8 +13,8 @@
 // IsChecked its check mark, OnCommand runs it under the command guard.
 
 #include "designer/designuser.h"
-#include "modes/common/commandids.h"
 #include "modes/common/commandtable.h"
+#include "modes/designer/designcommands.h"
 #include "modes/designer/imagecompositectrl.h"
 
 #include <QWidget>

@@ -100,28 +100,36 @@ std::vector<CommandHandler> CDesignImageView::InsertCommands()
         int id;
         int mode;
         const char* text;
+        // The button of the "Components" tool bar: its text and picture; none: it has none.
+        const char* button;
+        const char* picture;
         bool (*allowed)(const CDesign& design);
     };
     const auto any = [](const CDesign&) { return true; };
     const Insert inserts[] = {
-        {ID_INSERT_HOLE, INSERT_HOLE, "&Hole (for image)", [](const CDesign& d) { return d.AllowsImageHoles(); }},
-        {ID_INSERT_GRID, INSERT_GRID, "G&rid (to place items)",
+        {ID_INSERT_HOLE, INSERT_HOLE, "&Hole (for image)", "Hole (for image)", ":/designer/insert_hole",
+         [](const CDesign& d) { return d.AllowsImageHoles(); }},
+        {ID_INSERT_GRID, INSERT_GRID, "G&rid (to place items)", "Grid (to place items)", ":/designer/insert_grid",
          [](const CDesign& d) { return d.GetType() == DESIGN_SHEET_LAYOUT; }},
-        {ID_INSERT_GRAPHIC, INSERT_GRAPHIC, "&Graphic", any},
-        {ID_INSERT_TEXT, INSERT_TEXT, "&Text", any},
-        {ID_INSERT_CURVED_TEXT, INSERT_CURVED_TEXT, "&Curved text", any},
-        {ID_INSERT_BARCODE, INSERT_BARCODE, "&Barcode", [](const CDesign& d) { return d.UsesAbstractUnits() == 0; }},
-        {ID_INSERT_BARCODE_2D, INSERT_BARCODE_2D, "&2D Barcode",
+        {ID_INSERT_GRAPHIC, INSERT_GRAPHIC, "&Graphic", "Graphic", ":/designer/insert_graphic", any},
+        {ID_INSERT_TEXT, INSERT_TEXT, "&Text", "Text", ":/designer/insert_text", any},
+        {ID_INSERT_CURVED_TEXT, INSERT_CURVED_TEXT, "&Curved text", "Curved text", ":/designer/insert_curved_text", any},
+        {ID_INSERT_BARCODE, INSERT_BARCODE, "&Barcode", "Barcode", ":/designer/insert_barcode",
          [](const CDesign& d) { return d.UsesAbstractUnits() == 0; }},
-        {ID_INSERT_LABELED_IMAGE, INSERT_LABELED_IMAGE, "&Labeled image", any},
-        {ID_INSERT_FILL, INSERT_FILL, "&Fill", any},
-        {ID_INSERT_PAGE, INSERT_PAGE, nullptr, any},
+        {ID_INSERT_BARCODE_2D, INSERT_BARCODE_2D, "&2D Barcode", "2D Barcode", ":/designer/insert_barcode_2d",
+         [](const CDesign& d) { return d.UsesAbstractUnits() == 0; }},
+        {ID_INSERT_LABELED_IMAGE, INSERT_LABELED_IMAGE, "&Labeled image", "Labeled image",
+         ":/designer/insert_labeled_image", any},
+        {ID_INSERT_FILL, INSERT_FILL, "&Fill", "Fill", ":/designer/insert_fill", any},
+        {ID_INSERT_PAGE, INSERT_PAGE, nullptr, nullptr, nullptr, any},
     };
     std::vector<CommandHandler> rows;
     for (const Insert& insert : inserts) {
-        rows.push_back({insert.id, insert.text, [this, mode = insert.mode] { SetInsertMode(mode); },
-                        [this, allowed = insert.allowed] { return GetDesign() && allowed(*GetDesign()); },
-                        [this, mode = insert.mode] { return m_insertMode == mode; }});
+        rows.push_back(CommandHandler{insert.id, insert.text, [this, mode = insert.mode] { SetInsertMode(mode); },
+                                      [this, allowed = insert.allowed] { return GetDesign() && allowed(*GetDesign()); },
+                                      [this, mode = insert.mode] { return m_insertMode == mode; }}
+                           .Button(insert.button)
+                           .Picture(insert.picture));
     }
     rows.push_back({ID_EDIT_OBJECT_ATTRIBUTES, [this] { OnEditObject(); }, [this] {
                         if (!GetDesign() || m_selectionCount != 1)

@@ -8,8 +8,8 @@
 // copied into a temporary text object, edited there and copied back on OK.
 
 #include "imaging/objects/textkinds.h"
-#include "modes/common/commandids.h"
 #include "modes/common/commandtable.h"
+#include "modes/designer/designcommands.h"
 
 #include <QByteArray>
 #include <QDialog>

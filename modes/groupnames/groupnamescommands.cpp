@@ -55,20 +55,37 @@ CommandHandlers CGroupNamesDataView::ViewCommands()
         const int focus = RowsFocusRow();
         return focus >= first && focus <= m_rowsGrid->GetRowCount(false) - fromEntry;
     };
+    const auto never = [] { return false; };
     return CommandHandlers({
-        {GroupNamesCommand::InsertPosition, [this] { OnInsertPosition(); }, [=] { return page() && oneName(); }},
-        {GroupNamesCommand::DeletePositions, [this] { OnDeletePositions(); }, [=] { return page() && positions(); }},
-        {GroupNamesCommand::EmptyPositions, [this] { OnEmptyPositions(); }, [=] { return page() && positions(); }},
-        {GroupNamesCommand::RemoveRow, [this] { OnRemoveRow(); }, [=] { return page() && emptyRow(); }},
-        {GroupNamesCommand::MoveNameUp, [this] { OnMoveName(true); },
+        CommandHandler{GroupNamesCommand::InsertPosition, "&Insert position for name\tCtrl+I",
+                       [this] { OnInsertPosition(); }, [=] { return page() && oneName(); }}
+            .Button("Insert Name Position")
+            .Picture(":/symbol/add"),
+        CommandHandler{GroupNamesCommand::DeletePositions, "&Delete name position\tCtrl+D",
+                       [this] { OnDeletePositions(); }, [=] { return page() && positions(); }}
+            .Button("Delete Name Position(s)")
+            .Picture(":/symbol/remove"),
+        CommandHandler{GroupNamesCommand::EmptyPositions, "&Empty name position\tCtrl+E",
+                       [this] { OnEmptyPositions(); }, [=] { return page() && positions(); }}
+            .Button("Empty Name Position(s)")
+            .Picture(":/symbol/erase"),
+        // Rows are added through the rows grid's new-entry row: the command stays grey.
+        {GroupNamesCommand::AddRow, "&Add row\tShift+Ctrl+R", [] {}, never},
+        {GroupNamesCommand::RemoveRow, "Remove row", [this] { OnRemoveRow(); }, [=] { return page() && emptyRow(); }},
+        {GroupNamesCommand::MoveNameUp, "Move name &up\tShift+Ctrl+Up", [this] { OnMoveName(true); },
          [=] { return page() && oneName() && nameFocus(2, 1); }},
-        {GroupNamesCommand::MoveNameDown, [this] { OnMoveName(false); },
+        {GroupNamesCommand::MoveNameDown, "&Move name down\tShift+Ctrl+Down", [this] { OnMoveName(false); },
          [=] { return page() && oneName() && nameFocus(1, 2); }},
-        {GroupNamesCommand::MoveRowUp, [this] { OnMoveRow(true); }, [=] { return page() && oneRow() && rowFocus(2, 1); }},
-        {GroupNamesCommand::MoveRowDown, [this] { OnMoveRow(false); },
+        {GroupNamesCommand::MoveRowUp, "Move row up\tShift+Ctrl+Left", [this] { OnMoveRow(true); },
+         [=] { return page() && oneRow() && rowFocus(2, 1); }},
+        {GroupNamesCommand::MoveRowDown, "Move row down\tShift+Ctrl+Right", [this] { OnMoveRow(false); },
          [=] { return page() && oneRow() && rowFocus(1, 2); }},
-        {GroupNamesCommand::FillRowWithMissing, [this] { OnFillRowWithMissing(); },
-         [=] { return page() && oneRow() && rowFocus(1, 1) && !m_folder.IsEmpty(); }},
+        {GroupNamesCommand::FillRowWithMissing, "Fill row &with missing subjects\tCtrl+M",
+         [this] { OnFillRowWithMissing(); }, [=] { return page() && oneRow() && rowFocus(1, 1) && !m_folder.IsEmpty(); }},
+        // The row names and the faces of a group page are not applied or recognised here: the
+        // buttons stay grey.
+        CommandHandler{GroupNamesCommand::ApplyRowNames, [] {}, never}.Button("Row Names Apply").Picture(":/symbol/accept"),
+        CommandHandler{GroupNamesCommand::DetectFaces, [] {}, never}.Button("Detect/recognize").Picture(":/icons/24/subjects"),
     });
 }
 

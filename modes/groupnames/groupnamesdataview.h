@@ -12,8 +12,8 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
 #include "modes/common/commandtable.h"
+#include "modes/groupnames/groupnamescommands.h"
 #include "document/details/detailsfields.h"
 #include "document/groups/groupnames.h"
 
@@ -80,6 +80,8 @@ public:
 
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // The view's commands; the mode's menus and tool bar take their looks from them.
+    const CommandHandlers& CommandRows() const { return m_commands; }
 
     long OnEvent(EventSource* source, Event& event) override;
 

@@ -11,58 +11,41 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
-// Menu 596 without its File popup, which the main window carries. "&Add row" has no
-// operation: rows are added through the rows grid's new-entry row, so the item stays grey.
+// Menu 596 without its File popup, which the main window carries. The mode's commands are
+// named by id, their rows give them their looks; the reports and the import are the document's.
 const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {{GroupNamesCommand::AddRow, "&Add row\tShift+Ctrl+R"},
-          {GroupNamesCommand::RemoveRow, "Remove row"},
-          {0, nullptr},
-          {GroupNamesCommand::InsertPosition, "&Insert position for name\tCtrl+I"},
-          {GroupNamesCommand::DeletePositions, "&Delete name position\tCtrl+D"},
-          {GroupNamesCommand::EmptyPositions, "&Empty name position\tCtrl+E"},
-          {0, nullptr},
-          {GroupNamesCommand::MoveNameUp, "Move name &up\tShift+Ctrl+Up"},
-          {GroupNamesCommand::MoveNameDown, "&Move name down\tShift+Ctrl+Down"},
-          {0, nullptr},
-          {GroupNamesCommand::MoveRowUp, "Move row up\tShift+Ctrl+Left"},
-          {GroupNamesCommand::MoveRowDown, "Move row down\tShift+Ctrl+Right"},
-          {0, nullptr},
-          {GroupNamesCommand::FillRowWithMissing, "Fill row &with missing subjects\tCtrl+M"}}},
+         {CommandRow(GroupNamesCommand::AddRow), CommandRow(GroupNamesCommand::RemoveRow), CommandSeparator(),
+          CommandRow(GroupNamesCommand::InsertPosition), CommandRow(GroupNamesCommand::DeletePositions),
+          CommandRow(GroupNamesCommand::EmptyPositions), CommandSeparator(), CommandRow(GroupNamesCommand::MoveNameUp),
+          CommandRow(GroupNamesCommand::MoveNameDown), CommandSeparator(), CommandRow(GroupNamesCommand::MoveRowUp),
+          CommandRow(GroupNamesCommand::MoveRowDown), CommandSeparator(),
+          CommandRow(GroupNamesCommand::FillRowWithMissing)}},
         {"&Reports", {{GroupNamesCommand::NamesLink, "Names &link ..."}, {GroupNamesCommand::NamesCheck, "Names &check ..."}}},
         {"&Names", {{GroupNamesCommand::Import, "&Import row/positions ..."}, CommandRow(GroupNamesCommand::Export)}},
     };
     return menus;
 }
 
-// Each tool button's tip, and the prompt the status bar shows for it.
-struct ToolPrompt {
-    int id;
-    const char* prompt;
-};
-
-const std::vector<CommandItem> kToolButtons = AfterFileButtons({
-    CommandSeparator(),
-    CommandRow(GroupNamesCommand::ChooseFolder),
-    CommandItem{GroupNamesCommand::ApplyRowNames, "Row Names Apply"}.Picture(":/symbol/accept"),
-    CommandItem{GroupNamesCommand::DetectFaces, "Detect/recognize"}.Picture(":/icons/24/subjects"),
-    CommandSeparator(),
-    CommandItem{GroupNamesCommand::InsertPosition, "Insert Name Position"}.Picture(":/symbol/add"),
-    CommandItem{GroupNamesCommand::DeletePositions, "Delete Name Position(s)"}.Picture(":/symbol/remove"),
-    CommandItem{GroupNamesCommand::EmptyPositions, "Empty Name Position(s)"}.Picture(":/symbol/erase"),
-});
-
-const ToolPrompt kToolPrompts[] = {
-    {GroupNamesCommand::ApplyRowNames, "Apply group row names"},
-    {GroupNamesCommand::DetectFaces, "Detect and recognize faces"},
-    {GroupNamesCommand::InsertPosition, "Insert a new name position"},
-    {GroupNamesCommand::DeletePositions, "Delete selected name position(s)"},
-    {GroupNamesCommand::EmptyPositions, "Empty the selected name position(s)"},
-};
+std::vector<CommandItem> ToolButtons()
+{
+    return AfterFileButtons({
+        CommandSeparator(),
+        CommandRow(GroupNamesCommand::ChooseFolder),
+        CommandRow(GroupNamesCommand::ApplyRowNames),
+        CommandRow(GroupNamesCommand::DetectFaces),
+        CommandSeparator(),
+        CommandRow(GroupNamesCommand::InsertPosition),
+        CommandRow(GroupNamesCommand::DeletePositions),
+        CommandRow(GroupNamesCommand::EmptyPositions),
+    });
+}
 
 } // namespace
 
@@ -79,12 +62,13 @@ const ModeDescription& GroupNamesMode()
 CGroupNamesFrame::CGroupNamesFrame(const ModeContext& context, QWidget* parent)
     : CModeFrame(parent, context.router), m_document(context.document)
 {
-    CAlphaToolBar* toolBar = MakeToolBar(kToolButtons);
-    for (const ToolPrompt& prompt : kToolPrompts) {
-        if (QAction* action = toolBar->CommandAction(prompt.id))
-            action->setStatusTip(QString::fromLatin1(prompt.prompt));
-    }
-    m_view = new CGroupNamesDataView(m_document, context.appEvents, this);
+    // The view carries the rows its buttons are named from; it joins the frame below the tool bar.
+    auto view = std::make_unique<CGroupNamesDataView>(m_document, context.appEvents, nullptr);
+    std::vector<CommandItem> buttons = ToolButtons();
+    TakeRowTexts(buttons, view->CommandRows(), true);
+    CAlphaToolBar* toolBar = MakeToolBar(std::move(buttons));
+    m_view = view.release();
+    m_view->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -113,7 +97,9 @@ void CGroupNamesFrame::OnModeDeactivate()
 
 CommandTable CGroupNamesFrame::Commands() const
 {
-    return Menus();
+    CommandTable table = Menus();
+    TakeRowTexts(table, m_view->CommandRows());
+    return table;
 }
 
 std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()

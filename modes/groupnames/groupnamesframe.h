@@ -1,12 +1,14 @@
 #pragma once
 
-// The frame of the Group names mode: its tool bar above the group-names view. It offers
-// commands to the view first, chooses the folder whose group page is edited (33901), runs
-// the import (33817) and export (33816) of group names, and tells the view when the mode
-// is shown or left; leaving commits the view's edits.
+// The frame of the Group names mode: its tool bar above the group-names view. It passes the
+// view its commands, chooses the folder whose group page is edited and exports the
+// group names, and tells the view when the mode is shown or left; leaving commits the view's
+// edits. Its menus and buttons name the commands by id: the view's rows and the frame's own
+// give them their texts, keys and pictures.
 
-#include "modes/common/commandids.h"
 #include "modes/common/modeframe.h"
+#include "modes/groupnames/groupnamescommands.h"
+
 #include <QList>
 
 #include <optional>
@@ -29,7 +31,7 @@ public:
 
 protected:
     CommandTable Commands() const override;
-    // The view's commands, then the folder choice and the export, while a job is open.
+    // The folder choice and the export, while a job is open.
     std::vector<CommandHandler> OwnCommands() override;
     std::vector<CommandPane> CommandPanes() override;
 

@@ -7,7 +7,7 @@
 #include "document/groups/groupnamesevents.h"
 #include "document/store/busyindicator.h"
 #include "foundation/texthelpers.h"
-#include "modes/common/commandids.h"
+#include "modes/groupnames/groupnamescommands.h"
 #include "modes/groupnames/groupnamesimportsetupdlg.h"
 #include "modes/groupnames/groupnamessettings.h"
 #include "platform/prompt.h"

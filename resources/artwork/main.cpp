@@ -572,6 +572,211 @@ Draw ButtonFace(bool down, const Draw& content)
     };
 }
 
+// The template designer's buttons, drawn on a 16 by 16 grid of their own.
+
+const QColor kInk(50, 50, 50);
+const QColor kPaper(250, 250, 250);
+
+void Box(QPainter& p, const QRectF& r, const QBrush& fill)
+{
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(fill);
+    p.drawRect(r);
+}
+
+void Stroke(QPainter& p, double x1, double y1, double x2, double y2, const QColor& c, double width = 1.5)
+{
+    p.setPen(QPen(c, width));
+    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    p.setPen(QPen(kInk, 1));
+}
+
+void Glyph(QPainter& p, const QRectF& r, const QString& text, int size, bool bold = true)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(size);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+// Two objects, one above the other; `up` brings the blue one forward, `edge` marks the very
+// top or bottom of the pile.
+void Stacking(QPainter& p, bool up, bool edge)
+{
+    const QColor behind(200, 200, 200);
+    Box(p, {1.5, 5.5, 8, 8}, up ? behind : kBlue);
+    Box(p, {5.5, 1.5, 8, 8}, up ? kBlue : behind);
+    Glyph(p, {8, 6, 8, 10}, up ? QStringLiteral("\u2191") : QStringLiteral("\u2193"), 10);
+    if (edge)
+        Stroke(p, 9, up ? 7 : 15.5, 16, up ? 7 : 15.5, kInk, 1);
+}
+
+// Two bars against the line they align to, at the start (-1), the middle (0) or the end (1);
+// the vertical alignments are the horizontal ones turned on the diagonal.
+void Aligned(QPainter& p, bool across, int where)
+{
+    const auto place = [where](double length) { return where < 0 ? 2.5 : where > 0 ? 13.5 - length : 8 - length / 2; };
+    const auto bar = [&](double at, double length) {
+        Box(p, across ? QRectF(place(length), at, length, 3) : QRectF(at, place(length), 3, length), kBlue);
+    };
+    bar(3.5, 10);
+    bar(9.5, 6);
+    const double edge = where < 0 ? 1.5 : where > 0 ? 14.5 : 8;
+    if (across)
+        Stroke(p, edge, 0, edge, 16, kInk, 1);
+    else
+        Stroke(p, 0, edge, 16, edge, kInk, 1);
+}
+
+// A picture in its frame, as the image fill modes place it.
+void FillMode(QPainter& p, const QRectF& picture)
+{
+    Box(p, {1.5, 3.5, 13, 9}, kPaper);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawEllipse(picture.intersected(QRectF(2, 4, 12, 8)));
+}
+
+void Rulers(QPainter& p)
+{
+    Box(p, {0.5, 5.5, 15, 5}, QColor(250, 230, 150));
+    for (int x = 2; x < 15; x += 3)
+        Stroke(p, x + 0.5, 5.5, x + 0.5, 8, kInk, 1);
+}
+
+void CutMarks(QPainter& p)
+{
+    for (const QPointF& corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
+        const double x = corner.x() < 0 ? 4 : 12;
+        const double y = corner.y() < 0 ? 4 : 12;
+        Stroke(p, x, y, x + corner.x() * 4, y, kRed, 1.2);
+        Stroke(p, x, y, x, y + corner.y() * 4, kRed, 1.2);
+    }
+}
+
+void GridLines(QPainter& p)
+{
+    for (int k = 1; k < 16; k += 5) {
+        Stroke(p, k + 0.5, 0, k + 0.5, 16, kGrey, 1);
+        Stroke(p, 0, k + 0.5, 16, k + 0.5, kGrey, 1);
+    }
+}
+
+void CurvedText(QPainter& p)
+{
+    QPainterPath path;
+    path.moveTo(1, 13);
+    path.quadTo(8, 0, 15, 13);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kBlue, 1.5));
+    p.drawPath(path);
+    Glyph(p, {0, 5, 16, 11}, QStringLiteral("a"), 10);
+}
+
+void Bars(QPainter& p)
+{
+    for (int x : {2, 4, 5, 8, 10, 11, 13})
+        Stroke(p, x + 0.5, 2, x + 0.5, 14, kInk, x == 4 || x == 10 ? 1.0 : 1.5);
+}
+
+void Squares(QPainter& p)
+{
+    Box(p, {1.5, 1.5, 13, 13}, kPaper);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    for (const QRectF& r : {QRectF(3, 3, 4, 4), QRectF(9, 3, 4, 4), QRectF(3, 9, 4, 4), QRectF(10, 10, 2, 2),
+                            QRectF(8, 12, 2, 2), QRectF(12, 8, 2, 2)})
+        p.drawRect(r);
+}
+
+void Gradient(QPainter& p)
+{
+    QLinearGradient gradient(0, 0, 16, 16);
+    gradient.setColorAt(0, QColor(240, 120, 60));
+    gradient.setColorAt(1, QColor(60, 120, 240));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawRect(QRectF(1, 1, 14, 14));
+}
+
+std::vector<std::pair<const char*, Draw>> DesignerButtons()
+{
+    return {
+        {"design_new", [](QPainter& p) {
+             Box(p, {3.5, 1.5, 9, 13}, kPaper);
+             Stroke(p, 8, 5, 8, 11, kBlue);
+             Stroke(p, 5, 8, 11, 8, kBlue);
+         }},
+        {"design_open", [](QPainter& p) {
+             Box(p, {1.5, 4.5, 13, 9}, kFolderYellow);
+             Box(p, {1.5, 2.5, 5, 2}, kFolderYellow);
+         }},
+        {"design_save", [](QPainter& p) {
+             Box(p, {1.5, 1.5, 13, 13}, kBlue);
+             Box(p, {4.5, 1.5, 7, 5}, kPaper);
+             Box(p, {3.5, 9.5, 9, 5}, kPaper);
+         }},
+        {"insert_hole", [](QPainter& p) {
+             Box(p, {1.5, 2.5, 13, 11}, QColor(200, 200, 200));
+             p.setBrush(kPaper);
+             p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+         }},
+        {"insert_grid", [](QPainter& p) {
+             for (int r = 0; r < 2; ++r)
+                 for (int c = 0; c < 2; ++c)
+                     Box(p, {1.5 + c * 7.0, 1.5 + r * 7.0, 5, 5}, QColor(180, 200, 240));
+         }},
+        {"insert_graphic", [](QPainter& p) {
+             Box(p, {1.5, 2.5, 13, 11}, QColor(200, 230, 250));
+             p.setBrush(kGreen);
+             p.drawPolygon(QPolygonF({{2, 13}, {7, 6}, {11, 11}, {14, 8}, {14, 13}}));
+         }},
+        {"insert_fill", Gradient},
+        {"insert_text", [](QPainter& p) { Glyph(p, {0, 0, 16, 16}, QStringLiteral("A"), 14); }},
+        {"insert_curved_text", CurvedText},
+        {"insert_barcode", Bars},
+        {"insert_barcode_2d", Squares},
+        {"insert_labeled_image", [](QPainter& p) {
+             Box(p, {1.5, 1.5, 13, 9}, QColor(200, 230, 250));
+             Glyph(p, {0, 10, 16, 6}, QStringLiteral("abc"), 6, false);
+         }},
+        {"show_rulers", Rulers},
+        {"show_cut_marks", CutMarks},
+        {"show_grid", GridLines},
+        {"snap_to_grid", [](QPainter& p) {
+             GridLines(p);
+             Box(p, {4, 4, 5, 5}, kBlue);
+         }},
+        {"object_up", [](QPainter& p) { Stacking(p, true, false); }},
+        {"object_down", [](QPainter& p) { Stacking(p, false, false); }},
+        {"object_top", [](QPainter& p) { Stacking(p, true, true); }},
+        {"object_bottom", [](QPainter& p) { Stacking(p, false, true); }},
+        {"align_left", [](QPainter& p) { Aligned(p, true, -1); }},
+        {"align_center_x", [](QPainter& p) { Aligned(p, true, 0); }},
+        {"align_right", [](QPainter& p) { Aligned(p, true, 1); }},
+        {"align_top", [](QPainter& p) { Aligned(p, false, -1); }},
+        {"align_center_y", [](QPainter& p) { Aligned(p, false, 0); }},
+        {"align_bottom", [](QPainter& p) { Aligned(p, false, 1); }},
+        {"same_width", [](QPainter& p) { Glyph(p, {0, 0, 16, 16}, QStringLiteral("\u2194"), 14); }},
+        {"same_height", [](QPainter& p) { Glyph(p, {0, 0, 16, 16}, QStringLiteral("\u2195"), 14); }},
+        {"same_size", [](QPainter& p) {
+             Box(p, {2.5, 2.5, 11, 11}, Qt::NoBrush);
+             Glyph(p, {0, 0, 16, 16}, QStringLiteral("\u2922"), 10);
+         }},
+        {"same_angle", [](QPainter& p) { Glyph(p, {0, 0, 16, 16}, QStringLiteral("\u2220"), 14); }},
+        {"set_mask", [](QPainter& p) {
+             Box(p, {1.5, 1.5, 13, 13}, kInk);
+             p.setBrush(kPaper);
+             p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+         }},
+        {"image_fill", [](QPainter& p) { FillMode(p, QRectF(1, 1, 14, 14)); }},
+        {"image_fit", [](QPainter& p) { FillMode(p, QRectF(5, 4, 6, 8)); }},
+        {"image_stretch", [](QPainter& p) { FillMode(p, QRectF(2, 4, 12, 8)); }},
+    };
+}
+
 // The images
 
 struct Image {
@@ -739,6 +944,13 @@ std::vector<Image> Images()
     symbol("remove", [](QPainter& p) { Minus(p, kRed); });
     symbol("process", [](QPainter& p) { Gear(p, QPointF(12, 12), 10, kGrey); });
     symbol("search", Magnifier);
+
+    for (const auto& [name, draw] : DesignerButtons()) {
+        images.push_back({QStringLiteral("designer"), QString::fromLatin1(name), 16, [draw = draw](QPainter& p) {
+                              p.scale(24.0 / 16, 24.0 / 16);
+                              draw(p);
+                          }});
+    }
 
     // Named icons of the Qt dialogs, 16 pixels square (LoadPngIcon).
     const auto png = [&](const char* name, const Draw& draw) {

@@ -58,12 +58,9 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
         const QList<QToolBar*> bars = modeFrame->findChildren<QToolBar*>();
         EXPECT_FALSE(bars.isEmpty()) << "mode " << mode;
         for (QToolBar* bar : bars) {
-            // The designer's bars draw their own pictures; every other mode loads the program's.
             auto* alpha = dynamic_cast<CAlphaToolBar*>(bar);
-            if (mode != DesignerMode().number) {
-                EXPECT_NE(alpha, nullptr) << "mode " << mode << " bar " << bar->windowTitle().toStdString();
-                alphaBars += alpha != nullptr;
-            }
+            EXPECT_NE(alpha, nullptr) << "mode " << mode << " bar " << bar->windowTitle().toStdString();
+            alphaBars += alpha != nullptr;
             for (QAction* action : bar->actions()) {
                 if (action->isSeparator() || !action->isVisible())
                     continue;
@@ -85,9 +82,9 @@ TEST_F(AppTest, EveryModesToolBarButtonShowsAPictureOfTheProgram)
         }
     }
     EXPECT_EQ(modes, 7);
-    // The frames of details, orders, images, poses, match and group names, and the cell-layout
-    // bars of the images, poses and match views.
-    EXPECT_EQ(alphaBars, 9);
+    // The frames of details, orders, images, poses, match and group names, the cell-layout
+    // bars of the images, poses and match views, and the designer's four.
+    EXPECT_EQ(alphaBars, 13);
 
     if (QGuiApplication::platformName() != QStringLiteral("offscreen") &&
         !testsupport::ScreenshotFolder().isEmpty()) {

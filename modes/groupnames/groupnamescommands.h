@@ -1,0 +1,28 @@
+#pragma once
+
+// The Group names mode's command ids. Four name the document's commands in this mode: the
+// names reports and the import and export of names.
+
+#include "foundation/commandids.h"
+
+namespace GroupNamesCommand {
+enum : int {
+    InsertPosition = 33801,
+    DeletePositions = 33802,
+    EmptyPositions = 33803,
+    AddRow = 33804,
+    RemoveRow = 33805,
+    MoveNameUp = 33808,
+    MoveNameDown = 33809,
+    MoveRowUp = 33810,
+    MoveRowDown = 33811,
+    NamesLink = DocumentCommand::NamesLink,
+    NamesCheck = DocumentCommand::NamesCheck,
+    FillRowWithMissing = 33815,
+    Export = DocumentCommand::ExportGroupNames,
+    Import = DocumentCommand::ImportGroupNames,
+    ChooseFolder = 33901,
+    DetectFaces = 35438,
+    ApplyRowNames = 35440,
+};
+} // namespace GroupNamesCommand
