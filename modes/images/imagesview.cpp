@@ -820,7 +820,10 @@ void CImagesView::OnJobEvent(Event& event)
         Refill();
     } else if (EventCast<FileRefreshEvent>(event) || EventCast<PrimaryImageIsFirstChangeEvent>(event)) {
         Refill();
-    } else if (EventCast<AspectRatiosChangeEvent>(event)) {
+    } else if (EventCast<AspectRatiosChangeEvent>(event) || EventCast<DetailTagsChangedEvent>(event) ||
+               EventCast<DetailFieldsChangedEvent>(event)) {
+        // The plates name their subjects, families and folders by the job's fields and name
+        // templates.
         m_list->Redraw();
     } else if (EventCast<OptionsChange>(event)) {
         if (GetOptions().ImagesCorrectUseFaceDetect != m_facesPanelOption) {

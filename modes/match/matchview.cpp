@@ -750,5 +750,8 @@ void CMatchView::OnJobEvent(Event& event)
         m_list->RedrawLater(250);
     } else if (EventCast<MatchFilterEvent>(event)) {
         RebuildCells();
+    } else if (EventCast<DetailTagsChangedEvent>(event) || EventCast<DetailFieldsChangedEvent>(event)) {
+        // The cells name their subjects, families and folders by the job's name templates.
+        m_list->Redraw();
     }
 }

@@ -481,6 +481,12 @@ long COrdersGridPage::OnEvent(EventSource*, Event& event)
         Refill();
     } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event)) {
         Refill();
+    } else if (IsEvent<DetailTagsChangedEvent>(event) || IsEvent<DetailFieldsChangedEvent>(event)) {
+        // The rows name their subjects, families and folders by the job's name templates: every
+        // order's rows are made again, and the page names the order under entry anew.
+        m_shown.clear();
+        Refill();
+        OnPageEvent(event);
     } else if (IsEvent<OrdersSortEvent>(event)) {
         SortRows();
     } else if (IsEvent<MergeBeginEvent>(event)) {

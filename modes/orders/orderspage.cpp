@@ -8,6 +8,7 @@
 #include "document/orders/ordersfilter.h"
 #include "document/orders/packages.h"
 #include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
 #include "document/store/peopletypes.h"
 #include "document/store/selectevents.h"
 #include "document/ui/customerdlg.h"
@@ -311,6 +312,9 @@ void COrdersPage::OnPageEvent(Event& event)
         ShowFindResult(FindOrderRows(key->text));
         if (IsActive())
             key->answer = 1;
+    } else if (EventCast<DetailTagsChangedEvent>(event) || EventCast<DetailFieldsChangedEvent>(event)) {
+        if (m_entryRows > 0)
+            Grid().SetItemText(EntryRow(), 2, OrderDescription(m_placeholder));
     }
 }
 

@@ -4,7 +4,10 @@
 // lives, and every dialog the test does not override is a fault of the test, answered as
 // Cancel so that the command goes on and the test reports it.
 
+#include "document/details/details.h"
 #include "document/store/documentdialogs.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,22 @@ protected:
 
 private:
     DocumentDialogs* m_previous;
+};
+
+// File > Fields answered as a user who sets the name template of the subjects ("As tags ...",
+// "Uniquely identifying text for item") and changes nothing else.
+class SubjectNameTemplate : public UnexpectedDocumentDialogs {
+public:
+    explicit SubjectNameTemplate(QString text) : m_text(std::move(text)) {}
+    bool EditDetailFields(QWidget*, CDetailsSetup& setup) override
+    {
+        setup.ItemTags[CDetailsTagSet::SlotUnique] = CDetailsTag(m_text);
+        setup.ItemTags[CDetailsTagSet::SlotIdentifying] = CDetailsTag(m_text);
+        return true;
+    }
+
+private:
+    QString m_text;
 };
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "controls/picklist.h"
 #include "document/store/barcodeevents.h"
 #include "modes/images/imagefinddlg.h"
+#include "support/scripteddialogs.h"
 #include "support/screenshot.h"
 
 #include <QLineEdit>
@@ -157,6 +158,46 @@ TEST_P(ImageFind, MovingOrResizingTheBarHidesItsPopUp)
             Bar().resize(Bar().width(), Bar().height() + 12);
         EXPECT_FALSE(Bar().Popup(CImageFindDlg::Subjects)->isVisible()) << move;
     }
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+// Without a name template a subject shows as the values of all its fields; the template set
+// in File > Fields names it in the plates under its pictures and in the find pop-up at once,
+// and again once the job is opened anew.
+TEST_P(ImageFind, SubjectsShowByTheNameTemplateOfTheJobOnceItIsSet)
+{
+    CIndividualImagesView& view = m_job->View();
+    EXPECT_EQ(AsQString(view.GetCellCaption(m_ids.at(1))), QStringLiteral("Smith, John, S100"));
+    Type(CImageFindDlg::Subjects, QStringLiteral("smith j"));
+    EXPECT_EQ(Listed(CImageFindDlg::Subjects), (QStringList{"Smith, Jane, S200", "Smith, John, S100"}));
+
+    Paints paints;
+    m_job->List().installEventFilter(&paints);
+    {
+        testsupport::SubjectNameTemplate dialog(QStringLiteral("@<First name> @<Last name>"));
+        ASSERT_TRUE(m_job->Document().OnCommand(WindowCommand::DetailFields, nullptr));
+    }
+    QCoreApplication::processEvents();
+    m_job->List().removeEventFilter(&paints);
+    EXPECT_GT(paints.count, 0) << "the plates are drawn again";
+    EXPECT_EQ(AsQString(view.GetCellCaption(m_ids.at(1))), QStringLiteral("John Smith"));
+    EXPECT_EQ(AsQString(view.GetCellCaption(m_ids.at(2))), QStringLiteral("Jane Smith"));
+    Type(CImageFindDlg::Subjects, QStringLiteral("smith j"));
+    EXPECT_EQ(Listed(CImageFindDlg::Subjects), (QStringList{"Jane Smith", "John Smith"}));
+    testsupport::SaveScreenshot(m_job->Frame(), QStringLiteral("images-names-by-template"));
+
+    m_job->Reopen();
+    EXPECT_EQ(AsQString(m_job->View().GetCellCaption(m_ids.at(1))), QStringLiteral("John Smith"));
 }
 
 TEST_P(ImageFind, ASubjectWithoutImagesBeepsAndDisablesTheSteps)

@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "support/answeringprompt.h"
+#include "support/scripteddialogs.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -322,6 +323,31 @@ TEST_F(OrdersPageRows, DescriptionsNameTheSubjectTheCustomerOrTheSet)
     while (m_job.Orders().ParseRowKey(p2).orderKey != u"P2")
         ++p2;
     EXPECT_EQ(Grid().GetItemText(p2 + 1, 1), QStringLiteral("B: Basic x3"));
+}
+
+// Without a name template a subject shows as the values of all its fields; the template set
+// in File > Fields names it in every row at once, the one being entered too.
+TEST_F(OrdersPageRows, RowsNameTheirSubjectsByTheNameTemplateOnceItIsSet)
+{
+    const CObjectID ann = m_job.AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = m_job.AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    const QDate day(2026, 5, 4);
+    Document().AddOrder(MakeOrder(u"P1", 0, day, COrderObject(COrderObject::Subject, ann)));
+    m_job.ShowFrame();
+    Document().FireEvent(SelectOrderObjectEvent({COrderObject::Subject, ben}));
+    const int entry = Grid().GetRowCount() - 1;
+    ASSERT_EQ(Headings(), (QStringList{"P1", ""}));
+    EXPECT_EQ(Grid().GetItemText(1, 2), QStringLiteral("Ann, Archer"));
+    EXPECT_EQ(Grid().GetItemText(entry, 2), QStringLiteral("Ben, Baker"));
+
+    {
+        testsupport::SubjectNameTemplate dialog(QStringLiteral("@First @Last"));
+        ASSERT_TRUE(Document().OnCommand(WindowCommand::DetailFields, nullptr));
+    }
+    ASSERT_EQ(Headings(), (QStringList{"P1", ""}));
+    EXPECT_EQ(Grid().GetItemText(1, 2), QStringLiteral("Ann Archer"));
+    EXPECT_EQ(Grid().GetItemText(Grid().GetRowCount() - 1, 2), QStringLiteral("Ben Baker"));
+    EXPECT_EQ(m_job.Orders().EntryObject(), COrderObject(COrderObject::Subject, ben)) << "the entry goes on";
 }
 
 TEST_F(OrdersPageRows, SortingByCustomerDescendingKeepsPaperOrdersFirstAndHeadingsAboveItems)
