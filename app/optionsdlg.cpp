@@ -473,10 +473,11 @@ bool COptionsPortalPpg::Store()
 
 // The sheet
 
-COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
-    : CPropertySheet(kTitle, parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings())
+COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent, EventSource* events)
+    : CPropertySheet(kTitle, parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings()),
+      m_events(events), m_templates(SearchPaths(SearchPathList::Designs)), m_spins(options.ImagesCorrectSpins),
+      m_jobTypes(options.JobTypes)
 {
-    // No page marks itself modified: Apply stays disabled and changes take effect through OK only.
     // Every page's tab in sight: the sheet grows to them rather than scrolling them.
     m_tabs->setUsesScrollButtons(false);
     const auto add = [&](int pageSelector, COptionsPage* page, const QString& caption) {
@@ -494,6 +495,7 @@ COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
     add(5, new COptionsImageCorrectPpg(*this), tr("Image Faces/Correct"));
     add(7, new COptionsDocumentTypesPpg(*this), tr("Job/file types"));
     add(8, new COptionsPortalPpg(*this), tr("Portal"));
+    OfferApplyOnChanges();
 }
 
 QWidget* COptionsDlg::Control(int id) const
@@ -501,35 +503,54 @@ QWidget* COptionsDlg::Control(int id) const
     return findChild<QWidget*>(QString::number(id));
 }
 
-void COptionsDlg::accept()
+bool COptionsDlg::TakeValues()
 {
     for (COptionsPage* page : m_pages) {
         if (!page->Store()) {
             m_tabs->setCurrentWidget(page);
-            return;
+            return false;
         }
     }
     m_options = m_copy;
     sql::GetPortalSettings() = m_portal;
-    QDialog::accept();
+    return true;
+}
+
+void COptionsDlg::PutIntoEffect()
+{
+    const QStringList templates = SearchPaths(SearchPathList::Designs);
+    if (!PathListsEqual(m_templates, templates)) {
+        CDesigns::RescanFolderLibraries();
+        m_templates = templates;
+    }
+    if (m_spins != m_options.ImagesCorrectSpins || m_jobTypes != m_options.JobTypes) {
+        PromptMessageBox(kRestart, kTitle, MB_OK);
+        m_spins = m_options.ImagesCorrectSpins;
+        m_jobTypes = m_options.JobTypes;
+    }
+    if (m_events)
+        m_events->FireEvent(OptionsChange());
+}
+
+void COptionsDlg::accept()
+{
+    if (TakeValues())
+        QDialog::accept();
+}
+
+bool COptionsDlg::OnApply()
+{
+    if (!TakeValues())
+        return false;
+    PutIntoEffect();
+    return true;
 }
 
 bool RunOptionsDlg(QWidget* parent, int selector, EventSource* events)
 {
-    COptions& options = GetOptions();
-    const QStringList templates = SearchPaths(SearchPathList::Designs);
-    const bool spins = options.ImagesCorrectSpins;
-    const int jobTypes = options.JobTypes;
-
-    COptionsDlg sheet(options, selector, parent);
+    COptionsDlg sheet(GetOptions(), selector, parent, events);
     if (sheet.exec() != QDialog::Accepted)
         return false;
-
-    if (!PathListsEqual(templates, SearchPaths(SearchPathList::Designs)))
-        CDesigns::RescanFolderLibraries();
-    if (spins != options.ImagesCorrectSpins || jobTypes != options.JobTypes)
-        PromptMessageBox(kRestart, kTitle, MB_OK);
-    if (events)
-        events->FireEvent(OptionsChange());
+    sheet.PutIntoEffect();
     return true;
 }

@@ -147,25 +147,41 @@ class COptionsDlg : public CPropertySheet {
     Q_OBJECT
 
 public:
-    // Selector 0 shows every page; 1 to 5, 7 and 8 one page alone.
-    COptionsDlg(COptions& options, int selector, QWidget* parent = nullptr);
+    // Selector 0 shows every page; 1 to 5, 7 and 8 one page alone. `events` hears of the
+    // options that OK or Apply put into effect.
+    COptionsDlg(COptions& options, int selector, QWidget* parent = nullptr, EventSource* events = nullptr);
 
-    // The sheet's copy of the options, which OK copies back.
+    // The sheet's copy of the options, which OK and Apply copy back.
     COptions& Copy() { return m_copy; }
     sql::PortalSettings& PortalCopy() { return m_portal; }
     COptions& Options() { return m_options; }
     QWidget* Control(int id) const;
 
+    // Takes every page's values into the options; false keeps the sheet open on the page that
+    // refused them.
     void accept() override;
+    // Puts the options taken into effect: the template libraries reloaded when their folders
+    // changed, a restart asked for where a change needs one (once a change), OptionsChange
+    // fired. OK leaves it to its caller; Apply does it at once.
+    void PutIntoEffect();
+
+protected:
+    bool OnApply() override;
 
 private:
+    bool TakeValues();
+
     COptions& m_options;
     COptions m_copy;
     sql::PortalSettings m_portal;
     std::vector<COptionsPage*> m_pages;
+    EventSource* m_events;
+    // What the options in effect were when last taken, to tell what changed.
+    QStringList m_templates;
+    bool m_spins;
+    int m_jobTypes;
 };
 
-// Runs the sheet over the options; on OK also reloads the template libraries when their
-// folders changed, asks for a restart where a change needs one and fires OptionsChange
-// through `events`. False after Cancel.
+// Runs the sheet over the options, whose OK and Apply put them into effect and fire
+// OptionsChange through `events`. False after Cancel (what Apply took stays).
 bool RunOptionsDlg(QWidget* parent, int selector, EventSource* events);

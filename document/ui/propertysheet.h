@@ -26,6 +26,12 @@ public:
 protected:
     CPropertySheet(const QString& title, QWidget* parent);
 
+    // From now on a change the user makes on a page (a text, a box, a choice, a list) enables
+    // Apply; Apply runs OnApply, and greys again once it took the changes.
+    void OfferApplyOnChanges();
+    // Puts the pages' values into effect with the sheet open; false when a page refused them.
+    virtual bool OnApply() { return true; }
+
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_apply = nullptr;
 };

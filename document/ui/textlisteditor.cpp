@@ -160,4 +160,6 @@ void CTextListEditor::OnGridNotify(const GridNotify& notify)
 {
     if (notify.code == GVN_SELCHANGED || notify.code == GVN_ROWSCHANGED)
         UpdateButtons();
+    else if (notify.code == GVN_ENDLABELEDIT)
+        emit Changed();
 }

@@ -41,6 +41,7 @@ public:
     void OnBrowse();
 
 signals:
+    // A row was added, removed, moved or edited.
     void Changed();
 
 private:

@@ -237,6 +237,69 @@ TEST_F(OptionsSheet, OkAsksForARestartOnceAndFiresOptionsChange)
     events.Unsubscribe(&count);
 }
 
+// Apply is offered once something changed and puts the change into effect with the sheet
+// still open; it greys again until the next change, and what it applied stays after Cancel.
+TEST_F(OptionsSheet, ApplyIsOfferedAfterAChangeAndPutsItIntoEffectWithTheSheetOpen)
+{
+    EventSource events;
+    EventCount count;
+    events.Subscribe(&count);
+    GetOptions().JobSentToSQL = false;
+    GetOptions().EditImageEXE = QStringLiteral("/usr/bin/gimp");
+    GetOptions().ImagesCorrectUseKbd = true;
+    GetOptions().ImagesCorrect[9] = 0;
+    GetOptions().ViewSizeWidth = 11;
+    const struct {
+        const char* change;
+        std::function<void(COptionsDlg&)> make;
+        std::function<bool()> applied;
+    } changes[] = {
+        {"a box ticked", [](COptionsDlg& sheet) { testsupport::Click(Control<QCheckBox>(sheet, COptionsDocumentTypesPpg::IdSentToSql)); },
+         [] { return GetOptions().JobSentToSQL; }},
+        {"a path typed",
+         [](COptionsDlg& sheet) {
+             auto* editor = Control<QLineEdit>(sheet, COptionsGeneralPpg::IdEditor);
+             editor->setFocus();
+             editor->end(false);
+             QTest::keyClicks(editor, QStringLiteral("-2"));
+         },
+         [] { return GetOptions().EditImageEXE == QStringLiteral("/usr/bin/gimp-2"); }},
+        {"a keypad key's correction picked",
+         [](COptionsDlg& sheet) { Control<QComboBox>(sheet, COptionsImageCorrectPpg::IdKey0 + 9)->setCurrentIndex(12); },
+         [] { return GetOptions().ImagesCorrect[9] == 12; }},
+    };
+    bool shown = false;
+    WhenShown<COptionsDlg>([&](COptionsDlg& sheet) {
+        shown = true;
+        auto* apply = Control<QPushButton>(sheet, CPropertySheet::IdApply);
+        EXPECT_FALSE(apply->isEnabled()) << "nothing to apply yet";
+        for (const auto& change : changes) {
+            change.make(sheet);
+            EXPECT_TRUE(apply->isEnabled()) << change.change;
+            EXPECT_FALSE(change.applied()) << change.change << ": not before Apply";
+            const int before = count.options;
+            apply->click();
+            EXPECT_TRUE(change.applied()) << change.change;
+            EXPECT_EQ(count.options, before + 1) << change.change << ": the program hears of it";
+            EXPECT_FALSE(apply->isEnabled()) << change.change;
+            EXPECT_TRUE(sheet.isVisible());
+        }
+        // A page that refuses its values keeps Apply offered and takes nothing.
+        Control<QLineEdit>(sheet, COptionsGeneralPpg::IdWidth)->setText(QStringLiteral("0"));
+        EXPECT_TRUE(apply->isEnabled());
+        apply->click();
+        EXPECT_TRUE(apply->isEnabled());
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
+        EXPECT_FLOAT_EQ(GetOptions().ViewSizeWidth, 11);
+        Press(sheet, COptionsDlg::IdCancel);
+    });
+    EXPECT_FALSE(RunOptionsDlg(nullptr, 0, &events));
+    EXPECT_TRUE(shown);
+    for (const auto& change : changes)
+        EXPECT_TRUE(change.applied()) << change.change << ": applied stays after Cancel";
+    events.Unsubscribe(&count);
+}
+
 TEST_F(OptionsSheet, ThePathsPageEditsTheThreeSearchLists)
 {
     SearchPaths(SearchPathList::Designs) = QStringList{QStringLiteral("/srv/designs")};
