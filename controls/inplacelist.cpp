@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QAbstractScrollArea>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -18,6 +19,15 @@ CInPlaceList::CInPlaceList(QWidget* grid, int id, int row, int column, bool valu
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFocusPolicy(Qt::StrongFocus);
 }
+
+namespace {
+
+// Entries the list shows at once; more scroll.
+constexpr int kMostLinesShown = 16;
+// A pause after which typing starts a new search.
+constexpr qint64 kTypingPauseMs = 1000;
+
+} // namespace
 
 CInPlaceList::CInPlaceList(QWidget* grid, const QRect& cellRect, int id, int row, int column,
                            const GridChoices& choices, const QVariant& value, int)
@@ -55,16 +65,61 @@ void CInPlaceList::Open(const QRect& cellRect, const QStringList& texts)
     int widest = 0;
     for (const QString& text : texts)
         widest = std::max(widest, metrics.horizontalAdvance(text));
-    const int width = widest + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) +
-                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const QRect under(cellRect.left(), cellRect.top() + cellRect.height(), std::max(width, cellRect.width()),
-                      4 * cellRect.height());
-    setGeometry(QRect(m_grid ? m_grid->mapToGlobal(under.topLeft()) : under.topLeft(), under.size()));
+    const int frame = 2 * frameWidth();
+    const int lines = std::clamp(int(texts.size()), 1, kMostLinesShown);
+    QRect placed(QPoint(), QSize(std::max(widest + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) +
+                                              style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+                                          cellRect.width()),
+                                 lines * GetItemHeight() + frame));
+    const QRect cell(m_grid ? m_grid->mapToGlobal(cellRect.topLeft()) : cellRect.topLeft(), cellRect.size());
+    placed.moveTopLeft(cell.bottomLeft() + QPoint(0, 1));
+    // Where the screen ends below the cell, the list opens above it if it has more room there.
+    if (const QScreen* screen = m_grid ? m_grid->screen() : nullptr) {
+        const QRect room = screen->availableGeometry();
+        const int below = room.bottom() - cell.bottom();
+        const int above = cell.top() - room.top();
+        if (placed.height() > below && above > below)
+            placed.moveBottom(cell.top() - 1);
+        placed.setHeight(std::min(placed.height(), std::max(above, below)));
+        if (placed.top() < room.top())
+            placed.moveTop(room.top());
+    }
+    setGeometry(placed);
 
     SetCurSel(m_startIndex);
     setFocus(Qt::OtherFocusReason);
     show();
     EnsureVisible(m_startIndex);
+}
+
+void CInPlaceList::TypeAhead(const QString& typed)
+{
+    const bool fresh = m_typed.isEmpty() || !m_typing.isValid() || m_typing.elapsed() > kTypingPauseMs;
+    m_typing.restart();
+    m_typed = fresh ? typed : m_typed + typed;
+    const int count = GetCount();
+    if (count == 0)
+        return;
+    // One letter typed again and again steps through the entries that begin with it, from the
+    // entry after the current one; a longer prefix may still be the current entry's.
+    const bool repeated = m_typed.count(m_typed.front()) == m_typed.size();
+    const QString prefix = repeated ? m_typed.left(1) : m_typed;
+    const int current = GetCurSel();
+    const int start = current < 0 ? 0 : repeated ? current + 1 : current;
+    for (int step = 0; step < count; ++step) {
+        const int index = (start + step) % count;
+        if (!IsSeparator(index) && item(index)->text().startsWith(prefix, Qt::CaseInsensitive)) {
+            SetCurSel(index);
+            EnsureVisible(index);
+            viewport()->update();
+            return;
+        }
+    }
+    // Letters that begin no entry together: the last one starts a search of its own.
+    if (!fresh) {
+        m_typed.clear();
+        TypeAhead(typed);
+    }
 }
 
 void CInPlaceList::OnItemPicked(int)
@@ -106,9 +161,32 @@ void CInPlaceList::keyPressEvent(QKeyEvent* event)
         viewport()->update();
         EndWithKey(kEndKeyEscape);
         return;
-    default:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool home = event->key() == Qt::Key_Home;
+        for (int index = home ? 0 : GetCount() - 1; index >= 0 && index < GetCount(); index += home ? 1 : -1) {
+            if (!IsSeparator(index)) {
+                SetCurSel(index);
+                EnsureVisible(index);
+                break;
+            }
+        }
+        m_typed.clear();
+        viewport()->update();
+        return;
+    }
+    default: {
+        const QString typed = event->text();
+        if (!ctrl && !(event->modifiers() & Qt::AltModifier) && !typed.isEmpty() && typed.front().isPrint() &&
+            !typed.front().isSpace()) {
+            TypeAhead(typed);
+            return;
+        }
         break;
     }
+    }
+    // Any other key ends a typed search.
+    m_typed.clear();
     CPickList::keyPressEvent(event);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // The grid's drop-down editor for a cell with a list of choices: a pop-up pick list placed under
-// the cell (screen coordinates), at least as wide as the cell and four cell heights tall, with
-// the grid's font and the focus. It ends when it loses the focus: it then emits EndEdit once,
-// built from the current entry, with the key that ended the edit in param, hides and deletes
-// itself.
+// the cell (above it where the screen has more room there; screen coordinates), at least as
+// wide as the cell and tall enough for every choice up to sixteen, with the grid's font and
+// the focus. The arrow keys, Home and End move through it; typed letters find the entry that
+// begins with them (the same letter again: the next such entry). It ends when it loses the
+// focus: it then emits EndEdit once, built from the current entry, with the key that ended the
+// edit in param, hides and deletes itself.
 //
 // In value mode the entries are the column's choices and the result is the picked value (mask
 // GVIF_PARAM | GVIF_VALUE, an empty value when no entry is current); in text mode the entries
@@ -14,6 +16,7 @@
 #include "controls/inplacecell.h"
 #include "controls/picklist.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 class CInPlaceList : public CPickList, public CInPlaceCell {
@@ -41,12 +44,17 @@ protected:
 
 private:
     CInPlaceList(QWidget* grid, int id, int row, int column, bool valueMode);
-    // Places the list under the cell, wide enough for the texts, and takes the focus.
+    // Places the list by the cell, wide enough for the texts, and takes the focus.
     void Open(const QRect& cellRect, const QStringList& texts);
+    // Makes current the entry that begins with what was typed lately.
+    void TypeAhead(const QString& typed);
     void EndWithKey(int key);
     void SendResult();
 
     QWidget* m_grid;
     bool m_valueMode;
     int m_startIndex = -1;
+    // The letters typed without a pause, and when the last came.
+    QString m_typed;
+    QElapsedTimer m_typing;
 };

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST_F(InPlaceListTest, OpensUnderTheCellWithTheCellsValueCurrent)
     EXPECT_EQ(list->GetCurSel(), 2);
     const QPoint under = m_grid.mapToGlobal(QPoint(kCell.left(), kCell.top() + kCell.height()));
     EXPECT_EQ(list->geometry().topLeft(), under);
-    EXPECT_EQ(list->height(), 4 * kCell.height());
+    EXPECT_EQ(list->VisibleLines(), kSizes.size()) << "every choice in sight";
     EXPECT_EQ(list->width(), kCell.width()); // the texts are narrower than the cell
 
     const QStringList wide{QStringLiteral("A choice much wider than the cell it drops from")};
@@ -200,6 +201,32 @@ TEST_F(InPlaceListTest, UpAndDownWithoutCtrlMoveTheCurrentEntry)
     EXPECT_EQ(Ended().value, QVariant(30));
 }
 
+// Letters typed find the entry that begins with them: one letter again steps to the next
+// such entry and round, letters typed together narrow the search, a key between them starts
+// it anew; Home and End go to the ends.
+TEST_F(InPlaceListTest, TypedLettersFindTheirEntryAndHomeAndEndTheEnds)
+{
+    const QStringList finishes{"Matte", "Metallic", "Mirror", "Gloss", "Lustre"};
+    CInPlaceList* list = OpenTexts(finishes, QStringLiteral("Gloss"));
+    const struct {
+        const char* typed; // letters, or a key's name
+        int key;
+        const char* current;
+    } steps[] = {{"m", 0, "Matte"},    {"m", 0, "Metallic"}, {"m", 0, "Mirror"},   {"m", 0, "Matte"},
+                 {"", Qt::Key_Down, "Metallic"}, {"mi", 0, "Mirror"},  {"L", 0, "Lustre"},  {"", Qt::Key_Home, "Matte"},
+                 {"", Qt::Key_End, "Lustre"},    {"x", 0, "Lustre"}};
+    for (const auto& step : steps) {
+        if (step.key)
+            QTest::keyClick(list, Qt::Key(step.key));
+        else
+            QTest::keyClicks(list, QString::fromLatin1(step.typed));
+        EXPECT_EQ(list->GetCurText(), QString::fromLatin1(step.current)) << step.typed << " " << step.key;
+    }
+    EXPECT_TRUE(m_results.empty()) << "typing picks nothing by itself";
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Ended().text, QStringLiteral("Lustre"));
+}
+
 TEST_F(InPlaceListTest, EscPutsTheStartingEntryBack)
 {
     for (const QVariant& start : {QVariant(20), QVariant()}) {
@@ -232,13 +259,11 @@ TEST_F(InPlaceListTest, Screenshot)
     m_grid.resize(260, 180);
     m_grid.setAutoFillBackground(true);
     CInPlaceList* list = OpenValues(QVariant(30));
-    // The lines that fit four cells' height, from the first, each text whole, the rest
-    // behind the scroll bar.
+    // Every choice in sight, each text whole, no scroll bar.
     const int lines = list->VisibleLines();
-    ASSERT_GE(lines, 3);
-    ASSERT_LT(lines, kSizes.size());
+    ASSERT_EQ(lines, kSizes.size());
     EXPECT_EQ(list->GetTopIndex(), 0);
-    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
     const QRect room = list->viewport()->rect();
     for (int entry = 0; entry < lines; ++entry) {
         const QRect line = list->visualItemRect(list->item(entry));

@@ -4,6 +4,7 @@
 // saved there as pictures.
 
 #include "controls/gridctrl.h"
+#include "controls/picklist.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/detailstagsdlg.h"
 #include "platform/prompt.h"
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,44 @@ TEST_F(FieldsSheet, PagesListTheirFieldsAndOfferTheirSpecialKinds)
     sheet.Tabs()->setCurrentIndex(0);
     Focus(1);
     testsupport::SaveScreenshot(sheet, QStringLiteral("detailfields-sheet"));
+}
+
+// The Special list of a field, opened with a click on its cell: every kind in sight, its
+// entry found by the letters typed, moved through with the arrow keys, taken with Return. The
+// keys reach the sheet's window as a user's do.
+TEST_F(FieldsSheet, TheSpecialListShowsEveryKindAndFollowsTypingAndArrowKeys)
+{
+    CGridCtrl& grid = Grid(0);
+    grid.setFocus();
+    Focus(1, kSpecial);
+    QRect cell;
+    ASSERT_TRUE(grid.GetCellRect(1, kSpecial, &cell));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QWindow* window = sheet.windowHandle();
+    auto* list = qobject_cast<CPickList*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "a click on the focused cell opens its list";
+    EXPECT_EQ(list->GetCurText(), QStringLiteral("[none]"));
+    QTest::keyClick(window, Qt::Key_L);
+    EXPECT_EQ(list->GetCount(), 12);
+    EXPECT_GE(list->VisibleLines(), list->GetCount()) << "every kind in sight without scrolling";
+    testsupport::SaveScreenshot(sheet, QStringLiteral("detailfields-special-list-sheet"));
+    testsupport::SaveScreenshot(*list, QStringLiteral("detailfields-special-list"));
+
+    const struct {
+        int key;
+        const char* current;
+    } steps[] = {{0, "last name"}, {Qt::Key_Down, "middle name"}, {Qt::Key_H, "height"},
+                 {Qt::Key_Up, "sort"},  {Qt::Key_U, "unique field"}, {Qt::Key_End, "order field"},
+                 {Qt::Key_Home, "[none]"}, {Qt::Key_B, "birthdate"}};
+    for (const auto& step : steps) {
+        if (step.key)
+            QTest::keyClick(window, Qt::Key(step.key));
+        EXPECT_EQ(list->GetCurText(), QString::fromLatin1(step.current)) << step.current;
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(grid.GetItemText(1, kSpecial), QStringLiteral("birthdate"));
+    EXPECT_TRUE(sheet.isVisible()) << "Return took the entry, not the sheet's OK";
 }
 
 struct DuplicateCase {
