@@ -1,5 +1,9 @@
 #include "imaging/barcode/barcodesymbol.h"
 
+#include "foundation/infosource.h"
+#include "platform/variant.h"
+#include "platform/widetext.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -108,6 +112,49 @@ BarcodeSymbol EncodeBarcode(LONG symbology, bool twoDimensional, const QString& 
     if (!result.valid)
         result.error = QStringLiteral("Barcode has no bars");
     return result;
+}
+
+namespace {
+
+// Answers every field of a text with the same stand-in, counting the fields.
+class StandInFields : public CInfoSource {
+public:
+    explicit StandInFields(QString standIn) : CInfoSource(nullptr), m_standIn(std::move(standIn)) {}
+
+    bool GetValue(const CStringW*, const CStringW&, int, VARIANT& value, int) override
+    {
+        ++fields;
+        value = VariantFromQString(m_standIn);
+        return true;
+    }
+
+    int fields = 0;
+
+private:
+    QString m_standIn;
+};
+
+} // namespace
+
+BarcodeSymbol EncodeBarcodeOfFields(LONG symbology, bool twoDimensional, const QString& text)
+{
+    StandInFields digits(QStringLiteral("1234567890"));
+    const QString filled = AsQString(digits.ExpandFields(AsCString(text)));
+    BarcodeSymbol symbol = EncodeBarcode(symbology, twoDimensional, filled);
+    if (digits.fields == 0)
+        return symbol;
+    // Codabar's values begin and end with one of its start and stop letters.
+    if (!symbol.valid && !twoDimensional && symbology == BARCODE_SYMBOLOGY_CODABAR) {
+        StandInFields framed(QStringLiteral("A1234567890A"));
+        BarcodeSymbol codabar = EncodeBarcode(symbology, twoDimensional, AsQString(framed.ExpandFields(AsCString(text))));
+        if (codabar.valid)
+            symbol = codabar;
+    }
+    if (symbol.valid) {
+        for (BarcodeSymbol::Text& line : symbol.texts)
+            line.text = text;
+    }
+    return symbol;
 }
 
 QRectF BarcodePlacement(const BarcodeSymbol& symbol, const QRectF& target, const BarcodeDrawOptions& options)

@@ -57,6 +57,13 @@ struct BarcodeSymbol {
 // code. An unknown symbology is refused like a text zint refuses.
 BarcodeSymbol EncodeBarcode(LONG symbology, bool twoDimensional, const QString& text);
 
+// The barcode of a design's text whose fields ("@ID", "NR-@<Subject ID>") are not filled yet,
+// as the designer shows it: each field stands in as digits, which every symbology takes, and
+// the line under the bars shows the text with its fields. A text no field could make
+// encodable (a character the symbology has not) is refused with the reason. A text without
+// fields is encoded as a sheet encodes it ("@@" an at sign).
+BarcodeSymbol EncodeBarcodeOfFields(LONG symbology, bool twoDimensional, const QString& text);
+
 struct BarcodeDrawOptions {
     DWORD color = 0;         // COLORREF of the bars and the text under them
     LONG alignment = BARCODE_ALIGN_CENTER;

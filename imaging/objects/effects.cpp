@@ -331,6 +331,23 @@ double EffectMargin(const QVector<ImageEffectPtr>& effects, const EffectDrawing&
     return std::ceil(margin) + 1;
 }
 
+double EffectReachAtMost(IObjectEffects& object, double side)
+{
+    LONG count = 0;
+    if (FAILED(object.GetEffectCount(&count)) || count <= 0)
+        return 0;
+    QVector<ImageEffectPtr> effects;
+    for (LONG i = 0; i < count; ++i) {
+        ImageEffectPtr effect;
+        if (SUCCEEDED(object.GetEffect(i, &effect)))
+            effects.append(effect);
+    }
+    EffectDrawing longest;
+    longest.toPixels = [side](LONG, double) { return side; };
+    longest.reach = side;
+    return EffectMargin(effects, longest);
+}
+
 QImage ComposeEffects(QImage layer, const QVector<ImageEffectPtr>& effects, const EffectDrawing& drawing)
 {
     // Effects are soft: on a large layer they are worked out on a smaller copy and drawn

@@ -78,6 +78,10 @@ OVU_EFFECT_KINDS(OVU_EFFECT_INTERFACE)
 #undef OVU_EFFECT_INTERFACE
 #undef OVU_EFFECT_PROPERTY
 
+// How far, in pixels, the effects of an object whose larger side is `side` pixels may paint
+// beyond it: each of their lengths is drawn no longer than that side. 0 without effects.
+double EffectReachAtMost(IObjectEffects& effects, double side);
+
 // A new effect of the kind with zero values (E_INVALIDARG for an unknown kind).
 HRESULT CreateImageEffect(LONG kind, ImageEffectPtr* effect);
 

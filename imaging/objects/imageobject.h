@@ -57,6 +57,7 @@ enum : LONG {
 enum : LONG {
     DRAW_NO_EFFECTS = 0x1,       // draw the object without its effects
     DRAW_NO_PLACEHOLDERS = 0x2,  // empty holders and frames draw nothing (printing)
+    DRAW_UNFILLED_FIELDS = 0x4,  // a design as the designer shows it: texts hold fields, not values
     PARSE_NESTED = 0x1,          // parse the objects of nested composites too
 };
 

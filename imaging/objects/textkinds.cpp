@@ -640,10 +640,14 @@ public:
 protected:
     HRESULT DrawSymbol(const ObjectPaint& paint, bool twoDimensional, BarcodeDrawOptions options)
     {
-        if (!m_symbol || m_symbolText != m_text || m_symbolSymbology != m_symbology) {
-            m_symbol = std::make_shared<BarcodeSymbol>(EncodeBarcode(m_symbology, twoDimensional, m_text));
+        // In the designer the text still holds its fields; a sheet draws it filled.
+        const bool fields = paint.flags & DRAW_UNFILLED_FIELDS;
+        if (!m_symbol || m_symbolText != m_text || m_symbolSymbology != m_symbology || m_symbolOfFields != fields) {
+            m_symbol = std::make_shared<BarcodeSymbol>(fields ? EncodeBarcodeOfFields(m_symbology, twoDimensional, m_text)
+                                                              : EncodeBarcode(m_symbology, twoDimensional, m_text));
             m_symbolText = m_text;
             m_symbolSymbology = m_symbology;
+            m_symbolOfFields = fields;
         }
         options.color = m_color;
         options.textLength = m_text.size();
@@ -680,6 +684,7 @@ private:
     std::shared_ptr<const BarcodeSymbol> m_symbol; // the last encoding, shared by copies
     QString m_symbolText;
     LONG m_symbolSymbology = -1;
+    bool m_symbolOfFields = false;
 };
 
 class BarcodeObject final : public CopiedKind<BarcodeObject, BarcodeBase<IBarcodeObject>>, public IBarcodeLayout {

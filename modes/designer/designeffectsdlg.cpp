@@ -142,10 +142,21 @@ CDesignEffectPpg::CDesignEffectPpg(Kind kind, CDesignEffects& effects, QWidget* 
                                                    : QStringList{"&Size"};
     for (size_t i = 0; i < m_lengths.size(); ++i) {
         m_lengths[i].edit = new wcSliderButton_Dimension(this);
+        // Beside the length, while the typed value goes beyond what it may be.
+        m_lengths[i].limit = new QLabel(this);
+        m_lengths[i].limit->hide();
+        grid->addWidget(m_lengths[i].limit, row, 2);
         addRow(labels.at(int(i)), m_lengths[i].edit);
     }
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
+    // The fields keep their width when words show beside them: the sheet grows instead.
+    int fieldWidth = 0;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (QLayoutItem* field = grid->itemAtPosition(r, 1))
+            fieldWidth = std::max(fieldWidth, field->sizeHint().width());
+    }
+    grid->setColumnMinimumWidth(1, fieldWidth);
 
     Open();
 
@@ -209,8 +220,19 @@ void CDesignEffectPpg::SetRanges(LONG units)
 {
     m_scale = EffectUnitScale(units);
     const double base = m_scale * EffectLengthBase(m_effects.context, units);
+    // A length reaches as far as the slider does, typed or not.
     for (LengthField& length : m_lengths)
-        length.edit->SetRange(0, int(base / length.divisor), false);
+        length.edit->SetRange(0, int(base / length.divisor), true);
+}
+
+void CDesignEffectPpg::ShowRefusedLengths()
+{
+    for (const LengthField& length : m_lengths) {
+        const bool beyond = length.edit->CheckText() == wcSliderButton::TextOutOfRange;
+        if (beyond)
+            length.limit->setText(tr("at most %1: %1 is taken").arg(length.edit->GetSliderMaximum()));
+        length.limit->setVisible(beyond);
+    }
 }
 
 void CDesignEffectPpg::ShowLengths()
@@ -245,6 +267,11 @@ int CDesignEffectPpg::Read(wcSliderButton* edit, int opening) const
     return edit->GetValue();
 }
 
+int CDesignEffectPpg::ReadLength(const LengthField& length) const
+{
+    return std::clamp(Read(length.edit, length.opening), 0, std::max(0, length.edit->GetSliderMaximum()));
+}
+
 void CDesignEffectPpg::OnUnitsPicked()
 {
     if (!m_units->HasCurValue())
@@ -254,7 +281,7 @@ void CDesignEffectPpg::OnUnitsPicked()
         return;
     std::vector<int> shown;
     for (LengthField& length : m_lengths) {
-        shown.push_back(ConvertEffectLength(Read(length.edit, length.opening), m_currentUnits, wanted));
+        shown.push_back(ConvertEffectLength(ReadLength(length), m_currentUnits, wanted));
         length.opening = ConvertEffectLength(length.opening, m_currentUnits, wanted);
     }
     m_showing = true;
@@ -273,6 +300,7 @@ void CDesignEffectPpg::OnChange()
 {
     if (m_showing)
         return;
+    ShowRefusedLengths();
     WriteBack();
     if (m_apply)
         m_apply();
@@ -288,7 +316,7 @@ void CDesignEffectPpg::WriteBack()
         *m_unitsValue = m_units->GetCurInt();
     *m_colourValue = m_colour->GetColour();
     for (LengthField& length : m_lengths)
-        *length.value = float(Read(length.edit, length.opening)) / m_scale;
+        *length.value = float(ReadLength(length)) / m_scale;
 }
 
 CDesignEffectsDlg::CDesignEffectsDlg(CDesignEffects& effects, QWidget* parent, std::function<void()> apply)

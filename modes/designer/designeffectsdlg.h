@@ -16,6 +16,7 @@
 class CColourPicker;
 class CMenuList;
 class QCheckBox;
+class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 
@@ -63,6 +64,7 @@ private:
         int divisor; // of the slider's maximum
         wcSliderButton* edit = nullptr;
         int opening = 0;
+        QLabel* limit = nullptr;
     };
 
     void Open();
@@ -73,6 +75,10 @@ private:
     void OnChange();
     void WriteBack();
     int Read(wcSliderButton* edit, int opening) const;
+    // A length as typed, held within its slider's range.
+    int ReadLength(const LengthField& length) const;
+    // Says beside each typed length that goes beyond its range how far it may go.
+    void ShowRefusedLengths();
 
     Kind m_kind;
     ovuImage::CDesignEffects& m_effects;

@@ -73,8 +73,9 @@ bool AllowsVersion(CDesign& design, int version)
 const QString kNotSaved = QStringLiteral("Template design has not been saved. Save?"); // 1072
 const QString kCannotOpen = QStringLiteral("Cannot open template file!");
 const QString kCompacting = QStringLiteral("Compacting file ... please wait."); // 899
-const QString kOpenTitle = QStringLiteral("Open job");                            // 562
-const QString kSaveTitle = QStringLiteral("Save job");                            // 563
+// The dialogs name what they open and save: a design, not the job.
+const QString kOpenTitle = QStringLiteral("Open template design");
+const QString kSaveTitle = QStringLiteral("Save template design");
 
 const CommandTable& Menus()
 {

@@ -4,6 +4,7 @@
 
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "imaging/objects/effects.h"
 #include "platform/safearray.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
@@ -261,10 +262,6 @@ void CImageCompositeCtrl::QueryItems()
     QRegion dirty;
     if (m_rootDecorated || wasDecorated)
         dirty += m_imageRect;
-    const auto grown = [](const QRect& r) {
-        const int m = std::max(r.width(), r.height()) / 2 + 4;
-        return r.adjusted(-m, -m, m, m);
-    };
     const size_t n = std::max(items.size(), m_items.size());
     for (size_t i = 1; i < n; ++i) {
         const Item* before = i < m_items.size() ? &m_items[i] : nullptr;
@@ -272,13 +269,23 @@ void CImageCompositeCtrl::QueryItems()
         if (before && after && before->object == after->object && before->rect == after->rect)
             continue;
         if (before)
-            dirty += grown(before->rect);
+            dirty += PaintedRect(*before);
         if (after)
-            dirty += grown(after->rect);
+            dirty += PaintedRect(*after);
     }
     m_items = std::move(items);
     if (!dirty.isEmpty())
         update(dirty.intersected(m_imageRect));
+}
+
+QRect CImageCompositeCtrl::PaintedRect(const Item& item)
+{
+    const QRect& r = item.rect;
+    const int side = std::max(r.width(), r.height());
+    int m = side / 2 + 4;
+    if (auto* effects = dynamic_cast<IObjectEffects*>(item.object.get()))
+        m = std::max(m, int(std::ceil(EffectReachAtMost(*effects, side))) + 4);
+    return r.adjusted(-m, -m, m, m);
 }
 
 bool CImageCompositeCtrl::IsRootItem(const ParseItemPtr& item) const
@@ -572,20 +579,18 @@ void CImageCompositeCtrl::PaintComposite(QPainter& painter, const QRect& clip)
     HRESULT hr = S_OK;
     if (m_rootDecorated) {
         // The root as a whole, so that its own mask and effects show as they print.
-        hr = m_device->DrawObject(source, m_root, &painter, mapping, logical, ObjectAttributes{1, logical}, 0);
+        hr = m_device->DrawObject(source, m_root, &painter, mapping, logical, ObjectAttributes{1, logical}, DRAW_UNFILLED_FIELDS);
     } else {
         // A plain root draws the same object by object, so that a small change draws only
         // the objects it touches.
         for (size_t i = 1; i < m_items.size(); ++i) {
-            const QRect& r = m_items[i].rect;
-            const int m = std::max(r.width(), r.height()) / 2 + 4;
-            if (!r.adjusted(-m, -m, m, m).intersects(clip))
+            if (!PaintedRect(m_items[i]).intersects(clip))
                 continue;
             auto object = std::dynamic_pointer_cast<IImageObject>(m_items[i].object);
             OvuFrame frame;
             if (!object || FAILED(m_items[i].item->GetFrame(&frame)))
                 continue;
-            m_device->DrawObject(source, object, &painter, mapping, logical, ObjectAttributes{1, frame}, 0);
+            m_device->DrawObject(source, object, &painter, mapping, logical, ObjectAttributes{1, frame}, DRAW_UNFILLED_FIELDS);
         }
     }
     painter.restore();
@@ -670,12 +675,16 @@ void CImageCompositeCtrl::paintEvent(QPaintEvent* event)
         // A paint cannot report: what did not draw stays white.
     }
     painter.save();
+    // Outlines inverted over the design, so that they show on any colour and leave in sight
+    // what lies inside: the frame of a new object dashed, the rubber band dotted.
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    if (m_insertFrameVisible && !InsertRect().isEmpty())
-        painter.fillRect(InsertRect(), Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    if (m_insertFrameVisible && !InsertRect().isEmpty()) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.drawRect(InsertRect().adjusted(0, 0, -1, -1));
+    }
     if (m_trackState == TrackBand && m_trackStart != m_trackEnd) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
         painter.drawRect(BandRect());
     }
     painter.restore();

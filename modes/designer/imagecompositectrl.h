@@ -160,6 +160,9 @@ private:
     int IndexOfItem(const ovuImage::ParseItemPtr& item) const;
     ovuImage::OvuFrame ConvertedFrame(const ovuImage::ParseItemPtr& item) const;
     static QRect DeviceRect(const ovuImage::ParseItemPtr& item);
+    // The rectangle an item may paint: a text may run over its frame, and effects reach out as
+    // far as their lengths do.
+    static QRect PaintedRect(const Item& item);
     std::shared_ptr<ovuImage::IImageComposite> ParentComposite(const ovuImage::ParseItemPtr& item) const;
 
     // Selection parts.

@@ -290,28 +290,78 @@ TEST(BarcodeObject, ARefusedTextPrintsNothingAndTellsWhy)
     EXPECT_EQ(barcode->GetEncodeError(&error), S_FALSE);
 }
 
-// A design's Code 39 barcode of a field ("@ID") cannot encode its "@" until the field is
-// filled: on screen its frame says so in red rather than staying blank.
-TEST(BarcodeObject, ARefusedTextShowsItsRefusalOnScreen)
+struct ScreenCase {
+    const char* name;
+    LONG symbology;
+    const char* text;
+    // The words on screen for a text the symbology cannot encode; none: bars are drawn.
+    const char* refusal;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os)
+{
+    *os << c.name << " \"" << c.text << "\"";
+}
+
+class BarcodeOnScreen : public testing::TestWithParam<ScreenCase> {};
+
+// A design's barcode of a field ("@ID") is filled on every sheet: on screen it shows bars as
+// a barcode of that field will. Only a text the symbology can never encode, whatever the
+// fields hold, has its frame say so in red.
+TEST_P(BarcodeOnScreen, AFieldShowsAsBarsAndOnlyATextThatCannotBeEncodedShowsItsRefusal)
+{
+    const ScreenCase& c = GetParam();
+    const ImageObjectPtr object = Object(KIND_BARCODE);
+    auto barcode = As<IBarcodeObject>(object);
+    barcode->SetSymbology(c.symbology);
+    barcode->SetText(QString::fromUtf8(c.text));
+    const QImage shown = DrawOnPage(object, 3, 1, 100, DRAW_UNFILLED_FIELDS);
+    int red = 0;
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor colour = shown.pixelColor(x, y);
+            red += colour.red() > 120 && colour.green() < 80 && colour.blue() < 80;
+            dark += colour.red() < 60 && colour.green() < 60 && colour.blue() < 60;
+        }
+    QString error;
+    if (!c.refusal) {
+        EXPECT_EQ(red, 0) << "no warning for a field";
+        EXPECT_GT(dark, 2000) << "the bars are drawn";
+        EXPECT_EQ(barcode->GetEncodeError(&error), S_FALSE) << error.toStdString();
+        return;
+    }
+    EXPECT_GT(red, 100) << "the frame and the words are drawn";
+    ASSERT_EQ(barcode->GetEncodeError(&error), S_OK);
+    const QString said = BarcodeRefusalText(c.symbology, false, QString::fromUtf8(c.text), error);
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.refusal))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Error"))) << "zint's number stays out of the words";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BarcodeOnScreen,
+    testing::Values(ScreenCase{"Code 39 of a field", BARCODE_SYMBOLOGY_CODE39, "@ID", nullptr},
+                    ScreenCase{"Code 39 of letters and a field", BARCODE_SYMBOLOGY_CODE39, "NR-@ID", nullptr},
+                    ScreenCase{"Code 128 of a quoted field", BARCODE_SYMBOLOGY_CODE128, "@<Subject ID>", nullptr},
+                    ScreenCase{"Interleaved 2 of 5 of a field", BARCODE_SYMBOLOGY_INTERLEAVED_2_OF_5, "@ID", nullptr},
+                    ScreenCase{"Codabar of a field", BARCODE_SYMBOLOGY_CODABAR, "@ID", nullptr},
+                    ScreenCase{"Code 39 of a character it has not", BARCODE_SYMBOLOGY_CODE39, "A#1",
+                               "Code 39 cannot encode \"A#1\": Invalid character"},
+                    ScreenCase{"Code 39 of a field beside a character it has not", BARCODE_SYMBOLOGY_CODE39, "@ID#",
+                               "Code 39 cannot encode \"@ID#\": Invalid character"},
+                    ScreenCase{"Interleaved 2 of 5 of letters", BARCODE_SYMBOLOGY_INTERLEAVED_2_OF_5, "AB@ID",
+                               "Interleaved 2 of 5 cannot encode \"AB@ID\""}));
+
+// On a sheet the fields are filled: what the barcode holds is the value, at signs and all.
+TEST(BarcodeObject, AFilledFieldDrawsTheBarsOfItsValue)
 {
     const ImageObjectPtr object = Object(KIND_BARCODE);
     auto barcode = As<IBarcodeObject>(object);
     barcode->SetSymbology(BARCODE_SYMBOLOGY_CODE39);
     barcode->SetText(QStringLiteral("@ID"));
-    const QImage shown = DrawOnPage(object, 3, 1, 100);
-    int red = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QColor c = shown.pixelColor(x, y);
-            red += c.red() > 120 && c.green() < 80 && c.blue() < 80;
-        }
-    EXPECT_GT(red, 100) << "the frame and the words are drawn";
+    DrawOnPage(object, 3.5, 1.2, 150);
     QString error;
-    ASSERT_EQ(barcode->GetEncodeError(&error), S_OK);
-    const QString said = BarcodeRefusalText(BARCODE_SYMBOLOGY_CODE39, false, QStringLiteral("@ID"), error);
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Code 39 cannot encode \"@ID\": Invalid character"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Error"))) << "zint's number stays out of the words";
-
+    EXPECT_EQ(barcode->GetEncodeError(&error), S_OK) << "a value with an at sign is no field";
     barcode->SetText(QStringLiteral("A-1042"));
     EXPECT_EQ(ReadBack(DrawOnPage(object, 3.5, 1.2, 150), ZXing::BarcodeFormat::Code39, false), QStringLiteral("A-1042"))
         << "a filled field draws its bars";

@@ -4,6 +4,7 @@
 #include "designcanvas.h"
 
 #include "support/answeringprompt.h"
+#include "support/screenshot.h"
 
 using namespace designtest;
 
@@ -80,6 +81,31 @@ TEST_F(CanvasTest, ARubberBandSelectsTheObjectsWhoseCentreItHolds)
     EXPECT_EQ(View().SelectionCount(), 2);
     EXPECT_FALSE(View().IsRootSelected());
     EXPECT_EQ(Ctrl().GetTrackState(), int(CImageCompositeCtrl::Idle));
+}
+
+// While the frame of a new object is dragged, the design stays in sight inside it: the frame
+// is an outline, not a filled block.
+TEST_F(CanvasTest, TheFrameOfANewObjectIsAnOutlineOverTheDesign)
+{
+    Show({Inches(3.5, 2, 1, 1)});
+    const QImage before = Ctrl().grab().toImage();
+    View().OnCommand(ID_INSERT_HOLE);
+    const QPoint from = At(2.5, 1);
+    const QPoint to = At(5, 3);
+    Press(from);
+    for (int i = 1; i <= 4; ++i)
+        Move(from + (to - from) * i / 4);
+    const QImage shown = Ctrl().grab().toImage();
+    testsupport::SaveScreenshot(shown, QStringLiteral("designer-new-object-frame"));
+
+    for (const QPoint& inside : {At(2.8, 2.8), At(3.5, 2)})
+        EXPECT_EQ(shown.pixelColor(inside), before.pixelColor(inside)) << "the paper and the object inside the frame";
+    const QRect frameShown = QRect(from, to).normalized();
+    int outline = 0;
+    for (int x = frameShown.left() + 2; x < frameShown.right() - 2; ++x)
+        outline += shown.pixelColor(x, frameShown.top()) != before.pixelColor(x, frameShown.top());
+    EXPECT_GT(outline, frameShown.width() / 3) << "its top edge is drawn";
+    Release(to);
 }
 
 TEST_F(CanvasTest, DraggingAnObjectMovesItByTheSnappedDistanceAsOneUndoStep)

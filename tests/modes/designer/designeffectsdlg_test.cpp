@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,58 @@ TEST(EffectsDialog, ChangingTheUnitConvertsTheLengthsBothWays)
     f.page->Length(0)->clear();
     EXPECT_FLOAT_EQ(f.effects.dropShadow.distance, 0.15f) << "an empty edit keeps the opening value, converted";
 }
+
+// The words the page shows beside its fields while one of them holds a refused value.
+QString ShownHint(const CDesignEffectPpg& page)
+{
+    QStringList shown;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&page) && !label->buddy())
+            shown << label->text();
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+struct LimitCase {
+    int field;
+    int most; // in hundredths of an inch
+    std::function<float(const CDesignEffects&)> read;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << "length " << c.field << " up to " << c.most; }
+
+class EffectsLengthLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// An object of 3 by 2 inches: a shadow's distance reaches at most its larger side, its size a
+// tenth of that. A length typed beyond is not taken: the page says how far it goes, the
+// object gets the longest length there is, and Enter shows that length.
+TEST_P(EffectsLengthLimit, ALengthBeyondItsRangeIsHeldAtTheMostAndSaidInWords)
+{
+    const LimitCase& c = GetParam();
+    PageFixture f(EffectsContext{UNITS_INCH, 3, 2, 0});
+    f.dialog->show();
+    f.page->OnBox()->click();
+    wcSliderButton* edit = f.page->Length(c.field);
+    EXPECT_TRUE(ShownHint(*f.page).isEmpty());
+
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("99999"));
+    EXPECT_FLOAT_EQ(c.read(f.effects), c.most / 100.0f) << "the record never takes the typed 99999";
+    EXPECT_TRUE(ShownHint(*f.page).contains(QString::number(c.most))) << ShownHint(*f.page).toStdString();
+    testsupport::ExpectTextsFit(*f.dialog);
+    testsupport::SaveScreenshot(*f.dialog, QStringLiteral("designer-effects-length-%1-refused").arg(c.field));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QString::number(c.most));
+
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    EXPECT_FLOAT_EQ(c.read(f.effects), 0.12f);
+    EXPECT_TRUE(ShownHint(*f.page).isEmpty()) << "the words go with the refused value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EffectsLengthLimit,
+                         ::testing::Values(LimitCase{0, 300, [](const CDesignEffects& e) { return e.dropShadow.distance; }},
+                                           LimitCase{1, 30, [](const CDesignEffects& e) { return e.dropShadow.size; }}));
 
 TEST(EffectsDialog, ANewColourIsWrittenAndApplied)
 {

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,6 +150,61 @@ TEST_F(FrameTest, ADropShadowSetInTheDialogIsSavedCompactedAndReopenedUnchanged)
     ASSERT_EQ(EffectsAt(0)->GetEffectCount(&count), S_OK);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(frame->windowTitle(), QCoreApplication::applicationName() + " - " + file);
+}
+
+// The area a widget is asked to paint.
+class PaintedArea : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion area;
+};
+
+// A shadow cast as far as the dialog lets it, undone: every pixel it covered is painted
+// again, none of it stays on the canvas.
+TEST_F(FrameTest, UndoOfALargeShadowPaintsAllOfItAway)
+{
+    Show({Inches(2, 1.5, 1, 1)});
+    Click(At(2, 1.5));
+    ASSERT_EQ(View().SelectionCount(), 1);
+    bool answered = false;
+    const auto answerer = AnswerNext<CDesignEffectsDlg>(
+        [](CDesignEffectsDlg* dialog) {
+            CDesignEffectPpg* shadow = dialog->Page(0);
+            shadow->OnBox()->click();
+            for (int i = 0; i < shadow->LengthCount(); ++i)
+                shadow->Length(i)->setText(QString::number(shadow->Length(i)->GetSliderMaximum()));
+            dialog->accept();
+        },
+        &answered);
+    frame->OnCommand(ID_EFFECTS_SET);
+    ASSERT_TRUE(answered);
+    QApplication::processEvents();
+    const QImage shadowed = Ctrl().grab().toImage();
+
+    PaintedArea painted;
+    Ctrl().installEventFilter(&painted);
+    frame->OnCommand(ID_EDIT_UNDO);
+    QApplication::processEvents();
+    Ctrl().removeEventFilter(&painted);
+    const QImage undone = Ctrl().grab().toImage();
+
+    int changed = 0;
+    int left = 0;
+    for (int y = 0; y < undone.height(); ++y) {
+        for (int x = 0; x < undone.width(); ++x) {
+            if (undone.pixel(x, y) == shadowed.pixel(x, y))
+                continue;
+            ++changed;
+            left += !painted.area.contains(QPoint(x, y));
+        }
+    }
+    EXPECT_GT(changed, 1000) << "the shadow was there to undo";
+    EXPECT_EQ(left, 0) << "pixels of the undone shadow not painted again";
 }
 
 TEST_F(FrameTest, CancellingTheEffectsDialogLeavesTheEffectsAsTheyWereInOneUndoStep)
@@ -296,6 +352,22 @@ TEST_F(FrameTest, SaveAsWritesAnotherFileAndLaterSavesGoThere)
     EXPECT_EQ(ReadDesignFileHeader(second).revision, revision + 1);
 }
 
+
+// The file dialogs say that they open and save a design: the job stays open beside it.
+TEST_F(FrameTest, TheFileDialogsOfADesignNameTheDesign)
+{
+    Show({Inches(1, 1, 1, 1)});
+    const std::pair<int, QString> cases[] = {{kOpen, "Open template design"}, {kSaveAs, "Save template design"}};
+    for (const auto& [command, title] : cases) {
+        QString shown;
+        const auto answerer = AnswerNext<QFileDialog>([&shown](QFileDialog* dialog) {
+            shown = dialog->windowTitle();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        frame->OnCommand(command);
+        EXPECT_EQ(shown, title) << command;
+    }
+}
 TEST_F(FrameTest, TheToolBarsCarryTheirCommandsInOrder)
 {
     QStringList captions;
