@@ -9,6 +9,7 @@
 #include "controls/picklist.h"
 #include "document/store/barcodeevents.h"
 #include "modes/images/imagefinddlg.h"
+#include "platform/widetext.h"
 #include "support/scripteddialogs.h"
 #include "support/screenshot.h"
 
