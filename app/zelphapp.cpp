@@ -26,6 +26,7 @@
 #include "foundation/options.h"
 #include "foundation/pathhelpers.h"
 #include "foundation/systemhelpers.h"
+#include "foundation/toldelsewhere.h"
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
 #include "modes/groupnames/groupnamesimport.h"
@@ -48,6 +49,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -60,6 +62,17 @@ const QString kNoServerForJob = QStringLiteral(
 const QString kJobStaysClosed = QStringLiteral(
     "No job is open: the job \"%1\" stays closed, since there is no connection to its database server.\n\n"
     "Open it again with File, Open SQL job once a server with its database can be reached.");
+const QString kSqlJobNotFound = QStringLiteral(
+    "The job \"%1\" is not in the job database \"%2\" on the database server \"%3\", so the program does not "
+    "start.\n\nAn SQL job's path is \"SQL:\", the job's name, \":\" and the job's 8-character key, as the "
+    "recent-file list shows it.");
+const QString kJobKept = QStringLiteral(
+    "The program connected to the database server again: the job stays open and was read afresh. Make the "
+    "change again if it is missing.");
+const QString kSessionRenewed = QStringLiteral(
+    "The connection to the database server \"%1\" was interrupted while the job \"%2\" was open, so its last "
+    "change was not saved.\n\nThe program connected to the server again: the job stays open and was read "
+    "afresh. Make the change again if it is missing.");
 const QString kReadOnly = QStringLiteral( // 564
     "This file is read only. You can perform any function except import or edit images.\nAny changes that you "
     "make, however, cannot be saved.");
@@ -277,7 +290,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
         const QString path = AbsoluteJobPath(job);
         // An SQL job needs its server: the user is asked for it, unless the start has just
         // asked and the user gave up; then the program starts without the job, saying why.
-        if (IsSqlReference(path) && !connected && (connectAtStart || !ConnectForJob())) {
+        if (IsSqlReference(path) && !connected && (connectAtStart || !ConnectForJob(path))) {
             AfxMessageBox(kNoServerForJob.arg(path), MB_OK | MB_ICONWARNING);
             job.clear();
         }
@@ -287,8 +300,15 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
         bool result = true;
         // A job that raises while opening is reported, and the program starts without it.
         if (RunCommand([&] { result = m_document->OpenFile(path.toStdU16String(), kOpenFlags); })) {
-            if (!result)
+            if (!result) {
+                if (IsSqlReference(path)) {
+                    const std::shared_ptr<sql::MySql> server = sql::GetMySqlServer();
+                    AfxMessageBox(kSqlJobNotFound.arg(path, QString::fromStdU16String(server->GetDatabaseName()),
+                                                      server->ServerName()),
+                                  MB_OK | MB_ICONWARNING);
+                }
                 return false;
+            }
             opened = true;
             AddToRecentFileList(path);
         }
@@ -312,9 +332,17 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     m_lossTimer->setSingleShot(true);
     m_lossTimer->setInterval(0);
     QObject::connect(m_lossTimer, &QTimer::timeout, this, [this] { OfferServerAfterLoss(); });
-    sql::SetConnectionLossNotice([this] {
+    sql::SetConnectionLossNotice([this](const sql::LostStatement& lost) {
         // What the offer itself meets of the lost server is its own to handle.
-        if (m_lossTimer && !m_offeringServer && !m_lossTimer->isActive())
+        if (!m_lossTimer || m_offeringServer)
+            return;
+        // The offer says it, once, in place of the error boxes of the commands that meet it.
+        TellOnceElsewhere(lost.onceKey);
+        if (m_lostWords.isEmpty()) {
+            m_lostWords = lost.words;
+            m_lostDetails = lost.details;
+        }
+        if (!m_lossTimer->isActive())
             m_lossTimer->start(0);
     });
 
@@ -352,6 +380,9 @@ int CZelphApp::ExitInstance()
     sql::SetConnectionLossNotice({});
     delete m_lossTimer;
     m_lossTimer = nullptr;
+    // A loss not yet said belongs to this session only.
+    m_lostWords.clear();
+    m_lostDetails.clear();
     delete m_barcodeFilter; // leaves the application's filters as it goes
     m_barcodeFilter = nullptr;
     // The window goes before the document it shows.
@@ -416,11 +447,14 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
             return nullptr;
         const QString full = AbsoluteJobPath(path);
         if (document.IsOpen() && IsOpenJob(QString::fromStdU16String(document.GetPathName()), full)) {
-            // Kept as it is, unsaved changes and all; it is still the job used last.
+            // Kept as it is, unsaved changes and all; it is still the job used last. An SQL job
+            // is read afresh, with what other workstations changed since.
+            if (IsSqlReference(full) && ConnectForJob(full))
+                document.Impl().Refresh();
             AddToRecentFileList(QString::fromStdU16String(document.GetPathName()));
             return &document;
         }
-        if (IsSqlReference(full) && !ConnectForJob()) {
+        if (IsSqlReference(full) && !ConnectForJob(full)) {
             m_openLackedServer = true;
             return nullptr;
         }
@@ -445,10 +479,11 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
     return opened ? &document : nullptr;
 }
 
-bool CZelphApp::ConnectForJob()
+bool CZelphApp::ConnectForJob(const QString& path)
 {
     bool connected = false;
-    RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
+    const QString job = QString::fromStdU16String(SplitSqlJobPath(path.toStdU16String()).first);
+    RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get(), job); });
     return connected;
 }
 
@@ -456,20 +491,26 @@ void CZelphApp::OfferServerAfterLoss()
 {
     if (!m_document || !m_mainFrame)
         return;
-    // Only from the event loop itself: inside another event's handler, a message box or a
-    // menu, a command may still be half-way through the job.
-    if (m_eventDepth > 1 || activeModalWidget() || activePopupWidget()) {
+    // Only from the event loop itself: inside another event's handler, a message box, a
+    // menu or a connect's waiting window, a command may still be half-way through the job.
+    if (m_eventDepth > 1 || activeModalWidget() || activePopupWidget() || sql::ConnectInProgress()) {
         m_lossTimer->start(kLossRetryInterval);
         return;
     }
+    const QString lostWords = std::exchange(m_lostWords, QString());
+    const QString lostDetails = std::exchange(m_lostDetails, QString());
     CTheDocument& document = *m_document;
     const std::shared_ptr<sql::MySql> server = sql::GetMySqlServer();
     // Closed already: whoever found it gone has told the user and asked for a server.
-    if (!server || !server->IsOpen() || !document.IsOpen())
+    if (!server || !server->IsOpen())
         return;
     const QString path = m_openJobPath ? m_openJobPath->path : QString();
-    if (!IsSqlReference(path))
+    if (!document.IsOpen() || !IsSqlReference(path)) {
+        // No job to keep or close: what the command met is all there is to say.
+        if (!lostWords.isEmpty())
+            PromptMessageBoxWithDetails(lostWords, lostDetails, ApplicationTitle(), MB_OK | MB_ICONWARNING);
         return;
+    }
     const QString title = QString::fromStdU16String(document.GetTitle());
     struct Offering {
         bool& flag;
@@ -479,9 +520,16 @@ void CZelphApp::OfferServerAfterLoss()
     // A server that answers again keeps the job open; one that does not closes it here
     // and asks for a server.
     bool connected = false;
-    RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
-    if (document.IsOpen())
+    RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get(), title); });
+    if (document.IsOpen()) {
+        // What the views read while the session was gone is read again, so that each shows
+        // the whole job.
+        RunCommand([&] { document.Impl().Refresh(); });
+        PromptMessageBoxWithDetails(lostWords.isEmpty() ? kSessionRenewed.arg(server->ServerName(), title)
+                                                        : lostWords + QStringLiteral("\n\n") + kJobKept,
+                                    lostDetails, ApplicationTitle(), MB_OK | MB_ICONWARNING);
         return;
+    }
     if (connected)
         OpenDocumentFile(path);
     else

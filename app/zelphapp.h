@@ -66,14 +66,15 @@ public:
 private:
     void RunIdle(int count);
     void ProcessSwitches(const QStringList& arguments);
-    // The program's connection to the job database, asked for when it is not open or its
-    // server has gone; false when the user gave up.
-    bool ConnectForJob();
-    // A statement of the open SQL job found its server gone. Once the command that ran it
-    // has unwound, and no window waits for an answer: when the server does not answer, the
-    // job is closed, the user told, and the connect dialog offered with the lost
-    // connection's fields; the job opens again on the server chosen, or stays closed, said
-    // in words.
+    // The program's connection to the job database for the job of the path, asked for when
+    // it is not open or its server has gone; false when the user gave up.
+    bool ConnectForJob(const QString& path);
+    // A statement of the open SQL job found its server gone; the program says so once, here,
+    // in place of the command's error box. Once the command that ran it has unwound, and no
+    // window waits for an answer: when the server answers again, the job stays open, is read
+    // afresh into every view and the user is told what was not saved; when it does not, the
+    // job is closed, the user told, and the connect dialog offered with the lost connection's
+    // fields; the job opens again on the server chosen, or stays closed, said in words.
     void OfferServerAfterLoss();
 
     class OpenJobPath;
@@ -86,6 +87,9 @@ private:
     QTimer* m_lossTimer = nullptr; // runs OfferServerAfterLoss
     int m_eventDepth = 0;          // events being delivered, one inside another
     bool m_offeringServer = false; // within OfferServerAfterLoss
+    // What the statement that met the loss raised, in words and in the library's text.
+    QString m_lostWords;
+    QString m_lostDetails;
     BarcodeEventFilter* m_barcodeFilter = nullptr; // a child of the application
     bool m_showSplash = true;
     bool m_idleChained = false;

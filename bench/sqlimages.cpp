@@ -69,9 +69,9 @@ std::shared_ptr<sql::MySql> Connect(const CStringW& database)
     sql::MySqlParams params = *ServerParams();
     params.database = database;
     auto connection = std::make_shared<sql::MySql>();
-    QString message;
-    if (!connection->Open(params, &message))
-        throw std::runtime_error("cannot connect: " + message.toStdString());
+    sql::ConnectFailure failure;
+    if (!connection->Open(params, &failure))
+        throw std::runtime_error("cannot connect: " + failure.details.toStdString());
     return connection;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/comerror.h"
 #include "foundation/explainederror.h"
+#include "foundation/toldelsewhere.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
 
@@ -144,10 +145,26 @@ QString GetUnexpectedErrorText()
     return text.isEmpty() ? QStringLiteral("An unexpected error occurred") : text;
 }
 
+namespace {
+
+QString& LastOnceKey()
+{
+    static QString key;
+    return key;
+}
+
+} // namespace
+
+void TellOnceElsewhere(const QString& onceKey)
+{
+    if (!onceKey.isEmpty())
+        LastOnceKey() = onceKey;
+}
+
 void ShowExceptionError(const std::exception& error)
 {
     const QString words = WordsOf(error);
-    static QString lastOnceKey;
+    QString& lastOnceKey = LastOnceKey();
     const auto* explained = dynamic_cast<const ExplainedError*>(&error);
     const QString onceKey = explained ? explained->OnceKey() : QString();
     if (!onceKey.isEmpty()) {

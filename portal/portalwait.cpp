@@ -4,24 +4,12 @@
 #include "platform/httpclient.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 
-#include <exception>
-#include <thread>
-
 namespace portal {
-
-namespace {
-
-// How often the wait looks for Cancel (and for the end of the transfer).
-constexpr int kPollMilliseconds = 10;
-
-} // namespace
 
 void RunPortalTransfer(const QString& waitText, const std::function<void()>& transfer, std::atomic<bool>& cancel)
 {
@@ -37,39 +25,12 @@ void RunPortalTransfer(const QString& waitText, const std::function<void()>& tra
         modal = nullptr;
     if (modal)
         modal->setEnabled(false);
-    {
-        const std::unique_ptr<CProgress> busy = BeginBusy(waitText, 1);
-        std::atomic<bool> done{false};
-        std::exception_ptr thrown;
-        QEventLoop loop;
-        std::thread worker([&] {
-            try {
-                transfer();
-            } catch (...) {
-                thrown = std::current_exception();
-            }
-            done = true;
-            // The wait ends with the transfer, not at the next look: a run of short transfers
-            // would otherwise wait a poll each.
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
-        QTimer poll;
-        poll.setInterval(kPollMilliseconds);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (busy->IsCancelled())
-                cancel = true;
-            if (done)
-                loop.quit();
-        });
-        poll.start();
-        if (!done)
-            loop.exec();
-        worker.join();
-        if (thrown) {
-            if (modal)
-                modal->setEnabled(true);
-            std::rethrow_exception(thrown);
-        }
+    try {
+        RunWhileBusy(waitText, transfer, [&cancel] { cancel = true; }, OnCancel::WaitForWork);
+    } catch (...) {
+        if (modal)
+            modal->setEnabled(true);
+        throw;
     }
     if (modal)
         modal->setEnabled(true);

@@ -123,11 +123,13 @@ start() {
     stop_folder "$dir"; exit 1
   fi
 
+  # The test user may give rights, so that tests make the logins of a site whose users hold
+  # rights on some databases only.
   if ! "$client" --no-defaults --socket="$socket" --user="$admin" <<SQL
 CREATE USER '$user'@'localhost' IDENTIFIED BY '$password';
 CREATE USER '$user'@'127.0.0.1' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost';
-GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
 SQL
   then
     log "creating the test user failed"; stop_folder "$dir"; exit 1

@@ -9,6 +9,7 @@
 #include "sql/statement.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
@@ -50,6 +51,18 @@ ConnectionLossNotice& InstalledLossNotice()
     return notice;
 }
 
+int& ConnectsInProgress()
+{
+    static int connects = 0;
+    return connects;
+}
+
+ConnectionWait& InstalledWait()
+{
+    static ConnectionWait wait;
+    return wait;
+}
+
 std::vector<std::pair<const void*, ConnectionLostListener>>& LostListeners()
 {
     static std::vector<std::pair<const void*, ConnectionLostListener>> listeners;
@@ -89,13 +102,67 @@ bool IsGuiThread()
 }
 
 // A statement met a lost session: the notice hears of it when the connection is the shared one.
-void NoteStatementLostConnection(const MySql& connection)
+void NoteStatementLostConnection(const MySql& connection, const MySql::Error& failure)
 {
     if (!IsGuiThread())
         return;
     const ConnectionLossNotice& notice = InstalledLossNotice();
     if (notice && &connection == GetMySqlServer().get())
-        notice();
+        notice(LostStatement{failure.UserText(), QString::fromUtf8(failure.what()), failure.OnceKey()});
+}
+
+// One connect: a connection of its own, opened and asked for its schema on the wait's
+// thread, which it outlives when the user cancels.
+struct ConnectAttempt {
+    MySqlParams params;
+    MySql connection;
+    bool opened = false;
+    ConnectFailure failure;
+    int schema = -1;
+};
+
+// The attempt run in the connection wait; null when the user cancelled it.
+std::shared_ptr<ConnectAttempt> ConnectWhileWaiting(const MySqlParams& params)
+{
+    auto attempt = std::make_shared<ConnectAttempt>();
+    attempt->params = params;
+    const auto work = [attempt] {
+        attempt->opened = attempt->connection.Open(attempt->params, &attempt->failure);
+        if (attempt->opened)
+            attempt->schema = CheckSchemaVersion(attempt->connection);
+    };
+    const ConnectionWait wait = InstalledWait();
+    if (!wait) {
+        work();
+        return attempt;
+    }
+    const QString text = QStringLiteral("Connecting to the database server \"%1\" ...").arg(DescribeServer(params));
+    if (!wait(text, work))
+        return nullptr;
+    return attempt;
+}
+
+QString CancelledText(const MySqlParams& params, qint64 waitedMs)
+{
+    return QStringLiteral("Connecting to the database server \"%1\" was cancelled: it had not answered after %2 "
+                          "seconds.\n\nCheck that the database server runs on that computer and takes connections "
+                          "on that port, then connect again; or connect to another server.")
+        .arg(DescribeServer(params))
+        .arg(QString::number(double(waitedMs) / 1000.0, 'f', 1));
+}
+
+QString SchemaText(int answer)
+{
+    switch (answer) {
+    case 1:
+        return QStringLiteral("This application is newer than the database and is not compatible. You need to run a "
+                              "more recent version of Orvalline Administrator to update the database.");
+    case 2:
+        return QStringLiteral("This application is older than the database and is not compatible. You need to run "
+                              "a more recent version.");
+    default:
+        return QStringLiteral("Can't get information from the database.");
+    }
 }
 
 void WriteText(const QString& entry, const QString& value)
@@ -227,6 +294,12 @@ void SetConnectionLostListener(const void* owner, ConnectionLostListener listene
         listeners.emplace_back(owner, std::move(listener));
 }
 
+ConnectionWait SetConnectionWait(ConnectionWait wait)
+{
+    std::swap(InstalledWait(), wait);
+    return wait;
+}
+
 ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice)
 {
     SetStatementLossHook(&NoteStatementLostConnection);
@@ -234,13 +307,34 @@ ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice)
     return notice;
 }
 
-bool ConnectSqlServer(QWidget* parent)
+bool ConnectInProgress()
 {
+    return ConnectsInProgress() > 0;
+}
+
+bool ConnectSqlServer(QWidget* parent, const QString& job)
+{
+    // The waiting window's event loop runs timers meanwhile; what they do with the shared
+    // connection waits until this connect is over.
+    struct InProgress {
+        InProgress() { ++ConnectsInProgress(); }
+        ~InProgress() { --ConnectsInProgress(); }
+    } inProgress;
     const std::shared_ptr<MySql> server = GetMySqlServer();
     if (server->IsOpen()) {
         QString failure;
-        if (server->IsAlive(&failure))
+        if (server->Answers(&failure))
             return true;
+        // A session that went outside a transaction is opened anew where the server answers.
+        if (server->MayOpenAnew()) {
+            const std::shared_ptr<ConnectAttempt> again = ConnectWhileWaiting(server->Params());
+            if (again && again->opened && again->schema == 0) {
+                server->TakeOver(again->connection);
+                return true;
+            }
+            if (again && !again->opened)
+                failure = again->failure.details;
+        }
         TellConnectionLost(*server, failure);
     }
 
@@ -260,30 +354,33 @@ bool ConnectSqlServer(QWidget* parent)
             AfxMessageBox(ansi::toUnicode(error.what(), int(std::strlen(error.what()))), MB_OK | MB_ICONWARNING);
             continue;
         }
-        if (server->Connect(where.host.toStdU16String(), where.port, settings.user.toStdU16String(),
-                            settings.password.toStdU16String(), settings.database.toStdU16String()))
-            break;
-    }
-
-    const int answer = CheckSchemaVersion(*server);
-    if (answer != 0) {
-        server->Close();
-        QString message;
-        switch (answer) {
-        case 1:
-            message = QStringLiteral("This application is newer than the database and is not compatible. You need "
-                                     "to run a more recent version of Orvalline Administrator to update the database.");
-            break;
-        case 2:
-            message = QStringLiteral("This application is older than the database and is not compatible. You need "
-                                     "to run a more recent version.");
-            break;
-        default:
-            message = QStringLiteral("Can't get information from the database.");
-            break;
+        MySqlParams params;
+        params.host = where.host.toStdU16String();
+        params.port = where.port;
+        params.user = settings.user.toStdU16String();
+        params.password = settings.password.toStdU16String();
+        params.database = settings.database.toStdU16String();
+        QElapsedTimer waited;
+        waited.start();
+        const std::shared_ptr<ConnectAttempt> attempt = ConnectWhileWaiting(params);
+        if (!attempt) {
+            AfxMessageBox(CancelledText(params, waited.elapsed()), MB_OK | MB_ICONWARNING);
+            continue;
         }
-        AfxMessageBox(message, MB_OK);
-        return false;
+        if (!attempt->opened) {
+            const ConnectFailure& failure = attempt->failure;
+            const ConnectFailure told = DescribeConnectFailure(params, unsigned(failure.number), failure.libraryText,
+                                                               failure.timedOut, job);
+            PromptMessageBoxWithDetails(failure.libraryText.isEmpty() ? failure.words : told.words,
+                                        failure.details, ApplicationTitle(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (attempt->schema != 0) {
+            AfxMessageBox(SchemaText(attempt->schema), MB_OK);
+            return false;
+        }
+        server->TakeOver(attempt->connection);
+        break;
     }
     connectedDatabaseName = settings.database.toStdU16String();
     return true;

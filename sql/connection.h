@@ -75,14 +75,30 @@ using ConnectionPrompt = std::function<bool(QWidget* parent)>;
 // Installs the prompt and answers the one it replaces. GUI thread only.
 ConnectionPrompt SetConnectionPrompt(ConnectionPrompt prompt);
 
+// Runs the work on a thread of its own while the program's waiting window shows the text and
+// offers Cancel, and answers true when the work ended; false when the user cancelled first.
+// The work then ends on its own, unseen, so it must own everything it uses. The program
+// installs its window at start-up (document/ui), as it installs the connection prompt;
+// without one the work runs here and cannot be cancelled. Answers the wait it replaces. GUI
+// thread only.
+using ConnectionWait = std::function<bool(const QString& text, const std::function<void()>& work)>;
+ConnectionWait SetConnectionWait(ConnectionWait wait);
+
 // Makes sure the shared connection is open and its server answers: asks through the
 // connection prompt until a connection opens (true) or the user cancels (false); refuses a
-// database whose schema does not fit, with its message. A connection whose server has gone
-// is re-opened when the server answers again; otherwise the jobs open on it are closed on
-// this workstation, the user is told which job and server, and the prompt comes with the
-// settings of the lost connection, so that only the host need change. Without a prompt
-// installed nobody can be asked: false. GUI thread only.
-bool ConnectSqlServer(QWidget* parent);
+// database whose schema does not fit, with its message. Each connect, and the first
+// statements on it, run in the connection wait above, so that a server that never answers
+// leaves the program answering and Cancel takes the user back to the prompt; a connect that
+// fails is said in words (which server, database and job, what is wrong, what to check). A
+// connection whose session was lost is opened anew when the server answers again; otherwise
+// the jobs open on it are closed on this workstation, the user is told which job and server,
+// and the prompt comes with the settings of the lost connection, so that only the host need
+// change. The job, where given, is the one the connect is for. Without a prompt installed
+// nobody can be asked: false. GUI thread only.
+bool ConnectSqlServer(QWidget* parent, const QString& job = QString());
+
+// Whether ConnectSqlServer is under way (its waiting window up, say). GUI thread only.
+bool ConnectInProgress();
 
 // What has a job open on the shared connection (the SQL store of a document). Called when
 // the connection's server is found gone, it closes the job on this workstation, since
@@ -91,11 +107,19 @@ bool ConnectSqlServer(QWidget* parent);
 using ConnectionLostListener = std::function<QString()>;
 void SetConnectionLostListener(const void* owner, ConnectionLostListener listener);
 
+// What a statement that met a lost session raised: its words, its technical text and the key
+// under which the loss is said once (ExplainedError::OnceKey).
+struct LostStatement {
+    QString words;
+    QString details;
+    QString onceKey;
+};
+
 // Told when a statement on the shared connection raised because its session or server
 // is gone. It is called from inside the failing statement, while the command that ran it
 // is half-way, so it only notes the loss for later. GUI thread only; answers the notice it
 // replaces.
-using ConnectionLossNotice = std::function<void()>;
+using ConnectionLossNotice = std::function<void(const LostStatement& lost)>;
 ConnectionLossNotice SetConnectionLossNotice(ConnectionLossNotice notice);
 
 // 0 the schema fits, 1 the database is older, 2 the database is newer, -1 no answer.

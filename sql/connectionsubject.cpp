@@ -54,4 +54,25 @@ CStringW ConnectionSubjectName(const Server& connection)
     return name;
 }
 
+namespace {
+
+thread_local WritingScope* t_writing = nullptr;
+
+} // namespace
+
+WritingScope::WritingScope(QString what) : m_what(std::move(what)), m_outer(t_writing)
+{
+    t_writing = this;
+}
+
+WritingScope::~WritingScope()
+{
+    t_writing = m_outer;
+}
+
+QString WritingScope::Current()
+{
+    return t_writing ? t_writing->m_what : QString();
+}
+
 } // namespace sql

@@ -5,7 +5,10 @@
 // is asked only then, and an empty answer names nothing. Several owners may share a
 // connection: the latest one that names something is named.
 
+#include "platform/noncopyable.h"
 #include "platform/wintypes.h"
+
+#include <QString>
 
 #include <functional>
 
@@ -18,5 +21,20 @@ void SetConnectionSubject(const Server& connection, const void* owner, std::func
 void ForgetConnectionSubject(const Server& connection, const void* owner);
 // The name the connection's owners give (the latest that names something); empty when none.
 CStringW ConnectionSubjectName(const Server& connection);
+
+// While it lives, names on this thread what the statements write ("the value "Smith" of
+// "Last name"", say), for the error that tells the user it was not saved. Scopes nest; the
+// innermost names.
+class WritingScope : private NonCopyable {
+public:
+    explicit WritingScope(QString what);
+    ~WritingScope();
+    // The innermost scope's words on this thread; empty outside every scope.
+    static QString Current();
+
+private:
+    QString m_what;
+    WritingScope* m_outer;
+};
 
 } // namespace sql

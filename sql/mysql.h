@@ -22,6 +22,16 @@ struct st_mysql;
 
 namespace sql {
 
+// How long a connection waits for its server: to connect (the server's first answer
+// included), then for each answer and each write. A server silent for longer is taken as
+// gone, so that no wait on a hung server or a network that drops packets lasts for ever. An
+// answer waits longer than the server's own wait for a locked row (50 seconds by default),
+// which it answers in words.
+constexpr int kConnectSeconds = 10;
+constexpr int kAnswerSeconds = 60;
+// The server's port when none is given.
+constexpr int kDefaultPort = 3306;
+
 // Where and as whom to connect. An empty socket connects over TCP to host and port (0 the
 // default port); a socket path connects through that Unix socket and ignores host and port.
 struct MySqlParams {
@@ -31,7 +41,27 @@ struct MySqlParams {
     CStringW password;
     CStringW database;
     CStringW socket;
+    int connectSeconds = kConnectSeconds;
+    int answerSeconds = kAnswerSeconds;
 };
+
+// Why a connection did not open: the words say which server and database, what is wrong
+// and what to check; the details are the client library's own text, for the Details part of
+// the box and the log.
+struct ConnectFailure {
+    int number = 0;      // the library's error number
+    bool timedOut = false; // the server took the connection and stayed silent
+    QString libraryText;
+    QString words;
+    QString details;
+};
+
+// The server of the parameters as the user knows it: "host:port", or the socket's path.
+QString DescribeServer(const MySqlParams& params);
+// A connect that failed with the library's number and text, in words; with a job, the words
+// name the job the connect was for.
+ConnectFailure DescribeConnectFailure(const MySqlParams& params, unsigned number, const QString& libraryText,
+                                      bool timedOut, const QString& job = QString());
 
 class MySql : public Server {
 public:
@@ -49,9 +79,20 @@ public:
         bool IsConnectionLost() const;
         // The server as the user knows it ("host:port", or its socket); empty where unknown.
         const QString& ServerName() const { return m_server; }
-        // The job open on the connection when it was lost; empty where none was named.
+        // The job open on the connection when it failed; empty where none was named.
         const QString& JobName() const { return m_job; }
         void SetJobName(const QString& job) { m_job = job; }
+        // As whom and on which database the session ran, for a refusal for missing rights.
+        void SetLogin(const QString& user, const QString& database)
+        {
+            m_user = user;
+            m_database = database;
+        }
+        // What the failed statement wrote, in words ("the value ... of ..."); empty: the last
+        // change.
+        void SetWriting(const QString& what) { m_writing = what; }
+        // The server refused the statement for the user's missing rights.
+        bool IsAccessDenied() const;
         QString UserText() const override;
         // A lost session is said once, however many statements meet it.
         QString OnceKey() const override { return m_lostSession; }
@@ -60,6 +101,9 @@ public:
     private:
         QString m_server;
         QString m_job;
+        QString m_user;
+        QString m_database;
+        QString m_writing;
         QString m_lostSession;
     };
 
@@ -71,19 +115,23 @@ public:
     MySql();
     ~MySql() override;
 
-    // Opens the connection with the program's options (charset utf8, the two session init
-    // commands). A failure is shown through the prompt service and answers false.
-    bool Connect(const CStringW& host, int port, const CStringW& user, const CStringW& password,
-                 const CStringW& database);
-    // The same without showing anything; a failure's message goes to *failureMessage.
-    bool Open(const MySqlParams& params, QString* failureMessage);
+    // Opens the connection with the program's options (four-byte UTF-8, the session init
+    // commands, the times above). A failure is said in *failure; nothing is shown.
+    bool Open(const MySqlParams& params, ConnectFailure* failure);
+    // Takes over the session another connection opened (on another thread, say), with its
+    // settings; the other is left closed.
+    void TakeOver(MySql& other);
     // Closes the connection (statements prepared on it are no longer own).
     void Close();
     // A handle is held; the session may still have died since it was last used (IsAlive).
     bool IsOpen() const;
-    // Whether the connection can run statements now: asks the server, and re-opens a session
-    // that was lost outside a transaction. A failure's message goes to *failureMessage.
-    bool IsAlive(QString* failureMessage = nullptr);
+    // Whether the server answers the session now: a session found gone is noted, not opened
+    // again. A failure's library text goes to *failureMessage.
+    bool Answers(QString* failureMessage = nullptr);
+    // The session was lost outside a transaction: a new one loses nothing a caller counts on.
+    bool MayOpenAnew() const;
+    // What the connection was opened with.
+    const MySqlParams& Params() const { return m_params; }
     // The server as the user knows it: "host:port" (the host alone on the default port), or
     // the socket; empty before the first Open.
     QString ServerName() const;
@@ -140,9 +188,9 @@ private:
 };
 
 // Told on the thread of a connection whose statement raised because its session or server is
-// gone (the connection layer notes the loss of the shared connection through it). One hook
-// for the process; a null hook tells nobody.
-using StatementLossHook = void (*)(const MySql& connection);
+// gone, with the failure about to be raised (the connection layer notes the loss of the
+// shared connection through it). One hook for the process; a null hook tells nobody.
+using StatementLossHook = void (*)(const MySql& connection, const MySql::Error& failure);
 void SetStatementLossHook(StatementLossHook hook);
 
 // Starts and ends the client library (once per process, before the first connection).

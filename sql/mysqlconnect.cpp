@@ -3,9 +3,11 @@
 
 #include "sql/mysqlsession.h"
 
-#include "platform/prompt.h"
-
 #include <errmsg.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace sql {
 
@@ -24,21 +26,17 @@ constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 
 bool libraryStarted = false;
 
-QString DescribeServer(const MySqlParams& params)
-{
-    if (!params.socket.empty())
-        return QString::fromStdU16String(params.socket);
-    const QString host = QString::fromStdU16String(params.host);
-    return params.port == 0 ? host : host + QLatin1Char(':') + QString::number(params.port);
-}
-
-// A new connection with the program's options; null with the failure's message.
-MYSQL* OpenHandle(const MySqlParams& params, QString* failureMessage)
+// A new connection with the program's options; null with the failure said.
+MYSQL* OpenHandle(const MySqlParams& params, ConnectFailure* failure)
 {
     MYSQL* handle = libraryStarted ? mysql_init(nullptr) : nullptr;
     if (!handle) {
-        if (failureMessage)
-            *failureMessage = QStringLiteral("Unable to create a MySQL Session");
+        if (failure) {
+            *failure = ConnectFailure();
+            failure->words = QStringLiteral("The database client library could not start, so no job database can "
+                                            "be reached. Starting the program again may help.");
+            failure->details = QStringLiteral("Unable to create a MySQL Session");
+        }
         return nullptr;
     }
 
@@ -51,21 +49,27 @@ MYSQL* OpenHandle(const MySqlParams& params, QString* failureMessage)
     mysql_options(handle, MYSQL_INIT_COMMAND, kInitSqlMode);
     mysql_options(handle, MYSQL_INIT_COMMAND, kInitCollation);
     mysql_optionsv(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMaxAllowedPacket);
+    // The connect's time covers the server's first answer too, not only the network's.
+    const unsigned connectSeconds = unsigned(std::max(1, params.connectSeconds));
+    const unsigned answerSeconds = unsigned(std::max(1, params.answerSeconds));
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
+    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &answerSeconds);
+    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &answerSeconds);
 
     const CStringA host = ToUtf8(params.host);
     const CStringA user = ToUtf8(params.user);
     const CStringA password = ToUtf8(params.password);
     const CStringA database = ToUtf8(params.database);
     const CStringA socket = ToUtf8(params.socket);
+    const auto began = std::chrono::steady_clock::now();
     if (!mysql_real_connect(handle, socket.empty() ? host.c_str() : "localhost", user.c_str(), password.c_str(),
                             database.empty() ? nullptr : database.c_str(), unsigned(params.port),
                             socket.empty() ? nullptr : socket.c_str(), kClientFlags)) {
-        if (failureMessage) {
-            if (mysql_errno(handle) == 1049)
-                *failureMessage = QStringLiteral("Database does not exist.");
-            else
-                *failureMessage = QStringLiteral("Failed to connect to database: Error: %1\n")
-                                      .arg(QString::fromUtf8(mysql_error(handle)));
+        if (failure) {
+            const auto waited = std::chrono::steady_clock::now() - began;
+            const bool timedOut = waited >= std::chrono::seconds(connectSeconds) - std::chrono::milliseconds(500);
+            *failure = DescribeConnectFailure(params, mysql_errno(handle), QString::fromUtf8(mysql_error(handle)),
+                                              timedOut);
         }
         mysql_close(handle);
         return nullptr;
@@ -75,27 +79,35 @@ MYSQL* OpenHandle(const MySqlParams& params, QString* failureMessage)
 
 } // namespace
 
-bool MySql::Open(const MySqlParams& params, QString* failureMessage)
+bool MySql::Open(const MySqlParams& params, ConnectFailure* failure)
 {
     Close();
-    MYSQL* handle = OpenHandle(params, failureMessage);
+    MYSQL* handle = OpenHandle(params, failure);
     if (!handle)
         return false;
     m_session->Attach(handle);
     m_session->serverName = DescribeServer(params);
+    m_session->userName = QString::fromStdU16String(params.user);
+    m_session->databaseName = QString::fromStdU16String(params.database);
     m_params = params;
     m_databaseName = params.database;
     return true;
 }
 
-bool MySql::Connect(const CStringW& host, int port, const CStringW& user, const CStringW& password,
-                    const CStringW& database)
+void MySql::TakeOver(MySql& other)
 {
-    QString message;
-    if (Open(MySqlParams{host, port, user, password, database, CStringW()}, &message))
-        return true;
-    AfxMessageBox(message, MB_OK);
-    return false;
+    if (&other == this)
+        return;
+    Close();
+    Session& from = *other.m_session;
+    from.DropAhead();
+    m_session->Attach(std::exchange(from.handle, nullptr));
+    m_session->serverName = from.serverName;
+    m_session->userName = from.userName;
+    m_session->databaseName = from.databaseName;
+    m_params = other.m_params;
+    m_databaseName = other.m_databaseName;
+    other.Close();
 }
 
 void MySql::Close()
@@ -116,7 +128,7 @@ bool MySql::IsOpen() const
     return m_session->handle != nullptr;
 }
 
-bool MySql::IsAlive(QString* failureMessage)
+bool MySql::Answers(QString* failureMessage)
 {
     Session& s = *m_session;
     s.WaitAhead();
@@ -127,26 +139,22 @@ bool MySql::IsAlive(QString* failureMessage)
     }
     // A session that died while idle is found out here, before a command relies on it.
     if (!s.lost && mysql_ping(s.handle) != 0) {
-        const unsigned number = mysql_errno(s.handle);
         if (failureMessage)
-            *failureMessage = QString::fromUtf8(mysql_error(s.handle));
-        s.NoteFailure(number);
-        if (!s.lost)
-            return false;
-    }
-    if (!s.lost)
-        return true;
-    if (s.lostInTransaction)
-        return false;
-    QString message;
-    MYSQL* handle = OpenHandle(m_params, &message);
-    if (!handle) {
-        if (failureMessage)
-            *failureMessage = message.trimmed();
+            *failureMessage = QStringLiteral("MySQL Error (%1): %2")
+                                  .arg(mysql_errno(s.handle))
+                                  .arg(QString::fromUtf8(mysql_error(s.handle)));
+        s.NoteFailure(mysql_errno(s.handle));
         return false;
     }
-    s.Attach(handle);
-    return true;
+    if (s.lost && failureMessage)
+        *failureMessage = QStringLiteral("The session was lost at an earlier statement");
+    return !s.lost;
+}
+
+bool MySql::MayOpenAnew() const
+{
+    const Session& s = *m_session;
+    return s.handle && s.lost && !s.lostInTransaction;
 }
 
 QString MySql::ServerName() const
@@ -164,10 +172,10 @@ MYSQL* MySql::UsableHandle()
                                               "transaction; the transaction was not completed");
         // Outside a transaction the statement that met the loss has already failed, so a
         // new session drops nothing a caller still counts on.
-        QString message;
-        MYSQL* handle = OpenHandle(m_params, &message);
+        ConnectFailure failure;
+        MYSQL* handle = OpenHandle(m_params, &failure);
         if (!handle)
-            throw s.MakeError(CR_SERVER_GONE_ERROR, message.trimmed().toUtf8().toStdString());
+            throw s.MakeError(CR_SERVER_GONE_ERROR, failure.details.toUtf8().toStdString());
         s.Attach(handle);
     }
     if (!s.handle)

@@ -1,6 +1,119 @@
+// The failures of the MySQL back end in words: which server and which job or database, what
+// is wrong and what to check. The library's own text goes to the Details part.
+
 #include "sql/mysqlsession.h"
 
+#include <errmsg.h>
+
 namespace sql {
+
+namespace {
+
+// The server's numbers of a refusal for missing rights: on a database, a table, a column, a
+// command, a stored routine.
+constexpr unsigned kDatabaseAccessDenied = 1044;
+constexpr unsigned kLoginDenied = 1045;
+constexpr unsigned kUnknownDatabase = 1049;
+constexpr unsigned kTableAccessDenied = 1142;
+constexpr unsigned kColumnAccessDenied = 1143;
+constexpr unsigned kCommandAccessDenied = 1227;
+constexpr unsigned kRoutineAccessDenied = 1370;
+constexpr unsigned kLockWaitTimeout = 1205;
+constexpr unsigned kTooManyConnections = 1040;
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The companion database of a job database, which the job's bulky derived data goes to.
+QString AuxiliaryOf(const QString& database)
+{
+    return database + QStringLiteral("_aux");
+}
+
+QString Seconds(int seconds)
+{
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
+QString RightsAdvice(const QString& user, const QString& database)
+{
+    if (database.isEmpty())
+        return QStringLiteral("The server's administrator gives the user %1 the rights on the job database and on "
+                              "its companion database (its name followed by \"_aux\").")
+            .arg(Quoted(user));
+    return QStringLiteral("The server's administrator gives the user %1 the rights on both the job database %2 "
+                          "and its companion %3.")
+        .arg(Quoted(user), Quoted(database), Quoted(AuxiliaryOf(database)));
+}
+
+} // namespace
+
+QString DescribeServer(const MySqlParams& params)
+{
+    if (!params.socket.empty())
+        return QString::fromStdU16String(params.socket);
+    return QString::fromStdU16String(params.host) + QLatin1Char(':')
+        + QString::number(params.port == 0 ? kDefaultPort : params.port);
+}
+
+ConnectFailure DescribeConnectFailure(const MySqlParams& params, unsigned number, const QString& libraryText,
+                                      bool timedOut, const QString& job)
+{
+    ConnectFailure failure;
+    failure.number = int(number);
+    failure.timedOut = timedOut;
+    failure.libraryText = libraryText;
+    failure.details = QStringLiteral("MySQL Error (%1): %2").arg(number).arg(libraryText);
+    const QString server = Quoted(DescribeServer(params));
+    const QString database = QString::fromStdU16String(params.database);
+    const QString user = QString::fromStdU16String(params.user);
+    QString of;
+    if (!job.isEmpty() && !database.isEmpty())
+        of = QStringLiteral(" for the job %1 (job database %2)").arg(Quoted(job), Quoted(database));
+    else if (!job.isEmpty())
+        of = QStringLiteral(" for the job %1").arg(Quoted(job));
+    else if (!database.isEmpty())
+        of = QStringLiteral(" for the job database %1").arg(Quoted(database));
+    const QString hostAdvice = QStringLiteral("Check that the database server runs on that computer and takes "
+                                              "connections on that port: the host is written as \"host\" or "
+                                              "\"host:port\" (the port is %1 when none is given).")
+                                   .arg(kDefaultPort);
+    if (IsUnreachableNumber(number)) {
+        failure.words = QStringLiteral("The database server %1 could not be reached%2.\n\n%3").arg(server, of, hostAdvice);
+    } else if (timedOut || IsLostConnectionNumber(number)) {
+        failure.words = QStringLiteral("The database server %1 took the connection%2 but did not answer within %3."
+                                       "\n\nThe server may be hung or overloaded, or the network may drop what it "
+                                       "sends; or the host and port name something other than a database server. %4")
+                            .arg(server, of, Seconds(params.connectSeconds), hostAdvice);
+    } else if (number == kLoginDenied) {
+        failure.words = QStringLiteral("The database server %1 refused the user %2%3: the user name or the password "
+                                       "is wrong.\n\nCheck the user name and the password; the server's "
+                                       "administrator can say which are right.")
+                            .arg(server, Quoted(user), of);
+    } else if (number == kUnknownDatabase) {
+        failure.words = QStringLiteral("The job database %1 does not exist on the database server %2.\n\nCheck the "
+                                       "database name. A job database is made with the command\n"
+                                       "    quillmar-create-jobdb --host %3 --user %4 %5")
+                            .arg(Quoted(database), server, DescribeServer(params), user, database);
+    } else if (number == kDatabaseAccessDenied) {
+        failure.words = QStringLiteral("The user %1 may not use the job database %2 on the database server %3.\n\n%4")
+                            .arg(Quoted(user), Quoted(database), server, RightsAdvice(user, database));
+    } else if (number == kTooManyConnections) {
+        failure.words = QStringLiteral("The database server %1 takes no more connections now%2.\n\nTry again once "
+                                       "other workstations have closed their jobs, or ask the server's "
+                                       "administrator to allow more connections.")
+                            .arg(server, of);
+    } else {
+        failure.words = QStringLiteral("The database server %1 refused the connection%2.\n\nCheck that the server "
+                                       "runs, the user name and the password, and the user's rights on the job "
+                                       "database and its companion (its name followed by \"_aux\"). The server's "
+                                       "answer is under Details.")
+                            .arg(server, of);
+    }
+    return failure;
+}
 
 MySql::Error::Error(int number, const CStringA& text, const CStringA& cause, QString server)
     : ServerError("MySQL", number, text, cause), m_server(std::move(server))
@@ -12,21 +125,37 @@ bool MySql::Error::IsConnectionLost() const
     return IsLostConnectionNumber(unsigned(m_number)) || IsUnreachableNumber(unsigned(m_number));
 }
 
+bool MySql::Error::IsAccessDenied() const
+{
+    const unsigned number = unsigned(m_number);
+    return number == kDatabaseAccessDenied || number == kTableAccessDenied || number == kColumnAccessDenied
+        || number == kCommandAccessDenied || number == kRoutineAccessDenied;
+}
+
 QString MySql::Error::UserText() const
 {
     const QString server = m_server.isEmpty() ? QStringLiteral("the database server")
-                                              : QStringLiteral("the database server \"%1\"").arg(m_server);
+                                              : QStringLiteral("the database server %1").arg(Quoted(m_server));
     if (IsConnectionLost()) {
         if (m_job.isEmpty())
-            return QStringLiteral("The connection to %1 was lost, so the last change was not saved.\n\nFile, Open "
-                                  "SQL job connects again, to this server or to another one.")
-                .arg(server);
-        return QStringLiteral("The connection to %1 was lost while the job \"%2\" was open, so its last change was "
-                              "not saved.\n\nTo go on, open the job again (File, Open SQL job), on this server or "
-                              "on another one.")
-            .arg(server, m_job);
+            return QStringLiteral("The connection to %1 was lost, so the last change was not saved.").arg(server);
+        return QStringLiteral("The connection to %1 was lost while the job %2 was open, so its last change was not "
+                              "saved.")
+            .arg(server, Quoted(m_job));
     }
-    if (m_number == kDeadlock || m_number == 1205 /* lock wait timeout */)
+    if (IsAccessDenied()) {
+        const QString job = m_job.isEmpty() ? (m_database.isEmpty() ? QStringLiteral("the job database")
+                                                                    : QStringLiteral("the job database %1").arg(Quoted(m_database)))
+                                            : QStringLiteral("the job %1").arg(Quoted(m_job));
+        const QString who = m_user.isEmpty() ? QStringLiteral("This user") : QStringLiteral("The user %1").arg(Quoted(m_user));
+        if (IsRead())
+            return QStringLiteral("%1 may not read %2 on %3, so what the program shows may be incomplete.\n\n%4")
+                .arg(who, job, server, RightsAdvice(m_user, m_database));
+        const QString what = m_writing.isEmpty() ? QStringLiteral("the last change") : m_writing;
+        return QStringLiteral("%1 may not change %2 on %3, so %4 was not saved.\n\n%5")
+            .arg(who, job, server, what, RightsAdvice(m_user, m_database));
+    }
+    if (m_number == kDeadlock || unsigned(m_number) == kLockWaitTimeout)
         return QStringLiteral("Another workstation was changing the same data at the same moment, so the last "
                               "change was not saved. Please make it again.");
     return ServerError::UserText();

@@ -10,10 +10,10 @@ namespace {
 
 std::atomic<StatementLossHook> g_lossHook{nullptr};
 
-void TellLoss(const MySql* owner)
+void TellLoss(const MySql* owner, const MySql::Error& error)
 {
     if (const StatementLossHook hook = g_lossHook.load(); hook && owner)
-        hook(*owner);
+        hook(*owner, error);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void MySql::Session::Settle()
             std::rethrow_exception(failure);
         } catch (const Error& error) {
             if (error.IsConnectionLost())
-                TellLoss(owner);
+                TellLoss(owner, error);
             throw;
         }
     }
@@ -71,10 +71,14 @@ void MySql::Session::DropAhead()
 MySql::Error MySql::Session::MakeError(unsigned number, const CStringA& text, const CStringA& cause) const
 {
     Error error(int(number), text, cause, serverName);
-    if (owner && error.IsConnectionLost()) {
+    error.SetLogin(userName, databaseName);
+    error.SetWriting(WritingScope::Current());
+    // The job open on the connection is named where the user must hear what was not saved.
+    if (owner && (error.IsConnectionLost() || error.IsAccessDenied()))
         error.SetJobName(QString::fromStdU16String(ConnectionSubjectName(*owner)));
+    if (owner && error.IsConnectionLost()) {
         error.SetLostSession(QStringLiteral("session %1").arg(serial));
-        TellLoss(owner);
+        TellLoss(owner, error);
     }
     return error;
 }

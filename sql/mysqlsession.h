@@ -42,6 +42,8 @@ struct MySql::Session {
     unsigned keptNumber = 0;
     CStringA keptText;
     QString serverName;          // named in the errors of the session
+    QString userName;            // as whom, and on which database, for a refusal for rights
+    QString databaseName;
     const MySql* owner = nullptr; // while the connection object lives
     // While statements are sent ahead (SendingAhead); nested begins counted.
     std::unique_ptr<WorkAhead<>> ahead;

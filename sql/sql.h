@@ -31,11 +31,14 @@ public:
     QString UserText() const override;
 
 protected:
+    // The failed statement only read.
+    bool IsRead() const { return m_read; }
+
     int m_number;
 
 private:
     std::string m_message;
-    bool m_read = false; // the failed statement only read
+    bool m_read = false;
 };
 
 class Server : private NonCopyable {

@@ -228,11 +228,15 @@ void OpenJob(CTheDocument& document, int kind)
                 document.UpdateFrameTitle();
             return;
         }
-        // The job already open stays as it is, with its unsaved changes. SQL job names
-        // compare without case.
+        // The job already open stays as it is, with its unsaved changes; an SQL job is read
+        // afresh, with what other workstations changed since. SQL job names compare without
+        // case.
         if (document.GetStoreType() == kind && document.IsOpen() &&
-            (sqlJob ? SamePathNoCase(document.GetPathName(), path) : SameFilePath(document.GetPathName(), path)))
+            (sqlJob ? SamePathNoCase(document.GetPathName(), path) : SameFilePath(document.GetPathName(), path))) {
+            if (sqlJob)
+                document.Impl().Refresh();
             return;
+        }
         if (document.HasStore() && !document.CloseFile())
             return;
         if (!document.SetStoreType(kind) || !document.OpenFile(path, kOpenForUser))

@@ -441,6 +441,9 @@ private:
 
     // Drops what is queued and the image attributes' pending values.
     void DropPendingChanges();
+    // Writes what is queued before the job closes, on a new session where the old one was
+    // lost and the server answers.
+    void FlushPendingBeforeClose();
     // The shared connection's server is gone: closes the job here without writing anything;
     // the job's name, or empty when none was open.
     QString CloseOnLostConnection();

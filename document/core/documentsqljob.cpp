@@ -10,11 +10,13 @@
 #include "document/core/documentfile.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
+#include "document/store/framehooks.h"
 #include "document/core/sqljobpath.h"
 #include "document/details/details.h"
 #include "document/resources/graphicfiles.h"
 #include "document/store/graphictypes.h"
 #include "foundation/comerror.h"
+#include "foundation/explainederror.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -23,11 +25,16 @@
 #include "platform/guid.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/transaction.h"
 
 #include <QFile>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -35,6 +42,62 @@ namespace {
 #include "sql/statementtable.h"
 
 constexpr const char* kMonitorMismatchedKey = "MonitorMismatched";
+
+// Whether the failure of a write means that the job's server cannot be reached any more.
+bool ServerIsGone(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const sql::MySql::Error& error) {
+        return error.IsConnectionLost();
+    } catch (...) {
+        return false;
+    }
+}
+
+// A close refused since what waits to be written could not be written for now; the job
+// stays open with it.
+class JobKeptOpenError : public std::runtime_error, public ExplainedError {
+public:
+    JobKeptOpenError(const QString& job, const std::exception_ptr& failure)
+        : std::runtime_error(TextOf(failure)), m_job(job), m_why(WordsOfFailure(failure))
+    {
+    }
+    QString UserText() const override
+    {
+        return QStringLiteral("The job \"%1\" was not closed: its last changes could not be written to the "
+                              "database server yet.\n\n%2\n\nThe changes are kept and the job stays open with "
+                              "them. Close it again in a moment to write them.")
+            .arg(m_job, m_why);
+    }
+
+private:
+    static std::string TextOf(const std::exception_ptr& failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return error.what();
+        } catch (...) {
+            return "unknown failure";
+        }
+    }
+    static QString WordsOfFailure(const std::exception_ptr& failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            if (const auto* explained = dynamic_cast<const ExplainedError*>(&error))
+                return explained->UserText();
+            return UserErrorText(QString::fromUtf8(error.what()));
+        } catch (...) {
+            return GetUnexpectedErrorText();
+        }
+    }
+
+    QString m_job;
+    QString m_why;
+};
 
 // Deleting, in this order, in one transaction.
 constexpr sql::Statement kDeleteJob[] = {kDeleteJobOrders,          kDeleteJobSubjectPreOrders,
@@ -256,6 +319,9 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
     if (m_open)
         CloseFile();
 
+    // A cluster node applies what other nodes committed before, so that the job is read with it.
+    if (auto* server = dynamic_cast<sql::MySql*>(Connection().get()))
+        server->CatchUpWithCluster();
     const std::unique_ptr<sql::Result> result = sql::Run(*m_statements, kOpenJob, {sql::JobValue(jobId)});
     if (!result->Next())
         return false;
@@ -330,13 +396,18 @@ bool CTheDocumentSQL::CloseFile()
         return true;
     // The job closes also when what waits to be written cannot reach its server any more:
     // that goes with the job, and the failure is raised once the job is closed, so that the
-    // user hears what was not saved.
+    // user hears what was not saved. A failure that passes (a row another workstation held
+    // too long) keeps the job open with what waits, for a later close to write.
     std::exception_ptr unsaved;
     CTheDocumentPending::FreezeFile(0);
     try {
-        FlushDeferredChanges(this);
+        FlushPendingBeforeClose();
     } catch (...) {
         unsaved = std::current_exception();
+        if (!ServerIsGone(unsaved)) {
+            UnfreezeFile(0);
+            throw JobKeptOpenError(AsQString(m_jobName), unsaved);
+        }
     }
     FireEvent(FileClosingEvent());
     emit fileClosing();
@@ -357,6 +428,19 @@ bool CTheDocumentSQL::CloseFile()
     return true;
 }
 
+void CTheDocumentSQL::FlushPendingBeforeClose()
+{
+    try {
+        FlushDeferredChanges(this);
+    } catch (const sql::MySql::Error& error) {
+        // A session lost outside a transaction is opened anew where its server answers: the
+        // writes go there.
+        if (!error.IsConnectionLost())
+            throw;
+        FlushDeferredChanges(this);
+    }
+}
+
 QString CTheDocumentSQL::CloseOnLostConnection()
 {
     if (!m_open)
@@ -369,6 +453,7 @@ QString CTheDocumentSQL::CloseOnLostConnection()
     } catch (...) {
         // Only writes can fail here, and the user is told that the last change was not saved.
     }
+    SetFrameTitleSuffix(GetTitle());
     return name;
 }
 
@@ -394,6 +479,10 @@ void CTheDocumentSQL::Refresh()
         return;
     // What the user changed is written before the job is read again, never dropped.
     FlushDeferredChanges(this);
+    // On a cluster node, what other nodes committed before is applied here first, so that
+    // the job is read with it.
+    if (auto* server = dynamic_cast<sql::MySql*>(Connection().get()))
+        server->CatchUpWithCluster();
     FireEvent(FileRefreshBeginEvent());
     ResetCaches();
     FireEvent(FileRefreshEvent());

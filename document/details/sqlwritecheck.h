@@ -10,6 +10,7 @@
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "platform/noncopyable.h"
+#include "sql/connectionsubject.h"
 #include "sql/transaction.h"
 
 #include <QString>
@@ -80,6 +81,11 @@ bool SameStoredDetailValue(const CDetailsField& field, const VARIANT& a, const V
 VARIANT CheckDetailValue(const CDetailsField& field, const VARIANT& shown, const VARIANT& stored,
                          const VARIANT& yours, std::vector<ChangedElsewhere>& refused);
 
+// A value as the message shows it, between quotes; "(empty)" for none. A field's value is
+// shown as its type shows it, a number in full.
+QString ValueWords(const QString& text);
+QString ValueWords(const CDetailsField& field, const VARIANT& value);
+
 // Writes one value of the field over the value shown, in a transaction of its own: the
 // stored value read (readStored, with its rows locked), checked as above, and written
 // (write) unless it is stored already. Answers the value to show; refused holds the
@@ -90,6 +96,9 @@ VARIANT WriteCheckedDetailValue(sql::Server& connection, const CDetailsField& fi
                                 Write write)
 {
     VARIANT checked;
+    // A refusal of the write names the value the user gave.
+    const sql::WritingScope writing(
+        QStringLiteral("the value %1 of \"%2\"").arg(ValueWords(field, yours), field.Name));
     sql::InTransaction(connection, [&] {
         refused.clear();
         const VARIANT stored = readStored();
@@ -106,11 +115,6 @@ VARIANT WriteCheckedDetailValue(sql::Server& connection, const CDetailsField& fi
 CDetailsValues CheckDetailValues(const CDetailsFields& fields, const CDetailsValues& shown,
                                  const CDetailsValues& stored, const CDetailsValues& yours,
                                  std::vector<ChangedElsewhere>& refused);
-
-// A value as the message shows it, between quotes; "(empty)" for none. A field's value is
-// shown as its type shows it, a number in full.
-QString ValueWords(const QString& text);
-QString ValueWords(const CDetailsField& field, const VARIANT& value);
 
 // Tells the user through the prompt service that the changes were not saved, each with the
 // value shown, the other workstation's and the user's own; nothing when there are none.

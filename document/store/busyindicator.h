@@ -20,3 +20,18 @@ BusyIndicatorFactory SetBusyIndicatorFactory(BusyIndicatorFactory factory);
 
 // An indicator for the scope of the operation; it ends when destroyed.
 std::unique_ptr<CProgress> BeginBusy(const QString& text, int seconds = 1);
+
+// What Cancel does to work waited for in RunWhileBusy.
+enum class OnCancel {
+    WaitForWork, // the work is told (it stops by itself) and waited for
+    LeaveWork,   // the wait ends at once; the work ends on its own, unseen
+};
+
+// Runs the work on a thread of its own while an indicator with the text offers Cancel, the
+// window drawing meanwhile; a synchronous call for its caller. When the user cancels,
+// cancelled is called once on this thread; then, as `then` says, the work is waited for or
+// left (left work must own everything it uses). Answers whether the work ended (false: it
+// was left); a failure of the work is raised here. Off the GUI thread, or without an
+// application, the work simply runs here.
+bool RunWhileBusy(const QString& text, std::function<void()> work, const std::function<void()>& cancelled,
+                  OnCancel then);

@@ -1,5 +1,6 @@
 #include "document/ui/sqlconnectdlg.h"
 
+#include "document/store/busyindicator.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sql/passwordvault.h"
@@ -45,6 +46,10 @@ CSqlConnectDlg::CSqlConnectDlg(QWidget* parent)
     auto* group = new QGroupBox(tr("MySQL Server"));
     auto* form = new QFormLayout(group);
     m_host = AddEdit(form, tr("&Host:"), QStringLiteral("host"), settings.host);
+    auto* hostHint = new QLabel(tr("host or host:port"));
+    hostHint->setObjectName(QStringLiteral("hostHint"));
+    hostHint->setEnabled(false);
+    form->addRow(QString(), hostHint);
     m_user = AddEdit(form, tr("&Username:"), QStringLiteral("username"), settings.user);
     m_password = AddEdit(form, tr("&Password:"), QStringLiteral("password"), settings.password);
     m_password->setEchoMode(QLineEdit::Password);
@@ -100,5 +105,9 @@ void InstallSqlConnectDialog()
     sql::SetConnectionPrompt([](QWidget* parent) {
         CSqlConnectDlg dialog(parent);
         return dialog.exec() == QDialog::Accepted;
+    });
+    // Cancel leaves a connect to a silent server behind: its own time ends it.
+    sql::SetConnectionWait([](const QString& text, const std::function<void()>& work) {
+        return RunWhileBusy(text, work, {}, OnCancel::LeaveWork);
     });
 }

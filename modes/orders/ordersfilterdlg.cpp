@@ -318,7 +318,7 @@ long COrdersFilterDlg::OnEvent(EventSource*, Event& event)
     } else if (IsEvent<OrdersFilterEvent>(event)) {
         UpdateFilterButtons();
     } else if (IsEvent<AddOrderSetEvent>(event) || IsEvent<RemoveOrderSetEvent>(event) ||
-               IsEvent<RenameOrderSetEvent>(event)) {
+               IsEvent<RenameOrderSetEvent>(event) || IsEvent<FileRefreshEvent>(event)) {
         RebuildOrderSets();
     }
     return 0;

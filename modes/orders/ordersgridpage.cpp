@@ -476,7 +476,8 @@ long COrdersGridPage::OnEvent(EventSource*, Event& event)
         ClearIndex();
     } else if (IsEvent<FileClosingEvent>(event) || IsEvent<FileFreezeEvent>(event)) {
         EndEntry();
-    } else if (IsEvent<OrdersFilterEvent>(event)) {
+    } else if (IsEvent<OrdersFilterEvent>(event) || (m_jobOpen && IsEvent<FileRefreshEvent>(event))) {
+        // A filter chosen, or the job read afresh with what other workstations changed.
         EndEntry();
         Refill();
     } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event)) {

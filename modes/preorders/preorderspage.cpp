@@ -211,6 +211,17 @@ void CPreOrdersPage::ClearTree()
     m_clearing = false;
 }
 
+void CPreOrdersPage::ReloadTree()
+{
+    if (!m_loaded)
+        return;
+    const CObjectID shown = m_currentSet;
+    ClearTree();
+    BuildTree();
+    if (QTreeWidgetItem* item = shown.IsEmpty() ? nullptr : SetItem(shown))
+        m_tree->setCurrentItem(item);
+}
+
 void CPreOrdersPage::EditLabel(QTreeWidgetItem* item)
 {
     m_tree->setCurrentItem(item);
@@ -652,7 +663,10 @@ long CPreOrdersPage::OnEvent(EventSource*, Event& event)
 // What changes in the open job and the scans the page answers while it is active.
 void CPreOrdersPage::OnJobEvent(Event& event)
 {
-    if (IsEvent<PaymentAssumedChangeEvent>(event) || IsEvent<PackagesChangeEvent>(event)) {
+    if (IsEvent<FileRefreshEvent>(event)) {
+        // What other workstations booked since shows.
+        ReloadTree();
+    } else if (IsEvent<PaymentAssumedChangeEvent>(event) || IsEvent<PackagesChangeEvent>(event)) {
         // Unmarked rows show the job's assumption, and prices follow the packages.
         RefreshAllRows(false);
     } else if (const auto* payment = EventCast<ObjectPaymentChangeEvent>(event)) {

@@ -93,6 +93,8 @@ private:
     void CreateGrid();
     void BuildTree();
     void ClearTree();
+    // The job read afresh: the sets and the set shown, as the job now holds them.
+    void ReloadTree();
     QTreeWidgetItem* InsertDefaultSetItem();
     QTreeWidgetItem* InsertSetItem(const CObjectID& set);
     bool CanRemoveSetItem(QTreeWidgetItem* item) const { return item && item != m_defaultItem; }

@@ -651,7 +651,8 @@ long CRetouchPage::OnEvent(EventSource*, Event& event)
             m_loaded = false;
             Clear();
         } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event) ||
-                   IsEvent<ObjectRetouchChangeEvent>(event) || IsEvent<OrderItemIdentifiedEvent>(event)) {
+                   IsEvent<ObjectRetouchChangeEvent>(event) || IsEvent<OrderItemIdentifiedEvent>(event) ||
+                   (m_loaded && IsEvent<FileRefreshEvent>(event))) {
             Rebuild();
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
             SelectFoundRows(FindRowsByText(key->text));

@@ -100,9 +100,9 @@ int main(int argc, char** argv)
     int status = 0;
     {
         sql::MySql server;
-        QString message;
-        if (!server.Open(params, &message)) {
-            std::fprintf(stderr, "%s\n", qPrintable(message.trimmed()));
+        sql::ConnectFailure failure;
+        if (!server.Open(params, &failure)) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(failure.words), qPrintable(failure.details));
             status = 1;
         } else {
             try {

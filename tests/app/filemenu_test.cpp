@@ -10,14 +10,21 @@
 #include "document/images/imagetypes.h"
 #include "document/store/documentevents.h"
 #include "document/store/ordercode.h"
+#include "document/store/orderobject.h"
+#include "modes/details/detailsfoldersview.h"
+#include "modes/preorders/preorderspage.h"
 #include "sql/connection.h"
+#include "sqltest/silenthost.h"
 #include "sqltest/testdatabase.h"
 
 #include "support/cancelleddialogs.h"
+#include "support/screenshot.h"
 #include "support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
@@ -25,9 +32,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 
 using namespace apptest;
@@ -693,6 +704,89 @@ TEST_F(SqlFileMenuTest, ChoosingTheCurrentModeAgainShowsWhatAnotherWorkstationCh
     EXPECT_EQ(SortedKeys(Document()), both) << "the other workstation's subject shows";
 }
 
+// Opening the job that is open again, by File, Open SQL job or by its entry of the recent-file
+// list, reads it afresh: what another workstation, on a connection of its own, added since
+// shows.
+TEST_F(SqlFileMenuTest, OpeningTheOpenSqlJobAgainReadsWhatAnotherWorkstationAdded)
+{
+    Start(kMainlyJobFiles);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Shared"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    const CStringW job = Document().GetPathName();
+    QStringList keys{AddSubject()};
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } ways[] = {
+        {"File, Open SQL job",
+         [&] {
+             m_dialogs.sqlJobs.push_back(job);
+             Click(kOpenSqlJob);
+         }},
+        {"the recent-file list", [&] { Click(kFirstRecentFile); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        {
+            CTheDocumentSQL other(m_db->Connect(), nullptr);
+            ASSERT_TRUE(other.OpenFile(job, 9));
+            keys << Q(other.GetItemKey(other.AddItemWithFlags(CObjectID(), false)));
+        }
+        keys.sort();
+        way.open();
+        EXPECT_TRUE(Document().IsOpen());
+        EXPECT_EQ(Document().GetPathName(), job);
+        EXPECT_EQ(SortedKeys(Document()), keys) << "the other workstation's subject shows";
+    }
+    EXPECT_TRUE(m_prompts.asked().empty());
+}
+
+// A start with an SQL path that names no job of the database says so before the program ends.
+TEST_F(SqlFileMenuTest, StartingWithAnSqlPathThatNamesNoJobSaysSo)
+{
+    GetOptions().JobTypes = kMainlyJobFiles;
+    GetOptions().Save();
+    const QString path = QStringLiteral("SQL:Nobody:ABCDEFGH");
+    m_prompts.answer(IDOK);
+    EXPECT_FALSE(GetApp()->InitInstance({QStringLiteral("quillmar"), path}));
+    GetApp()->ExitInstance();
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    const QString words = m_prompts.asked()[0].text;
+    EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"%1\" is not in the job database \"%2\"")
+                                     .arg(path, Q(sql::GetMySqlServer()->GetDatabaseName()))))
+        << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("8-character key"))) << words.toStdString();
+}
+
+// A pre-order another workstation booked shows on the Orders mode's pre-orders page once the
+// mode is chosen again.
+TEST_F(SqlFileMenuTest, ChoosingOrdersAgainShowsThePreOrdersAnotherWorkstationBooked)
+{
+    Start(kMainlyJobFiles);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Shared"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    const CObjectID subject = Document().AddItemWithFlags(CObjectID(), false);
+    const COrderObject booked(COrderObject::Subject, subject);
+    QApplication::setActiveWindow(&Frame());
+    QTest::keyClick(&Frame(), Qt::Key_F4, Qt::ShiftModifier);
+    auto* page = Frame().findChild<CPreOrdersPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_LT(page->FindRow(booked), 0);
+
+    {
+        CTheDocumentSQL other(m_db->Connect(), nullptr);
+        ASSERT_TRUE(other.OpenFile(Document().GetPathName(), 9));
+        COrderCode code;
+        ASSERT_TRUE(code.Parse(u"A.2", true));
+        other.AddPreOrderItem(booked, code, CStringW(), CObjectID());
+    }
+    QTest::keyClick(&Frame(), Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_GE(page->FindRow(booked), 0) << "the other workstation's pre-order shows";
+    EXPECT_TRUE(m_prompts.asked().empty());
+}
+
 // Workstations whose job database server goes away under them
 
 namespace {
@@ -706,6 +800,7 @@ public:
         QString user;
         QString password;
         QString database;
+        QString title; // the main window's title while the dialog is up
     };
 
     ConnectDialogAnswers()
@@ -715,8 +810,11 @@ public:
             if (!dialog || dialog == m_answered)
                 return;
             m_answered = dialog;
+            QString title;
+            if (CMainFrame_Data* frame = GetApp() ? GetApp()->GetMainFrame() : nullptr)
+                title = frame->windowTitle();
             shown.push_back({dialog->hostEdit()->text(), dialog->userEdit()->text(), dialog->passwordEdit()->text(),
-                             dialog->databaseEdit()->text()});
+                             dialog->databaseEdit()->text(), title});
             if (hosts.empty()) {
                 dialog->reject();
                 return;
@@ -894,12 +992,14 @@ TEST_F(LostServerTest, CloseOfAJobWhoseServerWentClosesItSaysWhatWasNotSavedAndN
     Click(kClose);
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_prompts.asked().empty(); }, 5000));
+    QTest::qWait(100);
+    ASSERT_EQ(m_prompts.asked().size(), 1u) << "the loss is said once";
     EXPECT_EQ(m_prompts.asked()[0].text,
               QStringLiteral("The connection to the database server \"%1\" was lost while the job \"Spring\" was "
-                             "open, so its last change was not saved.\n\nTo go on, open the job again (File, Open "
-                             "SQL job), on this server or on another one.")
-                  .arg(m_doomed->HostText()));
+                             "open, so its last change was not saved.")
+                  .arg(m_doomed->HostText()))
+        << m_prompts.asked()[0].text.toStdString();
     EXPECT_TRUE(m_prompts.asked()[0].details.startsWith(QStringLiteral("MySQL Error (")))
         << m_prompts.asked()[0].details.toStdString();
 
@@ -1031,12 +1131,14 @@ protected:
         m_doomed->Stop();
         QApplication::setActiveWindow(&Frame());
         QTest::keyClick(&Frame(), Qt::Key_F5);
+        // Every view that reads again meets the loss; the command itself says nothing of it, the
+        // program says it once the command is over.
+        EXPECT_EQ(boxes.texts.size(), 0) << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
         const int ofTheCommand = boxes.texts.size();
-        // Every view that reads again meets the loss; the user is told once.
-        EXPECT_EQ(ofTheCommand, 1);
-        for (const QString& text : boxes.texts)
-            EXPECT_TRUE(text.startsWith(NotSavedText())) << text.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == ofTheCommand + boxesAfterTheCommand; }, 20000));
+        QTest::qWait(100);
+        EXPECT_EQ(boxes.texts.size(), ofTheCommand + boxesAfterTheCommand)
+            << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
         return boxes.texts.mid(ofTheCommand);
     }
 
@@ -1061,6 +1163,7 @@ TEST_F(LostServerDuringCommandTest, TheJobOpensAgainOnTheServerTheUserChooses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Document().IsOpen(); }, 20000));
     ASSERT_EQ(m_connect.shown.size(), 2u);
     ExpectOtherFieldsKept(m_connect.shown[1]);
+    EXPECT_EQ(m_connect.shown[1].title, QStringLiteral("Quillmar")) << "the closed job's name left in the title";
     EXPECT_EQ(Document().GetPathName(), spring);
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Spring"));
     EXPECT_EQ(sql::GetMySqlServer()->ServerName(), OtherHost());
@@ -1084,6 +1187,164 @@ TEST_F(LostServerDuringCommandTest, CancellingTheConnectDialogLeavesNoJobOpenAnd
                              "database can be reached."));
     ASSERT_EQ(m_connect.shown.size(), 2u);
     ExpectOtherFieldsKept(m_connect.shown[1]);
+    EXPECT_EQ(m_connect.shown[1].title, QStringLiteral("Quillmar")) << "the closed job's name left in the title";
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+}
+
+// The server ends the workstation's session (a server restarted, a session killed by its
+// administrator) while the job is open: the program opens a new session, keeps the job open
+// and reads it afresh into every view, and says so once; the next change is stored.
+TEST_F(LostServerDuringCommandTest, AnEndedSessionIsOpenedAnewTheViewsAreWholeAndItIsSaidOnce)
+{
+    StartWithJobOnBothServers();
+    CTheDocumentImpl& job = Document().Impl();
+    const CObjectID folder = job.AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    job.AddItemWithValues(folder, u"Ann", CDetailsValues());
+    const CObjectID family = job.AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues());
+    QApplication::setActiveWindow(&Frame());
+    QTest::keyClick(&Frame(), Qt::Key_F4);
+    auto* tree = Frame().findChild<CDetailsFoldersView*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->FolderItem(folder), nullptr);
+    ASSERT_NE(tree->FamilyItem(family), nullptr);
+
+    OkToEveryBox boxes;
+    const unsigned long session = sql::GetMySqlServer()->GetThreadId();
+    m_doomedAdmin->Query("KILL CONNECTION " + std::to_string(session));
+    // The Details mode chosen again reads the job: its first statement meets the ended session.
+    QTest::keyClick(&Frame(), Qt::Key_F4);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 20000));
+    QTest::qWait(100);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_EQ(boxes.texts[0], NotSavedText() + QStringLiteral("\n\nThe program connected to the database server "
+                                                              "again: the job stays open and was read afresh. Make "
+                                                              "the change again if it is missing."));
+    EXPECT_EQ(m_connect.shown.size(), 1u) << "no connect dialog for a server that answers";
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_NE(sql::GetMySqlServer()->GetThreadId(), session);
+    EXPECT_EQ(sql::GetMySqlServer()->ServerName(), m_doomed->HostText());
+    EXPECT_NE(tree->FolderItem(folder), nullptr) << "the folder tree lacks the folder";
+    EXPECT_NE(tree->FamilyItem(family), nullptr) << "the folder tree lacks the family";
+
+    const QString key = AddSubject();
+    const std::unique_ptr<sql::Result> stored = m_doomedAdmin->Query(
+        "SELECT COUNT(*) FROM " + m_doomedAdmin->QuoteIdentifier(m_other->Name().toStdU16String()) +
+        ".Subjects WHERE SubjectKey='" + key.toStdString() + "'");
+    EXPECT_EQ(sql::Result::GetSingleValue(stored.get()).ToInt(), 1);
+}
+
+// A server that takes the connection and never answers (a hung server, a network that drops
+// what comes back): the connect runs behind the waiting window, the program keeps answering,
+// and Cancel gives it back at once, says what happened and brings the connect dialog again.
+namespace {
+
+class SilentServerTest : public FileMenuTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m_silent.Port(), 0);
+        m_set = true;
+        m_savedSettings = sql::GetConnectionSettings();
+        m_savedConnection = sql::GetMySqlServer();
+        sql::GetMySqlServer() = std::make_shared<sql::MySql>();
+        sql::ConnectionSettings& settings = sql::GetConnectionSettings();
+        settings = sql::ConnectionSettings();
+        settings.host = m_silent.HostText();
+        settings.user = QStringLiteral("ann");
+        settings.password = QStringLiteral("secret");
+        settings.database = QStringLiteral("orvalline");
+        // The program reads them from the profile at its start.
+        sql::SaveConnectionSettings();
+    }
+
+    void TearDown() override
+    {
+        FileMenuTest::TearDown();
+        if (!m_set)
+            return;
+        sql::GetMySqlServer() = m_savedConnection;
+        sql::GetConnectionSettings() = m_savedSettings;
+        sql::InitMySqlLibrary();
+    }
+
+    void Start() { MenuTest::Start(kMainlyJobFiles, m_jobs); }
+
+    ConnectingJobDialogs m_jobs;
+    sqltest::SilentHost m_silent;
+
+private:
+    bool m_set = false;
+    sql::ConnectionSettings m_savedSettings;
+    std::shared_ptr<sql::MySql> m_savedConnection;
+};
+
+} // namespace
+
+TEST_F(SilentServerTest, CancelOfTheConnectGivesTheProgramBackWithinASecondAndSaysWhatHappened)
+{
+    Start();
+    int dialogs = 0;
+    bool waitShown = false;
+    QElapsedTimer sinceCancel;
+    qint64 cancelToDialog = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* connect = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget())) {
+            if (connect->property("answered").toBool())
+                return;
+            connect->setProperty("answered", true);
+            if (++dialogs == 1) {
+                // A password that is not remembered is typed again in a new session.
+                if (connect->passwordEdit()->text().isEmpty())
+                    connect->passwordEdit()->setText(QStringLiteral("secret"));
+                QTest::mouseClick(connect->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                if (connect->isVisible()) {
+                    ADD_FAILURE() << "OK did not take the connect dialog's fields";
+                    connect->reject();
+                }
+                return;
+            }
+            if (sinceCancel.isValid())
+                cancelToDialog = sinceCancel.elapsed();
+            connect->reject();
+            return;
+        }
+        if (sinceCancel.isValid())
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* wait = qobject_cast<QProgressDialog*>(window);
+            if (!wait || !wait->isVisible())
+                continue;
+            waitShown = true;
+            EXPECT_TRUE(wait->labelText().contains(m_silent.HostText())) << wait->labelText().toStdString();
+            testsupport::SaveScreenshot(*wait, QStringLiteral("connect-wait"));
+            QPushButton* cancel = wait->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            sinceCancel.start();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    watch.start(10);
+    m_prompts.answer(IDOK);
+    QElapsedTimer command;
+    command.start();
+    Click(kOpenSqlJob);
+    watch.stop();
+
+    EXPECT_TRUE(waitShown) << "no waiting window with Cancel";
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_GE(cancelToDialog, 0) << "the connect dialog did not come again after Cancel";
+    EXPECT_LT(cancelToDialog, 1000) << "Cancel took " << cancelToDialog << " ms to give the program back";
+    RecordProperty("CancelToConnectDialogMs", int(cancelToDialog));
+    std::printf("From Cancel to the connect dialog again: %lld ms\n", static_cast<long long>(cancelToDialog));
+    EXPECT_LT(command.elapsed(), sql::kConnectSeconds * 1000) << "the command waited for the connect's own time";
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_TRUE(m_prompts.asked()[0].text.startsWith(
+        QStringLiteral("Connecting to the database server \"%1\" was cancelled: it had not answered after ")
+            .arg(m_silent.HostText())))
+        << m_prompts.asked()[0].text.toStdString();
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
 }

@@ -84,6 +84,8 @@ public:
     ProgramJobDatabase& operator=(const ProgramJobDatabase&) = delete;
 
     sql::MySql& Admin() { return m_db.Admin(); }
+    // A connection of its own to the job database, as another workstation's.
+    std::shared_ptr<sql::MySql> Connect() const { return m_db.Connect(); }
 
 private:
     sqltest::TestDatabase m_db;

@@ -474,8 +474,7 @@ TEST(DatabaseFailures, AreToldInWordsWithTheServersTextUnderDetails)
              c.Query("UPDATE Jobs SET Name='Renamed' WHERE JobID=0");
          },
          QStringLiteral("The connection to the database server \"%1\" was lost while the job \"Spring 2024\" was "
-                        "open, so its last change was not saved.\n\nTo go on, open the job again (File, Open SQL "
-                        "job), on this server or on another one.")
+                        "open, so its last change was not saved.")
              .arg(where),
          "MySQL Error (", nullptr},
     };

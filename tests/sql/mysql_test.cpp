@@ -1,8 +1,13 @@
 #include "sql/mysql.h"
 
 #include "foundation/myexception.h"
-#include "platform/prompt.h"
+#include "sqltest/silenthost.h"
 #include "sqltest/testdatabase.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -497,22 +502,89 @@ TEST_F(MySqlTest, ALostSessionInATransactionFailsUntilRolledBack)
     EXPECT_EQ(QueryRow("SELECT SUM(IntegerValue) FROM Settings WHERE KeyName LIKE 'tx%'")[0].ToInt(), 4);
 }
 
-TEST_F(MySqlTest, FailedConnectsSayWhy)
+namespace {
+
+// Each way a connect fails is said in words: the server with its port, the database, what is
+// wrong and what to check; the library's own text goes to the details.
+struct FailedConnect {
+    const char* name;
+    // The parameters that fail, made from the private server's.
+    std::function<sql::MySqlParams(const sql::MySqlParams& good, sqltest::TestDatabase& db)> params;
+    std::vector<QString> said; // what the words say, each as a part of them
+};
+
+void PrintTo(const FailedConnect& c, std::ostream* os) { *os << c.name; }
+
+} // namespace
+
+TEST_F(MySqlTest, FailedConnectsSayWhichServerWhatIsWrongAndWhatToCheck)
 {
-    ScriptedPrompts prompts;
-    prompts.answer({IDOK, IDOK});
-    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
-    MySql other;
-    EXPECT_FALSE(other.Connect(server.host.toStdU16String(), server.port, server.user.toStdU16String(),
-                               server.password.toStdU16String(), u"no_such_database"));
-    EXPECT_FALSE(other.Connect(server.host.toStdU16String(), server.port, server.user.toStdU16String(),
-                               u"wrong password", m_db->Name().toStdU16String()));
-    ASSERT_EQ(prompts.asked().size(), 2u);
-    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Database does not exist."));
-    EXPECT_TRUE(prompts.asked()[1].text.startsWith(QStringLiteral("Failed to connect to database: Error: Access denied")));
-    EXPECT_TRUE(prompts.asked()[1].text.endsWith(QLatin1Char('\n')));
-    EXPECT_FALSE(other.IsOpen());
-    EXPECT_THROW(other.Query("SELECT 1"), MySql::Error);
+    const sqltest::SilentHost silent;
+    ASSERT_NE(silent.Port(), 0);
+    std::unique_ptr<sqltest::RestrictedLogin> stranger;
+    const auto server = [](const sql::MySqlParams& p) { return QStringLiteral("\"127.0.0.1:%1\"").arg(p.port); };
+    const FailedConnect cases[] = {
+        {"no server on the port",
+         [](const sql::MySqlParams& good, sqltest::TestDatabase&) {
+             sql::MySqlParams p = good;
+             p.port = sqltest::UnusedPort();
+             return p;
+         },
+         {"could not be reached for the job database", "Check that the database server runs",
+          "\"host:port\""}},
+        {"a wrong password",
+         [](const sql::MySqlParams& good, sqltest::TestDatabase&) {
+             sql::MySqlParams p = good;
+             p.password = u"wrong password";
+             return p;
+         },
+         {"refused the user", "the user name or the password is wrong"}},
+        {"no such job database",
+         [](const sql::MySqlParams& good, sqltest::TestDatabase&) {
+             sql::MySqlParams p = good;
+             p.database = u"no_such_database";
+             return p;
+         },
+         {"The job database \"no_such_database\" does not exist", "quillmar-create-jobdb --host 127.0.0.1:",
+          " no_such_database"}},
+        {"no rights on the job database",
+         [&stranger](const sql::MySqlParams& good, sqltest::TestDatabase& db) {
+             stranger = std::make_unique<sqltest::RestrictedLogin>(db.Admin(), std::initializer_list<sqltest::RestrictedLogin::Right>{});
+             sql::MySqlParams p = stranger->Params(QString::fromStdU16String(good.database));
+             return p;
+         },
+         {"may not use the job database", "_aux\"", "rights on both"}},
+        {"a host that never answers",
+         [&silent](const sql::MySqlParams& good, sqltest::TestDatabase&) {
+             sql::MySqlParams p = good;
+             p.port = silent.Port();
+             p.connectSeconds = 1;
+             return p;
+         },
+         {"took the connection for the job database", "did not answer within 1 second.", "\"host:port\""}},
+    };
+    const sql::MySqlParams good = sqltest::Params(m_db->Name());
+    for (const FailedConnect& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sql::MySqlParams params = c.params(good, *m_db);
+        MySql other;
+        sql::ConnectFailure failure;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(other.Open(params, &failure));
+        EXPECT_LT(took.elapsed(), 5000) << "the connect did not end in its time";
+        EXPECT_FALSE(other.IsOpen());
+        EXPECT_TRUE(failure.words.contains(server(params))) << failure.words.toStdString();
+        if (!params.database.empty())
+            EXPECT_TRUE(failure.words.contains(QString::fromStdU16String(params.database))) << failure.words.toStdString();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(failure.words.contains(part)) << "\"" << part.toStdString() << "\" in:\n" << failure.words.toStdString();
+        EXPECT_TRUE(failure.details.startsWith(QStringLiteral("MySQL Error (%1): ").arg(failure.number)))
+            << failure.details.toStdString();
+        EXPECT_FALSE(failure.words.contains(failure.libraryText)) << "the library's text is for the details";
+    }
+    MySql closed;
+    EXPECT_THROW(closed.Query("SELECT 1"), MySql::Error);
 }
 
 TEST(MySqlIdentifiers, QuotedWithBackQuotesDoubled)

@@ -1,4 +1,5 @@
 #include "document/core/documentsql.h"
+#include "foundation/explainederror.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "sqljobfixture.h"
@@ -170,6 +171,49 @@ TEST_F(SqlJobTest, TwoWorkstationsSeeEachOthersChangesAndNoDeferredWriteIsLost)
     Store(*first).QueueMatchChange([this] { m_db->Exec("UPDATE Images SET Name='refreshed' WHERE ImageID=1"); });
     first->Refresh();
     EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=1"), "refreshed");
+}
+
+// Closing a job whose waiting changes meet a row another workstation holds too long: the job
+// stays open with them and the user hears why; once the row is free, the close writes them.
+TEST_F(SqlJobTest, AJobWhoseWaitingChangesCannotBeWrittenYetStaysOpenWithThem)
+{
+    auto document = MakeDocument();
+    CStringW path = u"SQL:Held";
+    ASSERT_TRUE(document->NewFile(&path, 0, nullptr, false));
+    const std::string job = std::to_string(Store(*document).GetJobId());
+    m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (" + job + ",-2,1,'old')");
+    const std::string image = Single("SELECT MAX(ImageID) FROM Images");
+
+    // Another workstation holds the image's row in a transaction of its own; this one waits a
+    // second for a locked row instead of the server's usual fifty.
+    const std::shared_ptr<sql::MySql> other = m_db->Connect();
+    other->Begin();
+    other->Query("SELECT Name FROM Images WHERE ImageID=" + image + " FOR UPDATE");
+    m_connection->Query("SET SESSION innodb_lock_wait_timeout=1");
+
+    CTheDocumentSQL& store = Store(*document);
+    store.QueueImageChange(CObjectID(QString::fromStdString(image)), [&store, image] {
+        store.Statements().Prepare("UPDATE Images SET Name='new' WHERE ImageID=" + image, 0)->Execute();
+    });
+    try {
+        document->CloseFile();
+        ADD_FAILURE() << "the job closed without its waiting change";
+    } catch (const std::exception& error) {
+        const auto* explained = dynamic_cast<const ExplainedError*>(&error);
+        ASSERT_NE(explained, nullptr) << error.what();
+        const QString words = explained->UserText();
+        EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"Held\" was not closed"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("The changes are kept and the job stays open"))) << words.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("(1205)"))) << error.what();
+    }
+    EXPECT_TRUE(document->IsOpen());
+    EXPECT_TRUE(store.HasPendingChanges());
+    EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "old");
+
+    other->Rollback();
+    EXPECT_TRUE(document->CloseFile());
+    EXPECT_FALSE(document->IsOpen());
+    EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "new");
 }
 
 } // namespace

@@ -449,3 +449,30 @@ TEST_F(SharedJobWrites, ARunAgainAfterAConflictDoesNotWriteOverTheOtherWorkstati
 }
 
 } // namespace
+
+// A workstation whose login may read the job database but not change it: the write of a
+// value is refused, and the words name the job, the value, the server and the rights to give.
+TEST_F(SharedJobWrites, AWriteTheLoginMayNotMakeNamesTheJobTheValueAndTheRights)
+{
+    const QString database = m_db->Name();
+    const sqltest::RestrictedLogin reader(m_db->Admin(), {{database, "SELECT"},
+                                                          {database + QStringLiteral("_aux"), "ALL PRIVILEGES"}});
+    const std::shared_ptr<sql::MySql> connection = reader.Connect(database);
+    ASSERT_TRUE(connection);
+    std::unique_ptr<CTheDocument> readOnly = Open(connection);
+    ASSERT_TRUE(readOnly->IsOpen());
+    const CObjectID nick = FieldId(2, Nick);
+    try {
+        readOnly->Impl().SetItemDetailValue(m_subject, nick, ValueOf(QStringLiteral("Annie")));
+        ADD_FAILURE() << "the login wrote without the right to";
+    } catch (const sql::MySql::Error& error) {
+        EXPECT_TRUE(error.IsAccessDenied()) << error.what();
+        EXPECT_EQ(error.UserText(),
+                  QStringLiteral("The user \"%1\" may not change the job \"Shared\" on the database server "
+                                 "\"%2\", so the value \"Annie\" of \"Nick\" was not saved.\n\nThe server's "
+                                 "administrator gives the user \"%1\" the rights on both the job database \"%3\" "
+                                 "and its companion \"%3_aux\".")
+                      .arg(reader.User(), connection->ServerName(), database));
+    }
+    EXPECT_EQ(TextOf(m_document->Impl().GetItemDetailValue(m_subject, nick)), QString());
+}

@@ -7,14 +7,17 @@
 #include "sql/connection.h"
 #include "sql/mysql.h"
 #include "sqltest/memoryvault.h"
+#include "sqltest/silenthost.h"
 #include "sqltest/testdatabase.h"
 #include "platform/profile.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
@@ -166,18 +169,52 @@ TEST_F(ConnectTest, TheDialogReachesThePrivateServer)
     EXPECT_EQ(m_prompts.asked().size(), 1u);
 }
 
-TEST_F(ConnectTest, AMissingDatabaseBringsTheDialogAgain)
+// The words name the server with its port, the database and the job the connect was for, and
+// how a job database is made; the library's text is under Details.
+TEST_F(ConnectTest, AMissingDatabaseIsSaidInWordsAndBringsTheDialogAgain)
 {
     QUILLMAR_REQUIRE_MYSQL();
+    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
     PointAt(QStringLiteral("no_such_database"));
     DialogScript script;
     script.then(DialogScript::Ok()).then(DialogScript::Cancel());
     m_prompts.answer(IDOK);
-    EXPECT_FALSE(sql::ConnectSqlServer(nullptr));
+    EXPECT_FALSE(sql::ConnectSqlServer(nullptr, QStringLiteral("Spring")));
     EXPECT_EQ(script.shown(), 2);
     ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, QStringLiteral("Database does not exist."));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(server.port);
+    EXPECT_EQ(m_prompts.asked()[0].text,
+              QStringLiteral("The job database \"no_such_database\" does not exist on the database server \"%1\".\n\n"
+                             "Check the database name. A job database is made with the command\n"
+                             "    quillmar-create-jobdb --host %1 --user %2 no_such_database")
+                  .arg(where, server.user));
+    EXPECT_TRUE(m_prompts.asked()[0].details.startsWith(QStringLiteral("MySQL Error (1049): Unknown database")))
+        << m_prompts.asked()[0].details.toStdString();
     EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
+}
+
+// A server that is not there is named with its port, for the job the connect was for.
+TEST_F(ConnectTest, AServerThatDoesNotRunIsNamedWithTheJob)
+{
+    const int port = sqltest::UnusedPort();
+    ConnectionSettings& settings = GetConnectionSettings();
+    settings.host = QStringLiteral("127.0.0.1:%1").arg(port);
+    settings.user = QStringLiteral("ann");
+    settings.password = QStringLiteral("secret");
+    settings.database = QStringLiteral("orvalline");
+    settings.rememberPassword = false;
+    DialogScript script;
+    script.then(DialogScript::Ok()).then(DialogScript::Cancel());
+    m_prompts.answer(IDOK);
+    EXPECT_FALSE(sql::ConnectSqlServer(nullptr, QStringLiteral("Spring")));
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    const QString words = m_prompts.asked()[0].text;
+    EXPECT_TRUE(words.startsWith(QStringLiteral("The database server \"127.0.0.1:%1\" could not be reached for the "
+                                                "job \"Spring\" (job database \"orvalline\").")
+                                     .arg(port)))
+        << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("\"host:port\""))) << words.toStdString();
+    EXPECT_TRUE(m_prompts.asked()[0].details.startsWith(QStringLiteral("MySQL Error (")));
 }
 
 TEST_F(ConnectTest, CancelAnswersFalseWithoutAMessage)
@@ -232,6 +269,12 @@ TEST_F(ConnectTest, OkNeedsAllFourTexts)
     s.database = QStringLiteral("d");
     CSqlConnectDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("MySQL Connect"));
+    // The host field says that it takes a port.
+    const auto* hint = dialog.findChild<QLabel*>(QStringLiteral("hostHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().startsWith(QStringLiteral("host or host:port"))) << hint->text().toStdString();
+    dialog.show();
+    testsupport::SaveScreenshot(dialog, QStringLiteral("sql-connect"));
     QPushButton* ok = dialog.buttons()->button(QDialogButtonBox::Ok);
     EXPECT_FALSE(ok->isEnabled());
     QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("p"));

@@ -177,9 +177,9 @@ protected:
         params.password = m_cluster->password.toStdU16String();
         params.database = m_database.toStdU16String();
         auto connection = std::make_shared<sql::MySql>();
-        QString failure;
+        sql::ConnectFailure failure;
         if (!connection->Open(params, &failure)) {
-            ADD_FAILURE() << "node " << node << ": " << failure.toStdString();
+            ADD_FAILURE() << "node " << node << ": " << failure.details.toStdString();
             return nullptr;
         }
         if (causal)
@@ -749,4 +749,21 @@ TEST_F(ClusterJob, TwoNodesRenamingOneFolderAtOnceLeaveOneWinnerAndTellTheOther)
                 "ran again %llu\n",
                 kRounds, refusedOnSecond, refusedOnThird,
                 static_cast<unsigned long long>(sql::RetriedTransactionConflicts() - retriedBefore));
+}
+
+// What one workstation books on its node shows on another workstation on another node once
+// that one reads the job afresh (the mode chosen again, the job opened again), however soon
+// after the commit.
+TEST_F(ClusterJob, APreOrderBookedOnOneNodeShowsOnAnotherAtItsNextRefresh)
+{
+    CTheDocumentSQL& first = Workstation(1);
+    CTheDocumentSQL& second = Workstation(2);
+    COrderCode code;
+    ASSERT_TRUE(code.Parse(u"A.2", true));
+    for (int round = 0; round < 20; ++round) {
+        const COrderObject booked(COrderObject::Subject, first.AddItemWithFlags(CObjectID(), false));
+        first.AddPreOrderItem(booked, code, CStringW(), CObjectID());
+        second.Refresh();
+        ASSERT_FALSE(second.GetPreOrders(booked).empty()) << "round " << round;
+    }
 }

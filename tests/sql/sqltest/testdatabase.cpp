@@ -219,9 +219,9 @@ std::shared_ptr<sql::MySql> Connect(const QString& database)
         return nullptr;
     }
     auto connection = std::make_shared<sql::MySql>();
-    QString message;
-    if (!connection->Open(Params(database), &message)) {
-        ADD_FAILURE() << "cannot connect to the private server: " << message.toStdString();
+    sql::ConnectFailure failure;
+    if (!connection->Open(Params(database), &failure)) {
+        ADD_FAILURE() << "cannot connect to the private server: " << failure.details.toStdString();
         return nullptr;
     }
     return connection;
@@ -329,6 +329,57 @@ void TestDatabase::Exec(const CStringA& sql)
     m_admin->Query(sql);
 }
 
+namespace {
+
+// The hosts the private server knows its clients by: the program connects over TCP to
+// 127.0.0.1, the stock client through the socket.
+constexpr const char* kLoginHosts[] = {"127.0.0.1", "localhost"};
+
+} // namespace
+
+RestrictedLogin::RestrictedLogin(sql::MySql& admin, std::initializer_list<Right> rights) : m_admin(admin)
+{
+    static std::atomic<int> counter{0};
+    m_user = QStringLiteral("q%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetch_add(1));
+    m_password = QStringLiteral("pw%1").arg(m_user);
+    for (const char* host : kLoginHosts) {
+        const std::string login = "'" + m_user.toStdString() + "'@'" + host + "'";
+        m_admin.Query("CREATE USER " + login + " IDENTIFIED BY '" + m_password.toStdString() + "'");
+        for (const Right& right : rights)
+            m_admin.Query(std::string("GRANT ") + right.privileges + " ON " +
+                          m_admin.QuoteIdentifier(right.database.toStdU16String()) + ".* TO " + login);
+    }
+}
+
+RestrictedLogin::~RestrictedLogin()
+{
+    try {
+        for (const char* host : kLoginHosts)
+            m_admin.Query("DROP USER IF EXISTS '" + m_user.toStdString() + "'@'" + host + "'");
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "dropping the login " << m_user.toStdString() << ": " << error.what();
+    }
+}
+
+sql::MySqlParams RestrictedLogin::Params(const QString& database) const
+{
+    sql::MySqlParams params = sqltest::Params(database);
+    params.user = m_user.toStdU16String();
+    params.password = m_password.toStdU16String();
+    return params;
+}
+
+std::shared_ptr<sql::MySql> RestrictedLogin::Connect(const QString& database) const
+{
+    auto connection = std::make_shared<sql::MySql>();
+    sql::ConnectFailure failure;
+    if (!connection->Open(Params(database), &failure)) {
+        ADD_FAILURE() << "cannot connect as " << m_user.toStdString() << ": " << failure.details.toStdString();
+        return nullptr;
+    }
+    return connection;
+}
+
 } // namespace sqltest
 
 namespace sqltest {
@@ -392,9 +443,9 @@ std::shared_ptr<sql::MySql> OwnServer::Connect(const QString& database) const
     params.password = m_password.toStdU16String();
     params.database = database.toStdU16String();
     auto connection = std::make_shared<sql::MySql>();
-    QString message;
-    if (!connection->Open(params, &message)) {
-        ADD_FAILURE() << "cannot connect to the test's own server: " << message.toStdString();
+    sql::ConnectFailure failure;
+    if (!connection->Open(params, &failure)) {
+        ADD_FAILURE() << "cannot connect to the test's own server: " << failure.details.toStdString();
         return nullptr;
     }
     return connection;

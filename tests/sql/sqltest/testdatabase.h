@@ -94,6 +94,33 @@ private:
     std::shared_ptr<sql::MySql> m_admin;
 };
 
+// A login of the private server with rights on some databases only, as a site gives the
+// user of a workstation; dropped when the object goes. Each right is a database's name and
+// the privileges on it ("ALL PRIVILEGES", "SELECT").
+class RestrictedLogin {
+public:
+    struct Right {
+        QString database;
+        const char* privileges;
+    };
+    RestrictedLogin(sql::MySql& admin, std::initializer_list<Right> rights);
+    ~RestrictedLogin();
+    RestrictedLogin(const RestrictedLogin&) = delete;
+    RestrictedLogin& operator=(const RestrictedLogin&) = delete;
+
+    const QString& User() const { return m_user; }
+    const QString& Password() const { return m_password; }
+    // The private server's parameters for the database, as this login.
+    sql::MySqlParams Params(const QString& database) const;
+    // A new connection as this login; fails the test (null) when it does not open.
+    std::shared_ptr<sql::MySql> Connect(const QString& database) const;
+
+private:
+    sql::MySql& m_admin;
+    QString m_user;
+    QString m_password;
+};
+
 // A private server of the test's own, started by scripts/mariadb-private.sh as `make test`
 // starts the shared one, for the cases that stop a server under the program. Starting takes
 // a few seconds; the server is stopped, and its folder removed, by Stop or at the end.
