@@ -194,48 +194,82 @@ public:
         m_idStep = sql::RowBatch::ServerIdStep(m_statements);
     }
 
-    // One batch of pre-order ids: their lines become order items, then they are processed.
-    // A pre-order with a line whose package the offer does not have stays unprocessed as a
-    // whole: an order item without its package would lose the code.
-    void Batch(const std::vector<sql::Value>& ids)
+    // The rows of a set's pre-orders and their lines as kSelectUnprocessedLines reads them:
+    // they go in batches of pre-orders, which are then marked processed.
+    void Lines(std::vector<std::vector<sql::Value>> rows)
     {
-        // A customer's order takes the pre-orders of one part of a hundred: the batch is read
-        // at once, then its rows are put in their parts' order, each part's rows as the
-        // server sorted them.
-        std::vector<std::vector<sql::Value>> rows;
-        {
-            const std::unique_ptr<sql::Result> result =
-                RunText(m_statements, ForIds(kSelectBatchItems, ids.size()), sql::Params(ids.begin(), ids.end()));
-            rows = ReadAll(result.get());
+        std::size_t first = 0;
+        std::size_t preOrders = 0;
+        for (std::size_t r = 0; r <= rows.size(); ++r) {
+            if (r > 0 && r < rows.size() && rows[r][PreOrder].ToInt64() == rows[r - 1][PreOrder].ToInt64())
+                continue;
+            if (r > first && (r == rows.size() || preOrders == kWriteBatchSize)) {
+                Batch(std::vector<std::vector<sql::Value>>(std::make_move_iterator(rows.begin() + first),
+                                                           std::make_move_iterator(rows.begin() + r)));
+                first = r;
+                preOrders = 0;
+            }
+            ++preOrders;
         }
-        std::map<QString, std::size_t> partOfId;
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            partOfId.emplace(ids[i].ToQString(), i / kBatchSize);
+        MarkProcessed();
+    }
+
+    // One batch of pre-orders, each with its rows (its lines, or one row without a line)
+    // together, in the order of their ids: their lines become order items, then they are
+    // processed. A pre-order with a line whose package the offer does not have stays
+    // unprocessed as a whole: an order item without its package would lose the code.
+    void Batch(std::vector<std::vector<sql::Value>> rows)
+    {
+        LookUpPackages(rows);
+        // A customer's order takes the pre-orders of one part of a hundred: within each part
+        // the rows go by customer (none first), pre-order and line.
         std::vector<std::size_t> partOfRow(rows.size());
-        std::vector<std::size_t> order(rows.size());
+        std::size_t preOrders = 0;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            partOfRow[r] = partOfId.at(rows[r][PreOrder].ToQString());
-            order[r] = r;
+            if (r == 0 || rows[r][PreOrder].ToInt64() != rows[r - 1][PreOrder].ToInt64())
+                ++preOrders;
+            partOfRow[r] = (preOrders - 1) / kBatchSize;
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return partOfRow[a] < partOfRow[b]; });
+        std::vector<std::size_t> order(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            order[r] = r;
+        const auto nullFirst = [](const sql::Value& a, const sql::Value& b) {
+            if (a.IsNull() || b.IsNull())
+                return a.IsNull() && !b.IsNull();
+            return a.ToInt64() < b.ToInt64();
+        };
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (partOfRow[a] != partOfRow[b])
+                return partOfRow[a] < partOfRow[b];
+            const std::vector<sql::Value>& x = rows[a];
+            const std::vector<sql::Value>& y = rows[b];
+            if (nullFirst(x[Customer], y[Customer]) || nullFirst(y[Customer], x[Customer]))
+                return nullFirst(x[Customer], y[Customer]);
+            if (x[PreOrder].ToInt64() != y[PreOrder].ToInt64())
+                return x[PreOrder].ToInt64() < y[PreOrder].ToInt64();
+            return nullFirst(x[Sequence], y[Sequence]);
+        });
         std::vector<std::vector<sql::Value>> sorted;
         sorted.reserve(rows.size());
-        std::vector<std::size_t> partStarts;
+        std::vector<bool> partStart(rows.size(), false);
         for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i == 0 || partOfRow[order[i]] != partOfRow[order[i - 1]])
-                partStarts.push_back(i);
+            partStart[i] = i == 0 || partOfRow[order[i]] != partOfRow[order[i - 1]];
             sorted.push_back(std::move(rows[order[i]]));
         }
         rows = std::move(sorted);
-        std::set<QString> refused;
+        std::set<std::int64_t> refused;
         for (const std::vector<sql::Value>& row : rows) {
-            if (!row[Package].IsNull())
+            if (row[PreOrderItem].IsNull() || !row[Package].IsNull())
                 continue;
-            refused.insert(row[PreOrder].ToQString());
+            refused.insert(row[PreOrder].ToInt64());
             const QString code = row[PackageCode].ToQString();
             if (!m_refusedCodes.contains(code))
                 m_refusedCodes.append(code);
+        }
+        for (const std::vector<sql::Value>& row : rows) {
+            const std::int64_t id = row[PreOrder].ToInt64();
+            if (!refused.count(id) && (m_processed.empty() || m_processed.back() != id))
+                m_processed.push_back(id);
         }
         m_hasOrder = false;
         m_owner = COrderObject();
@@ -254,11 +288,11 @@ public:
         std::vector<std::size_t> itemOrderIndexes;
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const std::vector<sql::Value>& row = rows[r];
-            if (std::find(partStarts.begin(), partStarts.end(), r) != partStarts.end()) {
+            if (partStart[r]) {
                 m_hasOrder = false;
                 m_owner = COrderObject();
             }
-            if (!refused.count(row[PreOrder].ToQString())) {
+            if (!row[PreOrderItem].IsNull() && !refused.count(row[PreOrder].ToInt64())) {
                 Item(row);
                 itemRows.push_back(&row);
                 itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
@@ -285,9 +319,14 @@ public:
         }
         items.Flush();
 
+        // The components' ids are read only for their pictures: without any, the components
+        // go to the server while the run goes on.
         sql::RowBatch components(m_statements, kInsertComponent);
-        components.ReadIdsBy(kSelectNewComponentIds, 0);
-        components.UseServerIdStep(m_idStep);
+        if (std::any_of(itemRows.begin(), itemRows.end(),
+                        [](const std::vector<sql::Value>* row) { return (*row)[HasPoses].ToInt() != 0; })) {
+            components.ReadIdsBy(kSelectNewComponentIds, 0);
+            components.UseServerIdStep(m_idStep);
+        }
         std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
         for (std::size_t i = 0; i < itemRows.size(); ++i)
             Components(*itemRows[i], sql::Value(items.GetId(i)), m_pendingOrders[itemOrderIndexes[i]], components,
@@ -295,7 +334,7 @@ public:
         components.Flush();
 
         // A component's picture is looked for only when its object has pictures at all (the
-        // batch's read tells).
+        // set's read tells).
         sql::RowBatch subjectImages(m_statements, kInsertSubjectImage);
         sql::RowBatch familyImages(m_statements, kInsertFamilyImage);
         sql::RowBatch folderImages(m_statements, kInsertFolderImage);
@@ -305,15 +344,14 @@ public:
                 continue;
             const sql::Value added(components.GetId(i));
             const sql::Value pose(poses[i].second);
-            if (!row[Subject].IsNull()) {
-                if (row[SubjectHasPoses].ToInt() != 0)
-                    subjectImages.Add({added, row[Subject], pose});
-            } else if (!row[Family].IsNull()) {
-                if (row[FamilyHasPoses].ToInt() != 0)
-                    familyImages.Add({added, row[Family], pose});
-            } else if (!row[Folder].IsNull() && row[FolderHasPoses].ToInt() != 0) {
+            if (row[HasPoses].ToInt() == 0)
+                continue;
+            if (!row[Subject].IsNull())
+                subjectImages.Add({added, row[Subject], pose});
+            else if (!row[Family].IsNull())
+                familyImages.Add({added, row[Family], pose});
+            else if (!row[Folder].IsNull())
                 folderImages.Add({added, row[Folder], pose});
-            }
         }
         subjectImages.Flush();
         familyImages.Flush();
@@ -330,13 +368,27 @@ public:
         for (sql::Params& retouch : m_retouches)
             retouches.Add(std::move(retouch));
         retouches.Flush();
-        std::vector<sql::Value> processed;
-        for (const sql::Value& id : ids)
-            if (!refused.count(id.ToQString()))
-                processed.push_back(id);
-        if (!processed.empty())
-            RunText(m_statements, ForIds(kMarkProcessed, processed.size()),
-                    sql::Params(processed.begin(), processed.end()));
+    }
+
+    // Marks the pre-orders of the batches so far processed: each run of consecutive ids is
+    // one condition, up to kGroupsPerStatement of them to a statement.
+    void MarkProcessed()
+    {
+        std::sort(m_processed.begin(), m_processed.end());
+        m_processed.erase(std::unique(m_processed.begin(), m_processed.end()), m_processed.end());
+        sql::Params ranges;
+        for (std::size_t i = 0; i < m_processed.size();) {
+            std::size_t last = i;
+            while (last + 1 < m_processed.size() && m_processed[last + 1] == m_processed[last] + 1)
+                ++last;
+            ranges.push_back(sql::Value(static_cast<long long>(m_processed[i])));
+            ranges.push_back(sql::Value(static_cast<long long>(m_processed[last])));
+            i = last + 1;
+        }
+        m_processed.clear();
+        const CStringA text = kMarkProcessed.Text();
+        const std::size_t where = text.find(" WHERE ") + 7;
+        RunRepeated(text.substr(0, where), text.substr(where), ranges, " OR ", false);
     }
 
     bool HasOffer() const { return m_hasOffer; }
@@ -354,11 +406,86 @@ private:
         PackageCode,
         Options,
         Copies,
-        Package,
-        SubjectHasPoses,
-        FamilyHasPoses,
-        FolderHasPoses
+        Sequence,
+        // Whether the first of subject, family and folder that the pre-order names has pictures.
+        HasPoses,
+        // The offer's package of the line's code (NULL: none), put there by LookUpPackages.
+        Package
     };
+    // Groups of values (ranges of ids, codes) in one statement at most.
+    static constexpr std::size_t kGroupsPerStatement = 256;
+
+    // Runs head + group repeated once for each group of values (two values a group), joined
+    // by the separator, up to kGroupsPerStatement groups a statement; answers the last
+    // statement's result, or, when no answer is wanted, sends them ahead. A slice's groups
+    // are filled up to a power of two by repeating its last one, so that a run prepares few
+    // texts.
+    std::unique_ptr<sql::Result> RunRepeated(const CStringA& head, const CStringA& group, const sql::Params& values,
+                                             const char* separator, bool answered)
+    {
+        constexpr std::size_t kPerGroup = 2;
+        std::unique_ptr<sql::Result> last;
+        const std::size_t groups = values.size() / kPerGroup;
+        for (std::size_t first = 0; first < groups; first += kGroupsPerStatement) {
+            const std::size_t count = std::min(kGroupsPerStatement, groups - first);
+            std::size_t places = 1;
+            while (places < count)
+                places *= 2;
+            CStringA sql = head;
+            sql::Params slice;
+            slice.reserve(places * kPerGroup);
+            for (std::size_t g = 0; g < places; ++g) {
+                if (g > 0)
+                    sql += separator;
+                sql += group;
+                const std::size_t from = (first + std::min(g, count - 1)) * kPerGroup;
+                slice.insert(slice.end(), values.begin() + from, values.begin() + from + kPerGroup);
+            }
+            if (answered)
+                last = RunText(m_statements, sql, slice);
+            else
+                m_statements.Prepare(sql, int(slice.size()))->ExecuteAhead(std::move(slice));
+        }
+        return last;
+    }
+
+    // Puts the offer's package of each line's code at the end of its row, asking the server
+    // only for the codes not met before in this run.
+    void LookUpPackages(std::vector<std::vector<sql::Value>>& rows)
+    {
+        std::vector<QString> codes;
+        for (const std::vector<sql::Value>& row : rows) {
+            if (row[PreOrderItem].IsNull() || row[PackageCode].IsNull())
+                continue;
+            const QString code = row[PackageCode].ToQString();
+            if (!m_packageOfCode.count(code) && std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
+        }
+        for (std::size_t first = 0; first < codes.size(); first += kGroupsPerStatement) {
+            const std::size_t count = std::min(kGroupsPerStatement, codes.size() - first);
+            sql::Params values;
+            for (std::size_t i = 0; i < count; ++i) {
+                values.push_back(sql::Value(static_cast<long long>(i)));
+                values.push_back(sql::Value(codes[first + i]));
+            }
+            // Each code answers once, with its number: repeated slots answer again.
+            const std::unique_ptr<sql::Result> result =
+                RunRepeated(CStringA(), kSelectPackageOfCode.Text(), values, " UNION ALL ", true);
+            while (result && result->Next()) {
+                const std::size_t number = std::size_t(sql::ReadInt(*result, 0));
+                sql::Value package;
+                result->GetColumn(1, package);
+                if (number < count)
+                    m_packageOfCode.emplace(codes[first + number], package);
+            }
+        }
+        for (std::vector<sql::Value>& row : rows) {
+            const auto found = row[PreOrderItem].IsNull() || row[PackageCode].IsNull()
+                                   ? m_packageOfCode.end()
+                                   : m_packageOfCode.find(row[PackageCode].ToQString());
+            row.push_back(found == m_packageOfCode.end() ? sql::Value() : found->second);
+        }
+    }
     // Where an item's own key stands among the values of its insert.
     static constexpr std::size_t ItemKeyValue = 1;
 
@@ -625,6 +752,10 @@ private:
     // by its sum (empty: none).
     std::map<QString, sql::Value> m_prices;
     std::map<QString, std::pair<sql::Value, sql::Value>> m_offerTotals;
+    // The offer's package of each code met in this run (NULL: none).
+    std::map<QString, sql::Value> m_packageOfCode;
+    // The pre-orders of the batches so far that are to be marked processed.
+    std::vector<std::int64_t> m_processed;
     COrderObject m_owner;
     // When the batch's orders are made, and the day.
     sql::Value m_created;
@@ -639,25 +770,21 @@ private:
 
 bool CPreOrdersSql::HasUnprocessedPreOrders(const CStringW& set)
 {
-    const std::unique_ptr<sql::Result> rows = RunText(m_context.Statements(), ForSet(kCountUnprocessed, set),
+    const std::unique_ptr<sql::Result> rows = RunText(m_context.Statements(), ForSet(kAnyUnprocessed, set),
                                                       JobAndSetThrice(m_context.GetJobId(), set));
     return sql::Result::GetSingleValue(rows.get()).ToInt() != 0;
 }
 
 void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
 {
-    std::vector<sql::Value> ids;
+    std::vector<std::vector<sql::Value>> rows;
     {
-        const std::unique_ptr<sql::Result> rows =
-            RunText(m_context.Statements(), ForSet(kSelectUnprocessed, set.text()),
+        const std::unique_ptr<sql::Result> result =
+            RunText(m_context.Statements(), ForSet(kSelectUnprocessedLines, set.text()),
                     JobThriceThenSet(m_context.GetJobId(), set.text()));
-        while (rows && rows->Next())
-            ids.push_back(sql::Value(sql::ReadText(*rows, 0)));
+        rows = ReadAll(result.get());
     }
-    for (std::size_t first = 0; first < ids.size(); first += kWriteBatchSize) {
-        const std::size_t end = std::min(ids.size(), first + kWriteBatchSize);
-        run.Batch(std::vector<sql::Value>(ids.begin() + first, ids.begin() + end));
-    }
+    run.Lines(std::move(rows));
 }
 
 QList<CObjectID> CPreOrdersSql::SetsNamed(const CStringW& set)
@@ -681,10 +808,14 @@ void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
     bool hasOffer = false;
     FireAround(m_context, ProcessOrdersBeginEvent(), ProcessOrdersEndEvent(), [&] {
         sql::InTransaction(m_context.Connection(), [&] {
+            // Rows that need no answer go to the server while the run goes on; all of them
+            // have gone before the commit.
+            sql::SendingAhead ahead(m_context.Connection());
             CPreOrderRun run(m_context);
             run.Start(m_designKeyMaps ? m_designKeyMaps() : DesignKeyMaps());
             for (const CObjectID& each : sets)
                 ProcessSet(run, each);
+            ahead.Finish();
             refused = run.RefusedCodes();
             hasOffer = run.HasOffer();
         });

@@ -260,11 +260,11 @@ TEST_F(PreOrdersSql, OneCustomersPreOrdersGoInBatchesOfAHundredEachMakingOneOrde
               QString::fromStdU16String(c1) + ":Ames");
 }
 
-// Processing reads each batch of five hundred pre-orders, and whether their objects have
-// pictures, with one SELECT: more pre-orders add a SELECT a batch, not one for each part of a
-// hundred, for each kind of new row and for the pictures. The orders come out whole, the
-// components of subjects with a picture of their pose with it.
-TEST_F(PreOrdersSql, EachBatchOfPreOrdersIsReadWithOneSelect)
+// Processing reads a set's pre-orders, their lines and whether their objects have pictures
+// with one SELECT: three times the pre-orders (three batches of five hundred) add no SELECT,
+// where a read a batch, a part of a hundred, a kind of new row or a picture would. The orders
+// come out whole, the components of subjects with a picture of their pose with it.
+TEST_F(PreOrdersSql, ASetsPreOrdersAreReadWithOneSelectHoweverMany)
 {
     CTheDocumentImpl& store = Store();
     const std::uint64_t image = Exec("INSERT INTO Images (JobID,Type,Number) VALUES (?,0,1)", {Job()});
@@ -300,16 +300,18 @@ TEST_F(PreOrdersSql, EachBatchOfPreOrdersIsReadWithOneSelect)
         store.ProcessPreOrders(u"*");
         return selects() - before;
     };
+    // A first run reads what the store keeps from then on.
+    selectsToProcess(1);
     const int few = selectsToProcess(500);
     const int many = selectsToProcess(1500);
-    // Two more batches cost a SELECT each, and at most one more each for the way the server
-    // numbers new rows, which a busy server may be asked again; a read a pre-order is many.
-    EXPECT_LE(many - few, 4) << few << " SELECTs for one batch, " << many << " for three";
+    // At most one more, for the way the server numbers new rows, which a busy server may be
+    // asked again.
+    EXPECT_LE(many - few, 1) << few << " SELECTs for one batch, " << many << " for three";
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM PreOrders WHERE Processed=0"), "0");
-    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems i JOIN Orders o USING (OrderID) WHERE o.JobID=?", {Job()}), "2000");
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems i JOIN Orders o USING (OrderID) WHERE o.JobID=?", {Job()}), "2001");
     // Two components an item (the print and the retouch), each with the picture of its
     // subject's pose where there is one.
-    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponents"), "4000");
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponents"), "4002");
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponentImages"),
               Cell("SELECT 2*COUNT(*) FROM ImagePoses WHERE SubjectID IS NOT NULL"));
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderComponentImages ci JOIN OrderComponents c USING (OrderComponentID) JOIN "
@@ -375,6 +377,41 @@ TEST_F(PreOrdersSql, APreOrderNamingAPackageTheOfferLacksStaysUnprocessedUntilTh
     EXPECT_EQ(Processed(kept), "1");
     EXPECT_EQ(ItemsPerOrder(), "1,2");
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems WHERE PackageID IS NULL"), "0");
+}
+
+// Only the pre-orders processed are marked, however their ids lie among those of another
+// set and of pre-orders that stay unprocessed; each way of writing a code finds the package
+// the server's comparison finds.
+TEST_F(PreOrdersSql, ProcessingMarksExactlyTheSetsPreOrdersItProcessed)
+{
+    CTheDocumentImpl& store = Store();
+    const CObjectID fall = store.AddOrderSet(u"Fall");
+    struct Line {
+        const char16_t* code;
+        bool inFall;
+        const char* processed;
+        const char* package; // the package code its item takes; empty for none
+    };
+    const Line lines[] = {
+        {u"A", false, "1", "A"},  {u"a", false, "1", "A"}, {u"B", true, "0", ""},  {u"ZZ", false, "0", ""},
+        {u"B", false, "1", "B"},  {u"A", true, "0", ""},   {u"b", false, "1", "B"}, {u"A", false, "1", "A"},
+    };
+    std::vector<CObjectID> preOrders;
+    for (const Line& line : lines)
+        preOrders.push_back(store.AddPreOrderItem(subject, Packages({line.code}), CStringW(), line.inFall ? fall : CObjectID()));
+    testsupport::AnsweringPrompt prompt;
+
+    store.ProcessPreOrders(CStringW());
+
+    for (std::size_t i = 0; i < preOrders.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Processed(preOrders[i]), lines[i].processed);
+        EXPECT_EQ(Cell("SELECT IFNULL(GROUP_CONCAT(p.Code),'') FROM OrderItems i JOIN Packages p USING (PackageID) "
+                       "WHERE i.PreOrderID=?",
+                       {Id(preOrders[i])}),
+                  lines[i].package);
+    }
+    EXPECT_EQ(prompt.texts.size(), 1);
 }
 
 // Without an offer nothing is processed: every pre-order of every set keeps its codes, and
