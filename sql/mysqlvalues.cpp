@@ -40,7 +40,7 @@ MYSQL_BIND ScalarBind(enum_field_types type, T value, bool isUnsigned, ParamBuff
 {
     MYSQL_BIND bind = NullBind();
     bind.buffer_type = type;
-    bind.buffer = buffers.copy(&value, sizeof value);
+    bind.buffer = buffers.copy(value);
     bind.buffer_length = sizeof value;
     bind.is_unsigned = isUnsigned;
     return bind;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -32,21 +33,26 @@ struct FieldInfo {
 };
 
 // Buffers of one execution's parameters; they live until the statement has been sent.
+// Numbers and times are kept a block of them at a time, where they stay while more are added:
+// a statement of thousands of values allocates a few blocks, not one each.
 struct ParamBuffers {
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::deque<std::uint64_t> scalars; // one number of up to eight bytes each
     std::vector<QByteArray> bytes;
-    std::vector<std::unique_ptr<MYSQL_TIME>> times;
+    std::deque<MYSQL_TIME> times;
 
-    void* copy(const void* data, std::size_t size)
+    template <class T>
+    void* copy(const T& value)
     {
-        blocks.emplace_back(new char[size]);
-        std::memcpy(blocks.back().get(), data, size);
-        return blocks.back().get();
+        static_assert(sizeof(T) <= sizeof(std::uint64_t), "a number of up to eight bytes");
+        scalars.push_back(0);
+        std::memcpy(&scalars.back(), &value, sizeof value);
+        return &scalars.back();
     }
     MYSQL_TIME* time()
     {
-        times.emplace_back(new MYSQL_TIME{});
-        return times.back().get();
+        times.emplace_back();
+        std::memset(&times.back(), 0, sizeof(MYSQL_TIME));
+        return &times.back();
     }
 };
 
