@@ -1,6 +1,7 @@
 #include "app/optionsdlg.h"
 
 #include "controls/namedcontrol.h"
+#include "controls/numberbox.h"
 #include "designer/designs.h"
 #include "document/core/document.h"
 #include "document/core/documentfile.h"
@@ -92,18 +93,20 @@ COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
 
 void COptionsGeneralPpg::ShowSizes(bool metric, float width, float height)
 {
-    const auto text = [metric](float inches) {
-        return metric ? QString::number(int(std::lround(inches * 25.4))) : QString::number(inches, 'f', 1);
+    const auto show = [metric](QLineEdit* edit, float inches) {
+        if (metric)
+            ShowNumberBox(edit, double(std::lround(inches * 25.4)), 0);
+        else
+            ShowNumberBox(edit, inches, 1);
     };
-    m_width->setText(text(width));
-    m_height->setText(text(height));
+    show(m_width, width);
+    show(m_height, height);
 }
 
 bool COptionsGeneralPpg::ReadSize(const QLineEdit* edit, bool metric, float& inches)
 {
-    bool number = false;
-    const double value = edit->text().trimmed().toDouble(&number);
-    if (!number)
+    double value = 0;
+    if (!PeekNumberBox(edit, value))
         return false;
     inches = metric ? float(std::trunc(value / 25.4 * 100 + 0.5) / 100) : float(value);
     return true;
@@ -136,15 +139,13 @@ bool COptionsGeneralPpg::Store()
     const bool metric = m_metric->isChecked();
     float width = 0;
     float height = 0;
-    const bool widthRead = ReadSize(m_width, m_shownMetric, width);
-    const bool heightRead = ReadSize(m_height, m_shownMetric, height);
-    QLineEdit* bad = !widthRead || width <= 0 ? m_width : !heightRead || height <= 0 ? m_height : nullptr;
-    if (bad) {
-        QApplication::beep();
-        bad->setFocus();
-        bad->selectAll();
+    // A size is above 0 (the smallest a unit shows); other text is refused in words.
+    const double smallest = m_shownMetric ? 1 : 0.01;
+    double typed = 0;
+    if (!ReadNumberBox(m_width, typed, QString(), smallest) || !ReadNumberBox(m_height, typed, QString(), smallest))
         return false;
-    }
+    ReadSize(m_width, m_shownMetric, width);
+    ReadSize(m_height, m_shownMetric, height);
     COptions& copy = m_sheet.Copy();
     copy.UseMetricUnits = metric;
     copy.ViewSizeWidth = width;

@@ -1,6 +1,7 @@
 #include "export/imagesexportsetupdlg.h"
 
 #include "controls/flattab.h"
+#include "controls/numberbox.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "controls/menulist.h"
@@ -342,15 +343,16 @@ void CImagesExportSetupDlg::accept()
     settings.TransparencyUse = m_transparency->isChecked();
     settings.TransparencyColor = m_colour;
     // Numbers that do not read keep the dialog open; what was stored above stays stored.
-    bool widthOk = false, heightOk = false, dpiOk = false, strengthOk = false;
-    const int width = m_width->text().toInt(&widthOk);
-    const int height = m_height->text().toInt(&heightOk);
-    const int dpi = m_dpi->text().toInt(&dpiOk);
-    const int strength = m_strength->text().toInt(&strengthOk);
-    if (!widthOk || !heightOk || !dpiOk || !strengthOk) {
-        AfxMessageBox(QStringLiteral("Please enter an integer."), MB_OK | MB_ICONEXCLAMATION);
+    int width = 0;
+    int height = 0;
+    int dpi = 0;
+    int strength = 0;
+    if (!ReadWholeNumberBox(m_width, width, QStringLiteral("Width"), 0, 999999)
+        || !ReadWholeNumberBox(m_height, height, QStringLiteral("Height"), 0, 999999)
+        || !ReadWholeNumberBox(m_dpi, dpi, QString(), 0, 999999)
+        // Kept in 16 bits: a larger strength is refused, not cut.
+        || !ReadWholeNumberBox(m_strength, strength, QString(), 0, 65535))
         return;
-    }
     settings.SizeX = width;
     settings.SizeY = height;
     settings.DPI = dpi;

@@ -6,6 +6,7 @@
 #include "controls/picklist.h"
 #include "controls/okcancel.h"
 #include "foundation/collation.h"
+#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
@@ -406,8 +407,11 @@ void CPortalUploadDlg::OnPriceEdited(int row, int column)
     if (value.isNull() || text.isEmpty()) {
         prices.erase(quantity);
     } else {
-        const double amount = value.type() == QVariant::Double ? value.toDouble() : ParseDouble(text);
-        prices[quantity].amount = amount;
+        // A price held as text is read as the user typed it; one that is no number keeps the
+        // price it had (the cell has said why).
+        double amount = value.toDouble();
+        if (value.type() == QVariant::Double || ParseTypedReal(text, amount))
+            prices[quantity].amount = amount;
     }
     m_prices->SetModified(false, row, column);
     m_edited = true;

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
+#include "controls/numberbox.h"
 #include "document/core/document.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -293,12 +294,16 @@ void CReportSheetDlg::OnPrintAll()
 
 void CReportSheetDlg::OnPrintCurrent()
 {
+    // Copies that are no number are said, not printed as none.
+    int copies = 0;
+    if (!ReadWholeNumberBox(m_copies, copies, QStringLiteral("copies"), 0, 9999))
+        return;
     RunCommand([&] {
         if (!m_pages || m_pages->GetPageCount() == 0)
             return;
         if (m_pages->GetCurrentPage() < 0)
             m_pages->SetCurrentPage(0);
-        Print(*m_pages, false, m_copies->text().toInt());
+        Print(*m_pages, false, copies);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/menulist.h"
 #include "controls/namedcontrol.h"
+#include "controls/numberbox.h"
 #include "document/core/document.h"
 #include "render/designdraw.h"
 #include "render/icmsourcespace.h"
@@ -44,23 +45,22 @@ QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
     return label;
 }
 
-QString FormatLength(double value, LONG units)
+int LengthDecimals(LONG units)
 {
-    const int precision = units == UNITS_INCH ? 2 : units == UNITS_MM ? 1 : 0;
-    return QString::number(value, 'f', precision);
+    return units == UNITS_INCH ? 2 : units == UNITS_MM ? 1 : 0;
 }
 
-// Reads as the dialog always has: what does not parse is 0.
-double ParseNumber(const QString& text)
+// The box's number as the user typed it; 0 while it holds none (OK refuses it then).
+double ParseNumber(const QLineEdit* edit)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    double value = 0;
+    return PeekNumberBox(edit, value) ? value : 0;
 }
 
-int ParseInt(const QString& text)
+int ParseInt(const QLineEdit* edit)
 {
-    return int(ParseNumber(text));
+    int value = 0;
+    return PeekWholeNumberBox(edit, value) ? value : 0;
 }
 
 } // namespace
@@ -297,7 +297,7 @@ void CSheetDesignsDlg::FillControls(const SheetArrangement& a)
     m_pageSize->button(a.FixedPageSize ? 1 : 0)->setChecked(true);
     const double lengths[6] = {a.LeftMargin, a.TopMargin, a.RowGap, a.ColumnGap, a.PageWidth, a.PageHeight};
     for (int i = 0; i < 6; ++i)
-        m_lengths[i]->setText(FormatLength(lengths[i], a.Units));
+        ShowNumberBox(m_lengths[i], lengths[i], LengthDecimals(a.Units));
     m_flow->button(a.Flow == SheetArrangement::FlowDown ? 1 : 0)->setChecked(true);
     m_copies->setText(QString::number(a.CopiesPerSubject));
     m_duplicates->button(a.Duplicates == SheetArrangement::DuplicatesSeparatePages ? 1 : 0)->setChecked(true);
@@ -319,19 +319,19 @@ SheetArrangement CSheetDesignsDlg::ReadControls() const
     if (m_stacked->isChecked())
         a.Flags |= SheetArrangement::Stacked;
     a.LayoutDesign = CObjectID(m_layouts->GetSelectedValue());
-    a.Across = SHORT(ParseInt(m_across->text()));
-    a.Down = SHORT(ParseInt(m_down->text()));
+    a.Across = SHORT(ParseInt(m_across));
+    a.Down = SHORT(ParseInt(m_down));
     a.Landscape = m_orientation->checkedId() == 1;
     a.Units = m_units->GetCurInt();
     a.FixedPageSize = m_pageSize->checkedId() == 1;
-    a.LeftMargin = ParseNumber(m_left->text());
-    a.TopMargin = ParseNumber(m_top->text());
-    a.RowGap = ParseNumber(m_rowGap->text());
-    a.ColumnGap = ParseNumber(m_columnGap->text());
-    a.PageWidth = ParseNumber(m_width->text());
-    a.PageHeight = ParseNumber(m_height->text());
+    a.LeftMargin = ParseNumber(m_left);
+    a.TopMargin = ParseNumber(m_top);
+    a.RowGap = ParseNumber(m_rowGap);
+    a.ColumnGap = ParseNumber(m_columnGap);
+    a.PageWidth = ParseNumber(m_width);
+    a.PageHeight = ParseNumber(m_height);
     a.Flow = m_flow->checkedId() == 1 ? SheetArrangement::FlowDown : SheetArrangement::FlowAcross;
-    a.CopiesPerSubject = SHORT(ParseInt(m_copies->text()));
+    a.CopiesPerSubject = SHORT(ParseInt(m_copies));
     a.Duplicates = m_duplicates->checkedId() == 1 ? SheetArrangement::DuplicatesSeparatePages
                                                    : SheetArrangement::DuplicatesAdjacent;
     return a;
@@ -381,8 +381,8 @@ void CSheetDesignsDlg::Validate()
     if (m_background->checkedId() == 0)
         ok = ok && !m_layouts->GetSelectedValue().isEmpty();
     else if (m_pageSize->checkedId() == 1)
-        ok = ok && ParseNumber(m_width->text()) > 0 && ParseNumber(m_height->text()) > 0;
-    ok = ok && ParseInt(m_across->text()) > 0 && ParseInt(m_down->text()) > 0;
+        ok = ok && ParseNumber(m_width) > 0 && ParseNumber(m_height) > 0;
+    ok = ok && ParseInt(m_across) > 0 && ParseInt(m_down) > 0;
     m_ok->setEnabled(ok);
 }
 
@@ -392,9 +392,8 @@ void CSheetDesignsDlg::OnUnitsPicked()
     if (units != m_shownUnits && (units == UNITS_INCH || units == UNITS_MM)
         && (m_shownUnits == UNITS_INCH || m_shownUnits == UNITS_MM)) {
         for (QLineEdit* edit : m_lengths) {
-            const float value = float(ParseNumber(edit->text()));
-            edit->setText(units == UNITS_INCH ? QString::number(value / kMmPerInch, 'f', 2)
-                                              : QString::number(value * kMmPerInch, 'f', 1));
+            const float value = float(ParseNumber(edit));
+            ShowNumberBox(edit, units == UNITS_INCH ? value / kMmPerInch : value * kMmPerInch, LengthDecimals(units));
         }
     }
     m_shownUnits = units;
@@ -432,8 +431,26 @@ void CSheetDesignsDlg::DoubleClicked(CButtonListCtl*)
     accept();
 }
 
+bool CSheetDesignsDlg::ReadNumbers()
+{
+    // Only the boxes the user can type in; a greyed box keeps what it was given.
+    for (QLineEdit* edit : m_lengths) {
+        double value = 0;
+        if (edit->isEnabled() && !ReadNumberBox(edit, value))
+            return false;
+    }
+    for (QLineEdit* edit : {m_across, m_down, m_copies}) {
+        int value = 0;
+        if (edit->isEnabled() && !ReadWholeNumberBox(edit, value, QString(), 0))
+            return false;
+    }
+    return true;
+}
+
 void CSheetDesignsDlg::Finish(int result)
 {
+    if (!ReadNumbers())
+        return;
     m_choice.Arrangement = ReadControls();
     PlateArrangements()[m_choice.PlateDesign] = m_choice.Arrangement;
     done(result);
@@ -448,6 +465,8 @@ void CSheetDesignsDlg::accept()
 
 void CSheetDesignsDlg::OnSaveDefault()
 {
+    if (!ReadNumbers())
+        return;
     SheetDesignChoice choice = m_choice;
     choice.Arrangement = ReadControls();
     DefaultSheetDesign() = choice;

@@ -76,6 +76,8 @@ private:
     QLineEdit* AddEdit(QWidget* parent, int id);
     void FillControls(const SheetArrangement& arrangement);
     SheetArrangement ReadControls() const;
+    // Refuses in words the first box the user can type in that holds no number.
+    bool ReadNumbers();
     void ShowDesign(CPreviewCtl* preview, const QString& name, bool layout);
     void ApplyBackgroundRule();
     void ApplyPageSizeRule();

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
+#include "controls/numberbox.h"
 #include "document/core/document.h"
 #include "controls/okcancel.h"
 #include "foundation/myexception.h"
@@ -24,8 +25,6 @@
 namespace reports {
 
 namespace {
-
-const QString kNotANumber = QStringLiteral("Please enter an integer.");
 
 QIcon ImageOf(int image)
 {
@@ -148,16 +147,7 @@ void CReportGroupNamesDlg::OnProperties()
 
 bool CReportGroupNamesDlg::ReadNumber(QLineEdit& edit, int& number)
 {
-    bool ok = false;
-    const int read = edit.text().trimmed().toInt(&ok);
-    if (!ok) {
-        AfxMessageBox(kNotANumber, MB_ICONEXCLAMATION);
-        edit.setFocus();
-        edit.selectAll();
-        return false;
-    }
-    number = read;
-    return true;
+    return ReadWholeNumberBox(&edit, number);
 }
 
 void CReportGroupNamesDlg::accept()

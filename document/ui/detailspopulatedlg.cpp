@@ -1,6 +1,7 @@
 #include "document/ui/detailspopulatedlg.h"
 
 #include "controls/namedcontrol.h"
+#include "controls/numberbox.h"
 #include "document/ui/detailskindparts.h"
 #include "document/ui/exclusiveboxes.h"
 #include "document/ui/folderselectdlg.h"
@@ -99,6 +100,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
     auto* startingAt = Named(new QLabel(QStringLiteral("starting at"), withBox), IdStartingAt);
     m_startNumber = Named(new QLineEdit(withBox), IdStartNumber);
     m_startNumber->setValidator(new QIntValidator(0, INT_MAX, m_startNumber));
+    startingAt->setBuddy(m_startNumber);
     m_leadingZeros = Named(new QCheckBox(QStringLiteral("with leading &zeros"), withBox), IdLeadingZeros);
     m_random = new QButtonGroup(this);
     const auto randoms = threeRadios(m_random, {{{"&mixture of letters and numbers", IdMixture},
@@ -277,10 +279,10 @@ PopulateSettings CDetailsPopulateDlg::FromControls() const
     settings.Field = index >= 0 && index < m_targets.size() ? m_targets[index].key : QString();
     settings.Type = qMax(0, m_type->checkedId());
     settings.LeadingZeros = m_leadingZeros->isChecked();
-    settings.StartNumber = m_startNumber->text().toInt();
+    PeekWholeNumberBox(m_startNumber, settings.StartNumber);
     settings.MixedCase = m_mixedCase->isChecked();
     settings.Random = qMax(0, m_random->checkedId());
-    settings.Length = m_length->text().toInt();
+    PeekWholeNumberBox(m_length, settings.Length);
     settings.Prefix = m_prefix->text();
     settings.Fixed = m_fixed->text();
     settings.Overwrite = m_overwrite->isChecked();
@@ -293,19 +295,13 @@ void CDetailsPopulateDlg::accept()
 {
     if (!m_ok->isEnabled())
         return;
+    int number = 0;
+    if (m_startNumber->isEnabled() && !ReadWholeNumberBox(m_startNumber, number, QString(), 0))
+        return;
     const PopulateSettings settings = FromControls();
     const std::pair<int, int> range = PopulateLengthRange(settings, TargetType(), m_objectCount);
-    bool number = false;
-    const int length = m_length->text().toInt(&number);
-    if (!number || length < range.first || length > range.second) {
-        PromptMessageBox(QStringLiteral("Please enter an integer between %1 and %2.")
-                             .arg(range.first == INT_MIN ? 0 : range.first)
-                             .arg(range.second),
-                         windowTitle(), MB_OK | MB_ICONEXCLAMATION);
-        m_length->setFocus();
-        m_length->selectAll();
+    if (!ReadWholeNumberBox(m_length, number, QString(), std::max(0, range.first), range.second))
         return;
-    }
     SetPopulateSettings(m_kind, settings);
     QDialog::accept();
 }

@@ -1,5 +1,6 @@
 #include "document/ui/imagemaskdlg.h"
 
+#include "controls/numberbox.h"
 #include "document/ui/graphicdlg.h"
 
 #include "foundation/comerror.h"
@@ -161,13 +162,9 @@ void CImageMaskDlg::OnCommand(int command)
             break;
         }
         case Make: {
-            bool ok = false;
-            const int percent = m_percent->text().trimmed().toInt(&ok);
-            if (!ok || percent < 0 || percent > 100) {
-                AfxMessageBox(QStringLiteral("Please enter an integer between 0 and 100."), MB_OK | MB_ICONEXCLAMATION);
-                m_percent->setFocus();
+            int percent = 0;
+            if (!ReadWholeNumberBox(m_percent, percent, QStringLiteral("Make (%)"), 0, 100))
                 break;
-            }
             m_mask = MakeUniformMask(percent);
             break;
         }

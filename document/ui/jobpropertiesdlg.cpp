@@ -1,6 +1,7 @@
 #include "document/ui/jobpropertiesdlg.h"
 
 #include "controls/namedcontrol.h"
+#include "controls/numberbox.h"
 #include "document/core/workspaces.h"
 #include "document/ui/propertysheet.h"
 #include "document/ui/workspacesdlg.h"
@@ -151,15 +152,9 @@ void CPropertiesSizesPpg::UpdateControls()
 
 bool CPropertiesSizesPpg::ReadSize(QLineEdit* edit, int& size)
 {
-    bool number = false;
-    size = edit->text().trimmed().toInt(&number);
-    if (number && size >= 0 && size <= kLargestSize)
-        return true;
-    PromptMessageBox(QStringLiteral("Please enter an integer between 0 and %1.").arg(kLargestSize), kTitle,
-                     MB_OK | MB_ICONEXCLAMATION);
-    edit->setFocus();
-    edit->selectAll();
-    return false;
+    const QString name = edit == m_importSize ? QStringLiteral("Imported image size (KB)")
+                                              : QStringLiteral("Preview bitmap size (KB)");
+    return ReadWholeNumberBox(edit, size, name, 0, kLargestSize);
 }
 
 void CPropertiesSizesPpg::OnSetDefault()

@@ -1,5 +1,6 @@
 #include "modes/designer/designgriddlg.h"
 
+#include "controls/numberbox.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "modes/common/dialogrows.h"
@@ -18,11 +19,7 @@ namespace {
 
 bool ReadInt(const QLineEdit* edit, int* value)
 {
-    bool ok = false;
-    const int number = edit->text().trimmed().toInt(&ok);
-    if (ok)
-        *value = number;
-    return ok;
+    return PeekWholeNumberBox(edit, *value);
 }
 
 } // namespace
@@ -80,10 +77,12 @@ void CDesignEditGridDlg::UpdateOk()
 
 void CDesignEditGridDlg::accept()
 {
-    if (!Exchange()) {
-        AfxMessageBox(tr("Please enter an integer."), MB_OK | MB_ICONEXCLAMATION);
+    // Each count is refused in words naming its box; the dialog stays open.
+    int across = 0;
+    int down = 0;
+    if (!ReadWholeNumberBox(acrossEdit, across) || !ReadWholeNumberBox(downEdit, down))
         return;
-    }
+    Exchange();
     if (m_across < 1 || m_down < 1)
         return;
     if (Edited()) {

@@ -1,10 +1,13 @@
 #include "modes/designer/designtextdlg.h"
 
+#include "controls/numberbox.h"
 #include "controls/okcancel.h"
 #include "controls/textimagectrl.h"
 #include "foundation/comerror.h"
+#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "modes/common/colorref.h"
+#include "platform/prompt.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -55,19 +58,22 @@ QVector<TextRange> AllRanges(const EnumTextRangePtr& ranges)
     return all;
 }
 
-QString G(double value)
+// A number as "%g" writes it (of the significant digits), with the user's decimal mark.
+QString G(double value, int digits = 6)
 {
-    return QString::asprintf("%g", value);
+    return QString::asprintf("%.*g", digits, value).replace(QLatin1Char('.'), UserLocale().decimalPoint());
 }
 
-// The leading number of a text such as "12%" or " 0.5\""; nothing without one.
+// The leading number of a text such as "12%" or " 0,5\"", read as the user meant it (a "."
+// or "," not followed by exactly three digits is the decimal mark); nothing without one.
 std::optional<double> LeadingNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?[\\d.,]*\\d[\\d.,]*)"));
     const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch())
+    double value = 0;
+    if (!match.hasMatch() || !ParseTypedReal(match.captured(1), value))
         return std::nullopt;
-    return match.captured(1).toDouble();
+    return value;
 }
 
 // The tool bar's character effect buttons: the effect each switches and the mask that
@@ -215,14 +221,14 @@ void CopySizeAndScale(From& from, To& to)
 QString FormatTextSize(double size, const TextSizeFrame* frame)
 {
     if (!frame)
-        return QString::asprintf("%.7g", size);
+        return G(size, 7);
     const double length = frame->factor * size;
     switch (frame->units) {
-    case 2: return QString::asprintf("%g%%", length * 100);
+    case 2: return G(length * 100) + QLatin1Char('%');
     case 3: return G(length) + QChar(u'"');
     case 4: return G(length) + QStringLiteral("mm");
     case 5: return G(length) + QStringLiteral("tw");
-    default: return QString::asprintf("%.7g", length);
+    default: return G(length, 7);
     }
 }
 
@@ -527,7 +533,7 @@ void CDesignEditTextDlg::Initialize()
     if (m_curvedMode) {
         double kerning = 0;
         ThrowIfFailed(m_curved->GetKerning(&kerning));
-        kerningEdit->setText(QString::asprintf("%g%%", kerning * 100));
+        kerningEdit->setText(G(kerning * 100) + QLatin1Char('%'));
     }
     TextCharFormat first;
     first.mask = CFM_OPACITY;
@@ -556,6 +562,14 @@ int CDesignEditTextDlg::exec()
 
 void CDesignEditTextDlg::accept()
 {
+    // A kerning that holds no number is said, not taken as none.
+    if (m_curvedMode && !kerningEdit->text().trimmed().isEmpty() && !LeadingNumber(kerningEdit->text())) {
+        PromptMessageBox(NumberBoxRefusal(QStringLiteral("Kerning"), kerningEdit->text(), false, -1e300, 1e300),
+                         windowTitle(), MB_OK | MB_ICONEXCLAMATION);
+        kerningEdit->setFocus();
+        kerningEdit->selectAll();
+        return;
+    }
     const bool done = RunCommand([this] {
         ThrowIfFailed(m_text->SetScale(m_savedScale));
         if (m_curvedMode) {
@@ -889,7 +903,7 @@ void CDesignEditTextDlg::OnOpacityStep(int steps)
 {
     const double shown = std::clamp(LeadingNumber(opacityEdit->text()).value_or(100) / 100, 0.0, 1.0);
     const double fraction = std::clamp(shown + 0.01 * steps, 0.0, 1.0);
-    opacityEdit->setText(QString::asprintf("%g%%", fraction * 100));
+    opacityEdit->setText(G(fraction * 100) + QLatin1Char('%'));
     OnOpacityTyped();
     editor->setFocus();
 }
@@ -897,7 +911,7 @@ void CDesignEditTextDlg::OnOpacityStep(int steps)
 void CDesignEditTextDlg::OnKerningStep(int steps)
 {
     const double shown = std::max(0.0, LeadingNumber(kerningEdit->text()).value_or(0) / 100);
-    kerningEdit->setText(QString::asprintf("%g%%", std::max(0.0, shown + 0.05 * steps) * 100));
+    kerningEdit->setText(G(std::max(0.0, shown + 0.05 * steps) * 100) + QLatin1Char('%'));
     editor->setFocus();
 }
 

@@ -1,6 +1,8 @@
 #include "modes/designer/designtoolsbar.h"
 
 #include "controls/menulist.h"
+#include "controls/numberbox.h"
+#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "modes/designer/designcalls.h"
@@ -23,25 +25,21 @@ constexpr double kMillimetresPerInch = 25.4;
 
 enum ControlId { kUnits = 2801, kX = 2802, kY = 2803, kWidth = 2804, kHeight = 2805, kNudgeX = 2810, kNudgeY = 2811 };
 
-// The leading number of a text, 0 when it has none.
-double ReadNumber(const QString& text)
+// The number typed in a field as the user meant it, 0 when it holds none (Apply refuses it).
+double ReadNumber(const QLineEdit* field)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+    double value = 0;
+    return PeekNumberBox(field, value) ? value : 0.0;
 }
 
 QString FormatDecimals(double value, int decimals)
 {
-    QString text = QString::asprintf("%.*f", decimals, value);
-    if (text.toDouble() == 0)
-        text = QString::asprintf("%.*f", decimals, 0.0);
-    return text;
+    return FormatTypedReal(value, decimals);
 }
 
 QString FormatNudge(double value)
 {
-    return QString::asprintf("%g", value);
+    return QString::asprintf("%g", value).replace(QLatin1Char('.'), UserLocale().decimalPoint());
 }
 
 double NudgeToInches(double millimetres)
@@ -135,6 +133,7 @@ CDesignToolsDlg::CDesignToolsDlg(QWidget* parent) : QWidget(parent)
         row->addSpacing(8);
         row->addWidget(new QLabel(caption, this));
         for (const IconField& item : fields) {
+            item.field->setAccessibleName(item.tip);
             row->addWidget(Icon(item.icon, item.tip, this));
             row->addWidget(item.field);
         }
@@ -336,6 +335,13 @@ void CDesignToolsDlg::ShowDesign(const std::shared_ptr<IUnknown>& root)
 
 void CDesignToolsDlg::Apply()
 {
+    // A field that holds no number is refused in words before anything changes.
+    for (QLineEdit* field : {m_x, m_y, m_width, m_height, m_nudgeX, m_nudgeY}) {
+        double value = 0;
+        const bool blankOffset = (field == m_x || field == m_y) && m_mode != ShowsObject;
+        if (field->isEnabled() && !blankOffset && !ReadNumberBox(field, value))
+            return;
+    }
     RunCommand([&] {
         if (m_mode == ShowsObject)
             ApplyFrame();
@@ -348,10 +354,10 @@ void CDesignToolsDlg::ApplyFrame()
 {
     const float angle = float((m_angleDegrees + 360) % 360) / 360.0f;
     const LONG units = m_unitsList->GetCurInt();
-    const double x = ReadNumber(m_x->text());
-    const double y = ReadNumber(m_y->text());
-    const double w = ReadNumber(m_width->text());
-    const double h = ReadNumber(m_height->text());
+    const double x = ReadNumber(m_x);
+    const double y = ReadNumber(m_y);
+    const double w = ReadNumber(m_width);
+    const double h = ReadNumber(m_height);
     const OvuFrame frame{units, x + w / 2, y + h / 2, w, h, angle};
     auto composite = std::dynamic_pointer_cast<IImageComposite>(m_composite);
     if (!composite)
@@ -377,7 +383,7 @@ void CDesignToolsDlg::ApplySize()
     CDesign* design = GetDesign();
     if (!design || !design->IsTemplate())
         return;
-    const TOvuSize size{m_units, ReadNumber(m_width->text()), ReadNumber(m_height->text()), 0};
+    const TOvuSize size{m_units, ReadNumber(m_width), ReadNumber(m_height), 0};
     auto root = std::dynamic_pointer_cast<IImageObject>(m_composite);
     if (!root)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
@@ -404,10 +410,10 @@ void CDesignToolsDlg::OnUnitsPicked()
         for (QLineEdit* field : {m_x, m_y, m_width, m_height}) {
             if ((field == m_x || field == m_y) && field->text().isEmpty())
                 continue;
-            SetText(field, FormatDecimals(float(float(ReadNumber(field->text())) * factor), decimals));
+            SetText(field, FormatDecimals(float(float(ReadNumber(field)) * factor), decimals));
         }
         for (QLineEdit* field : {m_nudgeX, m_nudgeY})
-            SetText(field, FormatNudge(nudge(ReadNumber(field->text()))));
+            SetText(field, FormatNudge(nudge(ReadNumber(field))));
         m_nudgeUnits = nudgeUnits;
     };
     if (old == UNITS_MM && m_units == UNITS_INCH)
@@ -418,8 +424,13 @@ void CDesignToolsDlg::OnUnitsPicked()
 
 void CDesignToolsDlg::OnNudgeEdited()
 {
-    const double x = std::fabs(ReadNumber(m_nudgeX->text()));
-    const double y = std::fabs(ReadNumber(m_nudgeY->text()));
+    // While a step is typed half-way the settings keep the last number.
+    double x = 0;
+    double y = 0;
+    if (!PeekNumberBox(m_nudgeX, x) || !PeekNumberBox(m_nudgeY, y))
+        return;
+    x = std::fabs(x);
+    y = std::fabs(y);
     DesignerSettings& s = GetDesignerSettings();
     switch (m_nudgeUnits) {
     case UNITS_ABSTRACT:

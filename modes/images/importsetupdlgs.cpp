@@ -1,6 +1,7 @@
 #include "modes/images/importsetupdlgs.h"
 
 #include "controls/menulist.h"
+#include "controls/numberbox.h"
 #include "controls/okcancel.h"
 #include "document/images/sharpenvalues.h"
 #include "document/ui/lutsdlg.h"
@@ -178,16 +179,10 @@ void CImportProcessingDlg::UpdateStates()
 
 void CImportProcessingDlg::accept()
 {
-    bool number = false;
-    const int strength = m_strength->text().trimmed().toInt(&number);
     // Stored in 16 bits: a larger value is refused, not cut.
-    if (!number || strength < 0 || strength > kLargestStrength) {
-        PromptMessageBox(QStringLiteral("Please enter an integer between 0 and %1.").arg(kLargestStrength),
-                         windowTitle(), MB_OK | MB_ICONEXCLAMATION);
-        m_strength->setFocus();
-        m_strength->selectAll();
+    int strength = 0;
+    if (!ReadWholeNumberBox(m_strength, strength, QString(), 0, kLargestStrength))
         return;
-    }
     StoreOwnValues();
     int rotate = 0;
     for (int i = 0; i < 4; ++i) {

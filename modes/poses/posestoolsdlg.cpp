@@ -1,6 +1,7 @@
 #include "modes/poses/posestoolsdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/numberbox.h"
 #include "document/core/document.h"
 #include "modes/poses/poses.h"
 
@@ -107,10 +108,9 @@ CPosesToolsDlg::CPosesToolsDlg(CTheDocument& document, EventSource* appEvents, Q
             CPoses::Get().SetCurrentSet(sets.at(index));
     });
     // Text that is not a number above 0 leaves the setting as it is.
-    connect(m_number, &QLineEdit::textEdited, this, [](const QString& text) {
-        bool ok = false;
-        const int number = text.trimmed().toInt(&ok);
-        if (ok && number > 0)
+    connect(m_number, &QLineEdit::textEdited, this, [this] {
+        int number = 0;
+        if (PeekWholeNumberBox(m_number, number) && number > 0)
             CPoses::Get().SetAssignToNumber(number);
     });
     connect(m_autoFindNext, &QCheckBox::clicked, this, [this] { CPoses::Get().SetAutoFindNext(m_autoFindNext->isChecked()); });

@@ -9,9 +9,12 @@
 #include "document/ui/qtdocumentdialogs.h"
 #include "document/ui/textlisteditor.h"
 #include "document/ui/workspacesdlg.h"
+#include "foundation/localehelpers.h"
 #include "foundation/pathsettings.h"
 #include "sql/portalsettings.h"
+#include "support/answeringprompt.h"
 #include "support/dialogcontrols.h"
+#include "support/screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,26 +101,70 @@ TEST_F(OptionsSheet, SwitchingUnitsShowsTheViewSizeInTheOtherUnit)
     EXPECT_FLOAT_EQ(GetOptions().ViewSizeWidth, 3.94f);
 }
 
-TEST_F(OptionsSheet, ASizeThatIsNotAboveZeroKeepsTheSheetOpenOnIt)
+TEST_F(OptionsSheet, ASizeThatIsNotAboveZeroKeepsTheSheetOpenOnItAndSaysWhy)
 {
     const struct {
         const char* width;
         const char* height;
         int focused;
-    } cases[] = {{"0", "0", COptionsGeneralPpg::IdWidth}, {"5", "-1", COptionsGeneralPpg::IdHeight},
-                 {"five", "5", COptionsGeneralPpg::IdWidth}};
+        const char* said;
+    } cases[] = {{"0", "0", COptionsGeneralPpg::IdWidth, "\"0\" in \"width\" is not a number of at least 0.01."},
+                 {"5", "-1", COptionsGeneralPpg::IdHeight, "\"-1\" in \"height\" is not a number of at least 0.01."},
+                 {"five", "5", COptionsGeneralPpg::IdWidth, "\"five\" in \"width\" is not a number of at least 0.01."}};
     for (const auto& test : cases) {
         GetOptions().ViewSizeWidth = 11;
+        GetOptions().UseMetricUnits = false;
         COptionsDlg sheet(GetOptions(), 0);
         sheet.show();
         sheet.Tabs()->setCurrentIndex(6);
         Control<QLineEdit>(sheet, COptionsGeneralPpg::IdWidth)->setText(QString::fromLatin1(test.width));
         Control<QLineEdit>(sheet, COptionsGeneralPpg::IdHeight)->setText(QString::fromLatin1(test.height));
+        testsupport::AnsweringPrompt prompt;
         Press(sheet, COptionsDlg::IdOk);
         EXPECT_EQ(sheet.result(), 0) << test.width << " x " << test.height;
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_TRUE(prompt.texts[0].startsWith(QString::fromLatin1(test.said))) << prompt.texts[0].toStdString();
         EXPECT_EQ(sheet.Tabs()->currentIndex(), 0) << "back on the General page";
         EXPECT_EQ(sheet.focusWidget(), Control<QWidget>(sheet, test.focused));
         EXPECT_FLOAT_EQ(GetOptions().ViewSizeWidth, 11) << "nothing taken";
+    }
+}
+
+// The view size as a German or Danish user types it: a comma or a point before one or two
+// digits is the decimal mark, a point before three groups thousands.
+TEST_F(OptionsSheet, AViewSizeIsReadAsTheUserTypedItUnderTheirLocale)
+{
+    const struct {
+        QLocale::Language language;
+        QLocale::Country country;
+        bool metric;
+        const char* typed;
+        float inches;
+    } cases[] = {
+        {QLocale::German, QLocale::Germany, false, "8,5", 8.5f},
+        {QLocale::German, QLocale::Germany, false, "8.5", 8.5f},
+        {QLocale::Danish, QLocale::Denmark, false, "12,25", 12.25f},
+        {QLocale::German, QLocale::Germany, true, "1.016", 40.0f},
+        {QLocale::English, QLocale::UnitedStates, false, "8.5", 8.5f},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.typed);
+        const ScopedUserLocale locale(QLocale(test.language, test.country));
+        GetOptions().UseMetricUnits = test.metric;
+        GetOptions().ViewSizeWidth = 11;
+        GetOptions().ViewSizeHeight = 11;
+        COptionsDlg sheet(GetOptions(), 0);
+        auto* width = Control<QLineEdit>(sheet, COptionsGeneralPpg::IdWidth);
+        if (test.language == QLocale::Danish) {
+            sheet.show();
+            testsupport::SaveScreenshot(sheet, QStringLiteral("options-general-danish"));
+        }
+        if (!test.metric)
+            EXPECT_EQ(width->text(), QStringLiteral("11") + UserLocale().decimalPoint() + QLatin1Char('0')) << "shown in the user's form";
+        width->setText(QString::fromLatin1(test.typed));
+        Press(sheet, COptionsDlg::IdOk);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_FLOAT_EQ(GetOptions().ViewSizeWidth, test.inches);
     }
 }
 
@@ -287,7 +334,9 @@ TEST_F(OptionsSheet, ApplyIsOfferedAfterAChangeAndPutsItIntoEffectWithTheSheetOp
         // A page that refuses its values keeps Apply offered and takes nothing.
         Control<QLineEdit>(sheet, COptionsGeneralPpg::IdWidth)->setText(QStringLiteral("0"));
         EXPECT_TRUE(apply->isEnabled());
+        testsupport::AnsweringPrompt refusal;
         apply->click();
+        EXPECT_EQ(refusal.texts.size(), 1);
         EXPECT_TRUE(apply->isEnabled());
         EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
         EXPECT_FLOAT_EQ(GetOptions().ViewSizeWidth, 11);

@@ -8,6 +8,7 @@
 #include "controls/flattab.h"
 #include "controls/menulist.h"
 #include "export/imagesexportsetupdlg.h"
+#include "foundation/localehelpers.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "platform/widetext.h"
@@ -674,6 +675,37 @@ TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
     EXPECT_EQ(settings.Type, ExportTypePng);
     EXPECT_EQ(settings.OfKind(ImageKindFamily).Field, QString());
     EXPECT_EQ(settings.OfKind(ImageKindFolder).OriginalFilename, NamingOriginal);
+}
+
+// A size as a German user types it: "1.500" groups thousands; text that is no whole number
+// keeps the setup open and names the box.
+TEST_P(ImagesExport, TheSetupReadsATypedSizeAsAGermanUserMeantIt)
+{
+    const ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+        const char* typed;
+        int width; // 0: refused
+    } cases[] = {{"1.500", 1500}, {"640", 640}, {"1,5", 0}, {"abc", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        GetImageExportSettings().SizeX = 320;
+        CImagesExportSetupDlg setup(Document());
+        setup.WidthEdit()->setText(QString::fromLatin1(c.typed));
+        testsupport::AnsweringPrompt prompt;
+        setup.accept();
+        if (c.width) {
+            EXPECT_EQ(setup.result(), QDialog::Accepted);
+            EXPECT_EQ(GetImageExportSettings().SizeX, c.width);
+            EXPECT_TRUE(prompt.texts.isEmpty());
+        } else {
+            EXPECT_NE(setup.result(), QDialog::Accepted);
+            EXPECT_EQ(GetImageExportSettings().SizeX, 320) << "nothing taken";
+            ASSERT_EQ(prompt.texts.size(), 1);
+            EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("\"%1\" in \"Width\" is not a whole number")
+                                                       .arg(QString::fromLatin1(c.typed))))
+                << prompt.texts[0].toStdString();
+        }
+    }
 }
 
 // Clicks the menu list and picks the item of that text from the menu it opens.

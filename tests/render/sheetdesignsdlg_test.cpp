@@ -5,6 +5,8 @@
 #include "imaging/objects/kinds.h"
 #include "render/sheetdesignsdlg.h"
 #include "sheetjob.h"
+#include "foundation/localehelpers.h"
+#include "support/answeringprompt.h"
 #include "support/dialogcontrols.h"
 #include "support/menulistpick.h"
 #include "support/screenshot.h"
@@ -212,6 +214,54 @@ TEST_F(SheetDesignsDialog, WizardBackAndSaveAsDefault)
     QTest::mouseClick(Control<QPushButton>(dialog, D::IdBack), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), D::IdBack);
     EXPECT_EQ(dialog.Choice().Arrangement.Down, 7);
+}
+
+// Lengths and counts as a German user types them; what is no number keeps the dialog open
+// and says which box holds it.
+TEST_F(SheetDesignsDialog, TypedLengthsAreReadAsTheUserMeantThemUnderAGermanDesktop)
+{
+    const ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+        int box;
+        const char* typed;
+        double read; // negative: refused
+        const char* boxName;
+    } cases[] = {
+        {D::IdLeft, "1,5", 1.5, ""},       {D::IdLeft, "1.5", 1.5, ""},   {D::IdRowGap, "0,25", 0.25, ""},
+        {D::IdColumnGap, "1.500", 1500, ""}, {D::IdCopies, "1.500", 1500, ""}, {D::IdAcross, "4", 4, ""},
+        {D::IdLeft, "abc", -1, "Left"},    {D::IdTop, "1,2,3", -1, "Top"}, {D::IdCopies, "2,5", -1, "copies per subject"},
+    };
+    {
+        SheetDesignChoice choice = PlainChoice();
+        choice.Arrangement.RowGap = 0.125;
+        D shown(m_document, choice, false);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        testsupport::SaveScreenshot(shown, QStringLiteral("sheet-designs-german"));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        D dialog(m_document, PlainChoice(), false);
+        EXPECT_EQ(Control<QLineEdit>(dialog, D::IdLeft)->text(), QStringLiteral("0,50")) << "shown in the user's form";
+        Control<QLineEdit>(dialog, c.box)->setText(QString::fromLatin1(c.typed));
+        testsupport::AnsweringPrompt prompt;
+        dialog.accept();
+        if (c.read < 0) {
+            EXPECT_EQ(dialog.result(), 0) << "the dialog stays open";
+            ASSERT_EQ(prompt.texts.size(), 1);
+            EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("\"%1\" in \"%2\" is not a")
+                                                       .arg(QString::fromLatin1(c.typed), QString::fromLatin1(c.boxName))))
+                << prompt.texts[0].toStdString();
+            continue;
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompt.texts.isEmpty());
+        const SheetArrangement& a = dialog.Choice().Arrangement;
+        const double read = c.box == D::IdLeft ? a.LeftMargin : c.box == D::IdRowGap ? a.RowGap
+                          : c.box == D::IdColumnGap ? a.ColumnGap : c.box == D::IdCopies ? a.CopiesPerSubject
+                                                                                           : a.Across;
+        EXPECT_DOUBLE_EQ(read, c.read);
+    }
 }
 
 TEST_F(SheetDesignsDialog, Screenshot)

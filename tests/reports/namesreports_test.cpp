@@ -231,7 +231,8 @@ TEST_P(NamesReports, RowsThatAreNoNumberKeepTheDialogOpen)
     dialog.RowsEdit()->setText(QStringLiteral("many"));
     dialog.accept();
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(prompt.texts, QStringList({QStringLiteral("Please enter an integer.")}));
+    EXPECT_EQ(prompt.texts, QStringList({QStringLiteral("\"many\" in \"rows\" is not a whole number. Type a whole "
+                                                        "number such as 12.")}));
     dialog.RowsEdit()->setText(QStringLiteral("6"));
     dialog.PositionsEdit()->setText(QStringLiteral("20"));
     dialog.accept();

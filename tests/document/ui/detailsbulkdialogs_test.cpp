@@ -212,7 +212,8 @@ TEST_F(BulkDialogs, PopulateRefusesALengthThatCannotHoldTheSubjects)
     prompts.answer(IDOK);
     Click(ok);
     ASSERT_EQ(prompts.asked().size(), 1u);
-    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Please enter an integer between 4 and 32."));
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("\"3\" in \"Length of\" is not a whole number from 4 to 32. "
+                                                      "Type a whole number from 4 to 32."));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     Screenshot(dialog, "populate-random");
     Type(length, QStringLiteral("4"));
@@ -232,7 +233,8 @@ TEST_F(BulkDialogs, PopulateRefusesALengthThatCannotHoldTheSubjects)
     prompts.answer(IDOK);
     Click(Control<QPushButton>(integer, CDetailsPopulateDlg::IdOk));
     ASSERT_EQ(prompts.asked().size(), 2u);
-    EXPECT_EQ(prompts.asked()[1].text, QStringLiteral("Please enter an integer between 5 and 9."));
+    EXPECT_EQ(prompts.asked()[1].text, QStringLiteral("\"10\" in \"Length of\" is not a whole number from 5 to 9. "
+                                                      "Type a whole number from 5 to 9."));
 }
 
 TEST_F(BulkDialogs, PopulateFolderChoiceAndSelectionExcludeEachOther)

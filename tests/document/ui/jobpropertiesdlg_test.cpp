@@ -148,7 +148,9 @@ TEST_F(PropertiesSheet, ASizeThatIsNoIntegerKeepsTheSheetOpen)
         m_prompts.answer(IDOK);
         Press(sheet, CPropertiesDlg::IdOk);
         ASSERT_EQ(m_prompts.asked().size(), before + 1);
-        EXPECT_EQ(m_prompts.asked().back().text, QStringLiteral("Please enter an integer between 0 and 2097151."));
+        const QString said = m_prompts.asked().back().text;
+        EXPECT_TRUE(said.contains(QStringLiteral("\"Preview bitmap size (KB)\""))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("Type a whole number from 0 to 2097151."))) << said.toStdString();
         EXPECT_TRUE(sheet.isVisible());
         EXPECT_EQ(sheet.Tabs()->currentIndex(), 1) << "the page with the edit is shown";
     }

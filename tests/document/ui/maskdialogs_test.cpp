@@ -86,7 +86,8 @@ TEST(ImageMaskDialog, APercentOutOfRangeIsRefusedAndTheMaskStays)
     CImageMaskDlg dialog(CornerMask());
     dialog.PercentEdit()->setText(QStringLiteral("101"));
     QTest::mouseClick(dialog.Button(CImageMaskDlg::Make), Qt::LeftButton);
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Please enter an integer between 0 and 100.")});
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("\"101\" in \"Make (%)\" is not a whole number from 0 to 100. "
+                                                       "Type a whole number from 0 to 100.")});
     LONG width = 0;
     dialog.GetMask()->GetWidth(&width);
     EXPECT_EQ(width, 4);

@@ -1,4 +1,5 @@
 #include "controls/menulist.h"
+#include "foundation/localehelpers.h"
 #include "modes/designer/designeffectscmd.h"
 #include "modes/designer/designeffectsdlg.h"
 #include "modes/designer/designtoolsbar.h"
@@ -540,6 +541,37 @@ TEST_F(ToolsBarTest, TypedValuesApplyAsOneStepAndKeepTheRotationToTheDegree)
     EXPECT_NEAR(f.width, 2.0, 1e-9);
     EXPECT_NEAR(f.angle, 0.875, 1e-6) << "-45 degrees, the same turn";
     EXPECT_EQ(UndoDepth(), 1);
+}
+
+TEST_F(ToolsBarTest, TypedSizesAreReadAndShownAsAGermanUserWritesThem)
+{
+    const ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    Show({Inches(2, 2, 2, 1.5)});
+    Click(At(2, 2));
+    ASSERT_EQ(Bar().GetMode(), CDesignToolsDlg::ShowsObject);
+    EXPECT_EQ(QStringList({Text(2802), Text(2804)}), QStringList({"1,00", "2,00"}));
+    const struct {
+        const char* typed;
+        double width; // 0: refused
+    } cases[] = {{"2,5", 2.5}, {"3.25", 3.25}, {"abc", 0}, {"1,2,5", 0}};
+    double width = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::AnsweringPrompt prompt;
+        Bar().Field(2804)->selectAll();
+        QTest::keyClicks(Bar().Field(2804), QString::fromLatin1(c.typed));
+        QTest::keyClick(Bar().Field(2804), Qt::Key_Return);
+        if (c.width) {
+            width = c.width;
+            EXPECT_TRUE(prompt.texts.isEmpty());
+        } else {
+            ASSERT_EQ(prompt.texts.size(), 1);
+            EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("\"%1\" in \"Width\" is not a number.")
+                                                       .arg(QString::fromLatin1(c.typed))))
+                << prompt.texts[0].toStdString();
+        }
+        EXPECT_NEAR(FrameOf(0).width, width, 1e-9) << "a refused width changes nothing";
+    }
 }
 
 struct UnitsCase {

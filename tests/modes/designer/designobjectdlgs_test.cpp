@@ -357,10 +357,11 @@ TEST(GridDialog, OkNeedsTwoPositiveCountsAndTextThatIsNoNumberChangesNothing)
     EXPECT_FALSE(dialog.okButton->isEnabled());
     Type(dialog.acrossEdit, QStringLiteral("two"));
     {
-        // OK with text that is no number asks for an integer and keeps the dialog open.
+        // OK with text that is no number says which box holds it and keeps the dialog open.
         testsupport::AnsweringPrompt prompt;
         dialog.accept();
-        EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Please enter an integer.")});
+        EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("\"two\" in \"Number across\" is not a whole number. Type "
+                                                           "a whole number such as 12.")});
         EXPECT_EQ(dialog.result(), 0);
     }
     SHORT across = 0;

@@ -6,6 +6,7 @@
 
 #include "controls/textimagectrl.h"
 #include "imaging/objects/textkinds.h"
+#include "foundation/localehelpers.h"
 #include "modes/designer/designtextdlg.h"
 #include "modes/designer/designtexteditors.h"
 #include "support/screenshot.h"
@@ -385,6 +386,29 @@ TEST_F(TextDialogTest, TheSizeEditShowsTheSizeThroughTheFrameWithoutAutomaticSiz
     dialog.sizeEdit->selectAll();
     QTest::keyClicks(dialog.sizeEdit, QStringLiteral("15"));
     EXPECT_DOUBLE_EQ(FormatAt(text, 0, 3).size, 3.0);
+}
+
+TEST_F(TextDialogTest, ASizeIsTypedAndShownAsAGermanUserWritesIt)
+{
+    const ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    Write(QStringLiteral("abc"));
+    ASSERT_EQ(text->SetSizeFrame(TextSizeFrame{4, 5}), S_OK);
+    const struct {
+        const char* typed;
+        double size; // as the text keeps it: millimetres over the frame's 5
+    } cases[] = {{"12,5", 2.5}, {"12.5mm", 2.5}, {"7,25 mm", 1.45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(text->SetCharFormat(0, -1, SizeFormat(2.25)), S_OK);
+        CDesignEditTextDlg dialog;
+        dialog.AttachText(object, 0);
+        dialog.Initialize();
+        SelectAll(dialog);
+        EXPECT_EQ(dialog.sizeEdit->text(), QStringLiteral("11,25mm"));
+        dialog.sizeEdit->selectAll();
+        QTest::keyClicks(dialog.sizeEdit, QString::fromLatin1(c.typed));
+        EXPECT_NEAR(FormatAt(text, 0, 3).size, c.size, 1e-6);
+    }
 }
 
 TEST_F(TextDialogTest, TheDialogOpensAtTheSizeTheUserLastGaveIt)

@@ -141,7 +141,9 @@ TEST_F(ImportSetup, AStrengthThatIsNoSixteenBitNumberKeepsTheDialogOpen)
         ControlOf<QLineEdit>(dialog, CImportProcessingDlg::IdStrength)->setText(QString::fromLatin1(text));
         Ok(dialog);
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Please enter an integer between 0 and 65535.")});
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_TRUE(prompt.texts[0].contains(QStringLiteral("\"Strength\""))) << prompt.texts[0].toStdString();
+        EXPECT_TRUE(prompt.texts[0].endsWith(QStringLiteral("Type a whole number from 0 to 65535.")));
         EXPECT_EQ(GetHotSourceSettings().Rotate, 2) << "nothing stored";
     }
 }
