@@ -80,6 +80,8 @@ protected:
         return choice;
     }
 
+    // Lengths are shown with the user's decimal mark: a point here.
+    const ScopedUserLocale m_english{QLocale(QLocale::English, QLocale::UnitedStates)};
     SheetJob m_job{kJobFile};
     CTheDocument* m_document = &m_job.Document();
 };

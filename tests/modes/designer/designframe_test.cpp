@@ -83,6 +83,8 @@ protected:
     QImage Rendered() { return designtesting::Render(View().GetCurrentObject(false), 60); }
     QString Path(const QString& name) { return m_dir.filePath(name); }
 
+    // The texts the bars show are written with the user's decimal mark: a point here.
+    const ScopedUserLocale m_english{QLocale(QLocale::English, QLocale::UnitedStates)};
     QTemporaryDir m_dir;
 };
 
@@ -572,6 +574,10 @@ TEST_F(ToolsBarTest, TypedSizesAreReadAndShownAsAGermanUserWritesThem)
         }
         EXPECT_NEAR(FrameOf(0).width, width, 1e-9) << "a refused width changes nothing";
     }
+    frame->resize(1100, 700);
+    Bar().Field(2804)->selectAll();
+    QTest::keyClicks(Bar().Field(2804), "1,75");
+    testsupport::SaveScreenshot(*frame, QStringLiteral("designer-tools-bar-german"));
 }
 
 struct UnitsCase {
