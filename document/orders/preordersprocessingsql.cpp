@@ -281,6 +281,7 @@ public:
         m_namedOrders.clear();
         m_namedOrderIds.clear();
         m_retouches.clear();
+        m_retouchOrders.clear();
         m_retouchKeys.clear();
         // The batch's orders, items, their components and the components' pictures go in as
         // a few multi-row statements.
@@ -300,6 +301,25 @@ public:
         }
         ReadPrices(itemRows);
         NewOrdersTotals(itemRows, itemOrderIndexes);
+        DrawOrderKeys();
+        // The items and their components are made before the orders go in, while the server
+        // may still write the rows sent ahead; the ids they refer to are put in as they come.
+        std::vector<sql::Params> itemValues;
+        itemValues.reserve(itemRows.size());
+        const std::vector<CStringW> itemKeys = MakeRandomKeys(itemRows.size());
+        for (std::size_t i = 0; i < itemRows.size(); ++i) {
+            const std::vector<sql::Value>& row = *itemRows[i];
+            itemValues.push_back({sql::Value(), sql::Value(itemKeys[i]), row[PreOrder], row[Subject], row[Family],
+                                  row[Folder], row[Package], row[Options], row[Copies], m_prices.at(PriceKey(row))});
+        }
+        std::vector<sql::Params> componentValues;
+        std::vector<std::size_t> itemOfComponent;
+        std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
+        for (std::size_t i = 0; i < itemRows.size(); ++i) {
+            Components(*itemRows[i], itemOrderIndexes[i], componentValues, poses);
+            itemOfComponent.resize(componentValues.size(), i);
+        }
+
         InsertNewOrders();
         // An order named by its key may hold items from earlier runs: its totals and retouch
         // requests are worked out by the server from all of its items.
@@ -310,12 +330,9 @@ public:
         sql::RowBatch items(m_statements, kInsertOrderItem);
         items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
         items.UseServerIdStep(m_idStep);
-        const std::vector<CStringW> itemKeys = MakeRandomKeys(itemRows.size());
-        for (std::size_t i = 0; i < itemRows.size(); ++i) {
-            const std::vector<sql::Value>& row = *itemRows[i];
-            items.Add({m_pendingOrders[itemOrderIndexes[i]].id, sql::Value(itemKeys[i]), row[PreOrder],
-                       row[Subject], row[Family], row[Folder], row[Package], row[Options], row[Copies],
-                       m_prices.at(PriceKey(row))});
+        for (std::size_t i = 0; i < itemValues.size(); ++i) {
+            itemValues[i][0] = m_pendingOrders[itemOrderIndexes[i]].id;
+            items.Add(std::move(itemValues[i]));
         }
         items.Flush();
 
@@ -327,10 +344,10 @@ public:
             components.ReadIdsBy(kSelectNewComponentIds, 0);
             components.UseServerIdStep(m_idStep);
         }
-        std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
-        for (std::size_t i = 0; i < itemRows.size(); ++i)
-            Components(*itemRows[i], sql::Value(items.GetId(i)), m_pendingOrders[itemOrderIndexes[i]], components,
-                       poses);
+        for (std::size_t c = 0; c < componentValues.size(); ++c) {
+            componentValues[c][0] = sql::Value(items.GetId(itemOfComponent[c]));
+            components.Add(std::move(componentValues[c]));
+        }
         components.Flush();
 
         // A component's picture is looked for only when its object has pictures at all (the
@@ -365,8 +382,10 @@ public:
                     sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
         }
         sql::RowBatch retouches(m_statements, kInsertNewOrderRetouch);
-        for (sql::Params& retouch : m_retouches)
-            retouches.Add(std::move(retouch));
+        for (std::size_t r = 0; r < m_retouches.size(); ++r) {
+            m_retouches[r][0] = m_pendingOrders[m_retouchOrders[r]].id;
+            retouches.Add(std::move(m_retouches[r]));
+        }
         retouches.Flush();
     }
 
@@ -539,9 +558,21 @@ private:
         m_hasOrder = true;
     }
 
-    // The batch's orders with keys of their own, drawn by the program, as multi-row inserts.
-    // A key another order took makes its slice fail whole: the orders left without an id
-    // then go in one by one, each drawing its key again while it is taken.
+    // The keys of the batch's orders that are not named by their customers, drawn at once.
+    void DrawOrderKeys()
+    {
+        std::vector<std::size_t> fresh;
+        for (std::size_t i = 0; i < m_pendingOrders.size(); ++i)
+            if (!m_pendingOrders[i].named)
+                fresh.push_back(i);
+        const std::vector<CStringW> keys = MakeRandomKeys(fresh.size());
+        for (std::size_t n = 0; n < fresh.size(); ++n)
+            m_pendingOrders[fresh[n]].values[0] = sql::Value(keys[n]);
+    }
+
+    // The batch's orders with the keys drawn for them, as multi-row inserts. A key another
+    // order took makes its slice fail whole: the orders left without an id then go in one by
+    // one, each drawing its key again while it is taken.
     void InsertNewOrders()
     {
         std::vector<std::size_t> fresh;
@@ -555,11 +586,8 @@ private:
         orders.UseServerIdStep(m_idStep);
         bool taken = false;
         try {
-            const std::vector<CStringW> keys = MakeRandomKeys(fresh.size());
-            for (std::size_t n = 0; n < fresh.size(); ++n) {
-                m_pendingOrders[fresh[n]].values[0] = sql::Value(keys[n]);
+            for (std::size_t n = 0; n < fresh.size(); ++n)
                 orders.Add(m_pendingOrders[fresh[n]].values);
-            }
             orders.Flush();
         } catch (const sql::MySql::Error& error) {
             if (error.GetNumber() != kDuplicateKey)
@@ -656,13 +684,13 @@ private:
         }
     }
 
-    // The item's components; each component's pose (empty: none) is noted in their order.
-    // The retouch products of a new order make its retouch requests, one per product and
-    // subject or family.
-    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const PendingOrder& order,
-                    sql::RowBatch& components,
+    // The values of the item's components, their item's id left for later; each component's
+    // pose (empty: none) is noted in their order. The retouch products of a new order make its
+    // retouch requests, one per product and subject or family, their order's id left for later.
+    void Components(const std::vector<sql::Value>& row, std::size_t orderIndex, std::vector<sql::Params>& components,
                     std::vector<std::pair<const std::vector<sql::Value>*, QString>>& poses)
     {
+        const PendingOrder& order = m_pendingOrders[orderIndex];
         const auto package = m_components.find(row[Package].ToInt());
         if (row[Package].IsNull() || package == m_components.end())
             return;
@@ -710,13 +738,15 @@ private:
             }
             const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
             if (component.type == kRetouchProduct && !order.named) {
-                const QString key = order.id.ToQString() + QLatin1Char('/') + component.product.ToQString() +
+                const QString key = QString::number(orderIndex) + QLatin1Char('/') + component.product.ToQString() +
                                     QLatin1Char('/') + row[Subject].ToQString() + QLatin1Char('/') +
                                     row[Family].ToQString();
-                if (m_retouchKeys.insert(key).second)
-                    m_retouches.push_back({order.id, order.values[1], component.product, row[Subject], row[Family]});
+                if (m_retouchKeys.insert(key).second) {
+                    m_retouches.push_back({sql::Value(), order.values[1], component.product, row[Subject], row[Family]});
+                    m_retouchOrders.push_back(orderIndex);
+                }
             }
-            components.Add({item, component.product,
+            components.push_back({sql::Value(), component.product,
                             productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
                             templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
                             // The product as it is: a count the column cannot hold is refused, not cut.
@@ -747,6 +777,7 @@ private:
     std::vector<sql::Value> m_namedOrders;
     std::set<QString> m_namedOrderIds;
     std::vector<sql::Params> m_retouches;
+    std::vector<std::size_t> m_retouchOrders; // the pending order of each retouch request
     std::set<QString> m_retouchKeys;
     // The run's item prices by package and copies, and an order's products cost and discount
     // by its sum (empty: none).
