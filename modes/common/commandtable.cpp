@@ -214,12 +214,11 @@ bool CommandHandlers::Run(int id) const
     return true;
 }
 
-std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons)
+std::vector<CommandItem> JobFileButtons()
 {
-    buttons.insert(buttons.begin(), {CommandItem{WindowCommand::FileNew, "New"}.Picture(":/icons/24/job_new"),
-                                     CommandItem{WindowCommand::FileOpen, "Open"}.Picture(":/icons/24/job_open"),
-                                     CommandItem{WindowCommand::FileSave, "Save"}.Picture(":/icons/24/job_save")});
-    return buttons;
+    return {CommandItem{WindowCommand::FileNew, "New"}.Picture(":/icons/24/job_new"),
+            CommandItem{WindowCommand::FileOpen, "Open"}.Picture(":/icons/24/job_open"),
+            CommandItem{WindowCommand::FileSave, "Save"}.Picture(":/icons/24/job_save")};
 }
 
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,

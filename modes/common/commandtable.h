@@ -21,6 +21,9 @@ class QWidget;
 
 struct CommandItem {
     CommandItem() = default;
+    // An item named by its command alone: its command's row gives it its text, keys and
+    // picture (TakeRowTexts). Tables list such items by id.
+    CommandItem(int id) : id(id) {}
     CommandItem(int id, const char* text) : id(id), text(text) {}
     CommandItem(int id, const char* text, std::vector<CommandItem> items, const char* keys = nullptr, bool radio = false)
         : id(id), text(text), items(std::move(items)), keys(keys), radio(radio)
@@ -51,8 +54,8 @@ inline CommandItem CommandSeparator()
     return {};
 }
 
-// An item of a command whose row carries its text, keys and picture (TakeRowTexts fills them
-// in).
+// An item of a command whose row carries its text, keys and picture, where a table does not
+// name it by id alone (a button given its own picture).
 inline CommandItem CommandRow(int id)
 {
     return {id, nullptr};
@@ -97,9 +100,9 @@ void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
 // item it has no answer for is left as it is.
 void EnableMenuItems(QMenu& menu, const std::function<std::optional<bool>(int id)>& enabled);
 
-// A mode's tool bar buttons after the main window's New, Open and Save, with which the tool
-// bars that carry them begin.
-std::vector<CommandItem> AfterFileButtons(std::vector<CommandItem> buttons);
+// The buttons of the main window's New, Open and Save of the job, with their texts and
+// pictures.
+std::vector<CommandItem> JobFileButtons();
 
 // A tool bar of the program's pictures, made from the same items: a button for each command,
 // showing the item's picture at `pictureSize` pixels square, and a separator for each item

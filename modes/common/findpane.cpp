@@ -47,6 +47,42 @@ long CModeFindPane::OnEvent(EventSource*, Event& event)
     });
 }
 
+void CModeFindPane::ShowFound(CTheDocument& document, QList<CObjectID> entries)
+{
+    m_found = std::move(entries);
+    m_foundIn = &document;
+    if (m_found.isEmpty()) {
+        m_shown = -1;
+        Beep();
+    } else {
+        ShowFoundAt(0);
+    }
+}
+
+void CModeFindPane::ForgetFound()
+{
+    m_found.clear();
+    m_shown = -1;
+}
+
+void CModeFindPane::ShowFoundAt(int place)
+{
+    m_shown = place;
+    MatchSelectEvent select(m_found.at(place));
+    m_foundIn->FireEvent(select);
+    UpdateButtons();
+}
+
+void CModeFindPane::Step(int by)
+{
+    ShowFoundAt(m_shown + by);
+}
+
+bool CModeFindPane::CanStep(int by)
+{
+    return IsActive() && (by > 0 ? m_shown >= 0 && m_shown + 1 < m_found.size() : m_shown > 0);
+}
+
 void CModeFindPane::SetActive(bool active)
 {
     m_modeCurrent = active;

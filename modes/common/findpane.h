@@ -7,8 +7,11 @@
 // go by them.
 
 #include "document/ui/objectlookup.h"
+#include "foundation/objectid.h"
 #include "modes/common/beeper.h"
 #include "modes/common/commandtable.h"
+
+#include <QList>
 
 #include <array>
 #include <functional>
@@ -41,6 +44,10 @@ public:
     QToolButton* PreviousButton() const { return m_previous; }
     // How many times the pane beeped.
     int GetBeeps() const { return m_beeper.Count(); }
+    // The match entries found last (those of a subject, folder or family), which the step
+    // commands go through, and the place of the one shown among them (-1: none).
+    const QList<CObjectID>& FoundEntries() const { return m_found; }
+    int FoundShown() const { return m_shown; }
 
     // The pane's commands, asked once: the menus take their texts and keys from them.
     const CommandHandlers& Rows();
@@ -59,9 +66,15 @@ public:
 protected:
     // The pane's commands but the two steps, each written once.
     virtual std::vector<CommandHandler> PaneCommands() = 0;
-    // The step commands: a step through the results by +1 or -1, and whether it may be taken now.
-    virtual void Step(int by) = 0;
-    virtual bool CanStep(int by) = 0;
+    // The step commands: a step through the results by +1 or -1, and whether it may be taken
+    // now; by default through the match entries found.
+    virtual void Step(int by);
+    virtual bool CanStep(int by);
+    // The match entries found for an object in the job: the first is shown (the match view
+    // is told to select it), a beep where there are none.
+    void ShowFound(CTheDocument& document, QList<CObjectID> entries);
+    // No entries found, as after the job closed.
+    void ForgetFound();
     // The row of a command that puts the focus in the kind's find field `edit` and offers its
     // candidates again (`search`), with its menu text: enabled while the mode is current and
     // the field is.
@@ -124,4 +137,9 @@ private:
     QToolButton* m_next = nullptr;
     const StepCommands m_steps;
     CBeeper m_beeper;
+    // The entries found, the place of the one shown and the job they were found in.
+    void ShowFoundAt(int place);
+    QList<CObjectID> m_found;
+    int m_shown = -1;
+    CTheDocument* m_foundIn = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <iterator>
 
 CModeFrame::CModeFrame(QWidget* parent, const ModeCommandRouter& router)
     : QWidget(parent), m_run(router.run), m_enabled(router.enabled)
@@ -44,11 +45,25 @@ bool NamesRows(const std::vector<CommandItem>& items, bool buttons = false)
 
 } // namespace
 
+void CModeFrame::TakeTexts(std::vector<CommandItem>& items, bool buttons)
+{
+    if (!NamesRows(items, buttons))
+        return;
+    for (const CommandHandlers* rows : m_paneRows)
+        TakeRowTexts(items, *rows, buttons);
+    TakeRowTexts(items, OwnRows(), buttons);
+}
+
+CommandTable CModeFrame::TakeTexts(CommandTable table)
+{
+    for (CommandPopup& popup : table)
+        TakeTexts(popup.items);
+    return table;
+}
+
 QList<QMenu*> CModeFrame::CreateMenus(QWidget* parent)
 {
-    CommandTable table = Commands();
-    if (std::any_of(table.begin(), table.end(), [](const CommandPopup& popup) { return NamesRows(popup.items); }))
-        TakeRowTexts(table, OwnRows());
+    const CommandTable table = TakeTexts(Commands());
     // The items follow the mode's answers also where no main window asks for them.
     MenuRules rules = CommandRules();
     rules.enabled = [this](int id) -> std::optional<bool> {
@@ -143,8 +158,13 @@ void CModeFrame::RouteKeypadKeys(std::vector<KeypadCommandKey> keys)
 
 CAlphaToolBar* CModeFrame::MakeToolBar(std::vector<CommandItem> buttons, const QString& caption)
 {
-    if (NamesRows(buttons, true))
-        TakeRowTexts(buttons, OwnRows(), true);
+    if (m_toolBars.isEmpty()) {
+        std::vector<CommandItem> files = FileButtons();
+        if (!buttons.empty())
+            files.push_back(CommandSeparator());
+        buttons.insert(buttons.begin(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    }
+    TakeTexts(buttons, true);
     CAlphaToolBar* bar = BuildToolBar(this, buttons, [this](int id) {
         if (!RunIfEnabled(OnUpdateCommand(id), [&] { OnCommand(id); }))
             RunMainCommand(id);

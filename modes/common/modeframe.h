@@ -71,13 +71,27 @@ public:
     virtual void UpdateToolBar();
 
 protected:
-    // The mode's tool bar of `buttons`, declared once as rows of the mode's commands: a button
-    // for each row with a text, a separator for each without. A click runs the mode's command
-    // when it is enabled, or the main window's for a command the mode does not handle.
-    // A button named by its command alone takes its text from the mode's own row, and one
-    // without a picture of its own the row's picture. A mode with several bars makes each with
-    // its caption.
+    // A tool bar of the mode: a button for each of `buttons` with a text, a separator for
+    // each without. The mode's first bar begins with its file buttons (FileButtons), then a
+    // separator before `buttons`. A click runs the mode's command when it is enabled, or the
+    // main window's for a command the mode does not handle. A button named by its command
+    // alone takes its text and picture from the rows (NameCommandsFrom, then the mode's own);
+    // one with a picture of its own keeps it. A mode with several bars makes each with its
+    // caption.
     CAlphaToolBar* MakeToolBar(std::vector<CommandItem> buttons, const QString& caption = QString());
+    // The buttons the mode's first tool bar begins with: the job's New, Open and Save, which
+    // the main window runs. A mode whose New, Open and Save keys run its own commands names
+    // those.
+    virtual std::vector<CommandItem> FileButtons() const { return JobFileButtons(); }
+    // A pane's rows name the pane's commands in the mode's menus and tool bars: an item named
+    // by its command alone takes its text, keys and picture from them. The panes' rows are
+    // asked in the order they are named, before the mode's own rows; they last as long as the
+    // frame.
+    void NameCommandsFrom(const CommandHandlers& rows) { m_paneRows.push_back(&rows); }
+    // Fills the items that name only their command (menu items, or with `buttons` a tool
+    // bar's) from the panes' rows and the mode's own.
+    void TakeTexts(std::vector<CommandItem>& items, bool buttons = false);
+    CommandTable TakeTexts(CommandTable table);
     // The buttons follow the commands while the mode is shown: their states change without
     // the mode hearing of it.
     void FollowCommands(bool shown);
@@ -105,7 +119,7 @@ protected:
     const CommandHandlers& OwnRows();
 
     // The mode's menus, and how they are made: an item named by its command alone takes its
-    // text and keys from the mode's own row.
+    // text and keys from its row, a pane's or the mode's own.
     virtual CommandTable Commands() const { return {}; }
     virtual MenuRules CommandRules() { return {}; }
 
@@ -123,6 +137,7 @@ private:
     std::function<bool(int)> m_enabled;
     // The rows and panes of the lookup, once asked.
     void MakeCommandLookup();
+    std::vector<const CommandHandlers*> m_paneRows;
     std::optional<CommandHandlers> m_commands;
     std::vector<CommandPane> m_panes;
     bool m_panesMade = false;

@@ -70,7 +70,7 @@ const RowLook kSharedLooks[] = {
     {EditCommand::SelectAll, "Select &all\tCtrl+A"},
     {ImagesCommand::EditImage, nullptr, "Edit image", ":/symbol/edit"},
     {ImagesCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
-    {ImagesCommand::ExportImages, nullptr, "Export images", ":/icons/24/file_export"},
+    {DocumentCommand::ExportImages, nullptr, "Export images", ":/icons/24/file_export"},
     // The orders of a subject or family, on the pre-orders and orders pages and the details
     // pages alike.
     {OrderCommand::AddOrder, "&Add order ...\tF3"},

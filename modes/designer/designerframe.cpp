@@ -82,83 +82,48 @@ const CommandTable& Menus()
     static const CommandTable menus = {
         {"&Design",
          {
-             CommandRow(DesignCommand::New),
-             CommandRow(DesignCommand::Open),
-             CommandRow(DesignCommand::Save),
-             CommandRow(DesignCommand::SaveAs),
-             CommandRow(DesignCommand::CloseCompact),
+             DesignCommand::New, DesignCommand::Open, DesignCommand::Save, DesignCommand::SaveAs,
+             DesignCommand::CloseCompact,
              CommandSeparator(),
-             CommandRow(DesignCommand::Properties),
-             CommandRow(DesignCommand::Options),
+             DesignCommand::Properties, DesignCommand::Options
          }},
         {"&Edit",
          {
-             CommandRow(ID_EDIT_UNDO),
-             CommandRow(ID_EDIT_REDO),
+             ID_EDIT_UNDO, ID_EDIT_REDO,
              CommandSeparator(),
-             CommandRow(ID_EDIT_CUT),
-             CommandRow(ID_EDIT_COPY),
-             CommandRow(ID_EDIT_PASTE),
-             CommandRow(ID_EDIT_CLEAR),
+             ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR,
              CommandSeparator(),
              {0, "Object &effects",
               {
-                  CommandRow(ID_EFFECTS_SET),
-                  CommandRow(ID_EFFECTS_COPY),
-                  CommandRow(ID_EFFECTS_PASTE),
+                  ID_EFFECTS_SET, ID_EFFECTS_COPY, ID_EFFECTS_PASTE
               }},
              {0, "&Insert object",
               {
-                  CommandRow(ID_INSERT_HOLE),
-                  CommandRow(ID_INSERT_GRID),
-                  CommandRow(ID_INSERT_GRAPHIC),
-                  CommandRow(ID_INSERT_TEXT),
-                  CommandRow(ID_INSERT_CURVED_TEXT),
-                  CommandRow(ID_INSERT_BARCODE),
-                  CommandRow(ID_INSERT_BARCODE_2D),
-                  CommandRow(ID_INSERT_LABELED_IMAGE),
-                  CommandRow(ID_INSERT_FILL),
+                  ID_INSERT_HOLE, ID_INSERT_GRID, ID_INSERT_GRAPHIC, ID_INSERT_TEXT, ID_INSERT_CURVED_TEXT,
+                  ID_INSERT_BARCODE, ID_INSERT_BARCODE_2D, ID_INSERT_LABELED_IMAGE, ID_INSERT_FILL
               }},
          }},
         {"&Layout",
          {
-             CommandRow(ID_SHOW_RULERS),
-             CommandRow(ID_SHOW_CUT_MARKS),
-             CommandRow(ID_SHOW_GRID),
-             CommandRow(ID_SNAP_TO_GRID),
-             CommandRow(ID_EDIT_CUT_MARKS),
+             ID_SHOW_RULERS, ID_SHOW_CUT_MARKS, ID_SHOW_GRID, ID_SNAP_TO_GRID, ID_EDIT_CUT_MARKS,
              CommandSeparator(),
-             CommandRow(ID_OBJECT_UP),
-             CommandRow(ID_OBJECT_DOWN),
-             CommandRow(ID_OBJECT_TOP),
-             CommandRow(ID_OBJECT_BOTTOM),
+             ID_OBJECT_UP, ID_OBJECT_DOWN, ID_OBJECT_TOP, ID_OBJECT_BOTTOM,
              CommandSeparator(),
              {0, "&Align",
               {
-                  CommandRow(ID_ALIGN_LEFT),
-                  CommandRow(ID_ALIGN_RIGHT),
-                  CommandRow(ID_ALIGN_TOP),
-                  CommandRow(ID_ALIGN_BOTTOM),
-                  CommandRow(ID_ALIGN_CENTER_X),
-                  CommandRow(ID_ALIGN_CENTER_Y),
+                  ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_BOTTOM, ID_ALIGN_CENTER_X, ID_ALIGN_CENTER_Y
               }},
-             CommandRow(ID_SAME_WIDTH),
-             CommandRow(ID_SAME_HEIGHT),
-             CommandRow(ID_SAME_SIZE),
-             CommandRow(ID_SAME_ANGLE),
+             ID_SAME_WIDTH, ID_SAME_HEIGHT, ID_SAME_SIZE, ID_SAME_ANGLE
          }},
         {"&Versions",
          {
-             CommandRow(DesignCommand::PrintableVersion),
-             CommandSeparator(),
+             DesignCommand::PrintableVersion, CommandSeparator(),
              VersionPopup(kVersionCommands[0]),
              VersionPopup(kVersionCommands[1]),
              VersionPopup(kVersionCommands[2]),
              CommandSeparator(),
-             CommandRow(DesignCommand::SplitOrientations),
-             CommandRow(DesignCommand::JoinOrientations),
-             CommandRow(DesignCommand::HorizontalVersion),
-             CommandRow(DesignCommand::VerticalVersion),
+             DesignCommand::SplitOrientations, DesignCommand::JoinOrientations, DesignCommand::HorizontalVersion,
+             DesignCommand::VerticalVersion
          }},
     };
     return menus;
@@ -170,7 +135,8 @@ CDesignTemplate* AsTemplate(CDesign* design)
 }
 
 // The tool bars: their captions and buttons, named by command; the rows of the frame, its
-// effects and its view give them their texts and pictures.
+// effects and its view give them their texts and pictures. The Main bar holds the file
+// buttons alone.
 struct Bar {
     const char* caption;
     std::vector<CommandItem> buttons;
@@ -179,22 +145,26 @@ struct Bar {
 const std::vector<Bar>& Bars()
 {
     static const std::vector<Bar> bars = {
-        {"Main", {CommandRow(DesignCommand::New), CommandRow(DesignCommand::Open), CommandRow(DesignCommand::Save)}},
+        {"Main", {}},
         {"Components",
-         {CommandRow(ID_INSERT_HOLE), CommandRow(ID_INSERT_GRID), CommandSeparator(), CommandRow(ID_INSERT_GRAPHIC),
-          CommandRow(ID_INSERT_FILL), CommandRow(ID_INSERT_TEXT), CommandRow(ID_INSERT_CURVED_TEXT),
-          CommandRow(ID_INSERT_BARCODE), CommandRow(ID_INSERT_BARCODE_2D), CommandSeparator(),
-          CommandRow(ID_INSERT_LABELED_IMAGE)}},
+         {ID_INSERT_HOLE, ID_INSERT_GRID,
+          CommandSeparator(),
+          ID_INSERT_GRAPHIC, ID_INSERT_FILL, ID_INSERT_TEXT, ID_INSERT_CURVED_TEXT, ID_INSERT_BARCODE,
+          ID_INSERT_BARCODE_2D,
+          CommandSeparator(),
+          ID_INSERT_LABELED_IMAGE}},
         {"Tools",
-         {CommandRow(ID_SHOW_RULERS), CommandRow(ID_SHOW_CUT_MARKS), CommandRow(ID_SHOW_GRID), CommandRow(ID_SNAP_TO_GRID),
-          CommandSeparator(), CommandRow(ID_OBJECT_UP), CommandRow(ID_OBJECT_DOWN), CommandRow(ID_OBJECT_TOP),
-          CommandRow(ID_OBJECT_BOTTOM), CommandSeparator(), CommandRow(ID_ALIGN_LEFT), CommandRow(ID_ALIGN_CENTER_X),
-          CommandRow(ID_ALIGN_RIGHT), CommandSeparator(), CommandRow(ID_ALIGN_TOP), CommandRow(ID_ALIGN_CENTER_Y),
-          CommandRow(ID_ALIGN_BOTTOM), CommandSeparator(), CommandRow(ID_SAME_WIDTH), CommandRow(ID_SAME_HEIGHT),
-          CommandRow(ID_SAME_SIZE), CommandRow(ID_SAME_ANGLE)}},
+         {ID_SHOW_RULERS, ID_SHOW_CUT_MARKS, ID_SHOW_GRID, ID_SNAP_TO_GRID,
+          CommandSeparator(),
+          ID_OBJECT_UP, ID_OBJECT_DOWN, ID_OBJECT_TOP, ID_OBJECT_BOTTOM,
+          CommandSeparator(),
+          ID_ALIGN_LEFT, ID_ALIGN_CENTER_X, ID_ALIGN_RIGHT,
+          CommandSeparator(),
+          ID_ALIGN_TOP, ID_ALIGN_CENTER_Y, ID_ALIGN_BOTTOM,
+          CommandSeparator(),
+          ID_SAME_WIDTH, ID_SAME_HEIGHT, ID_SAME_SIZE, ID_SAME_ANGLE}},
         {"Layout",
-         {CommandRow(ID_SET_MASK), CommandSeparator(), CommandRow(ID_IMAGE_FILL), CommandRow(ID_IMAGE_FIT),
-          CommandRow(ID_IMAGE_STRETCH)}},
+         {ID_SET_MASK, CommandSeparator(), ID_IMAGE_FILL, ID_IMAGE_FIT, ID_IMAGE_STRETCH}},
     };
     return bars;
 }
@@ -290,16 +260,14 @@ CDesignerFrame::CDesignerFrame(const ModeContext& context, QWidget* parent)
     auto view = std::make_unique<CDesignImageView>(nullptr);
     m_view = view.get();
     m_effects = std::make_unique<CDesignEffectsCommands>(*m_view);
+    NameCommandsFrom(m_effects->Rows());
+    NameCommandsFrom(m_view->Rows());
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;
     bands->setContentsMargins(0, 0, 0, 0);
     bands->setSpacing(2);
-    for (const Bar& bar : Bars()) {
-        std::vector<CommandItem> buttons = bar.buttons;
-        TakeRowTexts(buttons, m_effects->Rows(), true);
-        TakeRowTexts(buttons, m_view->Rows(), true);
-        bands->addWidget(MakeToolBar(std::move(buttons), QString::fromLatin1(bar.caption)));
-    }
+    for (const Bar& bar : Bars())
+        bands->addWidget(MakeToolBar(bar.buttons, QString::fromLatin1(bar.caption)));
     bands->addStretch(1);
     m_toolsDialogBar = new CDesignToolsDlg(rebar);
     auto* rows = new QVBoxLayout(rebar);
@@ -340,11 +308,12 @@ void CDesignerFrame::SetDesign(std::unique_ptr<CDesign> design)
 
 CommandTable CDesignerFrame::Commands() const
 {
-    // The frame's own items take theirs as the menus are made.
-    CommandTable table = Menus();
-    TakeRowTexts(table, m_effects->Rows());
-    TakeRowTexts(table, m_view->Rows());
-    return table;
+    return Menus();
+}
+
+std::vector<CommandItem> CDesignerFrame::FileButtons() const
+{
+    return {CmdNew, CmdOpen, CmdSave};
 }
 
 MenuRules CDesignerFrame::CommandRules()

@@ -53,6 +53,8 @@ public:
 protected:
     CommandTable Commands() const override;
     MenuRules CommandRules() override;
+    // The design's New, Open and Save, which the window's keys for them run in this mode.
+    std::vector<CommandItem> FileButtons() const override;
     // The design's file commands, properties, options and versions; the effects and the view
     // answer for theirs from their own rows.
     std::vector<CommandHandler> OwnCommands() override;

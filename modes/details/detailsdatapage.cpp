@@ -1,7 +1,7 @@
 // The details grid page: its columns, its rows filled and filtered in steps, and the document's events.
 
 #include "modes/details/detailsdatapage.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"

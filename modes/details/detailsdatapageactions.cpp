@@ -1,7 +1,7 @@
 // What the user does on the details grid: cell edits, the page's commands and dragging rows out.
 
 #include "modes/details/detailsdatapage.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"

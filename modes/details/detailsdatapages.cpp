@@ -1,5 +1,5 @@
 #include "modes/details/detailsdatapages.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 
 #include "document/core/document.h"
 #include "document/core/selectobject.h"

@@ -1,5 +1,5 @@
 #include "modes/details/detailsdataview.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 #include "modes/common/panecommands.h"
 
 #include "controls/dialogunits.h"
@@ -184,9 +184,9 @@ CDetailsDataView::CDetailsDataView(CTheDocument& document, EventSource* appEvent
     });
     connect(m_clearSearch, &QToolButton::clicked, this, [this] { SetSearchText(QString()); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { RunCommand([this] { OnTabChanged(); }); });
-    connect(m_newCustomer, &QPushButton::clicked, this, [this] { OnCommand(OrderCommand::NewCustomer); });
+    connect(m_newCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::NewCustomer); });
     connect(m_editCustomer, &QPushButton::clicked, this, [this] { OnCommand(OrderCommand::EditCustomer); });
-    connect(m_clearCustomer, &QPushButton::clicked, this, [this] { OnCommand(OrderCommand::ClearCustomer); });
+    connect(m_clearCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::ClearCustomer); });
 
     if (appEvents)
         appEvents->Subscribe(this);
@@ -327,15 +327,15 @@ CommandHandlers CDetailsDataView::ViewCommands()
     const auto customerShown = [this] { return m_document.IsOpen() && !m_customer.IsEmpty(); };
     const auto sqlJob = [this] { return m_document.IsOpen() && m_document.IsSqlJob(); };
     return CommandHandlers({
-        {OrderCommand::NewCustomer,
+        {DetailsCommand::NewCustomer,
          [this] {
              AddNewCustomer(AsQString(MakeRandomKey()));
              UpdateCustomerButtons();
          },
          open},
         {OrderCommand::EditCustomer, [this] { EditCustomer(); }, customerShown},
-        {OrderCommand::ClearCustomer, [this] { ClearCustomer(); }, customerShown},
-        {OrderCommand::OpenCustomerEdit,
+        {DetailsCommand::ClearCustomer, [this] { ClearCustomer(); }, customerShown},
+        {DetailsCommand::OpenCustomerEdit,
          [this] {
              GetOptions().OrdersOrdersOpenCustomerEdit = !GetOptions().OrdersOrdersOpenCustomerEdit;
              UpdateCustomerButtons();

@@ -1,7 +1,7 @@
 #include "modes/details/detailsfoldersview.h"
 #include "controls/collatedtreeitem.h"
 #include "foundation/collation.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 
 #include "document/core/document.h"
 #include "document/details/detailsvalues.h"

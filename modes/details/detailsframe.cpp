@@ -1,5 +1,5 @@
 #include "modes/details/detailsframe.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 #include "modes/details/detailssettings.h"
 
 #include "controls/alphatoolbar.h"
@@ -57,67 +57,51 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {CommandRow(EditCommand::Cut),
-          CommandRow(EditCommand::Copy),
-          CommandRow(EditCommand::Paste),
-          CommandRow(EditCommand::SelectAll),
+         {EditCommand::Cut, EditCommand::Copy, EditCommand::Paste, EditCommand::SelectAll,
           CommandSeparator(),
-          CommandRow(EditCommand::Delete),
-          CommandRow(DetailsCommand::DeleteWithImages),
-          CommandRow(EditCommand::Rename),
-          CommandRow(DetailsCommand::Duplicate),
-          CommandRow(DetailsCommand::DuplicateWithImages),
-          CommandRow(DetailsCommand::CopyKey),
-          CommandRow(DetailsCommand::SetHomeFolder),
-          CommandRow(ImagesCommand::MarkRetouching),
+          EditCommand::Delete, DetailsCommand::DeleteWithImages, EditCommand::Rename, DetailsCommand::Duplicate,
+          DetailsCommand::DuplicateWithImages, DetailsCommand::CopyKey, DetailsCommand::SetHomeFolder,
+          ImagesCommand::MarkRetouching,
           CommandSeparator(),
-          CommandRow(DetailsCommand::Columns),
+          DetailsCommand::Columns,
           {WindowCommand::Packages, "Packages ..."}}},
         {"&Subjects",
          KindItems({},
                    {DetailsCommand::ExportSubjects, DetailsCommand::SubjectsFromImages,
                     DetailsCommand::PopulateSubjectsField, DetailsCommand::SubjectsFieldCase},
-                   {CommandRow(DetailsCommand::SetKeys)})},
+                   {DetailsCommand::SetKeys})},
         {"F&amilies",
-         KindItems({CommandRow(DetailsCommand::NewFamily),
-                    CommandRow(DetailsCommand::NewFamilySet),
-                    CommandRow(DetailsCommand::SetResponsible),
-                    CommandSeparator()},
+         KindItems({DetailsCommand::NewFamily,
+                    DetailsCommand::NewFamilySet, DetailsCommand::SetResponsible, CommandSeparator()},
                    {DetailsCommand::ExportFamilies, DetailsCommand::FamiliesFromImages,
                     DetailsCommand::PopulateFamiliesField, DetailsCommand::FamiliesFieldCase})},
         {"F&olders",
-         KindItems({CommandRow(DetailsCommand::NewFolder),
-                    CommandRow(DetailsCommand::NewRootFolder),
-                    CommandSeparator()},
+         KindItems({DetailsCommand::NewFolder,
+                    DetailsCommand::NewRootFolder, CommandSeparator()},
                    {DetailsCommand::ExportFolders, DetailsCommand::FoldersFromImages,
                     DetailsCommand::PopulateFoldersField, DetailsCommand::FoldersFieldCase})},
         {"&Reports",
-         {{DetailsCommand::OrderStatistics, "Order &statistics ..."},
-          {DetailsCommand::FolderOrders, "&Folder orders ..."},
-          {DetailsCommand::Comments, "&Comments ..."},
-          {DetailsCommand::GroupCount, "&Group count ..."},
-          {DetailsCommand::CheckedAndDelivered, "Checked && &delivered ..."},
+         {{DocumentCommand::OrderStatistics, "Order &statistics ..."},
+          {DocumentCommand::FolderOrders, "&Folder orders ..."},
+          {DocumentCommand::Comments, "&Comments ..."},
+          {DocumentCommand::GroupCount, "&Group count ..."},
+          {DocumentCommand::CheckedAndDelivered, "Checked && &delivered ..."},
           CommandSeparator(),
-          {DetailsCommand::UnphotographedSubjects, "&Unphotographed subjects ..."}}},
+          {DocumentCommand::UnphotographedSubjects, "&Unphotographed subjects ..."}}},
     };
     return menus;
 }
 
 // The mode's tool bar after the file buttons, named from the rows as the menus are.
-const std::vector<CommandItem> kToolButtons = AfterFileButtons({
+const std::vector<CommandItem> kToolButtons = {
+    EditCommand::Delete,
     CommandSeparator(),
-    CommandRow(EditCommand::Delete),
+    DetailsCommand::NewFolder, DetailsCommand::NewRootFolder, DetailsCommand::SetHomeFolder, DetailsCommand::NewFamily,
     CommandSeparator(),
-    CommandRow(DetailsCommand::NewFolder),
-    CommandRow(DetailsCommand::NewRootFolder),
-    CommandRow(DetailsCommand::SetHomeFolder),
-    CommandRow(DetailsCommand::NewFamily),
+    DocumentCommand::ImportSubjectDetails, DetailsCommand::ExportSubjects,
     CommandSeparator(),
-    CommandRow(DetailsCommand::ImportTextFile),
-    CommandRow(DetailsCommand::ExportSubjects),
-    CommandSeparator(),
-    CommandRow(OrderCommand::ProcessRawOrders),
-});
+    OrderCommand::ProcessRawOrders
+};
 
 // The order commands, which have no menu item here: the details window reaches them by the
 // keys their rows show, as the Orders mode's menu does.
@@ -142,14 +126,15 @@ CDetailsFrame::CDetailsFrame(const ModeContext& context, QWidget* parent)
     m_other = new COtherDetailsView(m_document, &m_splitters.Inner());
     m_dataView = new CDetailsDataView(m_document, context.appEvents, &m_splitters.Outer());
     m_splitters.SetPanes(m_tree, m_other, m_dataView);
-    std::vector<CommandItem> buttons = kToolButtons;
-    TakePaneTexts(buttons, true);
-    MakeToolBar(std::move(buttons));
+    NameCommandsFrom(m_tree->Rows());
+    for (const CommandHandlers* rows : m_dataView->Rows())
+        NameCommandsFrom(*rows);
+    MakeToolBar(kToolButtons);
 
     CommandPopup orderKeys{"", {}};
     for (const int id : kOrderCommands)
-        orderKeys.items.push_back(CommandRow(id));
-    TakePaneTexts(orderKeys.items, false);
+        orderKeys.items.push_back(id);
+    TakeTexts(orderKeys.items);
     for (const CommandItem& item : orderKeys.items) {
         const QKeySequence keys = KeyShownInMenuText(QString::fromUtf8(item.text));
         if (keys.isEmpty())
@@ -197,23 +182,13 @@ void CDetailsFrame::OnModeDeactivate()
 
 CommandTable CDetailsFrame::Commands() const
 {
-    CommandTable table = Menus();
-    for (CommandPopup& popup : table)
-        TakePaneTexts(popup.items, false);
-    return table;
-}
-
-void CDetailsFrame::TakePaneTexts(std::vector<CommandItem>& items, bool buttons) const
-{
-    TakeRowTexts(items, m_tree->Rows(), buttons);
-    for (const CommandHandlers* rows : m_dataView->Rows())
-        TakeRowTexts(items, *rows, buttons);
+    return Menus();
 }
 
 std::vector<CommandHandler> CDetailsFrame::OwnCommands()
 {
     // The import belongs to the document; the tool bar hands it on.
-    const int import = DetailsCommand::ImportTextFile;
+    const int import = DocumentCommand::ImportSubjectDetails;
     return {CommandHandler{import, "Import text file", [this, import] { m_document.OnCommand(import, window()); },
                            [this, import] { return m_document.CanRunCommand(import); }}
                 .Picture(":/icons/24/file_import")};

@@ -9,6 +9,7 @@
 #include "modes/common/framesplitters.h"
 #include "modes/common/modeframe.h"
 #include "foundation/event.h"
+#include "modes/details/detailscommands.h"
 #include "modes/details/detailsfoldersview.h"
 
 #include <QList>
@@ -54,8 +55,6 @@ protected:
     std::vector<CommandPane> CommandPanes() override;
 
 private:
-    // Fills the items that name only their command from the panes' rows (buttons: a tool bar's).
-    void TakePaneTexts(std::vector<CommandItem>& items, bool buttons) const;
     void SelectSubjectFromScan(const CObjectID& subject);
     static void NothingFound();
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Group names mode's command ids. Four name the document's commands in this mode: the
-// names reports and the import and export of names.
+// The Group names mode's command ids. The names reports and the import and export of names
+// are the document's commands, named in foundation/commandids.h (DocumentCommand).
 
 #include "foundation/commandids.h"
 
@@ -16,11 +16,7 @@ enum : int {
     MoveNameDown = 33809,
     MoveRowUp = 33810,
     MoveRowDown = 33811,
-    NamesLink = DocumentCommand::NamesLink,
-    NamesCheck = DocumentCommand::NamesCheck,
     FillRowWithMissing = 33815,
-    Export = DocumentCommand::ExportGroupNames,
-    Import = DocumentCommand::ImportGroupNames,
     ChooseFolder = 33901,
     DetectFaces = 35438,
     ApplyRowNames = 35440,

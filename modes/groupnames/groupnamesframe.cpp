@@ -21,30 +21,28 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {CommandRow(GroupNamesCommand::AddRow), CommandRow(GroupNamesCommand::RemoveRow), CommandSeparator(),
-          CommandRow(GroupNamesCommand::InsertPosition), CommandRow(GroupNamesCommand::DeletePositions),
-          CommandRow(GroupNamesCommand::EmptyPositions), CommandSeparator(), CommandRow(GroupNamesCommand::MoveNameUp),
-          CommandRow(GroupNamesCommand::MoveNameDown), CommandSeparator(), CommandRow(GroupNamesCommand::MoveRowUp),
-          CommandRow(GroupNamesCommand::MoveRowDown), CommandSeparator(),
-          CommandRow(GroupNamesCommand::FillRowWithMissing)}},
-        {"&Reports", {{GroupNamesCommand::NamesLink, "Names &link ..."}, {GroupNamesCommand::NamesCheck, "Names &check ..."}}},
-        {"&Names", {{GroupNamesCommand::Import, "&Import row/positions ..."}, CommandRow(GroupNamesCommand::Export)}},
+         {GroupNamesCommand::AddRow, GroupNamesCommand::RemoveRow,
+          CommandSeparator(),
+          GroupNamesCommand::InsertPosition, GroupNamesCommand::DeletePositions, GroupNamesCommand::EmptyPositions,
+          CommandSeparator(),
+          GroupNamesCommand::MoveNameUp, GroupNamesCommand::MoveNameDown,
+          CommandSeparator(),
+          GroupNamesCommand::MoveRowUp, GroupNamesCommand::MoveRowDown,
+          CommandSeparator(),
+          GroupNamesCommand::FillRowWithMissing}},
+        {"&Reports", {{DocumentCommand::NamesLink, "Names &link ..."}, {DocumentCommand::NamesCheck, "Names &check ..."}}},
+        {"&Names", {{DocumentCommand::ImportGroupNames, "&Import row/positions ..."}, DocumentCommand::ExportGroupNames}},
     };
     return menus;
 }
 
 std::vector<CommandItem> ToolButtons()
 {
-    return AfterFileButtons({
+    return {
+        GroupNamesCommand::ChooseFolder, GroupNamesCommand::ApplyRowNames, GroupNamesCommand::DetectFaces,
         CommandSeparator(),
-        CommandRow(GroupNamesCommand::ChooseFolder),
-        CommandRow(GroupNamesCommand::ApplyRowNames),
-        CommandRow(GroupNamesCommand::DetectFaces),
-        CommandSeparator(),
-        CommandRow(GroupNamesCommand::InsertPosition),
-        CommandRow(GroupNamesCommand::DeletePositions),
-        CommandRow(GroupNamesCommand::EmptyPositions),
-    });
+        GroupNamesCommand::InsertPosition, GroupNamesCommand::DeletePositions, GroupNamesCommand::EmptyPositions
+    };
 }
 
 } // namespace
@@ -64,9 +62,8 @@ CGroupNamesFrame::CGroupNamesFrame(const ModeContext& context, QWidget* parent)
 {
     // The view carries the rows its buttons are named from; it joins the frame below the tool bar.
     auto view = std::make_unique<CGroupNamesDataView>(m_document, context.appEvents, nullptr);
-    std::vector<CommandItem> buttons = ToolButtons();
-    TakeRowTexts(buttons, view->CommandRows(), true);
-    CAlphaToolBar* toolBar = MakeToolBar(std::move(buttons));
+    NameCommandsFrom(view->CommandRows());
+    CAlphaToolBar* toolBar = MakeToolBar(ToolButtons());
     m_view = view.release();
     m_view->setParent(this);
     auto* layout = new QVBoxLayout(this);
@@ -97,9 +94,7 @@ void CGroupNamesFrame::OnModeDeactivate()
 
 CommandTable CGroupNamesFrame::Commands() const
 {
-    CommandTable table = Menus();
-    TakeRowTexts(table, m_view->CommandRows());
-    return table;
+    return Menus();
 }
 
 std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()
@@ -108,7 +103,7 @@ std::vector<CommandHandler> CGroupNamesFrame::OwnCommands()
     return {
         CommandHandler{GroupNamesCommand::ChooseFolder, "Folder", [this] { ChooseFolder(); }, open}.Picture(
             ":/icons/24/folders"),
-        {GroupNamesCommand::Export, "&Export ...", [this] { OnGroupNamesExport(m_document, this); }, open},
+        {DocumentCommand::ExportGroupNames, "&Export ...", [this] { OnGroupNamesExport(m_document, this); }, open},
     };
 }
 

@@ -293,5 +293,5 @@ void OnGroupNamesImport(CTheDocument& document, QWidget* parent)
 
 void InstallGroupNamesImportCommand()
 {
-    CTheDocument::SetCommandHandler(GroupNamesCommand::Import, OnGroupNamesImport);
+    CTheDocument::SetCommandHandler(DocumentCommand::ImportGroupNames, OnGroupNamesImport);
 }

@@ -8,7 +8,7 @@
 // document, which keeps the undo steps.
 
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
+#include "modes/images/imagescommands.h"
 #include "modes/common/commandtable.h"
 #include "platform/variant.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/colorcorrect.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
+#include "modes/images/imagescommands.h"
 #include "modes/common/commandtable.h"
 #include "modes/images/applytorows.h"
 

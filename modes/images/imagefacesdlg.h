@@ -6,7 +6,7 @@
 // commands through `command`; the one who placed it runs them.
 
 #include "foundation/event.h"
-#include "modes/common/commandids.h"
+#include "modes/images/imagescommands.h"
 #include "modes/images/imagepanelstate.h"
 
 #include <QWidget>

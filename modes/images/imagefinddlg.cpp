@@ -99,8 +99,7 @@ CImageFindDlg::~CImageFindDlg() = default;
 void CImageFindDlg::Reset()
 {
     m_jobOpen = false;
-    m_matches.clear();
-    m_position = -1;
+    ForgetFound();
     CloseLookups();
     for (KindState& state : m_kinds)
         state.edit->setEnabled(false);
@@ -139,24 +138,10 @@ void CImageFindDlg::Pick(Kind kind)
 
 void CImageFindDlg::ShowMatchesOf(Kind kind, const CObjectID& object)
 {
-    m_matches = kind == Subjects  ? m_document.GetItemMatches(object)
-                : kind == Folders ? m_document.GetFolderMatches(object)
-                                  : m_document.GetFamilyMatches(object);
-    if (m_matches.isEmpty()) {
-        m_position = -1;
-        Beep();
-    } else {
-        SelectPosition(0);
-    }
+    ShowFound(m_document, kind == Subjects  ? m_document.GetItemMatches(object)
+                          : kind == Folders ? m_document.GetFolderMatches(object)
+                                            : m_document.GetFamilyMatches(object));
     Focus(Edit(kind));
-    UpdateButtons();
-}
-
-void CImageFindDlg::SelectPosition(int position)
-{
-    m_position = position;
-    MatchSelectEvent select(m_matches.at(position));
-    m_document.FireEvent(select);
     UpdateButtons();
 }
 
@@ -189,16 +174,6 @@ std::vector<CommandHandler> CImageFindDlg::PaneCommands()
         find(FindCommand::Folder, Folders),
         find(FindCommand::Family, Families),
     };
-}
-
-void CImageFindDlg::Step(int by)
-{
-    SelectPosition(m_position + by);
-}
-
-bool CImageFindDlg::CanStep(int by)
-{
-    return IsActive() && (by > 0 ? m_position >= 0 && m_position + 1 < m_matches.size() : m_position > 0);
 }
 
 bool CImageFindDlg::eventFilter(QObject* watched, QEvent* event)

@@ -7,7 +7,7 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
+#include "modes/images/imagescommands.h"
 #include "modes/common/findpane.h"
 
 #include <QList>
@@ -35,8 +35,6 @@ public:
     QLineEdit* NumberEdit() const { return m_numberEdit; }
     QRadioButton* WithNumber() const { return m_withNumber; }
     QRadioButton* WithTag() const { return m_withTag; }
-    int GetPosition() const { return m_position; }
-    const QList<CObjectID>& GetMatches() const { return m_matches; }
 
     // Search as the user types in the kind's edit.
     void Search(Kind kind);
@@ -49,8 +47,6 @@ public:
 
 protected:
     std::vector<CommandHandler> PaneCommands() override;
-    void Step(int by) override;
-    bool CanStep(int by) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { Reset(); }
@@ -66,12 +62,9 @@ private:
     void Reset();
     // The object's images become the list stepped through, the first selected.
     void ShowMatchesOf(Kind kind, const CObjectID& object);
-    void SelectPosition(int position);
 
     CTheDocument& m_document;
     std::array<KindState, KindCount> m_kinds;
-    QList<CObjectID> m_matches;
-    int m_position = -1;
     QRadioButton* m_withNumber = nullptr;
     QRadioButton* m_withTag = nullptr;
     QLineEdit* m_numberEdit = nullptr;

@@ -9,7 +9,7 @@
 
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
+#include "modes/images/imagescommands.h"
 #include "modes/common/commandtable.h"
 #include "platform/variant.h"
 

@@ -53,119 +53,80 @@ const CommandTable& ModePopups()
     static const CommandTable popups = {
         {"&Edit",
          {
-             CommandRow(EditCommand::Delete),
-             CommandRow(ImagesCommand::DeleteWithSubject),
+             EditCommand::Delete, ImagesCommand::DeleteWithSubject,
              CommandSeparator(),
-             CommandRow(EditCommand::Copy),
-             CommandRow(EditCommand::Paste),
-             CommandRow(EditCommand::SelectAll),
+             EditCommand::Copy, EditCommand::Paste, EditCommand::SelectAll,
              CommandSeparator(),
-             CommandRow(ImagesCommand::HeightSettings),
+             ImagesCommand::HeightSettings
          }},
         {"&Images",
          {
-             CommandRow(ImagesCommand::ImportFromDisk),
-             CommandRow(ImagesCommand::ImportFromHot),
-             CommandRow(ImagesCommand::ImportOptionsPanel),
+             ImagesCommand::ImportFromDisk, ImagesCommand::ImportFromHot, ImagesCommand::ImportOptionsPanel,
              CommandSeparator(),
              // The document's own command.
              {DocumentCommand::CheckImages, "&Check ...", {}},
-             CommandRow(ImagesCommand::PurgeImages),
-             CommandRow(ImagesCommand::ExportImages),
+             DocumentCommand::PurgeImages, DocumentCommand::ExportImages,
              {0, "Create from selected ima&ges",
-              {CommandRow(ImagesCommand::SubjectsFromImages), CommandRow(ImagesCommand::FamiliesFromImages),
-               CommandRow(ImagesCommand::FoldersFromImages)}},
+              {ImagesCommand::SubjectsFromImages, ImagesCommand::FamiliesFromImages, ImagesCommand::FoldersFromImages}},
              CommandSeparator(),
-             CommandRow(ImagesCommand::EditImage),
-             CommandRow(ImagesCommand::Refresh),
-             CommandRow(ImagesCommand::RenamedRefresh),
-             CommandRow(ImagesCommand::Duplicate),
+             ImagesCommand::EditImage, ImagesCommand::Refresh, ImagesCommand::RenamedRefresh, ImagesCommand::Duplicate,
              {0, "R&otate",
-              {CommandRow(ImagesCommand::RotateRight), CommandRow(ImagesCommand::RotateLeft),
-               CommandRow(ImagesCommand::Rotate180), CommandSeparator(), CommandRow(ImagesCommand::SlightlyRight),
-               CommandRow(ImagesCommand::SlightlyLeft)}},
+              {ImagesCommand::RotateRight, ImagesCommand::RotateLeft, ImagesCommand::Rotate180,
+               CommandSeparator(),
+               ImagesCommand::SlightlyRight, ImagesCommand::SlightlyLeft}},
              {0, "Bac&kground",
-              {CommandRow(ImagesCommand::BackgroundOn), CommandRow(ImagesCommand::BackgroundOff),
-               CommandRow(ImagesCommand::BackgroundSet), CommandRow(ImagesCommand::BackgroundFromField)}},
+              {ImagesCommand::BackgroundOn, ImagesCommand::BackgroundOff, ImagesCommand::BackgroundSet,
+               ImagesCommand::BackgroundFromField}},
              {0, "&Mask",
-              {CommandRow(ImagesCommand::MaskOn), CommandRow(ImagesCommand::MaskOff), CommandRow(ImagesCommand::MaskSet),
-               CommandRow(ImagesCommand::MaskFromField)}},
+              {ImagesCommand::MaskOn, ImagesCommand::MaskOff, ImagesCommand::MaskSet, ImagesCommand::MaskFromField}},
              CommandSeparator(),
-             CommandRow(ImagesCommand::ShowFileNames),
-             CommandRow(ImagesCommand::RecognizeFaces),
-             CommandRow(ImagesCommand::ShowFaceLines),
+             ImagesCommand::ShowFileNames, ImagesCommand::RecognizeFaces, ImagesCommand::ShowFaceLines,
              CommandSeparator(),
-             CommandRow(ImagesCommand::ToolNone),
-             CommandRow(ImagesCommand::ToolCrop),
-             CommandRow(ImagesCommand::ToolHeights),
-             CommandRow(ImagesCommand::ToolFaces),
+             ImagesCommand::ToolNone, ImagesCommand::ToolCrop, ImagesCommand::ToolHeights, ImagesCommand::ToolFaces
          }},
         {"Fi&nd",
          {
-             CommandRow(FindCommand::Subject),
-             CommandRow(FindCommand::Folder),
-             CommandRow(FindCommand::Family),
+             FindCommand::Subject, FindCommand::Folder, FindCommand::Family,
              CommandSeparator(),
-             CommandRow(FindCommand::Next),
-             CommandRow(FindCommand::Previous),
+             FindCommand::Next, FindCommand::Previous
          }},
         {"C&hroma key",
          {
-             CommandRow(ImagesCommand::ToolChromaKey),
+             ImagesCommand::ToolChromaKey,
              CommandSeparator(),
-             CommandRow(ChromaKeyCommand::ViewUnkeyed),
-             CommandRow(ChromaKeyCommand::ViewMatte),
-             CommandRow(ChromaKeyCommand::ViewKeyed),
-             CommandRow(ChromaKeyCommand::ViewOnBackground),
+             ChromaKeyCommand::ViewUnkeyed, ChromaKeyCommand::ViewMatte, ChromaKeyCommand::ViewKeyed,
+             ChromaKeyCommand::ViewOnBackground,
              CommandSeparator(),
-             CommandRow(ChromaKeyCommand::AutoCompute),
-             CommandRow(ChromaKeyCommand::SelectBackground),
-             CommandRow(ChromaKeyCommand::CleanBackground),
-             CommandRow(ChromaKeyCommand::CleanForeground),
-             CommandRow(ChromaKeyCommand::SpillSponge),
-             CommandRow(ChromaKeyCommand::MatteSponge),
-             CommandRow(ChromaKeyCommand::FineTune),
-             CommandRow(ChromaKeyCommand::MoreSpill),
-             CommandRow(ChromaKeyCommand::LessSpill),
-             CommandRow(ChromaKeyCommand::MoreMatte),
-             CommandRow(ChromaKeyCommand::LessMatte),
-             CommandRow(ChromaKeyCommand::MoreDetail),
-             CommandRow(ChromaKeyCommand::LessDetail),
+             ChromaKeyCommand::AutoCompute, ChromaKeyCommand::SelectBackground, ChromaKeyCommand::CleanBackground,
+             ChromaKeyCommand::CleanForeground, ChromaKeyCommand::SpillSponge, ChromaKeyCommand::MatteSponge,
+             ChromaKeyCommand::FineTune, ChromaKeyCommand::MoreSpill, ChromaKeyCommand::LessSpill,
+             ChromaKeyCommand::MoreMatte, ChromaKeyCommand::LessMatte, ChromaKeyCommand::MoreDetail,
+             ChromaKeyCommand::LessDetail,
              {0, "Spill replacement",
-              {CommandRow(ChromaKeyCommand::PickSolid), CommandRow(ChromaKeyCommand::SpillLastSolid),
-               CommandSeparator(), CommandRow(ChromaKeyCommand::SpillSolid),
-               CommandRow(ChromaKeyCommand::SpillComplement), CommandRow(ChromaKeyCommand::SpillDefocus)}},
+              {ChromaKeyCommand::PickSolid, ChromaKeyCommand::SpillLastSolid,
+               CommandSeparator(),
+               ChromaKeyCommand::SpillSolid, ChromaKeyCommand::SpillComplement, ChromaKeyCommand::SpillDefocus}},
              CommandSeparator(),
-             CommandRow(ChromaKeyCommand::SampleClick),
-             CommandRow(ChromaKeyCommand::SampleContinuous),
-             CommandRow(ChromaKeyCommand::SampleMarquee),
+             ChromaKeyCommand::SampleClick, ChromaKeyCommand::SampleContinuous, ChromaKeyCommand::SampleMarquee,
              CommandSeparator(),
-             CommandRow(ChromaKeyCommand::ZoomIn),
-             CommandRow(ChromaKeyCommand::ZoomOut),
-             CommandRow(ChromaKeyCommand::ZoomReset),
+             ChromaKeyCommand::ZoomIn, ChromaKeyCommand::ZoomOut, ChromaKeyCommand::ZoomReset
          }},
     };
     return popups;
 }
 
-// The mode's tool bar: the job's file buttons, then the images' own, named from the rows of
-// the frame and of the view.
+// The mode's tool bar after the file buttons, named from the rows of the frame and of the
+// view.
 std::vector<CommandItem> ToolButtons()
 {
-    return AfterFileButtons({
+    return {
+        EditCommand::Delete,
         CommandSeparator(),
-        CommandRow(EditCommand::Delete),
+        ImagesCommand::ImportFromDisk, DocumentCommand::ExportImages, ImagesCommand::EditImage,
         CommandSeparator(),
-        CommandRow(ImagesCommand::ImportFromDisk),
-        CommandRow(ImagesCommand::ExportImages),
-        CommandRow(ImagesCommand::EditImage),
-        CommandSeparator(),
-        CommandRow(ImagesCommand::ToolNone),
-        CommandRow(ImagesCommand::ToolCrop),
-        CommandRow(ImagesCommand::ToolChromaKey),
-        CommandRow(ImagesCommand::ToolHeights),
-        CommandRow(ImagesCommand::ToolFaces),
-    });
+        ImagesCommand::ToolNone, ImagesCommand::ToolCrop, ImagesCommand::ToolChromaKey, ImagesCommand::ToolHeights,
+        ImagesCommand::ToolFaces
+    };
 }
 
 } // namespace
@@ -246,9 +207,8 @@ CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
     // The view carries the rows its buttons are named from; it joins the frame after the tool
     // bar, where the frame's order of bars and focus has it.
     auto view = std::make_unique<CIndividualImagesView>(document, nullptr);
-    std::vector<CommandItem> buttons = ToolButtons();
-    TakeRowTexts(buttons, view->Rows(), true);
-    layout->addWidget(MakeToolBar(std::move(buttons)));
+    NameCommandsFrom(view->Rows());
+    layout->addWidget(MakeToolBar(ToolButtons()));
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
     layout->addWidget(m_importPanel);
@@ -264,6 +224,8 @@ CImagesFrame::CImagesFrame(const ModeContext& context, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     m_correctPanel = new CImageCorrectDlg(document, panels);
     m_findPanel = new CImageFindDlg(document, panels);
+    NameCommandsFrom(m_findPanel->Rows());
+    NameCommandsFrom(m_view->GetChromaKeyTool().Rows());
     column->addWidget(m_correctPanel);
     column->addWidget(m_findPanel);
     column->addStretch(1);
@@ -348,12 +310,12 @@ std::vector<CommandHandler> CImagesFrame::OwnCommands()
         {ImagesCommand::ImportFromHot, "Import from hot source ...", [this, toggle] { toggle(GetImportFromHotDlg()); }},
         {ImagesCommand::ImportOptionsPanel, "Import options panel ...",
          [this] { m_importPanel->setVisible(m_importPanel->isHidden()); }},
-        {ImagesCommand::PurgeImages, "&Purge ...",
+        {DocumentCommand::PurgeImages, "&Purge ...",
          [this] {
              RunImagesPurge(m_document, window());
          },
          writable},
-        SharedLook({ImagesCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", [this] { ExportImages(); }, open}),
+        SharedLook({DocumentCommand::ExportImages, "E&xport images ...\tShift+Ctrl+E", [this] { ExportImages(); }, open}),
         // No film scanner is driven: grey.
         {ImagesCommand::FilmScanner, [] {}, [] { return false; }},
     };
@@ -408,11 +370,7 @@ void CImagesFrame::ExportImages()
 
 CommandTable CImagesFrame::Commands() const
 {
-    CommandTable table = ModePopups();
-    TakeRowTexts(table, m_view->Rows());
-    TakeRowTexts(table, m_findPanel->Rows());
-    TakeRowTexts(table, m_view->GetChromaKeyTool().Rows());
-    return table;
+    return ModePopups();
 }
 
 CImageFacesDlg& CImagesFrame::GetFacesBar() const

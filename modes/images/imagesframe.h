@@ -5,6 +5,7 @@
 
 #include "modes/common/toolbarframe.h"
 #include "modes/images/imagefilter.h"
+#include "modes/images/imagescommands.h"
 #include "modes/images/imagesview.h"
 
 #include <QList>

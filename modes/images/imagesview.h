@@ -24,7 +24,7 @@
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
 #include "modes/common/celllayout.h"
-#include "modes/common/commandids.h"
+#include "modes/images/imagescommands.h"
 #include "modes/common/commandtable.h"
 #include "modes/common/shownstate.h"
 #include "modes/images/imagessettings.h"

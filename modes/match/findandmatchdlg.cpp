@@ -148,8 +148,7 @@ CFindAndMatchDlg::~CFindAndMatchDlg() = default;
 void CFindAndMatchDlg::DisableAll()
 {
     m_jobOpen = false;
-    m_results.clear();
-    m_result = -1;
+    ForgetFound();
     CloseLookups();
     for (KindState& state : m_kinds) {
         state.matchEdit->setEnabled(false);
@@ -223,22 +222,8 @@ void CFindAndMatchDlg::Find(Kind kind)
         Focus(state.findEdit);
         return;
     }
-    m_results = MatchesOf(kind, picked);
-    if (m_results.isEmpty()) {
-        Beep(false);
-        m_result = -1;
-    } else {
-        ShowResult(0);
-    }
+    ShowFound(m_document, MatchesOf(kind, picked));
     Focus(state.findEdit);
-    UpdateButtons();
-}
-
-void CFindAndMatchDlg::ShowResult(int index)
-{
-    m_result = index;
-    MatchSelectEvent select(m_results.at(index));
-    m_document.FireEvent(select);
     UpdateButtons();
 }
 
@@ -346,16 +331,6 @@ std::vector<CommandHandler> CFindAndMatchDlg::PaneCommands()
         {kMonitorMismatched, [this] { m_document.SetMonitorMismatched(!m_document.GetMonitorMismatched()); },
          [this] { return m_jobOpen; }},
     };
-}
-
-void CFindAndMatchDlg::Step(int by)
-{
-    ShowResult(m_result + by);
-}
-
-bool CFindAndMatchDlg::CanStep(int by)
-{
-    return IsActive() && (by > 0 ? m_result + 1 < m_results.size() : m_result > 0);
 }
 
 bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)

@@ -43,8 +43,6 @@ public:
     QLineEdit* ImageEdit() const { return m_imageEdit; }
     QRadioButton* WithNumber() const { return m_withNumber; }
     QRadioButton* WithTag() const { return m_withTag; }
-    const QList<CObjectID>& GetResults() const { return m_results; }
-    int GetResult() const { return m_result; }
 
     // Typing into one of the kind's edits: the candidates for the text.
     void UpdatePicks(Kind kind, const QString& text);
@@ -58,8 +56,6 @@ public:
 
 protected:
     std::vector<CommandHandler> PaneCommands() override;
-    void Step(int by) override;
-    bool CanStep(int by) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnJobOpened() override;
     void OnJobClosed() override { DisableAll(); }
@@ -78,7 +74,6 @@ private:
     QList<CObjectID> MatchesOf(Kind kind, const CObjectID& object);
     // Asks the match view for its selected entry; none when no view answered.
     std::optional<CObjectID> RequestSelection();
-    void ShowResult(int index);
     void EditMiscellaneous(bool change);
 
     CTheDocument& m_document;
@@ -87,6 +82,4 @@ private:
     QRadioButton* m_withTag = nullptr;
     QLineEdit* m_imageEdit = nullptr;
     QCheckBox* m_monitor = nullptr;
-    QList<CObjectID> m_results;
-    int m_result = -1;
 };

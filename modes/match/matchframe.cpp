@@ -21,40 +21,26 @@ const CommandTable& ModePopups()
     static const CommandTable popups = {
         {"&Edit",
          {
-             CommandRow(MatchCommand::SlideRight),
-             CommandRow(MatchCommand::SlideLeft),
-             CommandRow(MatchCommand::MoveRight),
-             CommandRow(MatchCommand::MoveLeft),
+             MatchCommand::SlideRight, MatchCommand::SlideLeft, MatchCommand::MoveRight, MatchCommand::MoveLeft,
              CommandSeparator(),
-             CommandRow(MatchCommand::MatchSubject),
-             CommandRow(MatchCommand::MatchFolder),
-             CommandRow(MatchCommand::MatchFamily),
-             CommandRow(MatchCommand::MatchMiscellaneous),
-             CommandRow(MatchCommand::ChangeMiscellaneous),
+             MatchCommand::MatchSubject, MatchCommand::MatchFolder, MatchCommand::MatchFamily,
+             MatchCommand::MatchMiscellaneous, MatchCommand::ChangeMiscellaneous,
              CommandSeparator(),
-             CommandRow(MatchCommand::Lock),
-             CommandRow(MatchCommand::RemoveObject),
-             CommandRow(MatchCommand::RemoveAllObjects),
-             CommandRow(MatchCommand::RemoveBlanks),
+             MatchCommand::Lock, MatchCommand::RemoveObject, MatchCommand::RemoveAllObjects, MatchCommand::RemoveBlanks,
              CommandSeparator(),
-             CommandRow(MatchCommand::MarkPrimary),
+             MatchCommand::MarkPrimary,
              CommandSeparator(),
-             CommandRow(MatchCommand::LockTable),
+             MatchCommand::LockTable
          }},
         {"F&ind",
          {
-             CommandRow(FindCommand::Subject),
-             CommandRow(FindCommand::Folder),
-             CommandRow(FindCommand::Family),
+             FindCommand::Subject, FindCommand::Folder, FindCommand::Family,
              CommandSeparator(),
-             CommandRow(FindCommand::Next),
-             CommandRow(FindCommand::Previous),
+             FindCommand::Next, FindCommand::Previous
          }},
         {"&View",
          {
-             CommandRow(MatchCommand::ViewNumbers),
-             CommandRow(MatchCommand::ViewTags),
-             CommandRow(MatchCommand::ViewCameraCards),
+             MatchCommand::ViewNumbers, MatchCommand::ViewTags, MatchCommand::ViewCameraCards
          }},
     };
     return popups;
@@ -78,24 +64,18 @@ CMatchFrame::CMatchFrame(const ModeContext& context, QWidget* parent)
     // The view carries the rows its buttons are named from; it joins the frame after the tool
     // bar, where the frame's order of bars and focus has it.
     auto view = std::make_unique<CMatchView>(m_document, nullptr);
-    std::vector<CommandItem> buttons = AfterFileButtons({
+    NameCommandsFrom(view->Rows());
+    layout->addWidget(MakeToolBar({
+        MatchCommand::MoveLeft, MatchCommand::MoveRight, MatchCommand::SlideLeft, MatchCommand::SlideRight,
         CommandSeparator(),
-        CommandRow(MatchCommand::MoveLeft),
-        CommandRow(MatchCommand::MoveRight),
-        CommandRow(MatchCommand::SlideLeft),
-        CommandRow(MatchCommand::SlideRight),
-        CommandSeparator(),
-        CommandRow(MatchCommand::Lock),
-        CommandRow(MatchCommand::RemoveObject),
-    });
-    TakeRowTexts(buttons, view->Rows(), true);
-    // The file buttons are the main window's commands.
-    layout->addWidget(MakeToolBar(buttons));
+        MatchCommand::Lock, MatchCommand::RemoveObject
+    }));
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     layout->addLayout(body, 1);
     m_bar = new CFindAndMatchDlg(m_document, this);
+    NameCommandsFrom(m_bar->Rows());
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(m_bar);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,8 +120,5 @@ bool CMatchFrame::IsCommandChecked(int id)
 
 CommandTable CMatchFrame::Commands() const
 {
-    CommandTable table = ModePopups();
-    TakeRowTexts(table, m_view->Rows());
-    TakeRowTexts(table, m_bar->Rows());
-    return table;
+    return ModePopups();
 }

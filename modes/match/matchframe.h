@@ -5,6 +5,7 @@
 // then the view).
 
 #include "modes/common/toolbarframe.h"
+#include "modes/match/matchcommands.h"
 
 class CFindAndMatchDlg;
 class CMatchView;

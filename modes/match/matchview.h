@@ -11,7 +11,7 @@
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
+#include "modes/match/matchcommands.h"
 #include "modes/common/commandtable.h"
 #include "modes/common/shownstate.h"
 #include "modes/match/matchsettings.h"

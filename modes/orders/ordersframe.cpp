@@ -8,7 +8,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
-#include "modes/common/commandids.h"
+#include "modes/orders/orderscommands.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/orders/ordersview.h"
 #include "platform/prompt.h"
@@ -34,41 +34,30 @@ const CommandTable& Menus()
     const auto radio = [](int id) { return CommandItem{id, nullptr, {}, nullptr, true}; };
     static const CommandTable menus = {
         {"&Edit",
-         {CommandRow(EditCommand::Delete),
+         {EditCommand::Delete,
           CommandSeparator(),
-          CommandRow(OrderCommand::NewOrderSet),
-          CommandRow(OrderCommand::RenameOrderSet),
-          CommandRow(OrderCommand::RemoveOrderSet)}},
+          OrderCommand::NewOrderSet, OrderCommand::RenameOrderSet, OrderCommand::RemoveOrderSet}},
         {"&Orders",
-         {CommandRow(EditCommand::SelectAll),
+         {EditCommand::SelectAll,
           CommandSeparator(),
-          CommandRow(OrderCommand::AddOrder),
-          CommandRow(OrderCommand::RemoveOrder),
+          OrderCommand::AddOrder, OrderCommand::RemoveOrder,
           CommandSeparator(),
-          CommandRow(OrderCommand::MarkPaid),
-          CommandRow(OrderCommand::MarkUnpaid),
-          CommandRow(OrderCommand::EnterComment),
+          OrderCommand::MarkPaid, OrderCommand::MarkUnpaid, OrderCommand::EnterComment,
           CommandSeparator(),
           radio(OrderCommand::AssumePaid),
           radio(OrderCommand::AssumeUnpaid),
           CommandSeparator(),
-          CommandRow(OrderCommand::EditCustomer),
-          CommandRow(OrderCommand::OrderSets),
-          CommandRow(OrderCommand::Identify),
+          OrderCommand::EditCustomer, OrderCommand::OrderSets, OrderCommand::Identify,
           CommandSeparator(),
-          CommandRow(OrderCommand::UnprocessRawOrders),
-          CommandRow(OrderCommand::Reprocess),
+          OrderCommand::UnprocessRawOrders, OrderCommand::Reprocess,
           CommandSeparator(),
-          {OrderCommand::DownloadOrders, "&Download online orders"},
-          {OrderCommand::DownloadPoses, "Download online &poses"}}},
+          {DocumentCommand::DownloadOnlineOrders, "&Download online orders"},
+          {DocumentCommand::DownloadOnlinePoses, "Download online &poses"}}},
         {"F&ind",
          // The tools pane's rows.
-         {CommandRow(OrderCommand::FindSubject),
-          CommandRow(OrderCommand::FindCustomer),
-          CommandRow(OrderCommand::FindOrder),
+         {OrderCommand::FindSubject, OrderCommand::FindCustomer, OrderCommand::FindOrder,
           CommandSeparator(),
-          CommandRow(OrderCommand::FindNext),
-          CommandRow(OrderCommand::FindPrevious)}},
+          OrderCommand::FindNext, OrderCommand::FindPrevious}},
     };
     return menus;
 }
@@ -82,17 +71,14 @@ bool IsRadioCommand(int id)
 // The mode's tool bar, named from the rows of the frame and of the view's pages.
 std::vector<CommandItem> ToolButtons()
 {
-    return AfterFileButtons({
+    return {
+        EditCommand::Delete,
         CommandSeparator(),
-        CommandRow(EditCommand::Delete),
-        CommandSeparator(),
-        CommandRow(ImagesCommand::ExportImages),
-        CommandRow(ImagesCommand::EditImage),
-        CommandRow(OrderCommand::RetouchingCompleted),
+        DocumentCommand::ExportImages, ImagesCommand::EditImage, OrderCommand::RetouchingCompleted,
         CommandSeparator(),
         // The document's own command; the main window's menus never carry it.
-        CommandRow(OrderCommand::ExportDownloadedOrders),
-    });
+        DocumentCommand::ExportDownloadedOrders,
+    };
 }
 
 } // namespace
@@ -110,10 +96,9 @@ COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
     // The view's pages carry the rows its buttons are named from; it joins the frame after the
     // tool bar, where the frame's order of bars and focus has it.
     auto view = std::make_unique<COrdersView>(m_document, context.appEvents, nullptr);
-    std::vector<CommandItem> buttons = ToolButtons();
     for (const CommandHandlers* rows : view->PageRows())
-        TakeRowTexts(buttons, *rows, true);
-    MakeToolBar(std::move(buttons));
+        NameCommandsFrom(*rows);
+    MakeToolBar(ToolButtons());
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_view = view.release();
@@ -128,11 +113,12 @@ COrdersFrame::COrdersFrame(const ModeContext& context, QWidget* parent)
 
     m_tools = new COrdersToolsDlg(m_document, context.appEvents, this);
     m_tools->setWindowTitle(QStringLiteral("Orders Tools"));
+    NameCommandsFrom(m_tools->Rows());
     // The pane asks its finds of the view, which hands them to the active page.
     m_tools->SetActions(*m_view);
     SetToolsPane(m_tools, [this](bool active) { m_tools->SetActive(active); });
     // The menu's Ctrl+Num keys (mark paid, unpaid, comment).
-    RouteKeypadKeys(KeypadKeysOf(Commands()));
+    RouteKeypadKeys(KeypadKeysOf(TakeTexts(Commands())));
 
     if (m_appEvents)
         m_appEvents->Subscribe(this);
@@ -196,11 +182,7 @@ void COrdersFrame::OnSelectedAgain()
 
 CommandTable COrdersFrame::Commands() const
 {
-    CommandTable table = Menus();
-    TakeRowTexts(table, m_tools->Rows());
-    for (const CommandHandlers* rows : m_view->PageRows())
-        TakeRowTexts(table, *rows);
-    return table;
+    return Menus();
 }
 
 MenuRules COrdersFrame::CommandRules()
@@ -217,7 +199,7 @@ bool COrdersFrame::IsCommandChecked(int id)
 
 std::vector<CommandHandler> COrdersFrame::OwnCommands()
 {
-    const int exportDownloaded = OrderCommand::ExportDownloadedOrders;
+    const int exportDownloaded = DocumentCommand::ExportDownloadedOrders;
     return {CommandHandler{exportDownloaded, "Export downloaded orders to file",
                            [this, exportDownloaded] { m_document.OnCommand(exportDownloaded, this); },
                            [this, exportDownloaded] { return m_document.CanRunCommand(exportDownloaded); }}

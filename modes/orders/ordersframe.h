@@ -10,6 +10,7 @@
 #include "modes/common/modeframe.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/orders/orderscommands.h"
 
 #include <QList>
 

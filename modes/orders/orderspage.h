@@ -11,7 +11,7 @@
 #include "document/orders/packages.h"
 #include "document/store/ordercode.h"
 #include "modes/common/commandtable.h"
-#include "modes/common/commandids.h"
+#include "modes/orders/orderscommands.h"
 #include "modes/orders/ordersgridpage.h"
 
 #include <functional>

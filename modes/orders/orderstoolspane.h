@@ -13,7 +13,7 @@
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/common/commandids.h"
+#include "modes/orders/orderscommands.h"
 #include "modes/common/findpane.h"
 #include "modes/orders/ordersactions.h"
 #include "modes/orders/ordersevents.h"

@@ -33,23 +33,17 @@ const CommandTable& Menus()
 {
     static const CommandTable menus = {
         {"&Edit",
-         {CommandRow(EditCommand::Undo),
+         {EditCommand::Undo,
           CommandSeparator(),
-          CommandRow(ImagesCommand::MarkRetouching),
-          CommandRow(ImagesCommand::EditImage),
-          CommandRow(PosesCommand::AutoAssign),
+          ImagesCommand::MarkRetouching, ImagesCommand::EditImage, PosesCommand::AutoAssign,
           CommandSeparator(),
-          CommandRow(PosesCommand::RemovePose),
-          CommandRow(PosesCommand::RemoveObjectPoses),
-          CommandRow(PosesCommand::RemoveAllPoses),
+          PosesCommand::RemovePose, PosesCommand::RemoveObjectPoses, PosesCommand::RemoveAllPoses,
           CommandSeparator(),
-          CommandRow(PosesCommand::PoseSets)}},
+          PosesCommand::PoseSets}},
         {"&View",
-         {CommandRow(PosesCommand::PreviousSubject),
-          CommandRow(PosesCommand::NextSubject),
+         {PosesCommand::PreviousSubject, PosesCommand::NextSubject,
           CommandSeparator(),
-          CommandRow(PosesCommand::ImageNumbers),
-          CommandRow(PosesCommand::ImageTags)}},
+          PosesCommand::ImageNumbers, PosesCommand::ImageTags}},
     };
     return menus;
 }
@@ -112,10 +106,10 @@ CPosesFrame::CPosesFrame(const ModeContext& context, QWidget* parent)
         CATCH_COMMAND
     });
 
-    // The strip's rows name the buttons.
-    std::vector<CommandItem> buttons = AfterFileButtons({CommandSeparator(), CommandRow(ImagesCommand::EditImage)});
-    TakeRowTexts(buttons, m_images->Rows(), true);
-    QToolBar* toolBar = MakeToolBar(std::move(buttons));
+    // The subjects view's and the strip's rows name the items and buttons.
+    NameCommandsFrom(m_items->Rows());
+    NameCommandsFrom(m_images->Rows());
+    QToolBar* toolBar = MakeToolBar({ImagesCommand::EditImage});
 
     // The bars dock in a window of their own: the tools bar docks on the left only, floats
     // and hides; the tool bar stays on top.
@@ -175,10 +169,7 @@ void CPosesFrame::RestoreBarState()
 
 CommandTable CPosesFrame::Commands() const
 {
-    CommandTable table = Menus();
-    TakeRowTexts(table, m_items->Rows());
-    TakeRowTexts(table, m_images->Rows());
-    return table;
+    return Menus();
 }
 
 MenuRules CPosesFrame::CommandRules()

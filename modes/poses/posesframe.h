@@ -6,7 +6,7 @@
 // tells the others what to show. Subjects, families and images selected elsewhere are
 // carried into the mode, at once while it is shown, else when it is next shown.
 
-#include "modes/common/commandids.h"
+#include "modes/poses/posescommands.h"
 #include "modes/common/framesplitters.h"
 #include "modes/common/modeframe.h"
 #include "foundation/event.h"

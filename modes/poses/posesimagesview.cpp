@@ -15,7 +15,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/common/celllayoutbar.h"
-#include "modes/common/commandids.h"
+#include "modes/poses/posescommands.h"
 #include "modes/common/panecommands.h"
 #include "modes/common/selectedcells.h"
 #include "modes/poses/poses.h"

@@ -10,7 +10,7 @@
 #include "document/store/peopletypes.h"
 #include "document/store/selectevents.h"
 #include "faces/faces.h"
-#include "modes/common/commandids.h"
+#include "modes/poses/posescommands.h"
 #include "modes/poses/poses.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"

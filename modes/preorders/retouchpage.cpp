@@ -568,7 +568,7 @@ CommandHandlers CRetouchPage::PageCommands()
             .Button("Retouching completed")
             .Keys("Shift+Ctrl+R")
             .Picture(":/icons/24/uploaded"),
-        SharedLook({ImagesCommand::ExportImages, [this] { OnExportImages(); }, imagesEditable}),
+        SharedLook({DocumentCommand::ExportImages, [this] { OnExportImages(); }, imagesEditable}),
         SharedLook({ImagesCommand::EditImage, [this] { OnEditImage(); }, imagesEditable}),
         SharedLook({EditCommand::SelectAll, [this] { SelectAllRows(); }, nullptr}),
     });

@@ -3,12 +3,14 @@
 // activation.
 
 #include "controls/alphatoolbar.h"
+#include "foundation/commandids.h"
 #include "modes/common/modeframe.h"
 #include "platform/prompt.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -278,7 +280,7 @@ TEST(ModeToolBar, AButtonWithoutAPictureOfTheProgramFails)
         BuildToolBar(&owner, {CommandItem{33003, "Edit image"}.Picture(":/icons/24/no_such_picture")}, [](int) {}),
         std::logic_error);
     const QStringList files = {QStringLiteral("New"), QStringLiteral("Open"), QStringLiteral("Save")};
-    CAlphaToolBar* bar = BuildToolBar(&owner, AfterFileButtons({}), [](int) {});
+    CAlphaToolBar* bar = BuildToolBar(&owner, JobFileButtons(), [](int) {});
     ASSERT_EQ(bar->actions().size(), 3) << "the file buttons bring their pictures";
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(bar->actions()[i]->text(), files[i]);
@@ -447,4 +449,77 @@ TEST(ModeFrame, TakesTheTextsOfItsMenusAndTheTextsAndPicturesOfItsToolBarFromIts
     ASSERT_NE(ItemOf(menus.front(), 7), nullptr);
     EXPECT_EQ(ItemOf(menus.front(), 7)->text(), QStringLiteral("Pane's"));
     qDeleteAll(menus);
+}
+
+// A mode whose pane carries the rows of its commands: the frame names them from the pane's
+// rows before its own, and its first tool bar begins with the file buttons.
+class PaneRowsDouble : public CModeFrame {
+public:
+    static constexpr int kPane = 33005;
+    static constexpr int kBoth = 33006;
+    static constexpr int kDesignNew = 33605;
+
+    explicit PaneRowsDouble(bool filesOfItsOwn) : m_filesOfItsOwn(filesOfItsOwn)
+    {
+        NameCommandsFrom(m_paneRows);
+        first = MakeToolBar({kPane});
+        second = MakeToolBar({kBoth}, QStringLiteral("Second"));
+    }
+
+    CAlphaToolBar* first = nullptr;
+    CAlphaToolBar* second = nullptr;
+
+protected:
+    std::vector<CommandItem> FileButtons() const override
+    {
+        return m_filesOfItsOwn ? std::vector<CommandItem>{kDesignNew} : CModeFrame::FileButtons();
+    }
+    std::vector<CommandHandler> OwnCommands() override
+    {
+        return {CommandHandler{kBoth, "Own text", [] {}}.Picture(":/icons/24/cursor"),
+                CommandHandler{kDesignNew, "&New design", [] {}}.Picture(":/symbol/edit")};
+    }
+    CommandTable Commands() const override { return {{"&Pane", {kPane, kBoth}}}; }
+
+private:
+    const bool m_filesOfItsOwn;
+    const CommandHandlers m_paneRows{
+        {CommandHandler{kPane, "&Pane command\tCtrl+P", [] {}}.Button("Pane").Picture(":/symbol/edit"),
+         CommandHandler{kBoth, "Pane's text", [] {}}.Picture(":/icons/24/cursor_crop")}};
+};
+
+std::vector<int> ButtonIds(const QToolBar& bar)
+{
+    std::vector<int> ids;
+    for (const QAction* action : bar.actions())
+        ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    return ids;
+}
+
+TEST(ModeFrame, BeginsItsFirstToolBarWithTheFileButtonsAndNamesAPanesCommandsFromThePanesRows)
+{
+    PaneRowsDouble mode(false);
+    EXPECT_EQ(ButtonIds(*mode.first), (std::vector<int>{WindowCommand::FileNew, WindowCommand::FileOpen,
+                                                         WindowCommand::FileSave, 0, PaneRowsDouble::kPane}));
+    EXPECT_EQ(mode.first->CommandAction(WindowCommand::FileSave)->text(), QStringLiteral("Save"));
+    EXPECT_EQ(mode.first->CommandAction(PaneRowsDouble::kPane)->text(), QStringLiteral("Pane")) << "the pane's row";
+    EXPECT_EQ(ButtonIds(*mode.second), std::vector<int>{PaneRowsDouble::kBoth}) << "only the first bar has them";
+    EXPECT_EQ(mode.second->CommandPicture(PaneRowsDouble::kBoth), QStringLiteral(":/icons/24/cursor_crop"))
+        << "the pane's row before the mode's own";
+
+    const QList<QMenu*> menus = mode.CreateMenus(nullptr);
+    ASSERT_EQ(menus.size(), 1);
+    ASSERT_NE(ItemOf(menus.front(), PaneRowsDouble::kPane), nullptr);
+    EXPECT_EQ(ItemOf(menus.front(), PaneRowsDouble::kPane)->text(), QStringLiteral("&Pane command\tCtrl+P"));
+    EXPECT_EQ(ItemOf(menus.front(), PaneRowsDouble::kPane)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(ItemOf(menus.front(), PaneRowsDouble::kBoth)->text(), QStringLiteral("Pane's text"));
+    qDeleteAll(menus);
+}
+
+// The designer's New, Open and Save make and open designs: its first bar begins with those.
+TEST(ModeFrame, AModeWithFileCommandsOfItsOwnBeginsItsFirstToolBarWithThem)
+{
+    PaneRowsDouble mode(true);
+    EXPECT_EQ(ButtonIds(*mode.first), (std::vector<int>{PaneRowsDouble::kDesignNew, 0, PaneRowsDouble::kPane}));
+    EXPECT_EQ(mode.first->CommandAction(PaneRowsDouble::kDesignNew)->text(), QStringLiteral("&New design"));
 }

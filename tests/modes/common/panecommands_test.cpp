@@ -111,7 +111,7 @@ TEST(PaneCommands, ASharedCommandLooksAlikeInEveryPaneThatHearsIt)
     EXPECT_STREQ(edit.text, "Edit &image ...\tCtrl+E") << "the mode's own menu text";
     EXPECT_STREQ(edit.button, "Edit image");
     EXPECT_STREQ(edit.picture, ":/symbol/edit");
-    EXPECT_THROW(SharedLook({ImagesCommand::Refresh, [] {}}), std::logic_error);
+    EXPECT_THROW(SharedLook({ImagesCommand::Remove, [] {}}), std::logic_error);
 
     std::vector<CommandHandler> rows = {{1, [] {}}, {2, [] {}}};
     GiveLooks(rows, {{2, "&Two\tCtrl+2", "Two", ":/symbol/add"}});

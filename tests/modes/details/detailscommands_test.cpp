@@ -15,7 +15,7 @@
 #include "document/ui/detailspopulatedlg.h"
 #include "document/ui/graphicdlg.h"
 #include "imaging/ovuimage.h"
-#include "modes/common/commandids.h"
+#include "modes/details/detailscommands.h"
 #include "modes/details/detailsfoldersview.h"
 #include "platform/prompt.h"
 

@@ -18,7 +18,7 @@ using namespace groupnamestest;
 
 namespace {
 
-constexpr int kImport = GroupNamesCommand::Import;
+constexpr int kImport = DocumentCommand::ImportGroupNames;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -164,8 +164,8 @@ TEST_P(GroupNamesTransfer, TheImportCommandShowsTheImportedFolderAndSaysWhatItPl
         SetGroupNamesImportChooser([this](CTheDocument&, const QString&) { return Path("names.csv"); });
     InstallGroupNamesImportCommand();
     testsupport::AnsweringPrompt prompt;
-    EXPECT_TRUE(Document().OnCommand(GroupNamesCommand::Import, &Job().Frame()));
-    CTheDocument::SetCommandHandler(GroupNamesCommand::Import, nullptr);
+    EXPECT_TRUE(Document().OnCommand(DocumentCommand::ImportGroupNames, &Job().Frame()));
+    CTheDocument::SetCommandHandler(DocumentCommand::ImportGroupNames, nullptr);
     SetGroupNamesImportChooser(previous);
     EXPECT_EQ(GetGroupNamesImportSettings().Path, Job().Folder() + QLatin1Char('/'));
 
@@ -227,7 +227,7 @@ TEST_P(GroupNamesTransfer, ExportWritesEachTickedGroupAsUtf8LinesReadBack)
     });
     const auto previousFile = SetGroupNamesExportFileChooser([this](const QString&) { return Path("out.txt"); });
     Job().ShowFrame();
-    EXPECT_TRUE(Job().Frame().OnCommand(GroupNamesCommand::Export));
+    EXPECT_TRUE(Job().Frame().OnCommand(DocumentCommand::ExportGroupNames));
     SetGroupNamesExportFolderChooser(previousFolders);
     SetGroupNamesExportFileChooser(previousFile);
 
@@ -257,7 +257,7 @@ TEST_P(GroupNamesTransfer, AnExportFileThatCannotBeMadeIsReported)
         SetGroupNamesExportFileChooser([this](const QString&) { return Path("missing/folder/out.txt"); });
     testsupport::AnsweringPrompt prompt(IDOK);
     Job().ShowFrame();
-    EXPECT_TRUE(Job().Frame().OnCommand(GroupNamesCommand::Export));
+    EXPECT_TRUE(Job().Frame().OnCommand(DocumentCommand::ExportGroupNames));
     SetGroupNamesExportFolderChooser(previousFolders);
     SetGroupNamesExportFileChooser(previousFile);
     ASSERT_EQ(prompt.texts.size(), 1);

@@ -104,7 +104,7 @@ TEST_P(ImageFind, TypingANameListsTheSubjectsItStarts)
     // A single hit is current at once, so Enter picks it and its first image is selected.
     EXPECT_EQ(Bar().Popup(CImageFindDlg::Subjects)->GetCurSel(), 0);
     QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
-    EXPECT_EQ(Bar().GetMatches().size(), 3);
+    EXPECT_EQ(Bar().FoundEntries().size(), 3);
     EXPECT_EQ(SelectedNumber(), 2);
 
     ASSERT_TRUE(Bar().OnUpdateCommand(FindCommand::Next).value());
@@ -206,7 +206,7 @@ TEST_P(ImageFind, ASubjectWithoutImagesBeepsAndDisablesTheSteps)
     Type(CImageFindDlg::Subjects, QStringLiteral("lee"));
     QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
     EXPECT_EQ(Bar().GetBeeps(), 1);
-    EXPECT_EQ(Bar().GetPosition(), -1);
+    EXPECT_EQ(Bar().FoundShown(), -1);
     EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Next).value());
     EXPECT_FALSE(Bar().OnUpdateCommand(FindCommand::Previous).value());
     // Enter with several listed and none current picks nothing.

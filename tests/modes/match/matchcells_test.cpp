@@ -4,6 +4,7 @@
 #include "matchjob.h"
 
 #include "controls/dialogunits.h"
+#include "modes/match/matchcommands.h"
 #include "modes/match/matchfilterdlg.h"
 #include "support/screenshot.h"
 #include "support/shown.h"

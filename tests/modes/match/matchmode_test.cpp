@@ -6,6 +6,7 @@
 #include "document/store/barcodeevents.h"
 #include "foundation/options.h"
 #include "modes/match/matchevents.h"
+#include "modes/match/matchcommands.h"
 #include "modes/match/matchfilterdlg.h"
 #include "modes/match/matchwithmiscdlg.h"
 #include "platform/prompt.h"
@@ -222,7 +223,7 @@ TEST_P(MatchModeTest, FindSubjectStepsThroughItsEntries)
     find->setFocus();
     QTest::keyClicks(find, QStringLiteral("smith"));
     QTest::keyClick(find, Qt::Key_Return);
-    EXPECT_EQ(Job().Bar().GetResults(), QList<CObjectID>({Entry(1), Entry(3)}));
+    EXPECT_EQ(Job().Bar().FoundEntries(), QList<CObjectID>({Entry(1), Entry(3)}));
     EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(1));
     ASSERT_TRUE(Job().Bar().OnUpdateCommand(FindCommand::Next).value_or(false));
     Job().Bar().OnCommand(FindCommand::Next);

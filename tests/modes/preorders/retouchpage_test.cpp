@@ -257,7 +257,7 @@ TEST_F(RetouchPage, EditImageHandsTheSelectedImagesToTheEditorAndCountsWhatChang
 
     GetOptions().EditImageEXE.clear();
     EXPECT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::EditImage), std::optional<bool>(false)) << "no editor";
-    EXPECT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::ExportImages), std::optional<bool>(false));
+    EXPECT_EQ(m_job->View().OnUpdateCommand(DocumentCommand::ExportImages), std::optional<bool>(false));
     GetOptions().EditImageEXE = testeditor::WriteEditorScript(m_files.path(), true);
     ASSERT_EQ(m_job->View().OnUpdateCommand(ImagesCommand::EditImage), std::optional<bool>(true));
 
