@@ -33,12 +33,15 @@ constexpr J_COLOR_SPACE kRgb32Order = JCS_EXT_ARGB;
 struct ErrorManager {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    // The entropy data ran out before every block of the scan was read.
+    bool dataRanOut;
 };
 
 struct SourceManager {
     jpeg_source_mgr mgr;
     JpegBytes* bytes;
     bool readFailed;
+    bool endReached; // the bytes ended before the file's end marker
     JOCTET buffer[kChunk];
 };
 
@@ -47,9 +50,13 @@ void ErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings (damaged entropy data, a file cut short) are not failures: the picture decodes
-// as far as it goes, as with every other JPEG reader.
-void OutputMessage(j_common_ptr) {}
+// Warnings are not failures: the picture decodes as far as it goes. Which ones came is
+// noted, so that a file cut short can be told from a whole one.
+void EmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<ErrorManager*>(info->err)->dataRanOut = true;
+}
 
 void InitSource(j_decompress_ptr) {}
 
@@ -62,7 +69,9 @@ boolean FillInputBuffer(j_decompress_ptr info)
         ERREXIT(info, JERR_FILE_READ);
     }
     if (got == 0) {
-        // A file cut short ends as if it were whole: libjpeg's own advice.
+        // A file cut short ends as if it were whole, so that what it holds decodes; the caller
+        // is told it was cut short.
+        source->endReached = true;
         WARNMS(info, JWRN_JPEG_EOF);
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -99,7 +108,8 @@ public:
     {
         m_info.err = jpeg_std_error(&m_error.mgr);
         m_error.mgr.error_exit = ErrorExit;
-        m_error.mgr.output_message = OutputMessage;
+        m_error.mgr.emit_message = EmitMessage;
+        m_error.dataRanOut = false;
         m_source->mgr.init_source = InitSource;
         m_source->mgr.fill_input_buffer = FillInputBuffer;
         m_source->mgr.skip_input_data = SkipInputData;
@@ -109,6 +119,7 @@ public:
         m_source->mgr.bytes_in_buffer = 0;
         m_source->bytes = &bytes;
         m_source->readFailed = false;
+        m_source->endReached = false;
     }
     ~Decompression()
     {
@@ -177,6 +188,24 @@ public:
 
     jpeg_decompress_struct& Info() { return m_info; }
     bool ReadFailed() const { return m_source->readFailed; }
+
+    // Whether the bytes ended before the pixels did: a scan's data ran out, or a progressive
+    // file lacks the scans that bring some coefficient to its full precision. A file that
+    // lacks only its end marker is whole.
+    bool CutShort() const
+    {
+        if (!m_source->endReached)
+            return false;
+        if (m_error.dataRanOut)
+            return true;
+        if (!m_info.progressive_mode || !m_info.coef_bits)
+            return false;
+        for (int c = 0; c < m_info.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (m_info.coef_bits[c][k] != 0)
+                    return true;
+        return false;
+    }
     bool OutOfMemory() const { return m_error.mgr.msg_code == JERR_OUT_OF_MEMORY; }
 
 private:
@@ -246,6 +275,8 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
     const std::function<void(int)> made = [&](int end) { (*rowsMade)(decoded, end); };
     if (!decompression.Decode(bits, decoded.bytesPerLine(), rowsMade ? &made : nullptr))
         return Failure(decompression);
+    if (decompression.CutShort())
+        return JpegOutcome::CutShort;
     *pixels = std::move(decoded);
     return JpegOutcome::Decoded;
 }

@@ -24,6 +24,9 @@ enum class JpegOutcome {
     // A colour space the decoder leaves to Qt's reader; the bytes read so far are spent.
     Unsupported,
     Damaged, // not a JPEG file, a fatal error in it, or a picture past the engine's limit
+    // The file ends before its pixels do (a copy broken off, a card pulled out): the rest
+    // would be grey, so no pixels are given.
+    CutShort,
     ReadFailed,
     OutOfMemory,
 };

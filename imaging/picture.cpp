@@ -216,6 +216,8 @@ HRESULT JpegFailure(JpegOutcome outcome, const QString& picture)
 {
     if (outcome == JpegOutcome::OutOfMemory)
         return OutOfMemory(picture);
+    if (outcome == JpegOutcome::CutShort)
+        return Damaged(picture, QStringLiteral("it ends before its last row of pixels"));
     return Damaged(picture, QStringLiteral("its JPEG data cannot be read to the end"));
 }
 

@@ -1,6 +1,8 @@
 #include "picturehelpers.h"
 
+#include "foundation/comerror.h"
 #include "imaging/picture.h"
+#include "imaging/picturerefusal.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -266,14 +268,98 @@ private:
 
 } // namespace
 
-TEST_F(JpegFiles, CutShortFilesDecodeAsFarAsTheyGoAndDamagedOnesFail)
+namespace {
+
+// A JPEG file and how much of it is kept.
+struct CutCase {
+    const char* name;
+    bool progressive;
+    // The bytes kept of the whole file.
+    QByteArray (*keep)(const QByteArray& whole);
+    bool whole; // what is kept still holds every pixel
+};
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CutJpegTest : public JpegFiles, public ::testing::WithParamInterface<CutCase> {};
+
+// The file up to the start of its last scan: every scan before it is whole.
+QByteArray BeforeLastScan(const QByteArray& whole)
+{
+    return whole.left(whole.lastIndexOf(QByteArray("\xFF\xDA", 2)));
+}
+
+} // namespace
+
+// A file cut short (a copy broken off, a card pulled out too soon) would decode with grey or
+// smeared rows where its pixels are missing: it is refused as damaged on every way a picture
+// comes in, in words. A file that lacks no more than its end marker holds every pixel.
+TEST_P(CutJpegTest, IsRefusedAsDamagedUnlessItHoldsEveryPixel)
+{
+    const CutCase& c = GetParam();
+    const QByteArray whole = QtJpeg(Scene(320, 240), 90, c.progressive);
+    const QByteArray kept = c.keep(whole);
+    ASSERT_LT(kept.size(), whole.size());
+    const QString path = Write("cut.jpg", kept);
+    const SizeChooser eighth = [](const QSize& full) { return full / 8; };
+    const HRESULT badData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+    if (c.whole) {
+        ImagePtr picture = NewPicture();
+        ASSERT_EQ(picture->LoadFile(path, 0), S_OK);
+        EXPECT_EQ(Form(picture), Form(ReadByQt(whole, "jpeg")));
+        ImagePtr reduced = NewPicture();
+        EXPECT_EQ(As<IImageExtended>(reduced)->LoadFileReduced(path, eighth), S_OK);
+        return;
+    }
+
+    // The picture that was to take the file keeps what it had.
+    ImagePtr picture = Make(Pattern(5, 4));
+    EXPECT_EQ(picture->LoadFile(path, 0), badData);
+    ComErrorInfoPtr info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->description,
+              QStringLiteral("The picture file \"%1\" is damaged: it ends before its last row of pixels.").arg(path));
+    EXPECT_EQ(SizeOf(picture), QSize(5, 4));
+
+    EXPECT_EQ(As<IImageExtended>(picture)->LoadFileReduced(path, eighth), badData);
+    info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.endsWith(QLatin1String("is damaged: it ends before its last row of pixels.")));
+
+    QByteArray bytes = kept;
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(As<IImageExtended>(picture)->LoadFromStream(&stream, 0), badData);
+    const PictureRefusal refusal = TakePictureRefusal(badData, QString());
+    EXPECT_EQ(refusal.sentence, QStringLiteral("The picture is damaged: it ends before its last row of pixels."));
+
+    EXPECT_EQ(As<IImageKeyedFile>(picture)->LoadFileKeyed(path, "bg=1EAA3C inner=0.08 outer=0.2"), badData);
+    GetErrorInfo();
+    EXPECT_EQ(SizeOf(picture), QSize(5, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutJpegTest,
+    ::testing::Values(
+        CutCase{"BaselineInTheMiddleOfItsScan", false, [](const QByteArray& b) { return b.left(b.size() * 3 / 5); },
+                false},
+        CutCase{"BaselineShortOfItsLastBlocks", false, [](const QByteArray& b) { return b.left(b.size() - 40); },
+                false},
+        CutCase{"ProgressiveInTheMiddleOfAScan", true, [](const QByteArray& b) { return b.left(b.size() * 3 / 5); },
+                false},
+        CutCase{"ProgressiveBeforeItsLastScan", true, BeforeLastScan, false},
+        CutCase{"BaselineWithoutItsEndMarker", false, [](const QByteArray& b) { return b.left(b.size() - 2); },
+                true},
+        CutCase{"ProgressiveWithoutItsEndMarker", true, [](const QByteArray& b) { return b.left(b.size() - 2); },
+                true}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(JpegFiles, DamagedFilesAndFailingStreamsFail)
 {
     const QByteArray jpeg = QtJpeg(Scene(320, 240), 90, false);
-    const QByteArray cut = jpeg.left(jpeg.size() * 3 / 5);
-    ImagePtr picture = NewPicture();
-    ASSERT_EQ(picture->LoadFile(Write("cut.jpg", cut), 0), S_OK);
-    EXPECT_EQ(Form(picture), Form(ReadByQt(cut, "jpeg")));
-
     const QByteArray damaged = QByteArray("\xFF\xD8\xFF", 3) + QByteArray(500, 'x');
     ImagePtr kept = Make(Pattern(5, 4));
     EXPECT_EQ(kept->LoadFile(Write("damaged.jpg", damaged), 0), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));

@@ -28,7 +28,6 @@ struct JpegKeyedCase {
     QSize size;
     bool grey = false;
     bool progressive = false;
-    int cutTo = 0;           // bytes kept of the file (0: all): a file cut short
     const char* profile = ""; // empty: the first profile the keyer finds for the picture
     bool keyedAsRead = true;  // false: read first and keyed after
 };
@@ -65,9 +64,7 @@ TEST_P(JpegKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
 {
     const JpegKeyedCase& c = GetParam();
     const QImage screen = testsupport::GreenScreen(c.size).pixels;
-    QByteArray bytes = JpegOf(c.grey ? screen.convertToFormat(QImage::Format_Grayscale8) : screen, c.progressive);
-    if (c.cutTo > 0)
-        bytes.truncate(c.cutTo);
+    const QByteArray bytes = JpegOf(c.grey ? screen.convertToFormat(QImage::Format_Grayscale8) : screen, c.progressive);
     const QString path = Write("screen.jpg", bytes);
     const QByteArray profile = *c.profile ? QByteArray(c.profile) : FormatKeyProfile(ComputeKeyProfile(screen, 0, 0));
     SCOPED_TRACE(profile.toStdString());
@@ -95,9 +92,7 @@ TEST_P(JpegKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
     EXPECT_TRUE(withAlpha == handedOut);
     // The key took: the screen is keyed out and the subject kept.
     EXPECT_EQ(qAlpha(withAlpha.pixel(0, 0)), 0);
-    if (c.cutTo == 0) {
-        EXPECT_GT(qAlpha(withAlpha.pixel(c.size.width() / 2, c.size.height() / 2)), 128);
-    }
+    EXPECT_GT(qAlpha(withAlpha.pixel(c.size.width() / 2, c.size.height() / 2)), 128);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,23 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
         JpegKeyedCase{"WideRows", QSize(4099, 131)},
         // Every row comes from the decoder at the end.
         JpegKeyedCase{"Progressive", QSize(640, 483), false, true},
-        // Decoded as far as it goes, the rest grey, and keyed so.
-        JpegKeyedCase{"CutShort", QSize(640, 483), false, false, 9000},
         // The profiles whose rows the fast kernels leave to the exact forms.
-        JpegKeyedCase{"TunedColours", QSize(640, 483), false, false, 0,
+        JpegKeyedCase{"TunedColours", QSize(640, 483), false, false,
                       "bg=1EAA3C inner=0.08 outer=0.2 alg=1 tune=C89678,0.5,-0.25,1 tune=50A050,-1,0.75,-0.5"},
-        JpegKeyedCase{"SpillReplaced", QSize(640, 483), false, false, 0,
+        JpegKeyedCase{"SpillReplaced", QSize(640, 483), false, false,
                       "bg=1EAA3C inner=0.08 outer=0.2 spill=1 spillcolor=C89678 spillamt=1.5"},
-        JpegKeyedCase{"Chromaticity", QSize(640, 483), false, false, 0, "bg=1EAA3C inner=0.05 outer=0.2 alg=2"},
+        JpegKeyedCase{"Chromaticity", QSize(640, 483), false, false, "bg=1EAA3C inner=0.05 outer=0.2 alg=2"},
         // The mean kept colour needs the whole picture; a grey file keeps its values: both
         // are keyed after they are read.
-        JpegKeyedCase{"SpillDefocused", QSize(640, 483), false, false, 0, "bg=1EAA3C inner=0.08 outer=0.2 spill=2",
+        JpegKeyedCase{"SpillDefocused", QSize(640, 483), false, false, "bg=1EAA3C inner=0.08 outer=0.2 spill=2",
                       false},
-        JpegKeyedCase{"Grey", QSize(640, 483), true, false, 0, "", false}),
+        JpegKeyedCase{"Grey", QSize(640, 483), true, false, "", false}),
     [](const ::testing::TestParamInfo<JpegKeyedCase>& info) { return std::string(info.param.name); });
 
-// A file that is not there or no picture, and a profile the keyer refuses, give no picture
-// handed out; the picture that was to take a damaged file keeps what it had.
+// A file that is not there, no picture or cut short, and a profile the keyer refuses, give
+// no picture handed out; the picture that was to take a damaged file keeps what it had.
 TEST_F(JpegKeyedFiles, AKeyedJpegThatDoesNotReadGivesNothingAndChangesNothing)
 {
     const QImage screen = testsupport::GreenScreen(QSize(320, 240)).pixels;
@@ -134,14 +127,19 @@ TEST_F(JpegKeyedFiles, AKeyedJpegThatDoesNotReadGivesNothingAndChangesNothing)
     const QByteArray jpeg = JpegOf(screen, false);
     const QString whole = Write("whole.jpg", jpeg);
     const QString damaged = Write("damaged.jpg", jpeg.left(40));
+    // Its rows are keyed on the other cores while it is decoded, up to where it ends.
+    const QString cutShort = Write("cut.jpg", JpegOf(testsupport::GreenScreen(QSize(640, 483)).pixels, false).left(9000));
     EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(m_dir.filePath("none.jpg"), profile).isNull());
     EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(damaged, profile).isNull());
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(cutShort, profile).isNull());
     EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(whole, "inner=0.1").isNull()) << "no background";
     EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(whole, "").isNull()) << "no profile";
 
     ImagePtr picture = Make(Pattern(30, 20));
     const QByteArray before = Form(picture);
     EXPECT_NE(As<IImageKeyedFile>(picture)->LoadFileKeyed(damaged, profile), S_OK);
+    EXPECT_EQ(Form(picture), before);
+    EXPECT_EQ(As<IImageKeyedFile>(picture)->LoadFileKeyed(cutShort, profile), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_EQ(Form(picture), before);
 }
 

@@ -216,6 +216,18 @@ TEST_F(ImagesFromDiskWorkerTest, AFileThatDoesNotLoadSaysWhyAtOnce)
         pixels.fill(Qt::darkCyan);
         ASSERT_TRUE(pixels.save(&buffer, "BMP"));
     }
+    // A photograph broken off in the middle of its pixels, as a card pulled out too soon
+    // leaves it.
+    QByteArray photo;
+    {
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        QImage pixels(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                pixels.setPixel(x, y, qRgb(x * 255 / 320, y, (x * y) % 256));
+        ASSERT_TRUE(pixels.save(&buffer, "JPEG", 90));
+    }
     const struct {
         const char* name;
         QByteArray bytes;
@@ -228,6 +240,7 @@ TEST_F(ImagesFromDiskWorkerTest, AFileThatDoesNotLoadSaysWhyAtOnce)
         {"text.png", seed("pngfiles/slow-text-chunk-of-44-bytes-claiming-gigabytes"),
          "it is damaged: it ends before its last row of pixels"},
         {"cut.bmp", plain.chopped(500), "it is damaged: it ends before its last row of pixels"},
+        {"cut.jpg", photo.left(photo.size() * 3 / 5), "it is damaged: it ends before its last row of pixels"},
         {"notes.jpg", "not a picture", "it cannot be read: it is no picture file of a kind the program reads"},
         {"empty.jpg", QByteArray(), "it is empty"},
     };
