@@ -440,8 +440,12 @@ LONG EncodedDepth(const QImage& pixels, LONG bitsPerPixel)
 
 PictureRefusal TakePictureRefusal(HRESULT hr, const QString& path)
 {
+    return TakeNamedPictureRefusal(hr, path.isEmpty() ? kStreamPicture : FilePicture(path));
+}
+
+PictureRefusal TakeNamedPictureRefusal(HRESULT hr, const QString& named)
+{
     const ComErrorInfoPtr info = GetErrorInfo();
-    const QString named = path.isEmpty() ? kStreamPicture : FilePicture(path);
     QString sentence;
     if (info && !info->description.isEmpty())
         sentence = info->description;
@@ -450,7 +454,7 @@ PictureRefusal TakePictureRefusal(HRESULT hr, const QString& path)
     else
         sentence = QStringLiteral("%1 cannot be read.").arg(named);
     // A picture read from a stream was not named by the engine: the caller names it.
-    if (!path.isEmpty() && !sentence.startsWith(named) && sentence.startsWith(kStreamPicture + QLatin1Char(' ')))
+    if (named != kStreamPicture && !sentence.startsWith(named) && sentence.startsWith(kStreamPicture + QLatin1Char(' ')))
         sentence.replace(0, kStreamPicture.size(), named);
     QString reason = sentence;
     if (reason.startsWith(named + QLatin1Char(' ')))

@@ -21,5 +21,8 @@ struct PictureRefusal {
 // those words (clearing them) for the failure `hr` of a load, the picture named by `path`
 // (empty keeps the engine's name); words of its own for a failure that said none.
 PictureRefusal TakePictureRefusal(HRESULT hr, const QString& path);
+// The same for a picture that is no file of its own, named by the caller's words (such as
+// 'The stored picture of image 3 ("a.jpg")') in place of the engine's "The picture".
+PictureRefusal TakeNamedPictureRefusal(HRESULT hr, const QString& name);
 
 } // namespace ovuImage

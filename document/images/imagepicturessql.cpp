@@ -8,6 +8,7 @@
 
 #include "document/images/imageprocessing.h"
 #include "document/images/imagessql.h"
+#include "document/images/storedpicture.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/comerror.h"
@@ -60,7 +61,8 @@ bool BlobOf(const sql::Value& value, QByteArray& bytes)
     return true;
 }
 
-// A picture of the engine from a picture file's bytes; null when they do not load.
+// A preview rendition of the auxiliary database; null when it does not load, as a rendition
+// only stands in for the stored draft, which is read then.
 ovuImage::ImagePtr PictureFromBytes(QByteArray bytes)
 {
     CBytes_IStream stream(&bytes);
@@ -94,12 +96,19 @@ double BudgetFactor(DWORD budget, const QSize& size)
     return std::sqrt(double(budget) / (double(size.width()) * double(size.height()) * 3.0));
 }
 
-// Whether stored picture bytes decode; read at an eighth of their size, which a JPEG
-// decodes at its DCT scale, since the pixels themselves are not wanted.
+// Whether stored picture bytes decode as the final picture is read; at an eighth of their
+// size, which a JPEG decodes at its DCT scale, since the pixels themselves are not wanted.
 bool StoredPictureReads(QByteArray bytes)
 {
-    ovuImage::BoundedImageReader reader(bytes);
-    return !ReadPictureAtSize(reader.reader(), [](const QSize& full) { return full / 8; }).isNull();
+    const ovuImage::ImagePtr picture = NewPicture();
+    std::shared_ptr<ovuImage::IImageExtended> extended;
+    if (FAILED(ovuImage::QueryInterface(picture, &extended)))
+        Raise(E_NOINTERFACE, "E_NOINTERFACE", __LINE__);
+    CBytes_IStream stream(&bytes);
+    if (SUCCEEDED(extended->LoadFromStreamReduced(&stream, [](const QSize& full) { return full / 8; })))
+        return true;
+    GetErrorInfo(); // the answer is the code; the words are not wanted here
+    return false;
 }
 
 } // namespace
@@ -200,7 +209,7 @@ ovuImage::ImagePtr CImagePicturesSql::FetchBitmap(const CObjectID& image, bool f
     if (BlobOf(sql::RunForValue(m_context.Statements(), finalBitmap ? kSelectOriginal : kSelectThumbnail,
                                 {sql::IdValue(image)}),
                stored))
-        return PictureFromBytes(stored);
+        return stored.isEmpty() ? nullptr : DecodeStoredPicture(std::move(stored), StoredPictureName(record));
     if (!linked)
         return nullptr;
     try {
@@ -215,10 +224,10 @@ ovuImage::ImagePtr CImagePicturesSql::FetchBitmap(const CObjectID& image, bool f
 
 ovuImage::ImagePtr CImagePicturesSql::FetchStoredDraft(const CObjectID& image)
 {
-    const QByteArray stored = SelectPictureBytes(image, false);
-    if (!stored.isEmpty())
-        return PictureFromBytes(stored);
+    QByteArray stored = SelectPictureBytes(image, false);
     const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (!stored.isEmpty())
+        return DecodeStoredPicture(std::move(stored), StoredPictureName(record));
     if (!(record.Flags & ImageFlagLinked))
         return nullptr;
     const int type = TypeOf(record);
@@ -426,7 +435,7 @@ CDraftPictureReader CImagePicturesSql::GetDraftPictureReader(const CObjectID& im
     QByteArray bytes = SelectPictureBytes(image, false);
     if (bytes.isEmpty())
         return nullptr;
-    return [bytes = std::move(bytes)] { return PictureFromBytes(bytes); };
+    return [bytes = std::move(bytes), name = StoredPictureName(record)] { return DecodeStoredPicture(bytes, name); };
 }
 
 ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)

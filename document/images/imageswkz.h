@@ -117,8 +117,6 @@ private:
     // The stored picture's bytes behind its marker, read whole under the lock.
     QByteArray ReadPictureBytes(const CObjectID& image, bool finalBitmap);
     ovuImage::ImagePtr LoadImageBitmap(const CObjectID& image, bool finalBitmap);
-    // Raises when the bytes do not decode; touches nothing of the store.
-    static ovuImage::ImagePtr DecodeStoredPicture(QByteArray bytes);
     bool HasPictureStream(const CObjectID& image, int imageType, const QString& stream);
     ovuImage::ImagePtr RewriteImageBitmaps(const CObjectID& image, bool linked,
                                            const CImageProcessing& processing,

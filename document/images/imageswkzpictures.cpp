@@ -2,6 +2,7 @@
 
 #include "document/images/finalpicturereader.h"
 #include "document/images/imageoperations.h"
+#include "document/images/storedpicture.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
 #include "foundation/archive.h"
@@ -298,22 +299,17 @@ QByteArray CImagesWkz::ReadPictureBytes(const CObjectID& image, bool finalBitmap
 // readers need not wait for it.
 ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool finalBitmap)
 {
-    return DecodeStoredPicture(ReadPictureBytes(image, finalBitmap));
-}
-
-ovuImage::ImagePtr CImagesWkz::DecodeStoredPicture(QByteArray bytes)
-{
-    CBytes_IStream stream(&bytes);
-    const ovuImage::ImagePtr picture = NewPicture(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
-    Check(Extended(picture)->LoadFromStream(&stream, 0));
-    return picture;
+    QByteArray bytes = ReadPictureBytes(image, finalBitmap);
+    return DecodeStoredPicture(std::move(bytes), StoredPictureName(m_lists.GetRecord(image)));
 }
 
 CDraftPictureReader CImagesWkz::GetDraftPictureReader(const CObjectID& image)
 {
     if (IsBlankImage(image))
         return nullptr;
-    return [bytes = ReadPictureBytes(image, false)] { return DecodeStoredPicture(bytes); };
+    return [bytes = ReadPictureBytes(image, false), name = StoredPictureName(m_lists.GetRecord(image))] {
+        return DecodeStoredPicture(bytes, name);
+    };
 }
 
 // Whether the image's sub-storage holds the stream; every element is let go before the
@@ -448,7 +444,15 @@ HRESULT CImagesWkz::IsImageReadable(const CObjectID& image)
             return E_CANNOT_FIND_IMAGE_FILE;
         return ovuImage::BoundedImageReader(file)->canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
     }
-    return LoadImageBitmap(image, true) ? S_OK : E_CANNOT_FIND_IMAGE_FILE;
+    try {
+        return LoadImageBitmap(image, true) ? S_OK : E_CANNOT_FIND_IMAGE_FILE;
+    } catch (const CMyException& error) {
+        // Stored bytes that no longer decode are answered as the SQL store answers them; a
+        // failure to read the job file itself goes on to the caller.
+        if (error.code != E_CANNOT_OPEN_IMAGE_FILE)
+            throw;
+        return E_CANNOT_FIND_IMAGE_FILE;
+    }
 }
 
 QImage CImagesWkz::GetThumbnailImage(const CObjectID& image, bool withProcessing)

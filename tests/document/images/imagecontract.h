@@ -151,6 +151,23 @@ class WkzImageStoreMaker : public WkzJobMaker {
 public:
     // A blank image (no picture) at the end of the type's images.
     CObjectID AddBlankImage(int type) { return Document().Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr); }
+
+    // The final picture of an individual image, as the job file keeps it, damaged: the job is
+    // saved and closed, the width in its picture's head overwritten (so that the pixels no
+    // longer fit it), and the job opened again.
+    void DamageStoredFinalPicture(const CObjectID& image)
+    {
+        if (!Document().SaveFile() || !Document().CloseFile())
+            throw std::runtime_error("the job file does not close");
+        // "<ovu>\0", the schema word, then the picture's form: "OVIM", version, kind, width.
+        constexpr int kWidthAt = 6 + 2 + 4 + 2 + 2;
+        testsupport::patchStream(QString::fromStdU16String(Path()),
+                                 {QStringLiteral("@Images-Individual"), QLatin1Char('-') + image.toQString(),
+                                  QStringLiteral("@Bitmap-Final")},
+                                 kWidthAt, QByteArray("\x01\x01\0\0", 4));
+        if (!Document().OpenFile(Path(), 0))
+            throw std::runtime_error("the job file does not open again");
+    }
 };
 
 // The SQL maker: a new job in a fresh database on the private server, with a folder of its
@@ -160,6 +177,17 @@ public:
     // A blank image (no picture) at the end of the type's images.
     CObjectID AddBlankImage(int type) { return Document().Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr); }
     CStringW Folder() const { return m_files.path().toStdU16String(); }
+
+    // The final picture of an image, as the job database keeps it, cut short to three fifths
+    // of its bytes, as a write broken off leaves it; the job is opened again.
+    void DamageStoredFinalPicture(const CObjectID& image)
+    {
+        const std::unique_ptr<sql::PreparedStmt> cut = Database().Admin().Prepare(
+            "UPDATE ImageBitmaps SET Original=LEFT(Original,LENGTH(Original)*3 DIV 5) WHERE ImageID=?", 1);
+        cut->Bind(0, sql::Value(image.text()));
+        cut->Execute();
+        Reopen();
+    }
 
 private:
     QTemporaryDir m_files;

@@ -326,6 +326,41 @@ inline int QuadrantDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
+// A stored picture whose bytes no longer decode is refused in words that name the image by its
+// number and the file it came from and say what is wrong, wherever it is read whole.
+TYPED_TEST_P(ImageRecordsContract, AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsImage)
+{
+    CTheDocumentImpl& store = this->Store();
+    CNewImageInfo info;
+    info.Bitmap = QuadrantPicture(400, 300);
+    info.Path = W(QStringLiteral("D:\\Shoot\\Class 4b\\IMG_0007.JPG"));
+    store.AddImage(ImageTypeIndividual, -1, PictureInfo(40, 30), 0, nullptr);
+    const CObjectID image = store.AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+    ASSERT_FALSE(store.IsLinkedImage(image));
+    const LONG number = store.GetImageRecord(image).Number;
+    this->MakerRef().DamageStoredFinalPicture(image);
+
+    const QString named = QStringLiteral("The stored picture of image %1 (\"IMG_0007.JPG\") is damaged: ").arg(number);
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"final picture", [&] { this->Store().GetFinalBitmap(image); }},
+        {"image data", [&] { this->Store().GetImageData(image); }},
+    };
+    for (const auto& [what, read] : reads) {
+        try {
+            read();
+            ADD_FAILURE() << "the damaged " << what << " was read";
+        } catch (const CMyException& e) {
+            EXPECT_EQ(e.code, E_CANNOT_OPEN_IMAGE_FILE) << what;
+            const QString text = QString::fromLocal8Bit(e.what());
+            EXPECT_TRUE(text.startsWith(named)) << what << ": " << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+        }
+    }
+    // Asked whether it reads, the store answers; its draft is whole.
+    EXPECT_EQ(this->Store().IsImageReadable(image), E_CANNOT_FIND_IMAGE_FILE);
+    EXPECT_NE(this->Store().GetDraftBitmap(image, 0), nullptr);
+}
+
 TYPED_TEST_P(ImageRecordsContract, TheFinalPictureReaderMakesTheFinalPictureForALargerCellOnAnyThread)
 {
     struct Case {
@@ -435,6 +470,7 @@ REGISTER_TYPED_TEST_SUITE_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage
                             PicturesComeBackAtTheirSizes,
                             TheFinalPictureReaderMakesTheFinalPictureForALargerCellOnAnyThread,
                             TheFinalPictureOfAKeyedLinkedPictureIsTheViewsKeyedPicture,
-                            LinkedImagesReadTheirFile, TheDraftPictureReaderMakesTheStoredDraftOnAnyThread);
+                            LinkedImagesReadTheirFile, TheDraftPictureReaderMakesTheStoredDraftOnAnyThread,
+                            AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsImage);
 
 } // namespace imagetest
