@@ -6,7 +6,9 @@
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
+#include "foundation/comerror.h"
 #include "foundation/geometry.h"
+#include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "imaging/bitmapsources.h"
 
@@ -133,8 +135,19 @@ void CCheckImagesDlg::RunCheck()
             break;
         const CObjectID& image = images.at(i);
         m_status->setText(QStringLiteral("Image %1 of %2").arg(i + 1).arg(count));
-        m_image->SetPicture(m_document.GetDraftBitmap(image, 4));
-        const HRESULT result = m_document.IsImageReadable(image);
+        HRESULT result = S_OK;
+        try {
+            m_image->SetPicture(m_document.GetDraftBitmap(image, 4));
+            result = m_document.IsImageReadable(image);
+        } catch (const CMyException&) {
+            // A stored picture that no longer decodes is what the check is for: it is listed,
+            // and the check goes on.
+            m_image->SetPicture(nullptr);
+            result = E_CANNOT_OPEN_IMAGE_FILE;
+        } catch (const _com_error&) {
+            m_image->SetPicture(nullptr);
+            result = E_CANNOT_OPEN_IMAGE_FILE;
+        }
         if (FAILED(result))
             AddFailure(image, result);
         m_progress->setValue((i + 1) * 100 / count);

@@ -6,6 +6,7 @@
 #include "controls/gridctrl.h"
 #include "document/ui/checkimagesdlg.h"
 #include "support/screenshot.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QLabel>
@@ -102,6 +103,37 @@ TEST_P(CheckImages, StopKeepsTheRowsFoundAndTheLastPicture)
     EXPECT_EQ(dialog.GetProgress().value(), 33);
     EXPECT_FALSE(dialog.GetImageCtl().GetPicture().isNull());
     EXPECT_TRUE(dialog.GetExitButton().isEnabled());
+}
+
+// A stored draft that no longer decodes is listed as invalid and the check goes on to the end.
+TEST_P(CheckImages, AStoredDraftThatNoLongerDecodesIsListedAndTheCheckGoesOn)
+{
+    const QList<CObjectID> images = m_job->AddImages(3);
+    const CObjectID damaged = images[1];
+    if (GetParam().kind == CTheDocument::StoreSql) {
+        m_job->ExecSql(CStringA("UPDATE ImageBitmaps SET Thumbnail=LEFT(Thumbnail,LENGTH(Thumbnail) DIV 2) WHERE ImageID=") +
+                       damaged.toQString().toStdString());
+        m_job->Reopen();
+    } else {
+        const CStringW path = Document().GetPathName();
+        ASSERT_TRUE(Document().SaveFile());
+        ASSERT_TRUE(Document().CloseFile());
+        // The width in the head of the stored draft's picture no longer fits its pixels.
+        testsupport::patchStream(QString::fromStdU16String(path),
+                                 {QStringLiteral("@Images-Individual"), QLatin1Char('-') + damaged.toQString(),
+                                  QStringLiteral("@Bitmap-Draft")},
+                                 16, QByteArray("\x01\x01\0\0", 4));
+        ASSERT_TRUE(Document().OpenFile(path, 0));
+    }
+
+    CCheckImagesDlg dialog(Document());
+    dialog.RunCheck();
+    const CGridCtrl& grid = dialog.GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 2);
+    EXPECT_EQ(grid.GetItemText(1, 2), QStringLiteral("Invalid"));
+    EXPECT_EQ(dialog.GetStatus().text(), QStringLiteral("Image 3 of 3"));
+    EXPECT_TRUE(dialog.GetExitButton().isEnabled());
+    EXPECT_FALSE(dialog.GetStopButton().isEnabled());
 }
 
 TEST_P(CheckImages, AJobOfBlankImagesLeavesTheListEmptyAndExitEnabled)
