@@ -415,8 +415,17 @@ void CSheetDesignsDlg::SelectionChanged(CButtonListCtl* list, const QString& val
     } else if (list == m_plates) {
         if (CObjectID(value) == m_choice.PlateDesign)
             return;
-        if (!m_choice.PlateDesign.IsEmpty())
+        if (!m_choice.PlateDesign.IsEmpty()) {
+            // A box that does not read keeps the user on its plate, so the plate keeps
+            // what was typed instead of a zero.
+            if (!ReadNumbers()) {
+                m_filling = true;
+                m_plates->Select(m_choice.PlateDesign.toQString(), true);
+                m_filling = false;
+                return;
+            }
             m_arrangements[m_choice.PlateDesign] = ReadControls();
+        }
         ShowDesign(m_platePreview, value, false);
         m_choice.PlateDesign = CObjectID(value);
         FillControls(m_arrangements.Has(m_choice.PlateDesign) ? m_arrangements[m_choice.PlateDesign]

@@ -197,6 +197,27 @@ TEST_F(SheetDesignsDialog, ArrangementIsKeptPerPlateAndOnlyOkStoresIt)
     EXPECT_EQ(PlateArrangements().Entries().at(CObjectID(u"wallet")).Across, 5);
 }
 
+TEST_F(SheetDesignsDialog, ABoxThatDoesNotReadKeepsTheUserOnItsPlateAndSaysWhy)
+{
+    D dialog(m_document, PlainChoice(), false);
+    Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("4"));
+    Control<QLineEdit>(dialog, D::IdLeft)->setText(QStringLiteral("abc"));
+    {
+        testsupport::AnsweringPrompt prompt;
+        dialog.plateList()->Select(QStringLiteral("wallet"), true); // tells the dialog as a click does
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("\"abc\" in \"Left\" is not a"))) << prompt.texts[0].toStdString();
+    }
+    EXPECT_EQ(dialog.plateList()->GetSelectedValue(), QStringLiteral("plate4x6"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, D::IdLeft)->text(), QStringLiteral("abc")) << "what was typed stays to be mended";
+
+    Control<QLineEdit>(dialog, D::IdLeft)->setText(QStringLiteral("0.75"));
+    Choose(dialog, dialog.plateList(), QStringLiteral("wallet"));
+    Choose(dialog, dialog.plateList(), QStringLiteral("plate4x6"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, D::IdAcross)->text(), QStringLiteral("4"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, D::IdLeft)->text(), QStringLiteral("0.75"));
+}
+
 TEST_F(SheetDesignsDialog, MissingPlateShowsAnEmptyPreview)
 {
     D dialog(m_document, PlainChoice(), false);
