@@ -583,6 +583,13 @@ bool CPortalUpload::SendJob(const CPortalUploadSettings& settings)
     return Succeeded(answer);
 }
 
+namespace {
+QString UnreadPicture(const QString& name)
+{
+    return Tr("The picture of image %1 could not be read from the job file.").arg(name);
+}
+} // namespace
+
 bool CPortalUpload::SendImages(CProgress* progress)
 {
     const CPortalResponse list =
@@ -625,13 +632,17 @@ bool CPortalUpload::SendImages(CProgress* progress)
         if (CDraftPictureReader reader = m_document.GetDraftPictureReader(image)) {
             work = [reader = std::move(reader), budget, name] {
                 ovuImage::ImagePtr draft;
+                // The rest of the job's pictures are fine: which one failed, and why where the
+                // store says it in words, is what the user can act on.
+                PortalPicture unread;
                 try {
                     draft = reader();
+                } catch (const CMyException& error) {
+                    unread.failure = error.code == E_CANNOT_OPEN_IMAGE_FILE ? UserErrorText(QString::fromUtf8(error.what()))
+                                                                            : UnreadPicture(name);
+                    return unread;
                 } catch (...) {
-                    // The rest of the job's pictures are fine: which one failed is what the
-                    // user can act on.
-                    PortalPicture unread;
-                    unread.failure = Tr("The picture of image %1 could not be read from the job file.").arg(name);
+                    unread.failure = UnreadPicture(name);
                     return unread;
                 }
                 return EncodePortalPicture(draft, budget, name);

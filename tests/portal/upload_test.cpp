@@ -440,7 +440,9 @@ TEST_F(UploadOrderTest, APictureThatCannotBeReadIsNamedAndNoLaterPictureGoes)
     CancellingProgress never(1000);
     EXPECT_FALSE(upload.SendImages(&never));
     EXPECT_FALSE(upload.IsCancelled());
-    EXPECT_EQ(upload.ErrorText(), QStringLiteral("The picture of image p5 could not be read from the job file."));
+    // The store's own words name the image and say what is wrong with its picture.
+    EXPECT_EQ(upload.ErrorText().toStdString(),
+              "The stored picture of image 8 (\"p5.jpg\") is damaged: its stored pixels are cut short or damaged.");
     QList<QByteArray> lines{"GET /orvalline/jobs/" + Key() + "/images"};
     const QList<CObjectID> images = d.GetAllImages();
     for (int i = 0; i < images.size() && Q(d.GetImageFileName(images[i], false)) != QStringLiteral("p5"); ++i)
