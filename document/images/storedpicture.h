@@ -4,7 +4,7 @@
 // bytes a store read: a picture file or the engine's own form.
 
 #include "document/images/imagerecord.h"
-#include "imaging/ovuimage.h"
+#include "document/store/storedpicturebytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +12,3 @@
 // How a refusal names the stored picture of the image: by its number and the name of the
 // file it came from, 'The stored picture of image 3 ("IMG_0007.jpg")'.
 QString StoredPictureName(const CImageRecord& record);
-
-// The picture the bytes decode to. Bytes that do not decode raise CMyException
-// E_CANNOT_OPEN_IMAGE_FILE in words that start with `name` and say what is wrong, as a linked
-// file that does not load is refused.
-ovuImage::ImagePtr DecodeStoredPicture(QByteArray bytes, const QString& name);

@@ -1,6 +1,7 @@
 #include "document/resources/backgroundssql.h"
 
 #include "document/resources/bitmapkey.h"
+#include "document/resources/bitmaprecord.h"
 #include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
@@ -124,7 +125,20 @@ ovuImage::ImagePtr CBackgroundsSql::GetBackgroundBitmap(const CObjectID& backgro
 ovuImage::ImagePtr CBackgroundsSql::GetCachedBackgroundBitmap(const CObjectID& background)
 {
     if (!m_full.Contains(background)) {
-        ovuImage::ImagePtr picture = LoadBackgroundFromAuxiliary(background);
+        ovuImage::ImagePtr picture;
+        try {
+            picture = LoadBackgroundFromAuxiliary(background);
+        } catch (const CMyException& damaged) {
+            // A copy that no longer decodes gives way to the picture's own file; without
+            // one, the copy's words say what is wrong.
+            if (damaged.code != E_CANNOT_OPEN_IMAGE_FILE)
+                throw;
+            try {
+                picture = LoadBackgroundFromSource(background);
+            } catch (const CMyException&) {
+                throw damaged;
+            }
+        }
         if (!picture)
             picture = LoadBackgroundFromSource(background);
         if (picture) {
@@ -138,7 +152,9 @@ ovuImage::ImagePtr CBackgroundsSql::GetCachedBackgroundBitmap(const CObjectID& b
 
 ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromAuxiliary(const CObjectID& background)
 {
-    return ReadAuxiliaryPicture(m_context, kSelectCopyPerJob, kSelectCopyShared, {AuxiliaryId(background)});
+    return ReadAuxiliaryPicture(m_context, kSelectCopyPerJob, kSelectCopyShared, {AuxiliaryId(background)}, [&] {
+        return StoredResourcePictureName("background", GetBackgroundCode(background));
+    });
 }
 
 // The picture's own file: its source path when that is absolute and loads, else the first

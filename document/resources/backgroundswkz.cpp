@@ -95,7 +95,8 @@ ovuImage::ImagePtr CBackgroundsWkz::LoadBackgroundBitmap(const CObjectID& id, bo
     const StreamPtr stream = m_context.OpenStream(storage, name, false);
     ArchiveStream ar(stream);
     CheckStoreSchema(ar, __LINE__);
-    return ReadBitmapRecordBody(ar, stream.get(), full);
+    return ReadBitmapRecordBody(ar, stream.get(), full,
+                                StoredResourcePictureName("background", GetBackgroundCode(id)));
 }
 
 ovuImage::ImagePtr CBackgroundsWkz::GetBackgroundBitmap(const CObjectID& background, int kind)

@@ -4,6 +4,8 @@
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "imaging/picturerefusal.h"
 #include "platform/storage/storageapi.h"
 
 namespace {
@@ -57,7 +59,7 @@ void WriteBitmapRecord(const std::shared_ptr<IStream>& stream, bool previewOnly,
     ar.Seek(end, 0);
 }
 
-ovuImage::ImagePtr ReadBitmapRecordBody(Archive& ar, IStream* stream, bool full)
+ovuImage::ImagePtr ReadBitmapRecordBody(Archive& ar, IStream* stream, bool full, const QString& name)
 {
     ovuImage::ImagePtr picture;
     if (FAILED(ovuImage::CreateImage(&picture)) || !picture)
@@ -74,6 +76,17 @@ ovuImage::ImagePtr ReadBitmapRecordBody(Archive& ar, IStream* stream, bool full)
     }
     std::shared_ptr<ovuImage::IImageExtended> ext;
     Check(ovuImage::QueryInterface(picture, &ext));
-    Check(ext->LoadFromStream(stream, 0));
+    const HRESULT hr = ext->LoadFromStream(stream, 0);
+    if (FAILED(hr) && size > 0)
+        throw CMyException(E_CANNOT_OPEN_IMAGE_FILE, ovuImage::TakeNamedPictureRefusal(hr, name).sentence);
+    Check(hr);
     return picture;
+}
+
+QString StoredResourcePictureName(const char* kind, const CStringW& code)
+{
+    const QString file = GetPathFileName(QString::fromStdU16String(code));
+    if (file.isEmpty())
+        return QStringLiteral("The stored picture of a %1").arg(QLatin1String(kind));
+    return QStringLiteral("The stored picture of %1 \"%2\"").arg(QLatin1String(kind), file);
 }

@@ -25,8 +25,14 @@ QString ObjectStreamName(const CObjectID& id);
 void WriteBitmapRecord(const std::shared_ptr<IStream>& stream, bool previewOnly, const ovuImage::ImagePtr& picture,
                        DWORD previewBudget);
 
+// How a refusal names the stored picture of a background or a mask, by the kind and the code
+// the user knows it by: 'The stored picture of background "sea.jpg"'.
+QString StoredResourcePictureName(const char* kind, const CStringW& code);
+
 // Reads the rest of a record whose schema word the caller has read and checked: the preview,
 // or (full) the picture after it, loaded at the stream's position. Short reads raise
 // Archive::EndOfFile; no picture object raises CMyException E_CANNOT_CREATE_BITMAP; a
-// picture that does not load raises the engine's failure as `_com_error`.
-ovuImage::ImagePtr ReadBitmapRecordBody(Archive& ar, IStream* stream, bool full);
+// picture whose bytes do not load raises CMyException E_CANNOT_OPEN_IMAGE_FILE in words that
+// start with `name` and say what is wrong; a record that holds no picture raises the engine's
+// failure as `_com_error`.
+ovuImage::ImagePtr ReadBitmapRecordBody(Archive& ar, IStream* stream, bool full, const QString& name);

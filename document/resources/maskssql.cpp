@@ -4,6 +4,7 @@
 
 #include "document/resources/maskssql.h"
 
+#include "document/resources/bitmaprecord.h"
 #include "document/resources/bitmapkey.h"
 #include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
@@ -100,7 +101,16 @@ ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool
         return cache.Get(mask, step);
     ovuImage::ImagePtr picture;
     if (full) {
-        picture = ReadAuxiliaryPicture(m_context, kSelectFullPerJob, kSelectFullShared, {sql::IdValue(mask)});
+        // A mask whose copy no longer decodes is no mask, as on a job file: the image shows
+        // unmasked.
+        try {
+            picture = ReadAuxiliaryPicture(m_context, kSelectFullPerJob, kSelectFullShared, {sql::IdValue(mask)},
+                                           [&] { return StoredResourcePictureName("mask", GetMaskCode(mask)); });
+        } catch (const CMyException& damaged) {
+            if (damaged.code != E_CANNOT_OPEN_IMAGE_FILE)
+                throw;
+            return nullptr;
+        }
         if (picture)
             TurnMaskPicture(*picture, step);
     } else {

@@ -118,7 +118,7 @@ ovuImage::ImagePtr CMasksWkz::ReadMaskImage(const CObjectID& mask, bool full)
     ArchiveStream ar(stream);
     if ((ar.ReadSchema() >> 8) != 1)
         return nullptr;
-    return ReadBitmapRecordBody(ar, stream.get(), full);
+    return ReadBitmapRecordBody(ar, stream.get(), full, StoredResourcePictureName("mask", GetMaskCode(mask)));
 }
 
 ovuImage::ImagePtr CMasksWkz::GetMaskImage(const CObjectID& mask, int step, bool full)

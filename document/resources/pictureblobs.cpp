@@ -1,6 +1,8 @@
 #include "document/resources/pictureblobs.h"
 
+#include "document/resources/bitmaprecord.h"
 #include "document/store/sqlstorecontext.h"
+#include "document/store/storedpicturebytes.h"
 #include "platform/storage/bytestreams.h"
 #include "sql/rows.h"
 #include "sql/statementcache.h"
@@ -68,7 +70,8 @@ std::map<CStringW, CObjectID> ReadKeyMap(CSqlStoreContext& context, const sql::S
 }
 
 ovuImage::ImagePtr ReadAuxiliaryPicture(CSqlStoreContext& context, const sql::Statement& perJob,
-                                        const sql::Statement& shared, const sql::Params& values)
+                                        const sql::Statement& shared, const sql::Params& values,
+                                        const std::function<QString()>& name)
 {
     if (!context.HasAuxiliary())
         return nullptr;
@@ -78,7 +81,10 @@ ovuImage::ImagePtr ReadAuxiliaryPicture(CSqlStoreContext& context, const sql::St
     const sql::Statement& select = auxiliary->IsPerJob() ? perJob : shared;
     const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary->Prepare(select.Text());
     const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, values);
-    return PictureFromBlob(sql::Result::GetSingleValue(rows.get()));
+    const sql::Value cell = sql::Result::GetSingleValue(rows.get());
+    if (cell.GetType() != sql::Value::Blob || cell.BlobMember().isEmpty())
+        return nullptr;
+    return DecodeStoredPicture(cell.BlobMember(), name());
 }
 
 void WriteAuxiliary(CSqlStoreContext& context, bool create, const sql::Statement& perJob,

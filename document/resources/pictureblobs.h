@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 
 class CSqlStoreContext;
@@ -62,9 +63,11 @@ std::map<CStringW, CObjectID> ReadKeyMap(CSqlStoreContext& context, const sql::S
 // The auxiliary database keeps one job's pictures (a job's own file) or every job's (the
 // companion database); each statement comes in a form for each.
 // The picture in the first cell the select gives; null when the job has no auxiliary
-// database, it cannot be opened, or the cell holds no picture.
+// database, it cannot be opened, or the cell holds no bytes. Bytes that no longer decode are
+// refused in words that start with what `name` gives (asked only then).
 ovuImage::ImagePtr ReadAuxiliaryPicture(CSqlStoreContext& context, const sql::Statement& perJob,
-                                        const sql::Statement& shared, const sql::Params& values);
+                                        const sql::Statement& shared, const sql::Params& values,
+                                        const std::function<QString()>& name);
 // Runs the write; nothing when the job has no auxiliary database or it cannot be opened
 // (made first when `create`).
 void WriteAuxiliary(CSqlStoreContext& context, bool create, const sql::Statement& perJob,

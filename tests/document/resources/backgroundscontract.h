@@ -10,6 +10,8 @@
 // GetBackgrounds, removing, where full pictures come from) is in the store tests.
 
 #include "document/core/document.h"
+#include "document/resources/backgroundpictures.h"
+#include "document/store/onerror.h"
 #include "foundation/myexception.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
@@ -231,6 +233,38 @@ TYPED_TEST_P(BackgroundsContract, ThePreviewIsReducedAndTheCachedPictureIsTheWho
     EXPECT_EQ(store.GetCachedBackgroundBitmap(id), full);
 }
 
+// A whole picture whose stored bytes no longer decode is refused in words that name the
+// background and say what is wrong; the user who asks for it is told, and it is left out.
+TYPED_TEST_P(BackgroundsContract, AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsBackground)
+{
+    const CObjectID id = this->Add(Pattern(640, 480, 4), u"D:\\Backdrops\\Blue sky.jpg");
+    DamageStoredBackground(*this->m_maker, id);
+
+    try {
+        this->Store().GetCachedBackgroundBitmap(id);
+        ADD_FAILURE() << "the damaged picture was read";
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.code, E_CANNOT_OPEN_IMAGE_FILE);
+        const QString text = QString::fromLocal8Bit(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The stored picture of background \"Blue sky.jpg\" is damaged: ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+    }
+
+    struct Declining : OnError {
+        bool HandleError(const QString& message) override
+        {
+            asked.append(message);
+            return false;
+        }
+        QStringList asked;
+    } user;
+    EXPECT_EQ(resources::GetCachedBackgroundBitmap(this->Store(), id, user), nullptr);
+    EXPECT_EQ(user.asked, QStringList{QStringLiteral("Cannot access background image file D:\\Backdrops\\Blue sky.jpg")});
+    // The preview before it is whole.
+    EXPECT_NE(this->Store().GetBackgroundBitmap(id, 2), nullptr);
+}
+
 TYPED_TEST_P(BackgroundsContract, EverythingComesBackAfterTheJobIsReopened)
 {
     const QImage wide = Pattern(640, 480, 5);
@@ -269,6 +303,7 @@ REGISTER_TYPED_TEST_SUITE_P(BackgroundsContract, TheSamePictureAddedTwiceIsOneBa
                             AGivenKeyFindsItsBackgroundAgainAndKeepsTheFirstCode,
                             BackgroundsAreFoundByTheirCodeAndUnknownOnesHaveNone,
                             ThePreviewIsReducedAndTheCachedPictureIsTheWholeOne,
-                            EverythingComesBackAfterTheJobIsReopened);
+                            EverythingComesBackAfterTheJobIsReopened,
+                            AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsBackground);
 
 } // namespace backgroundtest

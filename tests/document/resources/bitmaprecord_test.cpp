@@ -7,6 +7,7 @@
 #include "document/store/documentruntime.h"
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
+#include "foundation/myexception.h"
 #include "platform/storage/storageapi.h"
 #include "support/testsupport.h"
 
@@ -64,7 +65,7 @@ ovuImage::ImagePtr ReadRecord(const StreamPtr& stream, bool full)
     ar.Seek(0, 0);
     if ((ar.ReadSchema() >> 8) != 1)
         throw Archive::BadSchema("test", __LINE__);
-    return ReadBitmapRecordBody(ar, stream.get(), full);
+    return ReadBitmapRecordBody(ar, stream.get(), full, QStringLiteral("The stored picture of background \"a.jpg\""));
 }
 
 TEST(BitmapRecord, ARecordWithoutAPictureIsTheSchemaAndTwoZeroSizes)
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, BitmapRecords,
                          ::testing::Values(RecordCase{"preview and picture", false},
                                            RecordCase{"preview only", true}));
 
-// Cut inside a size word: EndOfFile; inside a picture: the engine's failure. Reading the
+// Cut inside a size word: EndOfFile; inside a picture: refused in words naming it. Reading the
 // preview needs the record up to the preview's end, the picture all of it.
 TEST(BitmapRecord, ARecordCutAnywhereIsNeverReadAsAPicture)
 {
@@ -138,6 +139,11 @@ TEST(BitmapRecord, ARecordCutAnywhereIsNeverReadAsAPicture)
             } catch (const Archive::EndOfFile&) {
                 refused = true;
             } catch (const _com_error&) {
+                refused = true;
+            } catch (const CMyException& e) {
+                EXPECT_EQ(e.code, E_CANNOT_OPEN_IMAGE_FILE);
+                EXPECT_TRUE(QString::fromLocal8Bit(e.what()).startsWith(QStringLiteral("The stored picture of background \"a.jpg\" ")))
+                    << e.what();
                 refused = true;
             }
             EXPECT_TRUE(refused) << "full " << full;
