@@ -81,8 +81,10 @@ ovuImage::ImagePtr FromRecord(QByteArray& bytes, bool full)
         ArchiveStream ar(stream);
         if (ar.ReadSchema() >> 8 != 1)
             return nullptr;
-        return ReadBitmapRecordBody(ar, stream.get(), full);
+        return ReadBitmapRecordBody(ar, stream.get(), full, QStringLiteral("The stored picture"));
     } catch (const Archive::Exception&) {
+    } catch (const CMyException&) {
+        // a picture that does not load, refused in words
     } catch (const _com_error&) {
         // a picture that does not load: the engine's failure, as documented
     }
