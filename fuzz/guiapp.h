@@ -1,6 +1,6 @@
 #pragma once
 
-// For the targets that read pictures and draw without widgets: one application for the
+// For the targets that read pictures or draw texts without widgets: one application for the
 // whole run, off screen.
 
 #include <QGuiApplication>

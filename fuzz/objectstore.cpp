@@ -5,6 +5,7 @@
 // A read may only fail with an HRESULT; an object that reads must store and read back to
 // the same bytes, and must parse and draw.
 
+#include "guiapp.h"
 #include "fuzzsupport.h"
 #include "imaging/objects/objectstore.h"
 #include "platform/storage/bytestreams.h"
@@ -12,7 +13,6 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -116,21 +116,6 @@ void ReadThroughStore(const QByteArray& payload)
 }
 
 } // namespace
-
-// The offscreen platform's screen objects live until exit, held where the leak checker
-// does not look.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    // Texts and barcodes draw with fonts, which need a GUI application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

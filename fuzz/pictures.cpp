@@ -4,11 +4,11 @@
 // A read may only fail with an HRESULT; a picture that reads must save and read back to
 // the same pixels, and a vector that reads must save, read back and draw.
 
+#include "guiapp.h"
 #include "fuzzsupport.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -70,21 +70,6 @@ void CheckVector(QByteArray input)
 }
 
 } // namespace
-
-// The offscreen platform's screen objects live until exit, held where the leak checker
-// does not look.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    // QtSvg draws text with fonts, which need a GUI application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
