@@ -7,8 +7,8 @@
 // a saved job, as a print or an export reads it, the picture file linked) against the least
 // any reader of the file pays (FloorFromFile): a new picture allocated as the program
 // allocates its pictures, each pixel written into it once from the file's bytes, which every
-// core reads for its band of rows (a BMP file), or which libjpeg-turbo decodes into it (a
-// JPEG file, whose bytes only one core can decode). The engine's two ways from the file,
+// core reads for its band of rows (a BMP file), or which libjpeg-turbo decodes into it on
+// every core, a decoder for each band of rows (a JPEG file). The engine's two ways from the file,
 // against the same FloorFromFile: LoadKeyedFromFile reads the file and keys it at once (its
 // matte handed out), ReadThenKeyFromFile reads it first and keys it after. The file cases run
 // on a 24-bit BMP file (0) and a JPEG file of quality 92 (1) of the same picture.
@@ -25,6 +25,7 @@
 #include "document/core/document.h"
 #include "document/core/documentwkz.h"
 #include "document/store/chromakey.h"
+#include "imaging/jpegdecoder.h"
 #include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
@@ -270,50 +271,97 @@ struct JpegFailure {
     std::jmp_buf jump;
 };
 
-// The floor of the path from a JPEG file: its bytes read and decoded by libjpeg-turbo
+// One decoder of a JPEG file in memory, its failures caught.
+class FloorDecoder {
+public:
+    explicit FloorDecoder(const QByteArray& bytes)
+    {
+        m_info.err = jpeg_std_error(&m_failure.manager);
+        m_failure.manager.error_exit = [](j_common_ptr common) {
+            std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
+        };
+        jpeg_create_decompress(&m_info);
+        jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+    }
+    ~FloorDecoder() { jpeg_destroy_decompress(&m_info); }
+    FloorDecoder(const FloorDecoder&) = delete;
+    FloorDecoder& operator=(const FloorDecoder&) = delete;
+
+    // The rows of MCUs one band starts at; zero when the file does not read.
+    int RowsPerBand()
+    {
+        if (setjmp(m_failure.jump))
+            return 0;
+        jpeg_read_header(&m_info, TRUE);
+        return m_info.max_v_samp_factor * DCTSIZE;
+    }
+
+    // Rows first .. end - 1 straight into the pixels, the entropy data before them passed over.
+    bool Band(uchar* bits, qsizetype bytesPerLine, QSize size, int first, int end)
+    {
+        if (setjmp(m_failure.jump))
+            return false;
+        jpeg_read_header(&m_info, TRUE);
+        m_info.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&m_info);
+        if (int(m_info.output_width) != size.width() || int(m_info.output_height) != size.height())
+            return false;
+        if (first > 0)
+            jpeg_skip_scanlines(&m_info, JDIMENSION(first));
+        while (int(m_info.output_scanline) < end) {
+            JSAMPROW rows[16];
+            const int at = int(m_info.output_scanline);
+            const int count = std::min(16, end - at);
+            for (int i = 0; i < count; ++i)
+                rows[i] = bits + qsizetype(at + i) * bytesPerLine;
+            jpeg_read_scanlines(&m_info, rows, JDIMENSION(count));
+        }
+        if (end == size.height())
+            jpeg_finish_decompress(&m_info);
+        return true;
+    }
+
+private:
+    jpeg_decompress_struct m_info{};
+    JpegFailure m_failure{};
+};
+
+// The floor of the path from a JPEG file: its bytes read, then decoded by libjpeg-turbo
 // straight into a new picture allocated as the engine allocates its pictures, each pixel
-// written once, by the decoder.
+// written once, by a decoder on every core for its band of rows of MCUs (each passes over the
+// entropy data up to its band, which only one core can decode from the start).
 bool FloorPassFromJpeg(const QString& file, QSize size)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = in.readAll();
+    const int rowsPerBand = FloorDecoder(bytes).RowsPerBand();
+    if (rowsPerBand <= 0)
+        return false;
     QImage pixels = ovuImage::NewPixels(size, QImage::Format_RGB32);
-    jpeg_decompress_struct info{};
-    JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
-    };
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
-    if (int(info.output_width) != size.width() || int(info.output_height) != size.height()) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
     uchar* const bits = pixels.bits();
     const qsizetype bytesPerLine = pixels.bytesPerLine();
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION first = info.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = bits + qsizetype(first + i) * bytesPerLine;
-        jpeg_read_scanlines(&info, rows, count);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    // The engine's plan of the bands: the later ones smaller, by what passing over the data
+    // before them costs, so that all end about at once.
+    const std::vector<int> starts = ovuImage::JpegBandStarts(
+        (size.height() + rowsPerBand - 1) / rowsPerBand, qint64(size.width()) * size.height(), bytes.size(),
+        int(std::max(1u, std::thread::hardware_concurrency())));
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (std::size_t band = 0; band + 1 < starts.size(); ++band)
+        threads.emplace_back([&, band] {
+            FloorDecoder decoder(bytes);
+            if (!decoder.Band(bits, bytesPerLine, size, starts[band] * rowsPerBand,
+                              std::min(size.height(), starts[band + 1] * rowsPerBand)))
+                failed = true;
+        });
+    for (std::thread& t : threads)
+        t.join();
     benchmark::DoNotOptimize(pixels.constBits());
     benchmark::ClobberMemory();
-    return true;
+    return !failed;
 }
 
 void FloorFromFile(benchmark::State& state)

@@ -492,8 +492,9 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
         return Refused(BmpOutcome::Unsupported);
     const QSize size(layout.width, layout.height);
     QImage decoded = NewPixels(size, FormatOf(layout));
-    QImage keyedMatte = keyer ? NewPixels(size, QImage::Format_Grayscale8) : QImage();
-    if (decoded.isNull() || (keyer && keyedMatte.isNull()))
+    // Without a matte asked for, each row's matte goes to a row of the worker's own.
+    QImage keyedMatte = keyer && matte ? NewPixels(size, QImage::Format_Grayscale8) : QImage();
+    if (decoded.isNull() || (keyer && matte && keyedMatte.isNull()))
         return Refused(BmpOutcome::OutOfMemory);
     if (!palette.isEmpty())
         decoded.setColorTable(palette);
@@ -516,14 +517,15 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
     // Rows are taken before the threads start, so that no thread detaches them.
     uchar* const bits = decoded.bits();
     const qsizetype bytesPerLine = decoded.bytesPerLine();
-    uchar* const matteBits = keyer ? keyedMatte.bits() : nullptr;
-    const qsizetype matteBytesPerLine = keyer ? keyedMatte.bytesPerLine() : 0;
+    uchar* const matteBits = keyer && matte ? keyedMatte.bits() : nullptr;
+    const qsizetype matteBytesPerLine = matteBits ? keyedMatte.bytesPerLine() : 0;
     const qint64 rowBytes = (qint64(layout.width) * layout.bits + 7) / 8;
     const int chunkRows = int(std::max<qint64>(1, kChunkBytes / layout.stride));
     std::atomic<bool> failed{false}, badIndex{false};
     ParallelRows(layout.height, qint64(layout.width) * layout.height, [&](int first, int end) {
         std::vector<char> chunk;
         std::vector<QRgb> row(keyer ? std::size_t(layout.width) : 0);
+        std::vector<uchar> rowMatte(keyer && !matteBits ? std::size_t(layout.width) : 0);
         for (int top = first; top < end && !failed && !badIndex; top += chunkRows) {
             const int count = std::min(chunkRows, end - top);
             // The file rows of picture rows top .. top + count - 1 lie together, in the
@@ -552,7 +554,8 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
                     break;
                 }
                 if (keyer)
-                    keyer->KeyRow(made, out, matteBits + qsizetype(y) * matteBytesPerLine, layout.width);
+                    keyer->KeyRow(made, out, matteBits ? matteBits + qsizetype(y) * matteBytesPerLine : rowMatte.data(),
+                                  layout.width);
             }
         }
     });

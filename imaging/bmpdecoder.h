@@ -45,8 +45,9 @@ BmpResult DecodeBmp(QFile& file, QImage* pixels);
 BmpResult DecodeBmp(const QByteArray& bytes, QImage* pixels);
 // Uncompressed 24- and 32-bit files keyed by the keyer as they are read: each row is keyed
 // by the core that read it while the row is in its cache, into pixels and a matte written
-// once, which are what ApplyProfileKey makes of the pixels DecodeBmp reads. Unsupported for
-// other kinds and for a keyer that cannot key rows alone.
+// once, which are what ApplyProfileKey makes of the pixels DecodeBmp reads; without `matte`
+// none is made (a keyer that puts it into alpha needs none). Unsupported for other kinds and
+// for a keyer that cannot key rows alone.
 BmpResult DecodeBmpKeyed(QFile& file, const ProfileRowKeyer& keyer, QImage* pixels, QImage* matte);
 
 // The picture's size from the file's first bytes (at most kBmpHeadBytes of them), the file

@@ -5,9 +5,15 @@
 #include <QSize>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
@@ -24,6 +30,9 @@ constexpr int kRowBatch = 16;
 // for these; other eighths would decode more slowly than the whole picture.
 constexpr unsigned kDenominators[] = {8, 4, 2, 1};
 
+// Smaller pictures are decoded by one decoder: more would cost more to start than they save.
+constexpr qint64 kBandedPixels = qint64(1) << 20;
+
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr J_COLOR_SPACE kRgb32Order = JCS_EXT_BGRA; // the A forms fill the fourth byte with 0xFF
 #else
@@ -35,6 +44,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     // The entropy data ran out before every block of the scan was read.
     bool dataRanOut;
+    bool warned; // any warning at all
 };
 
 struct SourceManager {
@@ -54,8 +64,12 @@ void ErrorExit(j_common_ptr info)
 // noted, so that a file cut short can be told from a whole one.
 void EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
-        reinterpret_cast<ErrorManager*>(info->err)->dataRanOut = true;
+    if (level >= 0)
+        return;
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    error->warned = true;
+    if (info->err->msg_code == JWRN_HIT_MARKER)
+        error->dataRanOut = true;
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -106,10 +120,7 @@ class Decompression {
 public:
     explicit Decompression(JpegBytes& bytes) : m_source(std::make_unique<SourceManager>())
     {
-        m_info.err = jpeg_std_error(&m_error.mgr);
-        m_error.mgr.error_exit = ErrorExit;
-        m_error.mgr.emit_message = EmitMessage;
-        m_error.dataRanOut = false;
+        SetUpErrors();
         m_source->mgr.init_source = InitSource;
         m_source->mgr.fill_input_buffer = FillInputBuffer;
         m_source->mgr.skip_input_data = SkipInputData;
@@ -121,6 +132,8 @@ public:
         m_source->readFailed = false;
         m_source->endReached = false;
     }
+    // Over bytes in memory, which must outlive it.
+    explicit Decompression(const QByteArray& bytes) : m_memory(&bytes) { SetUpErrors(); }
     ~Decompression()
     {
         if (m_created)
@@ -135,8 +148,62 @@ public:
             return false;
         jpeg_create_decompress(&m_info);
         m_created = true;
-        m_info.src = &m_source->mgr;
+        if (m_memory)
+            jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(m_memory->constData()),
+                         static_cast<unsigned long>(m_memory->size()));
+        else
+            m_info.src = &m_source->mgr;
         return jpeg_read_header(&m_info, TRUE) == JPEG_HEADER_OK;
+    }
+
+    // Whether the picture can be decoded in bands by decoders of its own: colour in one scan,
+    // decoded whole, which then gives the pixels the single decoder gives. Asked after the
+    // header is read.
+    bool DecodesInBands()
+    {
+        if (setjmp(m_error.jump))
+            return false;
+        return (m_info.jpeg_color_space == JCS_YCbCr || m_info.jpeg_color_space == JCS_RGB) &&
+               !jpeg_has_multiple_scans(&m_info);
+    }
+
+    // Rows first .. end - 1 into the pixels, the entropy data before them read and passed
+    // over; each batch of rows made into `scratch` and handed to `taken` where it is given.
+    // False on any error or warning: the band is not what the whole decoding would make.
+    bool DecodeBand(uchar* bits, qsizetype bytesPerLine, int first, int end, const JpegRowsTaken* taken,
+                    std::vector<QRgb>* scratch)
+    {
+        if (setjmp(m_error.jump))
+            return false;
+        m_info.out_color_space = kRgb32Order;
+        jpeg_start_decompress(&m_info);
+        const int width = int(m_info.output_width);
+        if (first > 0 && jpeg_skip_scanlines(&m_info, JDIMENSION(first)) != JDIMENSION(first))
+            return false;
+        JSAMPROW rows[kRowBatch];
+        QRgb* into[kRowBatch];
+        while (int(m_info.output_scanline) < end && !m_error.warned) {
+            const int at = int(m_info.output_scanline);
+            const int count = std::min(kRowBatch, end - at);
+            for (int i = 0; i < count; ++i) {
+                into[i] = reinterpret_cast<QRgb*>(bits + qsizetype(at + i) * bytesPerLine);
+                rows[i] = taken ? reinterpret_cast<JSAMPROW>(scratch->data() + std::size_t(i) * std::size_t(width))
+                                : reinterpret_cast<JSAMPROW>(into[i]);
+            }
+            const int got = int(jpeg_read_scanlines(&m_info, rows, JDIMENSION(count)));
+            if (got <= 0)
+                return false;
+            if (taken && !m_error.warned) {
+                const QRgb* made[kRowBatch];
+                for (int i = 0; i < got; ++i)
+                    made[i] = reinterpret_cast<const QRgb*>(rows[i]);
+                (*taken)(made, into, at, got);
+            }
+        }
+        // The last band reads to the end of the file, as the whole decoding does.
+        if (end == int(m_info.output_height) && !m_error.warned)
+            jpeg_finish_decompress(&m_info);
+        return !m_error.warned;
     }
 
     bool OutputSize(unsigned denominator, QSize* size)
@@ -209,9 +276,19 @@ public:
     bool OutOfMemory() const { return m_error.mgr.msg_code == JERR_OUT_OF_MEMORY; }
 
 private:
+    void SetUpErrors()
+    {
+        m_info.err = jpeg_std_error(&m_error.mgr);
+        m_error.mgr.error_exit = ErrorExit;
+        m_error.mgr.emit_message = EmitMessage;
+        m_error.dataRanOut = false;
+        m_error.warned = false;
+    }
+
     jpeg_decompress_struct m_info{};
     ErrorManager m_error{};
     std::unique_ptr<SourceManager> m_source;
+    const QByteArray* m_memory = nullptr;
     bool m_created = false;
 };
 
@@ -277,6 +354,87 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
         return Failure(decompression);
     if (decompression.CutShort())
         return JpegOutcome::CutShort;
+    *pixels = std::move(decoded);
+    return JpegOutcome::Decoded;
+}
+
+std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int cores)
+{
+    // What passing over the entropy data costs of the whole decoding, by the file's bytes
+    // against its pixels (libjpeg-turbo on an x86-64 core: about 0.08 ns a pixel and 8 ns a
+    // byte to pass over, 0.9 ns a pixel and 1 ns a byte for the rest).
+    const double over = 0.08 * double(pixels) + 8.0 * double(bytes);
+    const double rest = 0.9 * double(pixels) + 1.0 * double(bytes);
+    const double share = std::clamp(over / (over + rest), 0.01, 0.99);
+    // Band k takes its rows in about the time band k - 1 takes its own and the passing over of
+    // them: each band is (1 - share) of the one before, and all end about at once.
+    const int bands = std::clamp(cores, 1, std::max(1, units));
+    const double first = share / (1 - std::pow(1 - share, bands));
+    std::vector<int> starts{0};
+    double at = 0, size = first;
+    for (int band = 1; band < bands; ++band) {
+        at += size;
+        size *= 1 - share;
+        const int start = int(std::lround(at * units));
+        if (start > starts.back() && start < units)
+            starts.push_back(start);
+    }
+    starts.push_back(units);
+    return starts;
+}
+
+JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const JpegBandRows& bandRows)
+{
+    QSize size;
+    int rowsPerBand = 0; // the rows of one row of MCUs: bands start where the decoder can
+    {
+        Decompression header(bytes);
+        if (!header.ReadHeader() || !header.DecodesInBands())
+            return JpegOutcome::Unsupported;
+        const jpeg_decompress_struct& info = header.Info();
+        size = QSize(int(info.image_width), int(info.image_height));
+        rowsPerBand = info.max_v_samp_factor * DCTSIZE;
+    }
+    if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPicturePixels ||
+        qint64(size.width()) * size.height() < kBandedPixels)
+        return JpegOutcome::Unsupported;
+    QImage decoded = NewPixels(size, QImage::Format_RGB32);
+    if (decoded.isNull())
+        return JpegOutcome::OutOfMemory;
+    if (bandRows.sized && !bandRows.sized(size))
+        return JpegOutcome::OutOfMemory;
+    uchar* const bits = decoded.bits();
+    const qsizetype bytesPerLine = decoded.bytesPerLine();
+    const JpegRowsTaken* taken = bandRows.taken ? &bandRows.taken : nullptr;
+    std::atomic<bool> failed{false};
+    const std::vector<int> starts = JpegBandStarts((size.height() + rowsPerBand - 1) / rowsPerBand,
+                                                   qint64(size.width()) * size.height(), bytes.size(),
+                                                   int(std::max(1u, std::thread::hardware_concurrency())));
+    const auto decodeBand = [&](std::size_t band) {
+        try {
+            std::vector<QRgb> scratch(taken ? std::size_t(kRowBatch) * std::size_t(size.width()) : 0);
+            Decompression decoder(bytes);
+            const int first = starts[band] * rowsPerBand;
+            const int end = std::min(size.height(), starts[band + 1] * rowsPerBand);
+            if (failed || !decoder.ReadHeader() || !decoder.DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
+                failed = true;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    // The first band on this thread.
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t band = 1; band + 1 < starts.size(); ++band)
+            threads.emplace_back(decodeBand, band);
+    } catch (const std::system_error&) {
+        failed = true; // no thread to be had: the decoder alone does it
+    }
+    decodeBand(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failed)
+        return JpegOutcome::Unsupported;
     *pixels = std::move(decoded);
     return JpegOutcome::Decoded;
 }

@@ -1040,9 +1040,18 @@ bool ProfileRowKeyer::KeysRows() const
 void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width) const
 {
     const Prepared& prepared = *m_prepared;
-    KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in, out, matte, width);
-    if (m_matteAsAlpha)
-        MatteIntoAlphaRow(out, matte, width);
+    if (!m_matteAsAlpha) {
+        KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in, out, matte, width);
+        return;
+    }
+    // A piece of the row at a time, so that the pixels just keyed take their matte while they
+    // are in the core's first cache: a long row would have left it.
+    constexpr int kPiece = 1024;
+    for (int x = 0; x < width; x += kPiece) {
+        const int n = std::min(kPiece, width - x);
+        KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in + x, out + x, matte + x, n);
+        MatteIntoAlphaRow(out + x, matte + x, n);
+    }
 }
 
 void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail)

@@ -342,6 +342,44 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         if (file.size() == 0)
             return Refuse(E_BAD_DATA, picture, QStringLiteral("is empty"));
         const QByteArray head = file.peek(8);
+        if (IsJpegStart(head) && keyer && keyer->KeysRows() && !chooser) {
+            // Read whole, decoded in bands on all cores, each row keyed by the core that made
+            // it while it is in its cache, into pixels written once.
+            const QByteArray bytes = file.readAll();
+            if (bytes.size() != file.size())
+                return FileReadError(path);
+            QImage keyedMatte;
+            uchar* matteBits = nullptr;
+            qsizetype matteStride = 0;
+            int width = 0;
+            JpegBandRows keyedRows;
+            keyedRows.sized = [&](QSize size) {
+                width = size.width();
+                if (!matte)
+                    return true;
+                keyedMatte = NewPixels(size, QImage::Format_Grayscale8);
+                matteBits = keyedMatte.isNull() ? nullptr : keyedMatte.bits();
+                matteStride = keyedMatte.bytesPerLine();
+                return matteBits != nullptr;
+            };
+            keyedRows.taken = [&](const QRgb* const* made, QRgb* const* into, int first, int count) {
+                // Without a matte asked for, each row's goes to a row of this thread's own.
+                std::vector<uchar> ownMatte(matteBits ? 0 : std::size_t(width));
+                for (int i = 0; i < count; ++i)
+                    keyer->KeyRow(made[i], into[i],
+                                  matteBits ? matteBits + qsizetype(first + i) * matteStride : ownMatte.data(), width);
+            };
+            if (DecodeJpegInBands(bytes, pixels, keyedRows) == JpegOutcome::Decoded) {
+                if (matte)
+                    *matte = CanonicalPixels(std::move(keyedMatte));
+                if (keyedAsRead)
+                    *keyedAsRead = true;
+                return S_OK;
+            }
+            // Any other file, or a fault in it, is read the usual way, which says what it is.
+            if (!file.seek(0))
+                return FileReadError(path);
+        }
         if (IsJpegStart(head)) {
             FileBytes bytes(file);
             std::optional<RowsKeyedAsMade> keying;

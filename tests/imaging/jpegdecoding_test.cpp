@@ -1,6 +1,8 @@
+#include "jpegfiles.h"
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/jpegdecoder.h"
 #include "imaging/picture.h"
 #include "imaging/picturerefusal.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -373,6 +376,114 @@ TEST_F(JpegFiles, DamagedFilesAndFailingStreamsFail)
     FailingStream failing(&bytes, ULONG(jpeg.size() / 2));
     EXPECT_EQ(As<IImageExtended>(kept)->LoadFromStream(&failing, 0), STG_E_READFAULT);
     EXPECT_EQ(SizeOf(kept), QSize(5, 4));
+}
+
+namespace {
+
+// A file's bytes in memory for the one decoder.
+class MemoryBytes final : public JpegBytes {
+public:
+    explicit MemoryBytes(const QByteArray& bytes) : m_bytes(bytes) {}
+    qint64 Read(char* buffer, qint64 size) override
+    {
+        const qint64 n = std::min<qint64>(size, m_bytes.size() - m_at);
+        std::copy_n(m_bytes.constData() + m_at, n, buffer);
+        m_at += n;
+        return n;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_at = 0;
+};
+
+struct BandsCase {
+    const char* name;
+    QSize size;
+    int lumaWide, lumaHigh; // the luma's sampling against the colour's
+    int restartRows = 0;
+};
+
+void PrintTo(const BandsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BandedJpegTest : public ::testing::TestWithParam<BandsCase> {};
+
+} // namespace
+
+// From a megapixel on, a colour file of one scan is decoded by a decoder on every core, each
+// making a band of rows: the very pixels one decoder makes, whether the decoders write them
+// or hand each row on to be written.
+TEST_P(BandedJpegTest, DecodesThePixelsOneDecoderMakes)
+{
+    const BandsCase& c = GetParam();
+    const QByteArray bytes = jpegtest::SampledJpeg(Scene(c.size.width(), c.size.height()), c.lumaWide, c.lumaHigh,
+                                                   c.restartRows);
+    MemoryBytes memory(bytes);
+    QImage whole;
+    ASSERT_EQ(DecodeJpeg(memory, nullptr, &whole), JpegOutcome::Decoded);
+
+    QImage banded;
+    ASSERT_EQ(DecodeJpegInBands(bytes, &banded), JpegOutcome::Decoded);
+    EXPECT_EQ(banded.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(banded == whole);
+
+    std::vector<std::atomic<int>> handed(std::size_t(c.size.height()));
+    JpegBandRows copied;
+    QSize told;
+    copied.sized = [&](QSize size) {
+        told = size;
+        return true;
+    };
+    copied.taken = [&](const QRgb* const* made, QRgb* const* into, int first, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::copy_n(made[i], c.size.width(), into[i]);
+            ++handed[std::size_t(first + i)];
+        }
+    };
+    QImage taken;
+    ASSERT_EQ(DecodeJpegInBands(bytes, &taken, copied), JpegOutcome::Decoded);
+    EXPECT_EQ(told, c.size);
+    EXPECT_TRUE(taken == whole);
+    EXPECT_TRUE(std::all_of(handed.begin(), handed.end(), [](const std::atomic<int>& n) { return n == 1; }))
+        << "each row handed on once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samplings, BandedJpegTest,
+    ::testing::Values(BandsCase{"ColourOnEveryPixel", QSize(1203, 877), 1, 1},
+                      BandsCase{"ColourOnEverySecondColumn", QSize(1203, 877), 2, 1},
+                      BandsCase{"ColourOnEverySecondRow", QSize(1203, 877), 1, 2},
+                      BandsCase{"ColourOnEveryFourth", QSize(1203, 877), 2, 2},
+                      BandsCase{"RestartMarkers", QSize(1203, 877), 2, 2, 3},
+                      // Fewer rows of blocks than most machines have cores.
+                      BandsCase{"FewRowsOfBlocks", QSize(8011, 131), 2, 2},
+                      BandsCase{"Tall", QSize(353, 2999), 2, 2}),
+    [](const ::testing::TestParamInfo<BandsCase>& info) { return std::string(info.param.name); });
+
+// Files the bands do not take are left to the one decoder, which says what is wrong with a
+// damaged one; what was to take the pixels is left as it was.
+TEST(BandedJpeg, LeavesOtherFilesAndFaultsToTheOneDecoder)
+{
+    const QImage scene = Scene(1203, 877);
+    const QByteArray whole = QtJpeg(scene, 90, false);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"progressive", QtJpeg(scene, 90, true)},
+                 {"grey", QtJpeg(scene.convertToFormat(QImage::Format_Grayscale8), 90, false)},
+                 {"small", QtJpeg(Scene(640, 480), 90, false)},
+                 {"cut in its scan", whole.left(whole.size() * 3 / 5)},
+                 {"without its end marker", whole.left(whole.size() - 2)},
+                 {"no JPEG file", QByteArray(4096, 'x')}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        QImage pixels = Pattern(5, 4);
+        EXPECT_EQ(DecodeJpegInBands(file.bytes, &pixels), JpegOutcome::Unsupported);
+        EXPECT_EQ(pixels.size(), QSize(5, 4));
+    }
 }
 
 TEST(CanonicalPixels, TakesOverAnImageWithoutCopyingItsPixels)

@@ -1,8 +1,10 @@
 // A JPEG file read and keyed at once: its rows are keyed on the other cores while the decoder
-// makes the rows after them, and the picture and matte are what reading it and keying it
-// after make, byte for byte; handed out with the matte as alpha, it is what the keyed
-// picture hands out.
+// makes the rows after them, or, from a megapixel on, decoded in bands on every core and keyed
+// by the core that made them; the picture and matte are what reading it and keying it after
+// make, byte for byte; handed out with the matte as alpha, it is what the keyed picture hands
+// out.
 
+#include "jpegfiles.h"
 #include "picturehelpers.h"
 
 #include "imaging/keyer.h"
@@ -30,6 +32,9 @@ struct JpegKeyedCase {
     bool progressive = false;
     const char* profile = ""; // empty: the first profile the keyer finds for the picture
     bool keyedAsRead = true;  // false: read first and keyed after
+    // Written by libjpeg itself with the luma's sampling factors (0: by Qt's writer) and a
+    // restart marker every so many rows of MCUs (0: none).
+    int lumaWide = 0, lumaHigh = 0, restartRows = 0;
 };
 
 void PrintTo(const JpegKeyedCase& c, std::ostream* os)
@@ -64,7 +69,9 @@ TEST_P(JpegKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
 {
     const JpegKeyedCase& c = GetParam();
     const QImage screen = testsupport::GreenScreen(c.size).pixels;
-    const QByteArray bytes = JpegOf(c.grey ? screen.convertToFormat(QImage::Format_Grayscale8) : screen, c.progressive);
+    const QByteArray bytes = c.lumaWide > 0 ? jpegtest::SampledJpeg(screen, c.lumaWide, c.lumaHigh, c.restartRows)
+                                            : JpegOf(c.grey ? screen.convertToFormat(QImage::Format_Grayscale8) : screen,
+                                                     c.progressive);
     const QString path = Write("screen.jpg", bytes);
     const QByteArray profile = *c.profile ? QByteArray(c.profile) : FormatKeyProfile(ComputeKeyProfile(screen, 0, 0));
     SCOPED_TRACE(profile.toStdString());
@@ -115,7 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
         // are keyed after they are read.
         JpegKeyedCase{"SpillDefocused", QSize(640, 483), false, false, "bg=1EAA3C inner=0.08 outer=0.2 spill=2",
                       false},
-        JpegKeyedCase{"Grey", QSize(640, 483), true, false, "", false}),
+        JpegKeyedCase{"Grey", QSize(640, 483), true, false, "", false},
+        // From a megapixel on, bands of rows decoded and keyed on every core: each way of
+        // sampling the colour, the bands' edges within a row of blocks of the chroma, the
+        // last row of blocks short; restart markers in the data.
+        JpegKeyedCase{"InBands", QSize(1203, 877)},
+        JpegKeyedCase{"InBandsColourOnEveryPixel", QSize(1203, 877), false, false, "", true, 1, 1},
+        JpegKeyedCase{"InBandsColourOnEverySecondColumn", QSize(1203, 877), false, false, "", true, 2, 1},
+        JpegKeyedCase{"InBandsColourOnEverySecondRow", QSize(1203, 877), false, false, "", true, 1, 2},
+        JpegKeyedCase{"InBandsColourOnEveryFourth", QSize(1203, 877), false, false, "", true, 2, 2},
+        JpegKeyedCase{"InBandsRestartMarkers", QSize(1203, 877), false, false, "", true, 2, 2, 3},
+        JpegKeyedCase{"InBandsTall", QSize(641, 2999), false, false, "", true, 2, 2},
+        JpegKeyedCase{"InBandsProgressive", QSize(1203, 877), false, true},
+        JpegKeyedCase{"InBandsSpillDefocused", QSize(1203, 877), false, false, "bg=1EAA3C inner=0.08 outer=0.2 spill=2",
+                      false}),
     [](const ::testing::TestParamInfo<JpegKeyedCase>& info) { return std::string(info.param.name); });
 
 // A file that is not there, no picture or cut short, and a profile the keyer refuses, give
@@ -141,6 +161,45 @@ TEST_F(JpegKeyedFiles, AKeyedJpegThatDoesNotReadGivesNothingAndChangesNothing)
     EXPECT_EQ(Form(picture), before);
     EXPECT_EQ(As<IImageKeyedFile>(picture)->LoadFileKeyed(cutShort, profile), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_EQ(Form(picture), before);
+}
+
+// A file of a megapixel or more with a fault in its data (a marker or bytes that do not
+// belong, a cut) reads keyed as reading it and keying it after reads it: the same answer, and
+// where it reads, the same pixels and matte.
+TEST_F(JpegKeyedFiles, ALargeFileWithAFaultReadsKeyedAsReadingItThenKeyingIt)
+{
+    const QImage screen = testsupport::GreenScreen(QSize(1203, 877)).pixels;
+    const QByteArray profile = FormatKeyProfile(ComputeKeyProfile(screen, 0, 0));
+    const QByteArray whole = JpegOf(screen, false);
+    const int middle = whole.size() / 2;
+    QByteArray flipped = whole;
+    for (int i = 0; i < 16; ++i)
+        flipped[middle + 7 * i] = char(flipped[middle + 7 * i] ^ 0x5A);
+    QByteArray strayMarker = whole;
+    strayMarker[middle] = char(0xFF);
+    strayMarker[middle + 1] = char(0xD3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"flipped.jpg", flipped}, {"marker.jpg", strayMarker}, {"cut.jpg", whole.left(middle)},
+                 {"nearlyWhole.jpg", whole.left(whole.size() - 40)}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = Write(file.name, file.bytes);
+        ImagePtr twoSteps = NewPicture();
+        HRESULT expected = twoSteps->LoadFile(path, 0);
+        if (SUCCEEDED(expected))
+            expected = As<IImageChromaProfile>(twoSteps)->SetProfile(profile);
+        ImagePtr atOnce = NewPicture();
+        EXPECT_EQ(As<IImageKeyedFile>(atOnce)->LoadFileKeyed(path, profile), expected);
+        const QImage withAlpha = ReadKeyedWithMatteAsAlpha(path, profile);
+        EXPECT_EQ(withAlpha.isNull(), FAILED(expected));
+        if (FAILED(expected))
+            continue;
+        EXPECT_EQ(Form(atOnce), Form(twoSteps));
+        EXPECT_EQ(MatteForm(atOnce), MatteForm(twoSteps));
+        EXPECT_TRUE(withAlpha == TakeBitmapWithMatte(std::move(twoSteps)));
+    }
 }
 
 } // namespace

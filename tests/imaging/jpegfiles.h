@@ -1,0 +1,49 @@
+#pragma once
+
+// JPEG files written by libjpeg itself, for the imaging tests: Qt's writer samples the colour
+// one way only and writes no restart markers.
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdio> // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace jpegtest {
+
+// The colour pixels (Format_RGB32) as libjpeg writes them at quality 92 with the luma sampled
+// lumaWide by lumaHigh times as often as the colour, and a restart marker every so many rows
+// of MCUs (0: none).
+inline QByteArray SampledJpeg(const QImage& image, int lumaWide, int lumaHigh, int restartRows = 0)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    info.comp_info[0].h_samp_factor = lumaWide;
+    info.comp_info[0].v_samp_factor = lumaHigh;
+    info.restart_in_rows = restartRows;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row[1] = {const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)))};
+        jpeg_write_scanlines(&info, row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+    std::free(out);
+    return bytes;
+}
+
+} // namespace jpegtest
