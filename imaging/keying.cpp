@@ -563,8 +563,9 @@ QM_AVX512 Q_ALWAYS_INLINE __m512i SpilledWide(__m512i p)
 // The common rows (a chroma distance, the default spill or none) written out for AVX-512,
 // sixty-four pixels a step with their matte stored whole, in 0.6 of the time the compiler's
 // own vectorising of KeyRowAs takes over them. The matte is 255 or 0 where the float distance
-// settles it; the few near a threshold (the soft edge) are worked out exactly.
-template <int Algorithm, int K, int Spill>
+// settles it; the few near a threshold (the soft edge) are worked out exactly. With Alpha,
+// each pixel is stored once, its matte in its alpha byte.
+template <int Algorithm, int K, int Spill, bool Alpha = false>
 QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
                                           uchar* __restrict matte, int n)
 {
@@ -601,13 +602,25 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restr
         return Settled{_mm512_cmp_ps_mask(d2, sureBackground, _CMP_LT_OQ),
                        _mm512_cmp_ps_mask(d2, sureForeground, _CMP_GT_OQ)};
     };
+    const __m512i one = _mm512_set1_epi8(1), full = _mm512_set1_epi8(char(0xFF));
+    const __m512i colourBytes = _mm512_set1_epi32(0x00FFFFFF);
+    const __m512i alphaOne = _mm512_set1_epi32(0x01000000), alphaFull = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
     const auto step = [&](int at) QM_AVX512 {
         const __m512i p = _mm512_loadu_si512(in + at);
-        _mm512_storeu_si512(out + at, SpilledWide<K, Spill>(p));
+        if (!Alpha)
+            _mm512_storeu_si512(out + at, SpilledWide<K, Spill>(p));
         return settle(p);
     };
-    const __m512i one = _mm512_set1_epi8(1), full = _mm512_set1_epi8(char(0xFF));
-    int x = 0;
+    // Sixteen pixels with the settled matte in their alpha bytes, from the masks: each pixel
+    // stored once.
+    const auto storeWithAlpha = [&](int at, Settled settled) QM_AVX512 {
+        const __m512i alpha = _mm512_maskz_mov_epi32(__mmask16(~settled.background),
+                                                     _mm512_mask_blend_epi32(settled.foreground, alphaOne, alphaFull));
+        // 0xCA: the first's bits choose the second's (the colour), else the third's.
+        _mm512_storeu_si512(out + at, _mm512_ternarylogic_epi32(
+                                          colourBytes, SpilledWide<K, Spill>(_mm512_loadu_si512(in + at)), alpha, 0xCA));
+    };
     for (; x + 64 <= n; x += 64) {
         const Settled s0 = step(x), s1 = step(x + 16), s2 = step(x + 32), s3 = step(x + 48);
         const __mmask64 background = _mm512_kunpackd(_mm512_kunpackw(s3.background, s2.background),
@@ -616,9 +629,17 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restr
                                                       _mm512_kunpackw(s1.foreground, s0.foreground));
         _mm512_storeu_si512(matte + x,
                             _mm512_maskz_mov_epi8(~background, _mm512_mask_blend_epi8(foreground, one, full)));
+        if (Alpha) {
+            storeWithAlpha(x, s0);
+            storeWithAlpha(x + 16, s1);
+            storeWithAlpha(x + 32, s2);
+            storeWithAlpha(x + 48, s3);
+        }
         for (quint64 unsure = ~(background | foreground); unsure; unsure &= unsure - 1) {
             const int at = x + __builtin_ctzll(unsure);
             matte[at] = ExactMatte<Algorithm>(key, in[at]);
+            if (Alpha)
+                out[at] = (out[at] & 0x00FFFFFFu) | QRgb(matte[at]) << 24;
         }
     }
     for (; x < n; x += 16) {
@@ -633,25 +654,30 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restr
             const int at = x + __builtin_ctz(unsure);
             matte[at] = ExactMatte<Algorithm>(key, in[at]);
         }
+        if (Alpha) {
+            const int count = std::min(16, n - x);
+            for (int i = 0; i < count; ++i)
+                out[x + i] = (out[x + i] & 0x00FFFFFFu) | QRgb(matte[x + i]) << 24;
+        }
     }
 }
 
-template <int Algorithm>
+template <int Algorithm, bool Alpha = false>
 QM_AVX512 Q_ALWAYS_INLINE void KeyRowWideSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     const bool toMean = key.spillFactor > 0;
     switch (key.strongest) {
     case 0:
-        toMean ? KeyRowWide<Algorithm, 0, SpillToMean>(key, in, out, matte, n)
-               : KeyRowWide<Algorithm, 0, NoSpill>(key, in, out, matte, n);
+        toMean ? KeyRowWide<Algorithm, 0, SpillToMean, Alpha>(key, in, out, matte, n)
+               : KeyRowWide<Algorithm, 0, NoSpill, Alpha>(key, in, out, matte, n);
         break;
     case 1:
-        toMean ? KeyRowWide<Algorithm, 1, SpillToMean>(key, in, out, matte, n)
-               : KeyRowWide<Algorithm, 1, NoSpill>(key, in, out, matte, n);
+        toMean ? KeyRowWide<Algorithm, 1, SpillToMean, Alpha>(key, in, out, matte, n)
+               : KeyRowWide<Algorithm, 1, NoSpill, Alpha>(key, in, out, matte, n);
         break;
     default:
-        toMean ? KeyRowWide<Algorithm, 2, SpillToMean>(key, in, out, matte, n)
-               : KeyRowWide<Algorithm, 2, NoSpill>(key, in, out, matte, n);
+        toMean ? KeyRowWide<Algorithm, 2, SpillToMean, Alpha>(key, in, out, matte, n)
+               : KeyRowWide<Algorithm, 2, NoSpill, Alpha>(key, in, out, matte, n);
         break;
     }
 }
@@ -800,6 +826,15 @@ QM_AVX512_ROWS void KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, u
         KeyRowWideSpill<KeyChromaLuma>(key, in, out, matte, n);
     else
         KeyRowAny(key, in, out, matte, n);
+}
+
+// The common rows with the matte in the pixels' alpha too, each pixel stored once.
+QM_AVX512_ROWS void KeyRowAvx512Alpha(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    if (key.algorithm == KeyChroma)
+        KeyRowWideSpill<KeyChroma, true>(key, in, out, matte, n);
+    else
+        KeyRowWideSpill<KeyChromaLuma, true>(key, in, out, matte, n);
 }
 #undef QM_AVX512_ROWS
 
@@ -1016,13 +1051,19 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
 
 struct ProfileRowKeyer::Prepared {
     Prepared(const KeyProfile& profile, KeyKernels kernels)
-        : key(profile), rowKey(key.ForRows()), keyRow(RowKernels(kernels))
+        : key(profile),
+          rowKey(key.ForRows()),
+          keyRow(RowKernels(kernels)),
+          keyRowAlpha(keyRow == &KeyRowAvx512 && key.tunes.empty() && CommonRows(rowKey) ? &KeyRowAvx512Alpha
+                                                                                           : nullptr)
     {
     }
 
     const PreparedKey key;
     const RowKey rowKey;
     const KeyRowFunction keyRow;
+    // Rows keyed with their matte in alpha at once, where the kernels do that.
+    const KeyRowFunction keyRowAlpha;
 };
 
 ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels, bool matteAsAlpha)
@@ -1042,6 +1083,10 @@ void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width)
     const Prepared& prepared = *m_prepared;
     if (!m_matteAsAlpha) {
         KeyColourRow(prepared.key, prepared.rowKey, prepared.keyRow, in, out, matte, width);
+        return;
+    }
+    if (prepared.keyRowAlpha) {
+        prepared.keyRowAlpha(prepared.rowKey, in, out, matte, width);
         return;
     }
     // A piece of the row at a time, so that the pixels just keyed take their matte while they
