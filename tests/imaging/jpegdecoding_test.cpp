@@ -44,40 +44,25 @@ QImage Scene(int width, int height)
 // with libjpeg itself: Qt writes no such files.
 QByteArray FourChannelJpeg(const QImage& image, J_COLOR_SPACE stored)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(image.width()) * 4);
-    while (info.next_scanline < info.image_height) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(int(info.next_scanline)));
-        for (int x = 0; x < image.width(); ++x) {
-            // Inverted: 255 is no ink. K takes the darkest part.
-            const int k = std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 1});
-            row[std::size_t(x) * 4 + 0] = JSAMPLE(qRed(line[x]) * 255 / k);
-            row[std::size_t(x) * 4 + 1] = JSAMPLE(qGreen(line[x]) * 255 / k);
-            row[std::size_t(x) * 4 + 2] = JSAMPLE(qBlue(line[x]) * 255 / k);
-            row[std::size_t(x) * 4 + 3] = JSAMPLE(k);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-    std::free(out);
-    return bytes;
+    std::vector<JSAMPLE> samples(std::size_t(image.width()) * 4);
+    return jpegtest::LibjpegFile(
+        image.width(), image.height(), 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_colorspace(&info, stored);
+            jpeg_set_quality(&info, 90, TRUE);
+        },
+        [&](int y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                // Inverted: 255 is no ink. K takes the darkest part.
+                const int k = std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 1});
+                samples[std::size_t(x) * 4 + 0] = JSAMPLE(qRed(line[x]) * 255 / k);
+                samples[std::size_t(x) * 4 + 1] = JSAMPLE(qGreen(line[x]) * 255 / k);
+                samples[std::size_t(x) * 4 + 2] = JSAMPLE(qBlue(line[x]) * 255 / k);
+                samples[std::size_t(x) * 4 + 3] = JSAMPLE(k);
+            }
+            return samples.data();
+        });
 }
 
 QByteArray QtJpeg(const QImage& image, int quality, bool progressive)
