@@ -8,6 +8,7 @@
 #include "platform/variant.h"
 
 #include <QString>
+#include <QStringView>
 #include <QTextCodec>
 
 #include <climits>
@@ -109,7 +110,7 @@ Value::Value(const DECIMAL& value) : m_type(Decimal), m_decimal(value) {}
 Value::Value(const CStringW& text) : m_type(Text)
 {
     m_text.codePage = CP_UTF8;
-    m_text.bytes = QString::fromStdU16String(text).toUtf8();
+    m_text.bytes = QStringView(text.data(), qsizetype(text.size())).toUtf8();
 }
 
 Value::Value(const char16_t* text) : Value(CStringW(text ? text : u"")) {}

@@ -120,6 +120,9 @@ public:
     void Assign(const Value& other);
     Value& operator=(const Value& other);
     Value(const Value& other);
+    // A text or blob moved changes hands without a copy.
+    Value(Value&& other) = default;
+    Value& operator=(Value&& other) = default;
 
     // The members as they are, for the back ends; only the current type's is meaningful.
     std::int64_t ScalarInteger() const; // the integer and bool types, sign- or zero-extended
