@@ -57,12 +57,12 @@ const CDetailsField& CFieldStorageSplit::GetExtraField(int index) const
     return m_fields.GetAt(m_extras.at(std::size_t(index)));
 }
 
-VARIANT CFieldStorageSplit::GetColumnValue(int index) const
+const VARIANT& CFieldStorageSplit::GetColumnValue(int index) const
 {
     return m_values.GetValue(GetColumnField(index).Id);
 }
 
-VARIANT CFieldStorageSplit::GetExtraValue(int index) const
+const VARIANT& CFieldStorageSplit::GetExtraValue(int index) const
 {
     return m_values.GetValue(GetExtraField(index).Id);
 }
@@ -192,7 +192,7 @@ void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, c
     const CStringA extrasText = sql::FillHoles(kInsertNewExtra.Text(), {kindHole});
     sql::RowBatch extras(statements, sql::Statement(extrasText.c_str()));
     for (int i = 0; i < split.GetExtraCount(); ++i) {
-        const VARIANT value = split.GetExtraValue(i);
+        const VARIANT& value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
             continue;
         // The value goes to the column of its type; the other value columns are NULL.
@@ -244,7 +244,7 @@ NewObjectsDetails::NewObjectsDetails(const sql::Server& connection, const char* 
             statement.rows.emplace_back(object, std::move(row));
         }
         for (int i = 0; i < split.GetExtraCount(); ++i) {
-            const VARIANT value = split.GetExtraValue(i);
+            const VARIANT& value = split.GetExtraValue(i);
             if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
                 continue;
             const CDetailsField& field = split.GetExtraField(i);
@@ -361,7 +361,7 @@ void WriteDetailExtras(sql::StatementCache& statements, const char* kind, const 
     CStringA list;
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const CDetailsField& field = split.GetExtraField(i);
-        const VARIANT value = split.GetExtraValue(i);
+        const VARIANT& value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY) {
             list += emptied.size() == 1 ? "?" : ",?";
             emptied.push_back(sql::IdValue(field.Id));

@@ -28,9 +28,10 @@ public:
     // These raise std::out_of_range past the end.
     const CDetailsField& GetColumnField(int index) const;
     const CDetailsField& GetExtraField(int index) const;
-    // The value of the field, an empty VARIANT when the values have none.
-    VARIANT GetColumnValue(int index) const;
-    VARIANT GetExtraValue(int index) const;
+    // The value of the field, an empty VARIANT when the values have none; valid while the
+    // values stay as they are.
+    const VARIANT& GetColumnValue(int index) const;
+    const VARIANT& GetExtraValue(int index) const;
 
 private:
     const CDetailsFields& m_fields;

@@ -87,7 +87,7 @@ public:
 
 private:
     // A new subject in the caches, with the events of its adding.
-    void NoteNewItem(const CSubjectRecord& stored, const CObjectID& folder);
+    void NoteNewItem(CSubjectRecord stored, const CObjectID& folder);
     struct SubjectCache;
     struct FamilyCache;
     struct FolderCache;

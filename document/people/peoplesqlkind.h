@@ -171,11 +171,13 @@ struct NewRow {
     CStringW key;
 };
 template <class Record>
-NewRow NewRowFor(Record record)
+NewRow NewRowFor(const Record& record)
 {
-    record.Created.StampIfAbsent();
-    const CStringA gid = GetObjectGid(record);
-    return {record.Created, gid.empty() ? NewObjectGid() : gid, KeyForInsert(record.Key)};
+    NewRow row{record.Created, DeriveObjectGid(record.Gid, record.Id), KeyForInsert(record.Key)};
+    row.stamp.StampIfAbsent();
+    if (row.gid.empty())
+        row.gid = NewObjectGid();
+    return row;
 }
 // The new object in the cache: its id listed and its record as the database holds it.
 template <class Record>

@@ -18,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace peoplesql;
@@ -200,7 +201,7 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     // A subject with nothing but its row is one statement, which needs no transaction.
     bool single = split.GetColumnCount() == 0 && record.Label.empty();
     for (int i = 0; single && i < split.GetExtraCount(); ++i) {
-        const VARIANT value = split.GetExtraValue(i);
+        const VARIANT& value = split.GetExtraValue(i);
         single = value.vt == VT_EMPTY || IsBlankDetailValue(value);
     }
     if (single)
@@ -213,7 +214,7 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     stored.Key = storedKey;
     stored.Gid = row.gid;
     stored.Created = row.stamp;
-    NoteNewItem(stored, folder);
+    NoteNewItem(std::move(stored), folder);
     return id;
 }
 
@@ -283,21 +284,21 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
     for (std::size_t i = 0; i < records.size(); ++i) {
         CSubjectRecord& stored = records[i];
         stored.Id = CObjectID(ids[i]);
-        stored.Key = rows[i].key;
-        stored.Gid = rows[i].gid;
+        stored.Key = std::move(rows[i].key);
+        stored.Gid = std::move(rows[i].gid);
         stored.Created = rows[i].stamp;
-        NoteNewItem(stored, items[int(i)].Folder);
         added.append(stored.Id);
+        NoteNewItem(std::move(stored), items[int(i)].Folder);
     }
     return added;
 }
 
-void CPeopleSql::NoteNewItem(const CSubjectRecord& stored, const CObjectID& folder)
+void CPeopleSql::NoteNewItem(CSubjectRecord record, const CObjectID& folder)
 {
-    const CObjectID& id = stored.Id;
+    const CObjectID id = record.Id;
     SubjectCache& cache = Subjects();
     cache.ids.Add(id);
-    cache.records[id] = stored;
+    const CSubjectRecord& stored = cache.records.insert_or_assign(id, std::move(record)).first->second;
 
     cache.homes.Move(id, folder);
     cache.folders.ofOwner.MarkLoaded(id);
