@@ -5,6 +5,8 @@
 
 #include <QTextStream>
 
+#include <utility>
+
 struct CsvModel::Private {
     CsvDialect dialect;
     bool hasHeader = false;
@@ -81,7 +83,7 @@ QList<CsvModel::UnclosedQuote> CsvModel::unclosedQuotes() const
             cells.append({-1, column});
     }
     for (int row = 0; row < d->rowsUnclosed.size(); ++row) {
-        for (int column : d->rowsUnclosed[row])
+        for (int column : std::as_const(d->rowsUnclosed)[row])
             cells.append({row, column});
     }
     return cells;

@@ -81,15 +81,19 @@ QList<CObjectID> ApplyMerged(CDetailsValues& raw, const FieldValues& current, co
     return changed;
 }
 
-// The values a new object takes from its row: the row merged into no values, as
-// MergeDetails would write them to a bare new object.
+// The values a new object takes from its row, as MergeDetails would write them to a bare
+// new object: each value converted to its field's type, one that converts to nothing left
+// out. Read on the worker for every new subject, so made without the merge's maps.
 CDetailsValues NewObjectValues(const Fields* fields, const FieldValues& row)
 {
     CDetailsValues raw;
     if (!fields)
         return raw;
-    const FieldValues current = CurrentValues(raw, *fields);
-    ApplyMerged(raw, current, mergeValues(current, row, ReplaceAll), *fields);
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const VARIANT value = QVariantToFieldValue(it.value(), fields->GetField(it.key()).Type);
+        if (value.vt != VT_EMPTY)
+            raw.SetValue(it.key(), value);
+    }
     return raw;
 }
 
@@ -614,8 +618,13 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             if (!w.family.IsEmpty())
                 m_manager->GetFamily(w.family)->AddSubject(subject);
             plan.rowSubject.insert(w.row, subject);
+            // Most new subjects take nothing more: they get no proxy of their own.
+            const RowOrderData orders = rowOrderData(model, w.row, plan);
+            if (!orders.any && w.extraFolder.IsEmpty())
+                continue;
             const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
-            ApplyOrdersOfRow(*proxy, model, w.row, plan);
+            if (orders.any)
+                applyRowOrders(*proxy, orders);
             if (!w.extraFolder.IsEmpty())
                 proxy->AddToFolder(w.extraFolder);
         }
