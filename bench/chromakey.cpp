@@ -40,7 +40,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
@@ -330,7 +332,8 @@ private:
 // The floor of the path from a JPEG file: its bytes read, then decoded by libjpeg-turbo
 // straight into a new picture allocated as the engine allocates its pictures, each pixel
 // written once, by a decoder on every core for its band of rows of MCUs (each passes over the
-// entropy data up to its band, which only one core can decode from the start).
+// entropy data up to its band, which only one core can decode from the start), on the threads
+// of Qt's pool, which stay from one picture to the next.
 bool FloorPassFromJpeg(const QString& file, QSize size)
 {
     QFile in(file);
@@ -349,16 +352,21 @@ bool FloorPassFromJpeg(const QString& file, QSize size)
         (size.height() + rowsPerBand - 1) / rowsPerBand, qint64(size.width()) * size.height(), bytes.size(),
         int(std::max(1u, std::thread::hardware_concurrency())));
     std::atomic<bool> failed{false};
-    std::vector<std::thread> threads;
-    for (std::size_t band = 0; band + 1 < starts.size(); ++band)
-        threads.emplace_back([&, band] {
-            FloorDecoder decoder(bytes);
-            if (!decoder.Band(bits, bytesPerLine, size, starts[band] * rowsPerBand,
-                              std::min(size.height(), starts[band + 1] * rowsPerBand)))
-                failed = true;
+    const auto band = [&](std::size_t at) {
+        FloorDecoder decoder(bytes);
+        if (!decoder.Band(bits, bytesPerLine, size, starts[at] * rowsPerBand,
+                          std::min(size.height(), starts[at + 1] * rowsPerBand)))
+            failed = true;
+    };
+    // On threads that stay, as the engine's: the first band on this one.
+    QSemaphore done;
+    for (std::size_t at = 1; at + 1 < starts.size(); ++at)
+        QThreadPool::globalInstance()->start([&, at] {
+            band(at);
+            done.release();
         });
-    for (std::thread& t : threads)
-        t.join();
+    band(0);
+    done.acquire(int(starts.size()) - 2);
     benchmark::DoNotOptimize(pixels.constBits());
     benchmark::ClobberMemory();
     return !failed;

@@ -1,6 +1,7 @@
 #include "imaging/jpegdecoder.h"
 
 #include "imaging/pixelbuffers.h"
+#include "imaging/poolthreads.h"
 
 #include <QSize>
 
@@ -10,8 +11,9 @@
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,9 @@ namespace {
 
 constexpr std::size_t kChunk = 65536;
 constexpr int kRowBatch = 16;
+// Rows a band's decoder makes in its own buffer before handing them on: few, so that they are
+// still in the core's cache.
+constexpr int kScratchRows = 4;
 
 // Scales the decoder may use, smallest first. libjpeg-turbo has fast inverse transforms
 // for these; other eighths would decode more slowly than the whole picture.
@@ -184,7 +189,7 @@ public:
         QRgb* into[kRowBatch];
         while (int(m_info.output_scanline) < end && !m_error.warned) {
             const int at = int(m_info.output_scanline);
-            const int count = std::min(kRowBatch, end - at);
+            const int count = std::min(taken ? kScratchRows : kRowBatch, end - at);
             for (int i = 0; i < count; ++i) {
                 into[i] = reinterpret_cast<QRgb*>(bits + qsizetype(at + i) * bytesPerLine);
                 rows[i] = taken ? reinterpret_cast<JSAMPROW>(scratch->data() + std::size_t(i) * std::size_t(width))
@@ -358,7 +363,7 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
     return JpegOutcome::Decoded;
 }
 
-std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int cores)
+std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int threads)
 {
     // What passing over the entropy data costs of the whole decoding, by the file's bytes
     // against its pixels (libjpeg-turbo on an x86-64 core: about 0.08 ns a pixel and 8 ns a
@@ -368,7 +373,7 @@ std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int core
     const double share = std::clamp(over / (over + rest), 0.01, 0.99);
     // Band k takes its rows in about the time band k - 1 takes its own and the passing over of
     // them: each band is (1 - share) of the one before, and all end about at once.
-    const int bands = std::clamp(cores, 1, std::max(1, units));
+    const int bands = std::clamp(threads, 1, std::max(1, units));
     const double first = share / (1 - std::pow(1 - share, bands));
     std::vector<int> starts{0};
     double at = 0, size = first;
@@ -407,32 +412,52 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
     const qsizetype bytesPerLine = decoded.bytesPerLine();
     const JpegRowsTaken* taken = bandRows.taken ? &bandRows.taken : nullptr;
     std::atomic<bool> failed{false};
-    const std::vector<int> starts = JpegBandStarts((size.height() + rowsPerBand - 1) / rowsPerBand,
-                                                   qint64(size.width()) * size.height(), bytes.size(),
-                                                   int(std::max(1u, std::thread::hardware_concurrency())));
-    const auto decodeBand = [&](std::size_t band) {
+    struct Bands {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<int> starts; // in rows of MCUs, the end last; set once the threads are had
+        bool planned = false;
+        int running = 0; // threads of the pool at work on them
+        std::atomic<int> next{0};
+    };
+    const auto bands = std::make_shared<Bands>();
+    const auto decodeBand = [&](int band) {
         try {
-            std::vector<QRgb> scratch(taken ? std::size_t(kRowBatch) * std::size_t(size.width()) : 0);
+            std::vector<QRgb> scratch(taken ? std::size_t(kScratchRows) * std::size_t(size.width()) : 0);
             Decompression decoder(bytes);
-            const int first = starts[band] * rowsPerBand;
-            const int end = std::min(size.height(), starts[band + 1] * rowsPerBand);
+            const int first = bands->starts[std::size_t(band)] * rowsPerBand;
+            const int end = std::min(size.height(), bands->starts[std::size_t(band) + 1] * rowsPerBand);
             if (failed || !decoder.ReadHeader() || !decoder.DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
                 failed = true;
         } catch (const std::bad_alloc&) {
             failed = true;
         }
     };
-    // The first band on this thread.
-    std::vector<std::thread> threads;
-    try {
-        for (std::size_t band = 1; band + 1 < starts.size(); ++band)
-            threads.emplace_back(decodeBand, band);
-    } catch (const std::system_error&) {
-        failed = true; // no thread to be had: the decoder alone does it
+    // Each thread takes the next band left until none is; the plan waits for the threads.
+    const auto takeBands = [&bands, &decodeBand] {
+        {
+            std::unique_lock<std::mutex> guard(bands->lock);
+            bands->changed.wait(guard, [&] { return bands->planned; });
+        }
+        for (int band; (band = bands->next.fetch_add(1)) + 1 < int(bands->starts.size());)
+            decodeBand(band);
+    };
+    // The free threads of Qt's pool, which stay for the next picture: starting threads of its
+    // own would cost a small picture much of what they save. As many bands as threads are had.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = 1 + StartOnFreeThreads(bands, cores - 1, [takeBands](Bands&) { takeBands(); });
+    {
+        const std::lock_guard<std::mutex> guard(bands->lock);
+        bands->starts = JpegBandStarts((size.height() + rowsPerBand - 1) / rowsPerBand,
+                                       qint64(size.width()) * size.height(), bytes.size(), threads);
+        bands->planned = true;
     }
-    decodeBand(0);
-    for (std::thread& thread : threads)
-        thread.join();
+    bands->changed.notify_all();
+    takeBands();
+    {
+        std::unique_lock<std::mutex> guard(bands->lock);
+        bands->changed.wait(guard, [&] { return bands->running == 0; });
+    }
     if (failed)
         return JpegOutcome::Unsupported;
     *pixels = std::move(decoded);

@@ -50,11 +50,11 @@ using JpegRowsMade = std::function<void(QImage& decoding, int end)>;
 JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels,
                        const JpegRowsMade* rowsMade = nullptr);
 
-// Where the bands of a picture of `units` rows of MCUs, decoded in bands by as many cores,
+// Where the bands of a picture of `units` rows of MCUs, decoded in bands on as many threads,
 // start (in rows of MCUs), its end last: each decoder passes over the entropy data before its
 // band, so the later bands are smaller, the more so the more bytes the file has a pixel, and
 // all end about at once.
-std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int cores);
+std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int threads);
 
 // Takes rows a band's decoder made in a buffer of its own (made[i], row first + i) and writes
 // them into the pixels' rows (into[i]); called on the threads of several bands at once.
@@ -69,8 +69,9 @@ struct JpegBandRows {
 };
 
 // A colour JPEG file of one scan, whole in memory, of a megapixel or more, decoded into
-// Format_RGB32 pixels by a decoder on every core, each making a band of rows (and reading the
-// file's entropy data up to its band): the pixels DecodeJpeg gives. Unsupported for other
+// Format_RGB32 pixels by a decoder on this thread and on each free thread of Qt's global pool,
+// each making a band of rows (and reading the file's entropy data up to its band): the pixels
+// DecodeJpeg gives. Unsupported for other
 // files and for a file with any fault (a warning of the decoder's, a cut): DecodeJpeg then
 // says what it is.
 JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const JpegBandRows& bandRows = {});

@@ -1,8 +1,7 @@
 #include "imaging/keyedrows.h"
 
 #include "imaging/keying.h"
-
-#include <QThreadPool>
+#include "imaging/poolthreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,29 +90,10 @@ RowsKeyedAsMade::RowsKeyedAsMade(const ProfileRowKeyer& keyer, QImage& pixels, Q
     const std::shared_ptr<Shared> shared = m_shared;
     if (qint64(shared->width) * shared->height < kSharedPixels)
         return;
-    QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = std::min(int(std::max(1u, std::thread::hardware_concurrency())) - 1,
                                  (shared->height + kBandRows - 1) / kBandRows);
-    for (int i = 0; i < threads; ++i) {
-        {
-            const std::lock_guard<std::mutex> guard(shared->lock);
-            ++shared->running;
-        }
-        const bool started = pool->tryStart([shared] {
-            shared->Work();
-            {
-                const std::lock_guard<std::mutex> guard(shared->lock);
-                --shared->running;
-            }
-            shared->changed.notify_all();
-        });
-        if (!started) {
-            // The pool is busy with other work: the rest is keyed by the threads it gave.
-            const std::lock_guard<std::mutex> guard(shared->lock);
-            --shared->running;
-            break;
-        }
-    }
+    // Where the pool is busy with other work, the rest is keyed by the threads it gave.
+    StartOnFreeThreads(shared, threads, [](Shared& work) { work.Work(); });
 }
 
 RowsKeyedAsMade::~RowsKeyedAsMade()

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -447,6 +449,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BandsCase{"FewRowsOfBlocks", QSize(8011, 131), 2, 2},
                       BandsCase{"Tall", QSize(353, 2999), 2, 2}),
     [](const ::testing::TestParamInfo<BandsCase>& info) { return std::string(info.param.name); });
+
+// With every thread of the pool busy, this thread decodes the bands alone: the same pixels.
+TEST(BandedJpeg, DecodesAloneWhenThePoolIsBusy)
+{
+    const QByteArray bytes = jpegtest::SampledJpeg(Scene(1203, 877), 2, 2);
+    MemoryBytes memory(bytes);
+    QImage whole;
+    ASSERT_EQ(DecodeJpeg(memory, nullptr, &whole), JpegOutcome::Decoded);
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore release, started;
+    const int busy = pool->maxThreadCount() - pool->activeThreadCount();
+    for (int i = 0; i < busy; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(busy);
+    QImage banded;
+    const JpegOutcome outcome = DecodeJpegInBands(bytes, &banded);
+    release.release(busy);
+    pool->waitForDone();
+    ASSERT_EQ(outcome, JpegOutcome::Decoded);
+    EXPECT_TRUE(banded == whole);
+}
 
 // Files the bands do not take are left to the one decoder, which says what is wrong with a
 // damaged one; what was to take the pixels is left as it was.
