@@ -39,9 +39,11 @@ bool IsGreyFormat(QImage::Format format)
     }
 }
 
-// Below this the allocator may reuse pages it holds already; from it on, it maps fresh ones
-// for every picture, as this does.
-constexpr qsizetype kHugePixelsBytes = qsizetype(32) << 20;
+// From this on a picture lies on huge pages. The allocator maps memory this large afresh
+// (always in a new process), and each 4 KiB page of it faults on its first write: the
+// 1.5 MB that a 6- or 24-megapixel file decodes into at the scale of a 1 MiB budget is
+// about 370 faults, one huge page a single one. Below it a huge page would stay mostly empty.
+constexpr qsizetype kHugePixelsBytes = qsizetype(1) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // The mappings of pictures gone, kept for new pictures of their length as the allocator keeps
 // the memory it frees, at most this much: a picture made again and again finds its pages

@@ -22,10 +22,10 @@ QImage CanonicalPixels(QImage image);
 // picture without waking more than one thread.
 QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode);
 
-// A new image of the size and format whose every pixel is about to be written. A large one
-// lies on huge pages where the system lends them (far fewer page faults to fill it); its
-// memory goes with the last image that shares it, and is kept for the next large picture of
-// its length, as the allocator keeps the memory of smaller ones. Null when memory runs out.
+// A new image of the size and format whose every pixel is about to be written. One of 1 MiB
+// or more lies on huge pages where the system lends them (far fewer page faults to fill it);
+// its memory goes with the last image that shares it, and is kept for the next such picture
+// of its length, as the allocator keeps the memory of smaller ones. Null when memory runs out.
 QImage NewPixels(QSize size, QImage::Format format);
 
 // Writes a row of a matte into the alpha bytes of a row of 32-bit pixels.

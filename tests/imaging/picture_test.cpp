@@ -345,6 +345,7 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
         QSize size;
         QImage::Format format;
     } cases[] = {{QSize(37, 5), QImage::Format_RGB32},
+                 {QSize(750, 500), QImage::Format_RGB32},
                  {QSize(3001, 3000), QImage::Format_RGB32},
                  {QSize(6001, 6000), QImage::Format_Grayscale8}};
     for (const auto& c : cases) {
@@ -363,29 +364,33 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
     }
 }
 
-// The memory of a large picture that is gone serves the next picture of its size as it is,
-// neither mapped nor cleared again (the bytes it held are still there); pictures alive never
-// share memory.
+// The memory of a picture of 1 MiB or more that is gone serves the next picture of its size
+// as it is, neither mapped nor cleared again (the bytes it held are still there); pictures
+// alive never share memory. Such a picture starts on a huge page, so that it can lie on them.
 TEST(NewPixels, ALargePicturesMemoryServesTheNextOfItsSize)
 {
-    const QSize size(3001, 3000); // 36 MB of 32-bit pixels: on huge pages
-    std::vector<const uchar*> held;
-    {
-        QImage a = NewPixels(size, QImage::Format_RGB32);
-        QImage b = NewPixels(size, QImage::Format_RGB32);
-        ASSERT_FALSE(a.isNull() || b.isNull());
-        EXPECT_NE(a.constBits(), b.constBits());
-        std::memset(a.bits(), 0x5A, std::size_t(a.sizeInBytes()));
-        std::memset(b.bits(), 0x5A, std::size_t(b.sizeInBytes()));
-        held = {a.constBits(), b.constBits()};
-    }
-    const QImage again = NewPixels(size, QImage::Format_RGB32);
-    const QImage other = NewPixels(size, QImage::Format_RGB32);
-    ASSERT_FALSE(again.isNull() || other.isNull());
-    EXPECT_NE(again.constBits(), other.constBits());
-    for (const QImage* picture : {&again, &other}) {
-        EXPECT_NE(std::find(held.begin(), held.end(), picture->constBits()), held.end());
-        EXPECT_EQ(picture->constScanLine(size.height() - 1)[17], 0x5A) << "the memory was cleared";
+    // 36 MB of 32-bit pixels, and the 1.5 MB that a 6- or 24-megapixel file decodes into
+    // at the scale of a 1 MiB budget.
+    for (const QSize size : {QSize(3001, 3000), QSize(750, 500)}) {
+        std::vector<const uchar*> held;
+        {
+            QImage a = NewPixels(size, QImage::Format_RGB32);
+            QImage b = NewPixels(size, QImage::Format_RGB32);
+            ASSERT_FALSE(a.isNull() || b.isNull());
+            EXPECT_NE(a.constBits(), b.constBits());
+            std::memset(a.bits(), 0x5A, std::size_t(a.sizeInBytes()));
+            std::memset(b.bits(), 0x5A, std::size_t(b.sizeInBytes()));
+            held = {a.constBits(), b.constBits()};
+        }
+        const QImage again = NewPixels(size, QImage::Format_RGB32);
+        const QImage other = NewPixels(size, QImage::Format_RGB32);
+        ASSERT_FALSE(again.isNull() || other.isNull());
+        EXPECT_NE(again.constBits(), other.constBits());
+        for (const QImage* picture : {&again, &other}) {
+            EXPECT_EQ(reinterpret_cast<quintptr>(picture->constBits()) % (quintptr(2) << 20), 0u) << size.width();
+            EXPECT_NE(std::find(held.begin(), held.end(), picture->constBits()), held.end()) << size.width();
+            EXPECT_EQ(picture->constScanLine(size.height() - 1)[17], 0x5A) << "the memory was cleared";
+        }
     }
 }
 
