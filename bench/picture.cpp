@@ -11,6 +11,8 @@
 // as the child measures it. A running program has started already: the call is its cost.
 // start_ms is the same program started in a mode that ends as soon as its main is reached:
 // what mapping its libraries and starting them costs before any picture is asked for.
+// faults, djpeg_faults and start_faults count each run's page faults: on a virtual machine
+// each costs tens of microseconds, and most of a new process's time goes to them.
 //
 // Counters: x_reference is the time over the reference's time in this run; peak_MiB is how
 // far a load (eight at once on 8 threads) raises the process's peak resident memory, reset
@@ -398,13 +400,20 @@ const QString& ColdFile(const benchmark::State& state)
     return path;
 }
 
+// What the spawned runs of one program used: processor time and page faults.
+struct Usage {
+    double cpu = 0;
+    double faults = 0;
+};
+
 // The time from the spawn until the process has ended, and its usage.
-double TimedSpawn(const std::vector<std::string>& args, double& cpu, bool& ok)
+double TimedSpawn(const std::vector<std::string>& args, Usage& usage, bool& ok)
 {
     const Clock::time_point start = Clock::now();
     const benchchild::Outcome outcome = Spawn(args);
     const double seconds = Seconds(Clock::now() - start);
-    cpu += CpuSeconds(outcome.usage);
+    usage.cpu += CpuSeconds(outcome.usage);
+    usage.faults += double(outcome.usage.ru_minflt + outcome.usage.ru_majflt);
     ok = ok && outcome.ok;
     return seconds;
 }
@@ -434,19 +443,20 @@ void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
     // Untimed: the files and both programs are in the page cache for the first timed round.
     Spawn(program);
     Spawn(djpeg);
-    double programCpu = 0, djpegCpu = 0, startCpu = 0, programTime = 0, djpegTime = 0, startTime = 0, firstCall = 0;
+    Usage programUsage, djpegUsage, startUsage;
+    double programTime = 0, djpegTime = 0, startTime = 0, firstCall = 0;
     bool ok = true;
     bool programFirst = true;
     for (auto _ : state) {
         double mine = 0;
         if (programFirst) {
-            mine = TimedSpawn(program, programCpu, ok);
-            djpegTime += TimedSpawn(djpeg, djpegCpu, ok);
+            mine = TimedSpawn(program, programUsage, ok);
+            djpegTime += TimedSpawn(djpeg, djpegUsage, ok);
         } else {
-            djpegTime += TimedSpawn(djpeg, djpegCpu, ok);
-            mine = TimedSpawn(program, programCpu, ok);
+            djpegTime += TimedSpawn(djpeg, djpegUsage, ok);
+            mine = TimedSpawn(program, programUsage, ok);
         }
-        startTime += TimedSpawn(startOnly, startCpu, ok);
+        startTime += TimedSpawn(startOnly, startUsage, ok);
         programFirst = !programFirst;
         programTime += mine;
         state.SetIterationTime(mine);
@@ -461,13 +471,16 @@ void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
     }
     std::remove(report.c_str());
     const double runs = double(state.iterations());
-    state.counters["cpu_ms"] = 1000 * programCpu / runs;
+    state.counters["cpu_ms"] = 1000 * programUsage.cpu / runs;
+    state.counters["faults"] = programUsage.faults / runs;
     state.counters["call_ms"] = firstCall / runs;
     state.counters["djpeg_ms"] = 1000 * djpegTime / runs;
-    state.counters["djpeg_cpu_ms"] = 1000 * djpegCpu / runs;
+    state.counters["djpeg_cpu_ms"] = 1000 * djpegUsage.cpu / runs;
+    state.counters["djpeg_faults"] = djpegUsage.faults / runs;
     state.counters["x_djpeg"] = djpegTime > 0 ? programTime / djpegTime : 0;
     state.counters["start_ms"] = 1000 * startTime / runs;
-    state.counters["start_cpu_ms"] = 1000 * startCpu / runs;
+    state.counters["start_cpu_ms"] = 1000 * startUsage.cpu / runs;
+    state.counters["start_faults"] = startUsage.faults / runs;
 }
 
 // The child: one load through the document's budget path, its time written to the report.
@@ -483,6 +496,17 @@ int FirstLoadChild(const char* path, const char* report)
         out << ms << '\n';
     }
     _exit(size.isEmpty() ? 1 : 0);
+}
+
+// The system's mode of transparent huge pages, on which a picture's first allocation faults
+// once or page by page: "always", "madvise" (the program asks for them) or "never".
+std::string HugePagesMode()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    const std::size_t open = modes.find('['), close = modes.find(']');
+    return open == std::string::npos || close == std::string::npos ? "unknown" : modes.substr(open + 1, close - open - 1);
 }
 
 } // namespace
@@ -506,5 +530,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], kStartOnlyMode) == 0)
         _exit(0);
     // The cold case's reference runs in its own loop: its ratio is its x_djpeg counter.
-    return benchratio::RunAgainstReferences(argc, argv, {});
+    return benchratio::RunAgainstReferences(argc, argv, {}, false, [] {
+        return std::vector<std::pair<std::string, std::string>>{{"Transparent huge pages", HugePagesMode()}};
+    });
 }
