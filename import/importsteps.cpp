@@ -598,8 +598,10 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         CObjectID extraFolder;
     };
     // The first go small, so that the server starts writing while the next rows are read
-    // and made; each later batch twice as large, up to the most that wait.
-    constexpr int kWaitingFirst = 250;
+    // and made; each later batch twice as large, up to the most that wait. The subjects of
+    // each fill whole 500-row inserts of an SQL job: a batch of another length would have
+    // the server prepare an insert of that length, after the rows sent before it.
+    constexpr int kWaitingFirst = 500;
     constexpr int kWaitingAtMost = 2000;
     int waitingBatch = kWaitingFirst;
     QList<NewItem> newItems;
@@ -654,7 +656,8 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         const QString& identity = read.identity;
         const bool isNewSubject = HasObject(data) && !waitingIdentities.contains(identity) &&
                                   plan.subjectIds.value(identity).IsEmpty() &&
-                                  (data.key.isEmpty() || plan.subjectsByKeyValue.value(data.key.toCaseFolded()).isEmpty());
+                                  (data.key.isEmpty() || plan.subjectsByKeyValue.isEmpty() ||
+                                   plan.subjectsByKeyValue.value(data.key.toCaseFolded()).isEmpty());
         if (isNewSubject) {
             NewItem item;
             item.Folder = extraFolder ? CObjectID() : folder;
