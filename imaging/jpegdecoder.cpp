@@ -30,6 +30,8 @@ constexpr int kRowBatch = 16;
 // Rows a band's decoder makes in its own buffer before handing them on: few, so that they are
 // still in the core's cache.
 constexpr int kScratchRows = 4;
+// What handing a row on costs a pixel, in nanoseconds: about what keying it does.
+constexpr double kHandOnNanos = 0.4;
 
 // Scales the decoder may use, smallest first. libjpeg-turbo has fast inverse transforms
 // for these; other eighths would decode more slowly than the whole picture.
@@ -49,7 +51,10 @@ struct ErrorManager {
     std::jmp_buf jump;
     // The entropy data ran out before every block of the scan was read.
     bool dataRanOut;
-    bool warned; // any warning at all
+    // The data ran out or ended early: the whole decoding then tells whether the file is cut
+    // short. Other warnings (bytes between markers that belong to none, a restart marker out
+    // of its place) leave every decoder of the same bytes with the same pixels.
+    bool warned;
 };
 
 struct SourceManager {
@@ -72,9 +77,11 @@ void EmitMessage(j_common_ptr info, int level)
     if (level >= 0)
         return;
     auto* error = reinterpret_cast<ErrorManager*>(info->err);
-    error->warned = true;
-    if (info->err->msg_code == JWRN_HIT_MARKER)
+    const int code = info->err->msg_code;
+    if (code == JWRN_HIT_MARKER)
         error->dataRanOut = true;
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)
+        error->warned = true;
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -174,7 +181,7 @@ public:
 
     // Rows first .. end - 1 into the pixels, the entropy data before them read and passed
     // over; each batch of rows made into `scratch` and handed to `taken` where it is given.
-    // False on any error or warning: the band is not what the whole decoding would make.
+    // False on any error, and where the data ran out: the whole decoding says what that is.
     bool DecodeBand(uchar* bits, qsizetype bytesPerLine, int first, int end, const JpegRowsTaken* taken,
                     std::vector<QRgb>* scratch)
     {
@@ -363,13 +370,13 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
     return JpegOutcome::Decoded;
 }
 
-std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int threads)
+std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int threads, double handOnNanos)
 {
     // What passing over the entropy data costs of the whole decoding, by the file's bytes
     // against its pixels (libjpeg-turbo on an x86-64 core: about 0.08 ns a pixel and 8 ns a
     // byte to pass over, 0.9 ns a pixel and 1 ns a byte for the rest).
     const double over = 0.08 * double(pixels) + 8.0 * double(bytes);
-    const double rest = 0.9 * double(pixels) + 1.0 * double(bytes);
+    const double rest = (0.9 + handOnNanos) * double(pixels) + 1.0 * double(bytes);
     const double share = std::clamp(over / (over + rest), 0.01, 0.99);
     // Band k takes its rows in about the time band k - 1 takes its own and the passing over of
     // them: each band is (1 - share) of the one before, and all end about at once.
@@ -449,7 +456,8 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
     {
         const std::lock_guard<std::mutex> guard(bands->lock);
         bands->starts = JpegBandStarts((size.height() + rowsPerBand - 1) / rowsPerBand,
-                                       qint64(size.width()) * size.height(), bytes.size(), threads);
+                                       qint64(size.width()) * size.height(), bytes.size(), threads,
+                                       taken ? kHandOnNanos : 0);
         bands->planned = true;
     }
     bands->changed.notify_all();

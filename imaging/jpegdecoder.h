@@ -52,9 +52,9 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
 
 // Where the bands of a picture of `units` rows of MCUs, decoded in bands on as many threads,
 // start (in rows of MCUs), its end last: each decoder passes over the entropy data before its
-// band, so the later bands are smaller, the more so the more bytes the file has a pixel, and
-// all end about at once.
-std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int threads);
+// band, so the later bands are smaller, the more so the more bytes the file has a pixel (and
+// the less each row costs once made: handOnNanos a pixel), and all end about at once.
+std::vector<int> JpegBandStarts(int units, qint64 pixels, qint64 bytes, int threads, double handOnNanos = 0);
 
 // Takes rows a band's decoder made in a buffer of its own (made[i], row first + i) and writes
 // them into the pixels' rows (into[i]); called on the threads of several bands at once.
@@ -72,8 +72,7 @@ struct JpegBandRows {
 // Format_RGB32 pixels by a decoder on this thread and on each free thread of Qt's global pool,
 // each making a band of rows (and reading the file's entropy data up to its band): the pixels
 // DecodeJpeg gives. Unsupported for other
-// files and for a file with any fault (a warning of the decoder's, a cut): DecodeJpeg then
-// says what it is.
+// files and for a file whose data is damaged or ends early: DecodeJpeg then says what it is.
 JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const JpegBandRows& bandRows = {});
 
 } // namespace ovuImage

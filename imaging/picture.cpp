@@ -364,7 +364,9 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             };
             keyedRows.taken = [&](const QRgb* const* made, QRgb* const* into, int first, int count) {
                 // Without a matte asked for, each row's goes to a row of this thread's own.
-                std::vector<uchar> ownMatte(matteBits ? 0 : std::size_t(width));
+                thread_local std::vector<uchar> ownMatte;
+                if (!matteBits && ownMatte.size() < std::size_t(width))
+                    ownMatte.resize(std::size_t(width));
                 for (int i = 0; i < count; ++i)
                     keyer->KeyRow(made[i], into[i],
                                   matteBits ? matteBits + qsizetype(first + i) * matteStride : ownMatte.data(), width);

@@ -417,6 +417,17 @@ TEST_P(BandedJpegTest, DecodesThePixelsOneDecoderMakes)
     EXPECT_EQ(banded.format(), QImage::Format_RGB32);
     EXPECT_TRUE(banded == whole);
 
+    // Bytes that belong to no marker before the end, as some writers leave: the decoder warns
+    // of them, and every decoder still makes the same pixels.
+    QByteArray padded = bytes;
+    padded.insert(padded.size() - 2, QByteArray(5, '\0'));
+    MemoryBytes paddedMemory(padded);
+    QImage paddedWhole, paddedBanded;
+    ASSERT_EQ(DecodeJpeg(paddedMemory, nullptr, &paddedWhole), JpegOutcome::Decoded);
+    ASSERT_EQ(DecodeJpegInBands(padded, &paddedBanded), JpegOutcome::Decoded);
+    EXPECT_TRUE(paddedBanded == whole);
+    EXPECT_TRUE(paddedWhole == whole);
+
     std::vector<std::atomic<int>> handed(std::size_t(c.size.height()));
     JpegBandRows copied;
     QSize told;
