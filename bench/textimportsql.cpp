@@ -10,7 +10,8 @@
 // writing costs by itself. Starting the stock client as a process (about 27 ms) is no part
 // of it. The counters give the statements run on the import's connection, from the server's
 // session status (Com_select: plain SELECTs; Com_stmt_execute: prepared statements run;
-// Questions: every statement).
+// Questions: every statement), and for both cases the processor time the server spent in
+// the run (server ms): what of the time is the server's own work.
 //
 //     eval "$(scripts/mariadb-private.sh start)"
 //     build-bench/bench/bench_textimportsql --benchmark_repetitions=9
@@ -39,11 +40,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <mysql.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +90,30 @@ QString Csv(int rows)
     return text;
 }
 
+// The processor time the server has spent so far, all its threads, in milliseconds, read
+// from /proc for the process its pid file names; negative when it cannot be read.
+double ServerCpuMs(sqltest::TestDatabase& db)
+{
+    static const std::string statFile = [&db] {
+        std::ifstream pidFile(Single(db, "SELECT @@pid_file"));
+        long pid = 0;
+        return pidFile >> pid ? "/proc/" + std::to_string(pid) + "/stat" : std::string();
+    }();
+    std::ifstream file(statFile);
+    std::string line;
+    if (statFile.empty() || !std::getline(file, line))
+        return -1;
+    // utime and stime are the 14th and 15th fields; the command before them, in
+    // parentheses, may hold blanks.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // The job without subjects, the server done with purging the rows deleted: its purge runs
 // in the background and would otherwise fall on whichever run comes next.
 void ClearSubjects(SqlJob& job)
@@ -103,6 +131,7 @@ void Import(benchmark::State& state)
     const int rows = int(state.range(0));
     SqlJob& job = TheSqlJob();
     std::map<std::string, double> statements;
+    double serverMs = 0;
     // The file as the user picks it: read, decoded and sniffed by the import from the disk.
     const QString path = Folder().filePath(QStringLiteral("subjects.csv"));
     {
@@ -125,6 +154,7 @@ void Import(benchmark::State& state)
         DatabaseManager manager(&document);
         ImportFile import(settings, manager);
         const std::map<std::string, double> before = SessionCounters(*job.connection);
+        const double serverBefore = ServerCpuMs(*job.db);
         state.ResumeTiming();
         const std::shared_ptr<ImportFileModel> read = import.readFile(path, nullptr);
         if (!read) {
@@ -142,6 +172,7 @@ void Import(benchmark::State& state)
         model.setUniqueColumn(3, 2);
         import.runImport(Folder().path(), model, 3);
         state.PauseTiming();
+        serverMs += ServerCpuMs(*job.db) - serverBefore;
         const std::map<std::string, double> after = SessionCounters(*job.connection);
         for (const auto& counter : after)
             statements[counter.first] = (counter.second - before.at(counter.first)) / rows;
@@ -153,6 +184,7 @@ void Import(benchmark::State& state)
     }
     for (const auto& counter : statements)
         state.counters[counter.first + " per row"] = counter.second;
+    state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
 // A connection of the stock client library that may send local files, opened outside the
@@ -223,6 +255,7 @@ void LoadData(benchmark::State& state)
         state.SkipWithError(("no connection for LOAD DATA: " + connection.Error()).c_str());
         return;
     }
+    double serverMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ClearSubjects(job);
@@ -255,16 +288,19 @@ void LoadData(benchmark::State& state)
                                          "' INTO TABLE Subjects (SubjectID,JobID,SubjectGID,SubjectKey,CreatedAt,CreatedBy)";
         const std::string loadExtras = "LOAD DATA LOCAL INFILE '" + extras.toStdString() +
                                        "' INTO TABLE SubjectExtras (SubjectID,FieldID,TextValue)";
+        const double serverBefore = ServerCpuMs(db);
         state.ResumeTiming();
         // One transaction, as the import's.
         const bool ran = connection.Run("START TRANSACTION") && connection.Run(loadSubjects) &&
                          connection.Run(loadExtras) && connection.Run("COMMIT");
         state.PauseTiming();
+        serverMs += ServerCpuMs(db) - serverBefore;
         const std::string made = Single(db, "SELECT COUNT(*) FROM Subjects WHERE JobID=" + job.job);
         if (!ran || made != std::to_string(rows))
             state.SkipWithError(("LOAD DATA made " + made + " subjects " + connection.Error()).c_str());
         state.ResumeTiming();
     }
+    state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
