@@ -1,6 +1,7 @@
 #include "platform/httpclient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <QUrl>
 
@@ -51,10 +52,58 @@ QByteArray StandardReason(int status)
     }
 }
 
-void GlobalInit()
+// libcurl, with the TLS, LDAP, SSH and other libraries it brings, is loaded the first time
+// the program talks to a web server, not at every start: a start that never does maps none
+// of them. It stays loaded for the rest of the run.
+struct CurlLibrary {
+    bool loaded = false;
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_reset)(CURL*) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+template <class Function>
+bool Resolve(void* library, const char* name, Function& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+CurlLibrary LoadCurl()
+{
+    CurlLibrary curl;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return curl;
+    curl.loaded = Resolve(library, "curl_global_init", curl.global_init) &&
+                  Resolve(library, "curl_easy_init", curl.easy_init) &&
+                  Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
+                  Resolve(library, "curl_easy_perform", curl.easy_perform) &&
+                  Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                  Resolve(library, "curl_easy_reset", curl.easy_reset) &&
+                  Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                  Resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
+                  Resolve(library, "curl_slist_append", curl.slist_append) &&
+                  Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
+                  curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return curl;
+}
+
+// The loaded library; a request made without it is refused in words.
+const CurlLibrary& Curl()
+{
+    static const CurlLibrary curl = LoadCurl();
+    if (!curl.loaded)
+        throw CInternetException(
+            QStringLiteral("The program cannot reach web servers: its HTTP library (libcurl 4) is missing or does not load."));
+    return curl;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -129,7 +178,6 @@ QString DescribeResponse(const HttpResponse& response)
 CurlHttpClient::CurlHttpClient(const QByteArray& baseUrl, long timeoutSeconds)
     : m_baseUrl(baseUrl), m_timeoutSeconds(timeoutSeconds)
 {
-    GlobalInit();
     while (m_baseUrl.endsWith('/'))
         m_baseUrl.chop(1);
 }
@@ -138,35 +186,35 @@ CurlHttpClient::~CurlHttpClient() = default;
 
 HttpResponse CurlHttpClient::HttpGet(const QByteArray& path)
 {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(Curl().easy_init(), Curl().easy_cleanup);
     if (!curl)
         throw CInternetException(QStringLiteral("The HTTP client could not start."));
     const QByteArray url = m_baseUrl + '/' + (path.startsWith('/') ? path.mid(1) : path);
     HttpResponse response;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, m_timeoutSeconds);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &response);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &response);
-    const CURLcode code = curl_easy_perform(curl.get());
+    Curl().easy_setopt(curl.get(), CURLOPT_URL, url.constData());
+    Curl().easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    Curl().easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
+    Curl().easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    Curl().easy_setopt(curl.get(), CURLOPT_TIMEOUT, m_timeoutSeconds);
+    Curl().easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    Curl().easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().easy_setopt(curl.get(), CURLOPT_WRITEDATA, &response);
+    Curl().easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl().easy_setopt(curl.get(), CURLOPT_HEADERDATA, &response);
+    const CURLcode code = Curl().easy_perform(curl.get());
     if (code != CURLE_OK) {
-        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
+        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(Curl().easy_strerror(code));
         throw CInternetException(detail);
     }
     long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     return response;
 }
@@ -208,7 +256,7 @@ CInternetException::Kind KindOf(CURLcode code)
     }
 }
 
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using HeaderList = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
 
 // The peer's address as a request's connection has it, for a connection made ahead.
 struct PeerAddress {
@@ -390,7 +438,7 @@ int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void AddHeader(HeaderList& list, const QByteArray& line)
 {
-    curl_slist* grown = curl_slist_append(list.get(), line.constData());
+    curl_slist* grown = Curl().slist_append(list.get(), line.constData());
     if (!grown)
         throw CInternetException(QStringLiteral("Out of memory."));
     list.release();
@@ -432,14 +480,13 @@ CPortalClient::CPortalClient(int mode, const QString& baseUrl, const QString& ac
     : m_mode(mode), m_baseUrl(baseUrl), m_password(password), m_caFile(caFile),
       m_ahead(std::make_unique<PortalConnectionAhead>())
 {
-    GlobalInit();
     (mode == 2 ? m_account : m_userName) = accountOrUser;
 }
 
 CPortalClient::~CPortalClient()
 {
     for (void* handle : m_idleHandles)
-        curl_easy_cleanup(static_cast<CURL*>(handle));
+        Curl().easy_cleanup(static_cast<CURL*>(handle));
 }
 
 void CPortalClient::SetConnectAhead(bool on)
@@ -506,16 +553,16 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
         }
     }
     if (!handle)
-        handle = curl_easy_init();
+        handle = Curl().easy_init();
     if (!handle)
         throw CInternetException(QStringLiteral("The HTTP client could not start."));
     const std::unique_ptr<void, std::function<void(void*)>> giveBack(handle, [this](void* idle) {
-        curl_easy_reset(static_cast<CURL*>(idle));
+        Curl().easy_reset(static_cast<CURL*>(idle));
         const std::lock_guard<std::mutex> lock(m_handlesMutex);
         m_idleHandles.push_back(idle);
     });
 
-    HeaderList headers(nullptr, &curl_slist_free_all);
+    HeaderList headers(nullptr, Curl().slist_free_all);
     // Only the headers below: curl's own defaults for these stay out.
     AddHeader(headers, content.contentType.isEmpty() ? QByteArray("Content-Type:")
                                                      : "Content-Type: " + content.contentType);
@@ -532,74 +579,74 @@ CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPor
     const QByteArray urlBytes = url.toUtf8();
     HttpResponse raw;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
+    Curl().easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    Curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caFile.isEmpty())
-        curl_easy_setopt(handle, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
-    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(handle, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    Curl().easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    Curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // A portal that takes the connection and never answers ends within the bound, not never.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, m_stallSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
+    Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, m_stallSeconds);
+    Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
     std::atomic<bool> cancel{false};
     RequestState state;
     state.cancel = &cancel;
     state.clientCancel = &m_cancelled;
     state.ahead = m_ahead.get();
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &state);
-    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &OnSocketOptions);
-    curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &state);
-    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &OnConnected);
-    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &state);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &raw);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &raw);
+    Curl().easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
+    Curl().easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
+    Curl().easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+    Curl().easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &state);
+    Curl().easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &OnSocketOptions);
+    Curl().easy_setopt(handle, CURLOPT_SOCKOPTDATA, &state);
+    Curl().easy_setopt(handle, CURLOPT_PREREQFUNCTION, &OnConnected);
+    Curl().easy_setopt(handle, CURLOPT_PREREQDATA, &state);
+    Curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    Curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &raw);
+    Curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl().easy_setopt(handle, CURLOPT_HEADERDATA, &raw);
     switch (verb) {
     case VerbGet:
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         break;
     case VerbPut:
         // Sent from the caller's bytes, a small body in one write with the head.
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT");
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
+        Curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT");
         break;
     case VerbDelete:
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+        Curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
         break;
     default:
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
+        Curl().easy_setopt(handle, CURLOPT_POST, 1L);
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
         break;
     }
     if (verb != VerbPut && verb != VerbPost && !content.body.isEmpty()) {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb == VerbGet ? "GET" : "DELETE");
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
+        Curl().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
+        Curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb == VerbGet ? "GET" : "DELETE");
     }
     CURLcode code = CURLE_OK;
     const QString where =
         parsed.port() < 0 ? parsed.host() : QStringLiteral("%1:%2").arg(parsed.host()).arg(parsed.port());
     RunPortalWait(QStringLiteral("Waiting for the portal at %1 ...").arg(where),
-                  [&] { code = curl_easy_perform(handle); }, cancel);
+                  [&] { code = Curl().easy_perform(handle); }, cancel);
     if (code != CURLE_OK) {
-        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
+        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(Curl().easy_strerror(code));
         throw CInternetException(detail, KindOf(code), url);
     }
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     CPortalResponse response;
     response.status = quint32(status);
     response.statusText = raw.reason;
