@@ -180,17 +180,30 @@ FloorRowFromBgr(const uchar* __restrict in, QRgb* __restrict line, int width)
 }
 #pragma GCC pop_options
 
-// Runs work(first, end) over as many bands of rows as there are cores, each on a thread.
+// Runs work(0) .. work(count - 1), the first on this thread, the others on the threads of
+// Qt's pool, which stay from one picture to the next (as the engine's bands do).
+template <class F>
+void OnPoolThreads(int count, F&& work)
+{
+    QSemaphore done;
+    for (int at = 1; at < count; ++at)
+        QThreadPool::globalInstance()->start([&work, &done, at] {
+            work(at);
+            done.release();
+        });
+    if (count > 0)
+        work(0);
+    done.acquire(std::max(0, count - 1));
+}
+
+// Runs work(first, end) over as many bands of rows as there are cores, each on a thread of the pool.
 template <class F>
 void OnAllCores(int height, F&& work)
 {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     const int step = (height + cores - 1) / cores;
-    std::vector<std::thread> threads;
-    for (int first = 0; first < height; first += step)
-        threads.emplace_back([&work, first, step, height] { work(first, std::min(height, first + step)); });
-    for (std::thread& t : threads)
-        t.join();
+    OnPoolThreads((height + step - 1) / step,
+                  [&work, step, height](int band) { work(band * step, std::min(height, (band + 1) * step)); });
 }
 
 // A new picture and a grey plane made from every pixel of the picture, in bands of rows on
@@ -352,21 +365,13 @@ bool FloorPassFromJpeg(const QString& file, QSize size)
         (size.height() + rowsPerBand - 1) / rowsPerBand, qint64(size.width()) * size.height(), bytes.size(),
         int(std::max(1u, std::thread::hardware_concurrency())));
     std::atomic<bool> failed{false};
-    const auto band = [&](std::size_t at) {
+    OnPoolThreads(int(starts.size()) - 1, [&](int at) {
         FloorDecoder decoder(bytes);
-        if (!decoder.Band(bits, bytesPerLine, size, starts[at] * rowsPerBand,
-                          std::min(size.height(), starts[at + 1] * rowsPerBand)))
+        const std::size_t band = std::size_t(at);
+        if (!decoder.Band(bits, bytesPerLine, size, starts[band] * rowsPerBand,
+                          std::min(size.height(), starts[band + 1] * rowsPerBand)))
             failed = true;
-    };
-    // On threads that stay, as the engine's: the first band on this one.
-    QSemaphore done;
-    for (std::size_t at = 1; at + 1 < starts.size(); ++at)
-        QThreadPool::globalInstance()->start([&, at] {
-            band(at);
-            done.release();
-        });
-    band(0);
-    done.acquire(int(starts.size()) - 2);
+    });
     benchmark::DoNotOptimize(pixels.constBits());
     benchmark::ClobberMemory();
     return !failed;

@@ -2,6 +2,7 @@
 
 #include "imaging/keying.h"
 #include "imaging/pixelbuffers.h"
+#include "imaging/poolthreads.h"
 
 #include <QtEndian>
 
@@ -522,7 +523,7 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
     const qint64 rowBytes = (qint64(layout.width) * layout.bits + 7) / 8;
     const int chunkRows = int(std::max<qint64>(1, kChunkBytes / layout.stride));
     std::atomic<bool> failed{false}, badIndex{false};
-    ParallelRows(layout.height, qint64(layout.width) * layout.height, [&](int first, int end) {
+    RowsOnFreeThreads(layout.height, qint64(layout.width) * layout.height, [&](int first, int end) {
         std::vector<char> chunk;
         std::vector<QRgb> row(keyer ? std::size_t(layout.width) : 0);
         std::vector<uchar> rowMatte(keyer && !matteBits ? std::size_t(layout.width) : 0);

@@ -11,8 +11,6 @@
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <memory>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -419,53 +417,29 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
     const qsizetype bytesPerLine = decoded.bytesPerLine();
     const JpegRowsTaken* taken = bandRows.taken ? &bandRows.taken : nullptr;
     std::atomic<bool> failed{false};
-    struct Bands {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::vector<int> starts; // in rows of MCUs, the end last; set once the threads are had
-        bool planned = false;
-        int running = 0; // threads of the pool at work on them
-        std::atomic<int> next{0};
-    };
-    const auto bands = std::make_shared<Bands>();
+    std::vector<int> starts; // in rows of MCUs, the end last
     const auto decodeBand = [&](int band) {
         try {
             std::vector<QRgb> scratch(taken ? std::size_t(kScratchRows) * std::size_t(size.width()) : 0);
             Decompression decoder(bytes);
-            const int first = bands->starts[std::size_t(band)] * rowsPerBand;
-            const int end = std::min(size.height(), bands->starts[std::size_t(band) + 1] * rowsPerBand);
+            const int first = starts[std::size_t(band)] * rowsPerBand;
+            const int end = std::min(size.height(), starts[std::size_t(band) + 1] * rowsPerBand);
             if (failed || !decoder.ReadHeader() || !decoder.DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
                 failed = true;
         } catch (const std::bad_alloc&) {
             failed = true;
         }
     };
-    // Each thread takes the next band left until none is; the plan waits for the threads.
-    const auto takeBands = [&bands, &decodeBand] {
-        {
-            std::unique_lock<std::mutex> guard(bands->lock);
-            bands->changed.wait(guard, [&] { return bands->planned; });
-        }
-        for (int band; (band = bands->next.fetch_add(1)) + 1 < int(bands->starts.size());)
-            decodeBand(band);
-    };
-    // The free threads of Qt's pool, which stay for the next picture: starting threads of its
-    // own would cost a small picture much of what they save. As many bands as threads are had.
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = 1 + StartOnFreeThreads(bands, cores - 1, [takeBands](Bands&) { takeBands(); });
-    {
-        const std::lock_guard<std::mutex> guard(bands->lock);
-        bands->starts = JpegBandStarts((size.height() + rowsPerBand - 1) / rowsPerBand,
-                                       qint64(size.width()) * size.height(), bytes.size(), threads,
-                                       taken ? kHandOnNanos : 0);
-        bands->planned = true;
-    }
-    bands->changed.notify_all();
-    takeBands();
-    {
-        std::unique_lock<std::mutex> guard(bands->lock);
-        bands->changed.wait(guard, [&] { return bands->running == 0; });
-    }
+    // On the free threads of the pictures' pool, which stay for the next picture: threads of
+    // its own would cost a small picture much of what they save. As many bands as threads.
+    BandsOnFreeThreads(
+        int(std::max(1u, std::thread::hardware_concurrency())),
+        [&](int threads) {
+            starts = JpegBandStarts((size.height() + rowsPerBand - 1) / rowsPerBand, qint64(size.width()) * size.height(),
+                                    bytes.size(), threads, taken ? kHandOnNanos : 0);
+            return int(starts.size()) - 1;
+        },
+        decodeBand);
     if (failed)
         return JpegOutcome::Unsupported;
     *pixels = std::move(decoded);

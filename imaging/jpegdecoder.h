@@ -69,10 +69,10 @@ struct JpegBandRows {
 };
 
 // A colour JPEG file of one scan, whole in memory, of a megapixel or more, decoded into
-// Format_RGB32 pixels by a decoder on this thread and on each free thread of Qt's global pool,
-// each making a band of rows (and reading the file's entropy data up to its band): the pixels
-// DecodeJpeg gives. Unsupported for other
-// files and for a file whose data is damaged or ends early: DecodeJpeg then says what it is.
+// Format_RGB32 pixels by a decoder on this thread and on each free thread of the pictures'
+// pool, each making a band of rows (and reading the file's entropy data up to its band): the
+// pixels DecodeJpeg gives. Unsupported for other files and for a file whose data is damaged
+// or ends early: DecodeJpeg then says what it is.
 JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const JpegBandRows& bandRows = {});
 
 } // namespace ovuImage

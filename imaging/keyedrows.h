@@ -12,7 +12,7 @@ namespace ovuImage {
 class ProfileRowKeyer;
 
 // Keys colour pixels (Format_RGB32) in place by the keyer, a band of rows as soon as the
-// reader has made it, on the threads of Qt's global pool that are free (the reader's own
+// reader has made it, on the threads of the pictures' pool that are free (the reader's own
 // core goes on reading): a reader that makes its rows one after the other on one core (a
 // JPEG decoder) has the picture keyed about when it has read it. The rows come out as
 // ProfileRowKeyer::KeyRow makes them; their matte goes into `matte` (Format_Grayscale8 of the

@@ -1,6 +1,7 @@
 #include "imaging/keying.h"
 
 #include "imaging/pixelbuffers.h"
+#include "imaging/poolthreads.h"
 
 #include "platform/safearray.h"
 
@@ -1017,7 +1018,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile, KeyKernels ker
     uchar* const matteBits = matte.bits();
     const qsizetype matteBytesPerLine = matte.bytesPerLine();
     const KeyRowFunction keyRow = RowKernels(kernels);
-    ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
+    RowsOnFreeThreads(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
         const PreparedKey key = shared;

@@ -1,14 +1,32 @@
 #pragma once
 
-// Work handed to the free threads of Qt's global pool, which stay from one picture to the next
-// (private to the imaging library).
+// Work handed to the free threads of a pool of the pictures' own, which stay from one picture
+// to the next (private to the imaging library).
 
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace ovuImage {
+
+// The pool bands of pictures run on: twice as many threads as cores, so that the threads of
+// one picture's bands, still on their way back to the pool, leave room for the next
+// picture's. It stays to the end of the program.
+inline QThreadPool* PicturePool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
+        return made;
+    }();
+    return pool;
+}
 
 // Starts work(shared) on up to `count` free threads of the pool, stopping at the first it
 // cannot start (the pool is busy with other work); answers how many started. Each is counted
@@ -17,7 +35,7 @@ namespace ovuImage {
 template <class Shared, class Work>
 int StartOnFreeThreads(const std::shared_ptr<Shared>& shared, int count, Work work)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = PicturePool();
     int started = 0;
     for (; started < count; ++started) {
         {
@@ -37,6 +55,64 @@ int StartOnFreeThreads(const std::shared_ptr<Shared>& shared, int count, Work wo
         }
     }
     return started;
+}
+
+// Runs work(band) for each band of a plan made once the threads are had: plan(threads)
+// answers how many bands there are, for this thread and the free threads of the pool it got
+// (`most` threads at most in all); each takes the next band left until none is. Returns once
+// every band is done.
+template <class Plan, class Work>
+void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable changed;
+        int running = 0;
+        int bands = -1; // till the plan is made
+        std::atomic<int> next{0};
+    };
+    const auto shared = std::make_shared<Shared>();
+    const auto take = [&shared, &work] {
+        int bands = 0;
+        {
+            std::unique_lock<std::mutex> guard(shared->lock);
+            shared->changed.wait(guard, [&] { return shared->bands >= 0; });
+            bands = shared->bands;
+        }
+        for (int band; (band = shared->next.fetch_add(1)) < bands;)
+            work(band);
+    };
+    const int threads = 1 + StartOnFreeThreads(shared, most - 1, [&take](Shared&) { take(); });
+    {
+        const std::lock_guard<std::mutex> guard(shared->lock);
+        shared->bands = plan(threads);
+    }
+    shared->changed.notify_all();
+    take();
+    std::unique_lock<std::mutex> guard(shared->lock);
+    shared->changed.wait(guard, [&] { return shared->running == 0; });
+}
+
+// Runs work(first, end) over equal bands of rows, one for this thread and for each free thread
+// of the pool (a core each at most), as ParallelRows does on threads of its own; a small picture whole on this
+// thread. The pixels of a new picture are best first written here, so that each core maps
+// the pages of its own band.
+template <class F>
+void RowsOnFreeThreads(int height, qint64 pixels, F&& work)
+{
+    if (pixels < 65536 || height < 2) {
+        work(0, height);
+        return;
+    }
+    int step = height;
+    BandsOnFreeThreads(
+        int(std::max(1u, std::thread::hardware_concurrency())),
+        [&](int threads) {
+            const int bands = std::min(threads, height);
+            step = (height + bands - 1) / bands;
+            return (height + step - 1) / step;
+        },
+        [&](int band) { work(band * step, std::min(height, (band + 1) * step)); });
 }
 
 } // namespace ovuImage

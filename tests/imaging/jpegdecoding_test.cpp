@@ -3,6 +3,7 @@
 
 #include "foundation/comerror.h"
 #include "imaging/jpegdecoder.h"
+#include "imaging/poolthreads.h"
 #include "imaging/picture.h"
 #include "imaging/picturerefusal.h"
 
@@ -469,7 +470,7 @@ TEST(BandedJpeg, DecodesAloneWhenThePoolIsBusy)
     QImage whole;
     ASSERT_EQ(DecodeJpeg(memory, nullptr, &whole), JpegOutcome::Decoded);
 
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = PicturePool();
     QSemaphore release, started;
     const int busy = pool->maxThreadCount() - pool->activeThreadCount();
     for (int i = 0; i < busy; ++i)
