@@ -218,7 +218,6 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     RunCommand([] { LoadAllSettings(); });
     CDesigns::StartWatching();
     InitRandom();
-    sql::InitMySqlLibrary();
     InstallStoreUnlessInstalled(CTheDocument::StoreJobFile, InstallJobFileStore);
     InstallStoreUnlessInstalled(CTheDocument::StoreSql, InstallSqlStore);
     InstallMergeEngine();

@@ -1,7 +1,7 @@
 #include "platform/httpclient.h"
+#include "platform/loadedlibrary.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <QUrl>
 
@@ -69,29 +69,22 @@ struct CurlLibrary {
     void (*slist_free_all)(curl_slist*) = nullptr;
 };
 
-template <class Function>
-bool Resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 CurlLibrary LoadCurl()
 {
     CurlLibrary curl;
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return curl;
-    curl.loaded = Resolve(library, "curl_global_init", curl.global_init) &&
-                  Resolve(library, "curl_easy_init", curl.easy_init) &&
-                  Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
-                  Resolve(library, "curl_easy_perform", curl.easy_perform) &&
-                  Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-                  Resolve(library, "curl_easy_reset", curl.easy_reset) &&
-                  Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-                  Resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
-                  Resolve(library, "curl_slist_append", curl.slist_append) &&
-                  Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
+    curl.loaded = ResolveSymbol(library, "curl_global_init", curl.global_init) &&
+                  ResolveSymbol(library, "curl_easy_init", curl.easy_init) &&
+                  ResolveSymbol(library, "curl_easy_setopt", curl.easy_setopt) &&
+                  ResolveSymbol(library, "curl_easy_perform", curl.easy_perform) &&
+                  ResolveSymbol(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                  ResolveSymbol(library, "curl_easy_reset", curl.easy_reset) &&
+                  ResolveSymbol(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                  ResolveSymbol(library, "curl_easy_strerror", curl.easy_strerror) &&
+                  ResolveSymbol(library, "curl_slist_append", curl.slist_append) &&
+                  ResolveSymbol(library, "curl_slist_free_all", curl.slist_free_all) &&
                   curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return curl;
 }

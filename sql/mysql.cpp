@@ -21,14 +21,14 @@ public:
         , m_affectedRows(affectedRows)
     {
         if (m_result) {
-            m_fieldCount = mysql_num_fields(m_result);
-            m_fields = mysql_fetch_fields(m_result);
+            m_fieldCount = MariaDb().num_fields(m_result);
+            m_fields = MariaDb().fetch_fields(m_result);
         }
     }
     ~Result() override
     {
         if (m_result)
-            mysql_free_result(m_result);
+            MariaDb().free_result(m_result);
     }
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
@@ -41,8 +41,8 @@ public:
     {
         if (!m_result)
             return false;
-        m_row = mysql_fetch_row(m_result);
-        m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+        m_row = MariaDb().fetch_row(m_result);
+        m_lengths = m_row ? MariaDb().fetch_lengths(m_result) : nullptr;
         return m_row != nullptr;
     }
 
@@ -88,7 +88,7 @@ MySql::~MySql()
 unsigned long MySql::GetThreadId() const
 {
     m_session->WaitAhead();
-    return m_session->handle ? mysql_thread_id(m_session->handle) : 0;
+    return m_session->handle ? MariaDb().thread_id(m_session->handle) : 0;
 }
 
 bool MySql::InTransaction() const
@@ -99,8 +99,8 @@ bool MySql::InTransaction() const
 
 void MySql::ThrowConnectionError(const CStringA& sql)
 {
-    const unsigned number = mysql_errno(m_session->handle);
-    const CStringA text = mysql_error(m_session->handle);
+    const unsigned number = MariaDb().errno_(m_session->handle);
+    const CStringA text = MariaDb().error(m_session->handle);
     m_session->NoteFailure(number);
     throw m_session->MakeError(number, text, StatementCause(sql));
 }
@@ -155,11 +155,11 @@ void MySql::Rollback()
 std::unique_ptr<sql::Result> MySql::Query(const CStringA& sql)
 {
     MYSQL* handle = UsableHandle();
-    if (mysql_real_query(handle, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
+    if (MariaDb().real_query(handle, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
         ThrowConnectionError(sql);
-    const int affectedRows = int(mysql_affected_rows(handle));
-    MYSQL_RES* result = mysql_store_result(handle);
-    if (!result && mysql_field_count(handle) != 0)
+    const int affectedRows = int(MariaDb().affected_rows(handle));
+    MYSQL_RES* result = MariaDb().store_result(handle);
+    if (!result && MariaDb().field_count(handle) != 0)
         ThrowConnectionError(sql);
     auto answer = std::make_unique<Result>(result, affectedRows);
     m_session->CheckTransactionKept();
@@ -169,13 +169,13 @@ std::unique_ptr<sql::Result> MySql::Query(const CStringA& sql)
 std::int64_t MySql::GetAffectedRows()
 {
     m_session->WaitAhead();
-    return m_session->handle ? std::int64_t(mysql_affected_rows(m_session->handle)) : -1;
+    return m_session->handle ? std::int64_t(MariaDb().affected_rows(m_session->handle)) : -1;
 }
 
 std::uint64_t MySql::GetLastInsertId()
 {
     m_session->WaitAhead();
-    return m_session->handle ? mysql_insert_id(m_session->handle) : 0;
+    return m_session->handle ? MariaDb().insert_id(m_session->handle) : 0;
 }
 
 CStringA MySql::QuoteIdentifier(const CStringW& name) const

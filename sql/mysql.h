@@ -193,7 +193,8 @@ private:
 using StatementLossHook = void (*)(const MySql& connection, const MySql::Error& failure);
 void SetStatementLossHook(StatementLossHook hook);
 
-// Starts and ends the client library (once per process, before the first connection).
+// Starts and ends the client library. The first connection loads and starts it; a caller
+// that wants it at hand before may start it earlier.
 bool InitMySqlLibrary();
 bool IsMySqlLibraryStarted();
 void EndMySqlLibrary();

@@ -3,10 +3,14 @@
 
 #include "sql/mysqlsession.h"
 
+#include "platform/loadedlibrary.h"
+
 #include <errmsg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <utility>
 
 namespace sql {
@@ -24,17 +28,79 @@ constexpr const char* kCharacterSet = "utf8mb4";
 constexpr const char* kInitCollation = "set @@session.collation_connection='utf8mb4_unicode_520_ci'";
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 
-bool libraryStarted = false;
+std::atomic<bool> libraryStarted{false};
+std::mutex libraryLock;
 
-// A new connection with the program's options; null with the failure said.
+MariaDbClient LoadClient(bool* loaded)
+{
+    MariaDbClient c;
+    void* library = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
+    *loaded = library &&
+              ResolveSymbol(library, "mysql_server_init", c.server_init) &&
+              ResolveSymbol(library, "mysql_server_end", c.server_end) &&
+              ResolveSymbol(library, "mysql_init", c.init) &&
+              ResolveSymbol(library, "mysql_options", c.options) &&
+              ResolveSymbol(library, "mysql_optionsv", c.optionsv) &&
+              ResolveSymbol(library, "mysql_real_connect", c.real_connect) &&
+              ResolveSymbol(library, "mysql_ping", c.ping) &&
+              ResolveSymbol(library, "mysql_close", c.close) &&
+              ResolveSymbol(library, "mysql_errno", c.errno_) &&
+              ResolveSymbol(library, "mysql_error", c.error) &&
+              ResolveSymbol(library, "mysql_thread_id", c.thread_id) &&
+              ResolveSymbol(library, "mysql_get_socket", c.get_socket) &&
+              ResolveSymbol(library, "mysql_real_query", c.real_query) &&
+              ResolveSymbol(library, "mysql_store_result", c.store_result) &&
+              ResolveSymbol(library, "mysql_free_result", c.free_result) &&
+              ResolveSymbol(library, "mysql_affected_rows", c.affected_rows) &&
+              ResolveSymbol(library, "mysql_insert_id", c.insert_id) &&
+              ResolveSymbol(library, "mysql_field_count", c.field_count) &&
+              ResolveSymbol(library, "mysql_num_fields", c.num_fields) &&
+              ResolveSymbol(library, "mysql_fetch_row", c.fetch_row) &&
+              ResolveSymbol(library, "mysql_fetch_lengths", c.fetch_lengths) &&
+              ResolveSymbol(library, "mysql_fetch_fields", c.fetch_fields) &&
+              ResolveSymbol(library, "mysql_fetch_field", c.fetch_field) &&
+              ResolveSymbol(library, "mysql_stmt_init", c.stmt_init) &&
+              ResolveSymbol(library, "mysql_stmt_prepare", c.stmt_prepare) &&
+              ResolveSymbol(library, "mysql_stmt_attr_set", c.stmt_attr_set) &&
+              ResolveSymbol(library, "mysql_stmt_param_count", c.stmt_param_count) &&
+              ResolveSymbol(library, "mysql_stmt_bind_param", c.stmt_bind_param) &&
+              ResolveSymbol(library, "mysql_stmt_bind_result", c.stmt_bind_result) &&
+              ResolveSymbol(library, "mysql_stmt_execute", c.stmt_execute) &&
+              ResolveSymbol(library, "mysql_stmt_store_result", c.stmt_store_result) &&
+              ResolveSymbol(library, "mysql_stmt_result_metadata", c.stmt_result_metadata) &&
+              ResolveSymbol(library, "mysql_stmt_fetch", c.stmt_fetch) &&
+              ResolveSymbol(library, "mysql_stmt_free_result", c.stmt_free_result) &&
+              ResolveSymbol(library, "mysql_stmt_reset", c.stmt_reset) &&
+              ResolveSymbol(library, "mysql_stmt_close", c.stmt_close) &&
+              ResolveSymbol(library, "mysql_stmt_affected_rows", c.stmt_affected_rows) &&
+              ResolveSymbol(library, "mysql_stmt_errno", c.stmt_errno) &&
+              ResolveSymbol(library, "mysql_stmt_error", c.stmt_error) &&
+              ResolveSymbol(library, "mariadb_get_infov", c.get_infov);
+    return c;
+}
+
+// The client library, loaded the first time it is asked for and kept for the run; null
+// when the system cannot load it.
+const MariaDbClient* LoadedClient()
+{
+    static bool loaded = false;
+    static const MariaDbClient client = LoadClient(&loaded);
+    return loaded ? &client : nullptr;
+}
+
+// A new connection with the program's options; null with the failure said. The first one
+// starts the client library.
 MYSQL* OpenHandle(const MySqlParams& params, ConnectFailure* failure)
 {
-    MYSQL* handle = libraryStarted ? mysql_init(nullptr) : nullptr;
+    MYSQL* handle = InitMySqlLibrary() ? MariaDb().init(nullptr) : nullptr;
     if (!handle) {
         if (failure) {
             *failure = ConnectFailure();
-            failure->words = QStringLiteral("The database client library could not start, so no job database can "
-                                            "be reached. Starting the program again may help.");
+            failure->words =
+                LoadedClient() ? QStringLiteral("The database client library could not start, so no job database can "
+                                                "be reached. Starting the program again may help.")
+                               : QStringLiteral("The database client library (libmariadb 3) is missing or does not load, "
+                                                "so no job database can be reached.");
             failure->details = QStringLiteral("Unable to create a MySQL Session");
         }
         return nullptr;
@@ -43,18 +109,18 @@ MYSQL* OpenHandle(const MySqlParams& params, ConnectFailure* failure)
     // The library's own reconnect would re-send a statement on a new session without a
     // word; sessions are re-opened by MySql instead, only where nothing is lost by it.
     const my_bool reconnect = 0;
-    mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
-    mysql_options(handle, MYSQL_SET_CHARSET_NAME, kCharacterSet);
-    mysql_options(handle, MYSQL_INIT_COMMAND, kInitWaitTimeout);
-    mysql_options(handle, MYSQL_INIT_COMMAND, kInitSqlMode);
-    mysql_options(handle, MYSQL_INIT_COMMAND, kInitCollation);
-    mysql_optionsv(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMaxAllowedPacket);
+    MariaDb().options(handle, MYSQL_OPT_RECONNECT, &reconnect);
+    MariaDb().options(handle, MYSQL_SET_CHARSET_NAME, kCharacterSet);
+    MariaDb().options(handle, MYSQL_INIT_COMMAND, kInitWaitTimeout);
+    MariaDb().options(handle, MYSQL_INIT_COMMAND, kInitSqlMode);
+    MariaDb().options(handle, MYSQL_INIT_COMMAND, kInitCollation);
+    MariaDb().optionsv(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMaxAllowedPacket);
     // The connect's time covers the server's first answer too, not only the network's.
     const unsigned connectSeconds = unsigned(std::max(1, params.connectSeconds));
     const unsigned answerSeconds = unsigned(std::max(1, params.answerSeconds));
-    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
-    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &answerSeconds);
-    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &answerSeconds);
+    MariaDb().options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
+    MariaDb().options(handle, MYSQL_OPT_READ_TIMEOUT, &answerSeconds);
+    MariaDb().options(handle, MYSQL_OPT_WRITE_TIMEOUT, &answerSeconds);
 
     const CStringA host = ToUtf8(params.host);
     const CStringA user = ToUtf8(params.user);
@@ -62,16 +128,16 @@ MYSQL* OpenHandle(const MySqlParams& params, ConnectFailure* failure)
     const CStringA database = ToUtf8(params.database);
     const CStringA socket = ToUtf8(params.socket);
     const auto began = std::chrono::steady_clock::now();
-    if (!mysql_real_connect(handle, socket.empty() ? host.c_str() : "localhost", user.c_str(), password.c_str(),
+    if (!MariaDb().real_connect(handle, socket.empty() ? host.c_str() : "localhost", user.c_str(), password.c_str(),
                             database.empty() ? nullptr : database.c_str(), unsigned(params.port),
                             socket.empty() ? nullptr : socket.c_str(), kClientFlags)) {
         if (failure) {
             const auto waited = std::chrono::steady_clock::now() - began;
             const bool timedOut = waited >= std::chrono::seconds(connectSeconds) - std::chrono::milliseconds(500);
-            *failure = DescribeConnectFailure(params, mysql_errno(handle), QString::fromUtf8(mysql_error(handle)),
+            *failure = DescribeConnectFailure(params, MariaDb().errno_(handle), QString::fromUtf8(MariaDb().error(handle)),
                                               timedOut);
         }
-        mysql_close(handle);
+        MariaDb().close(handle);
         return nullptr;
     }
     return handle;
@@ -115,7 +181,7 @@ void MySql::Close()
     Session& s = *m_session;
     s.DropAhead();
     if (s.handle) {
-        mysql_close(s.handle);
+        MariaDb().close(s.handle);
         s.handle = nullptr;
     }
     s.lost = false;
@@ -138,12 +204,12 @@ bool MySql::Answers(QString* failureMessage)
         return false;
     }
     // A session that died while idle is found out here, before a command relies on it.
-    if (!s.lost && mysql_ping(s.handle) != 0) {
+    if (!s.lost && MariaDb().ping(s.handle) != 0) {
         if (failureMessage)
             *failureMessage = QStringLiteral("MySQL Error (%1): %2")
-                                  .arg(mysql_errno(s.handle))
-                                  .arg(QString::fromUtf8(mysql_error(s.handle)));
-        s.NoteFailure(mysql_errno(s.handle));
+                                  .arg(MariaDb().errno_(s.handle))
+                                  .arg(QString::fromUtf8(MariaDb().error(s.handle)));
+        s.NoteFailure(MariaDb().errno_(s.handle));
         return false;
     }
     if (s.lost && failureMessage)
@@ -187,16 +253,27 @@ MYSQL* MySql::UsableHandle()
 // ---------------------------------------------------------------------------------------
 // The client library.
 
+const MariaDbClient& MariaDb()
+{
+    return *LoadedClient();
+}
+
 bool InitMySqlLibrary()
 {
     if (libraryStarted)
         return true;
+    const std::lock_guard<std::mutex> lock(libraryLock);
+    if (libraryStarted)
+        return true;
+    const MariaDbClient* client = LoadedClient();
+    if (!client)
+        return false;
     static char empty[] = "";
     static char packet[] = "--max_allowed_packet=32M";
     static char* arguments[] = {empty, packet, nullptr};
     static char server[] = "server";
     static char* groups[] = {server, nullptr};
-    libraryStarted = mysql_server_init(2, arguments, groups) == 0;
+    libraryStarted = client->server_init(2, arguments, groups) == 0;
     return libraryStarted;
 }
 
@@ -207,8 +284,9 @@ bool IsMySqlLibraryStarted()
 
 void EndMySqlLibrary()
 {
+    const std::lock_guard<std::mutex> lock(libraryLock);
     if (libraryStarted) {
-        mysql_library_end();
+        MariaDb().server_end();
         libraryStarted = false;
     }
 }

@@ -85,13 +85,13 @@ MySql::Error MySql::Session::MakeError(unsigned number, const CStringA& text, co
 
 void MySql::Session::KeepResetFailure(MYSQL_STMT* stmt)
 {
-    const unsigned number = mysql_stmt_errno(stmt);
+    const unsigned number = MariaDb().stmt_errno(stmt);
     if (number == 0)
         return;
     NoteFailure(number);
     if (inTransaction && keptNumber == 0) {
         keptNumber = number;
-        keptText = mysql_stmt_error(stmt);
+        keptText = MariaDb().stmt_error(stmt);
     }
 }
 
@@ -111,7 +111,7 @@ void MySql::Session::NoteFailure(unsigned number)
 {
     if (!handle || lost)
         return;
-    if (IsLostConnectionNumber(number) || mysql_get_socket(handle) == MARIADB_INVALID_SOCKET) {
+    if (IsLostConnectionNumber(number) || MariaDb().get_socket(handle) == MARIADB_INVALID_SOCKET) {
         lostInTransaction = InTransaction();
         lost = true;
     }
@@ -124,7 +124,7 @@ bool MySql::Session::InTransaction() const
     if (lost)
         return lostInTransaction;
     unsigned status = 0;
-    if (handle && mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
+    if (handle && MariaDb().get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
         return (status & SERVER_STATUS_IN_TRANS) != 0;
     return false;
 }
@@ -134,7 +134,7 @@ void MySql::Session::CheckTransactionKept()
     if (!inTransaction || !handle)
         return;
     unsigned status = 0;
-    if (mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
+    if (MariaDb().get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
         && (status & SERVER_STATUS_IN_TRANS) == 0) {
         inTransaction = false;
         throw MakeError(Error::kDeadlock, "Deadlock found when trying to get lock; the server rolled the "
@@ -145,7 +145,7 @@ void MySql::Session::CheckTransactionKept()
 void MySql::Session::Attach(MYSQL* newHandle)
 {
     if (handle)
-        mysql_close(handle);
+        MariaDb().close(handle);
     handle = newHandle;
     ++generation;
     // Unique in the process, unlike the generation, which a later connection object at

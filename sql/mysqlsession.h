@@ -18,6 +18,55 @@
 
 namespace sql {
 
+// The MariaDB client library, with the TLS libraries it brings, is loaded when the first
+// session opens, not at the program's start: a run on job files maps none of it.
+struct MariaDbClient {
+    decltype(&::mysql_server_init) server_init = nullptr;
+    decltype(&::mysql_server_end) server_end = nullptr;
+    decltype(&::mysql_init) init = nullptr;
+    decltype(&::mysql_options) options = nullptr;
+    decltype(&::mysql_optionsv) optionsv = nullptr;
+    decltype(&::mysql_real_connect) real_connect = nullptr;
+    decltype(&::mysql_ping) ping = nullptr;
+    decltype(&::mysql_close) close = nullptr;
+    decltype(&::mysql_errno) errno_ = nullptr;
+    decltype(&::mysql_error) error = nullptr;
+    decltype(&::mysql_thread_id) thread_id = nullptr;
+    decltype(&::mysql_get_socket) get_socket = nullptr;
+    decltype(&::mysql_real_query) real_query = nullptr;
+    decltype(&::mysql_store_result) store_result = nullptr;
+    decltype(&::mysql_free_result) free_result = nullptr;
+    decltype(&::mysql_affected_rows) affected_rows = nullptr;
+    decltype(&::mysql_insert_id) insert_id = nullptr;
+    decltype(&::mysql_field_count) field_count = nullptr;
+    decltype(&::mysql_num_fields) num_fields = nullptr;
+    decltype(&::mysql_fetch_row) fetch_row = nullptr;
+    decltype(&::mysql_fetch_lengths) fetch_lengths = nullptr;
+    decltype(&::mysql_fetch_fields) fetch_fields = nullptr;
+    decltype(&::mysql_fetch_field) fetch_field = nullptr;
+    decltype(&::mysql_stmt_init) stmt_init = nullptr;
+    decltype(&::mysql_stmt_prepare) stmt_prepare = nullptr;
+    decltype(&::mysql_stmt_attr_set) stmt_attr_set = nullptr;
+    decltype(&::mysql_stmt_param_count) stmt_param_count = nullptr;
+    decltype(&::mysql_stmt_bind_param) stmt_bind_param = nullptr;
+    decltype(&::mysql_stmt_bind_result) stmt_bind_result = nullptr;
+    decltype(&::mysql_stmt_execute) stmt_execute = nullptr;
+    decltype(&::mysql_stmt_store_result) stmt_store_result = nullptr;
+    decltype(&::mysql_stmt_result_metadata) stmt_result_metadata = nullptr;
+    decltype(&::mysql_stmt_fetch) stmt_fetch = nullptr;
+    decltype(&::mysql_stmt_free_result) stmt_free_result = nullptr;
+    decltype(&::mysql_stmt_reset) stmt_reset = nullptr;
+    decltype(&::mysql_stmt_close) stmt_close = nullptr;
+    decltype(&::mysql_stmt_affected_rows) stmt_affected_rows = nullptr;
+    decltype(&::mysql_stmt_errno) stmt_errno = nullptr;
+    decltype(&::mysql_stmt_error) stmt_error = nullptr;
+    decltype(&::mariadb_get_infov) get_infov = nullptr;
+};
+
+// The loaded library. Only a session's code calls it: a session exists only once
+// InitMySqlLibrary has loaded and started it.
+const MariaDbClient& MariaDb();
+
 // Errors after which the session is gone: the server or the network dropped it.
 bool IsLostConnectionNumber(unsigned number);
 // Errors the client library answers when it cannot reach the server at all.

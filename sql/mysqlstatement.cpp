@@ -21,7 +21,7 @@ public:
     PreparedStmtImpl(std::shared_ptr<Session> session, MYSQL_STMT* stmt, int expected, CStringA sql)
         : session(std::move(session))
         , generation(this->session->generation)
-        , threadId(mysql_thread_id(this->session->handle))
+        , threadId(MariaDb().thread_id(this->session->handle))
         , stmt(stmt)
         , expectedParams(expected)
         , sql(std::move(sql))
@@ -30,7 +30,7 @@ public:
     ~PreparedStmtImpl()
     {
         session->WaitAhead();
-        mysql_stmt_close(stmt);
+        MariaDb().stmt_close(stmt);
     }
     PreparedStmtImpl(const PreparedStmtImpl&) = delete;
     PreparedStmtImpl& operator=(const PreparedStmtImpl&) = delete;
@@ -38,11 +38,11 @@ public:
     // Raises the statement's error; with cleanup, first frees what the execution stored.
     [[noreturn]] void Fail(bool cleanup)
     {
-        const unsigned number = mysql_stmt_errno(stmt);
-        const CStringA text = mysql_stmt_error(stmt);
+        const unsigned number = MariaDb().stmt_errno(stmt);
+        const CStringA text = MariaDb().stmt_error(stmt);
         if (cleanup) {
-            mysql_stmt_free_result(stmt);
-            mysql_stmt_reset(stmt);
+            MariaDb().stmt_free_result(stmt);
+            MariaDb().stmt_reset(stmt);
         }
         if (session->generation == generation)
             session->NoteFailure(number);
@@ -81,10 +81,10 @@ public:
     {
         m_impl->session->WaitAhead();
         if (Current()) {
-            mysql_stmt_free_result(m_impl->stmt);
+            MariaDb().stmt_free_result(m_impl->stmt);
             // A write left nothing on the server to reset, and the reset is a round trip of
             // its own: only a statement that answered rows is reset.
-            if (!m_fields.empty() && mysql_stmt_reset(m_impl->stmt) &&
+            if (!m_fields.empty() && MariaDb().stmt_reset(m_impl->stmt) &&
                 m_impl->session->generation == m_impl->generation)
                 m_impl->session->KeepResetFailure(m_impl->stmt);
         }
@@ -93,7 +93,7 @@ public:
     // Hands the buffers to the statement.
     void BindBuffers()
     {
-        if (!m_binds.empty() && mysql_stmt_bind_result(m_impl->stmt, m_binds.data()))
+        if (!m_binds.empty() && MariaDb().stmt_bind_result(m_impl->stmt, m_binds.data()))
             m_impl->Fail(true);
     }
 
@@ -107,7 +107,7 @@ public:
         // A later execution of the statement has taken over its buffers.
         if (!Current())
             return false;
-        const int rc = mysql_stmt_fetch(m_impl->stmt);
+        const int rc = MariaDb().stmt_fetch(m_impl->stmt);
         if (rc == MYSQL_NO_DATA)
             return false;
         if (rc == 1)
@@ -173,8 +173,8 @@ private:
                 break;
             }
             // Bit and geometry columns; the constructor fails, so no destructor runs.
-            mysql_stmt_free_result(m_impl->stmt);
-            mysql_stmt_reset(m_impl->stmt);
+            MariaDb().stmt_free_result(m_impl->stmt);
+            MariaDb().stmt_reset(m_impl->stmt);
             THROW_HR(E_FAIL);
         }
         m_buffers[i].assign(size, 0);
@@ -316,7 +316,7 @@ public:
         ParamBuffers buffers;
         buffers.bytes.reserve(values.size());
         std::vector<MYSQL_BIND> params;
-        params.reserve(std::max<std::size_t>(values.size(), mysql_stmt_param_count(m_impl->stmt)));
+        params.reserve(std::max<std::size_t>(values.size(), MariaDb().stmt_param_count(m_impl->stmt)));
         for (const Value& value : values)
             params.push_back(ValueBind(value, buffers));
         return Run(params);
@@ -352,33 +352,33 @@ private:
                 params.push_back(NullBind());
         if (!params.empty()) {
             // The library reads one binding per placeholder: the ones left out are NULL.
-            while (params.size() < mysql_stmt_param_count(stmt))
+            while (params.size() < MariaDb().stmt_param_count(stmt))
                 params.push_back(NullBind());
             // The bindings were copied into place: their lengths must point at the copies.
             for (MYSQL_BIND& param : params)
                 if (param.length)
                     param.length = &param.length_value;
-            if (mysql_stmt_bind_param(stmt, params.data()))
+            if (MariaDb().stmt_bind_param(stmt, params.data()))
                 s.Fail(false);
         }
 
         ++s.executions;
-        if (mysql_stmt_execute(stmt))
+        if (MariaDb().stmt_execute(stmt))
             s.Fail(true);
-        const int affectedRows = int(mysql_stmt_affected_rows(stmt));
+        const int affectedRows = int(MariaDb().stmt_affected_rows(stmt));
 
         const my_bool updateMaxLength = 1;
-        mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-        if (mysql_stmt_store_result(stmt))
+        MariaDb().stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+        if (MariaDb().stmt_store_result(stmt))
             s.Fail(true);
         if (s.session->generation == s.generation)
             s.session->CheckTransactionKept();
 
         std::vector<FieldInfo> fields;
-        if (MYSQL_RES* metadata = mysql_stmt_result_metadata(stmt)) {
-            while (MYSQL_FIELD* field = mysql_fetch_field(metadata))
+        if (MYSQL_RES* metadata = MariaDb().stmt_result_metadata(stmt)) {
+            while (MYSQL_FIELD* field = MariaDb().fetch_field(metadata))
                 fields.push_back(FieldInfo{field->type, field->flags, field->charsetnr, field->max_length});
-            mysql_free_result(metadata);
+            MariaDb().free_result(metadata);
         }
         auto result = std::make_unique<PreparedStmtImpl::Result>(m_impl, affectedRows, std::move(fields));
         result->BindBuffers();
@@ -391,17 +391,17 @@ private:
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const CStringA& sql, int expectedParams)
 {
     MYSQL* handle = UsableHandle();
-    MYSQL_STMT* stmt = mysql_stmt_init(handle);
+    MYSQL_STMT* stmt = MariaDb().stmt_init(handle);
     if (!stmt)
         ThrowConnectionError(sql);
-    if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
-        unsigned number = mysql_stmt_errno(stmt);
-        CStringA text = mysql_stmt_error(stmt);
+    if (MariaDb().stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+        unsigned number = MariaDb().stmt_errno(stmt);
+        CStringA text = MariaDb().stmt_error(stmt);
         if (number == 0) {
-            number = mysql_errno(handle);
-            text = mysql_error(handle);
+            number = MariaDb().errno_(handle);
+            text = MariaDb().error(handle);
         }
-        mysql_stmt_close(stmt);
+        MariaDb().stmt_close(stmt);
         m_session->NoteFailure(number);
         throw m_session->MakeError(number, text, StatementCause(sql));
     }
@@ -416,7 +416,7 @@ bool MySql::IsOwnStatement(const sql::PreparedStmt& stmt) const
         return false;
     const PreparedStmtImpl& impl = own->Impl();
     return impl.session == m_session && impl.generation == m_session->generation
-        && impl.threadId == mysql_thread_id(m_session->handle);
+        && impl.threadId == MariaDb().thread_id(m_session->handle);
 }
 
 } // namespace sql

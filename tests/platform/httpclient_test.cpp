@@ -1,16 +1,11 @@
 #include "platform/httpclient.h"
 #include "localhttpserver.h"
 
+#include "support/loadedlibraries.h"
+
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include <elf.h>
-#include <link.h>
 
 namespace {
 
@@ -62,48 +57,11 @@ TEST(CurlHttpClientTest, GetsBodiesAndStatusesFromARealServer)
     EXPECT_EQ(server.Requests(), (QList<QByteArray>{"/ixd/a", "/ixd/gone", "/ixd/other"}));
 }
 
-// The libraries the program names to be mapped at its start (its DT_NEEDED entries).
-std::vector<std::string> LibrariesNamedAtStart()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto& found = *static_cast<std::vector<std::string>*>(data);
-            const ElfW(Dyn)* dynamic = nullptr;
-            for (int i = 0; i < info->dlpi_phnum; ++i)
-                if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
-                    dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-            const char* strings = nullptr;
-            for (const ElfW(Dyn)* d = dynamic; d && d->d_tag != DT_NULL; ++d)
-                if (d->d_tag == DT_STRTAB)
-                    strings = reinterpret_cast<const char*>(d->d_un.d_ptr);
-            for (const ElfW(Dyn)* d = dynamic; d && strings && d->d_tag != DT_NULL; ++d)
-                if (d->d_tag == DT_NEEDED)
-                    found.emplace_back(strings + d->d_un.d_val);
-            return 1; // the program itself comes first
-        },
-        &names);
-    return names;
-}
-
-bool CurlIsLoaded()
-{
-    bool loaded = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "libcurl.so"))
-                *static_cast<bool*>(data) = true;
-            return 0;
-        },
-        &loaded);
-    return loaded;
-}
-
 // libcurl and the libraries it brings are not mapped when the program starts, only once it
 // talks to a web server.
 TEST(CurlHttpClientTest, LibcurlIsLoadedWhenAServerIsFirstAsked)
 {
-    const std::vector<std::string> named = LibrariesNamedAtStart();
+    const std::vector<std::string> named = testsupport::LibrariesNamedAtStart();
     ASSERT_FALSE(named.empty());
     for (const std::string& name : named)
         EXPECT_EQ(name.find("libcurl"), std::string::npos) << name;
@@ -111,7 +69,7 @@ TEST(CurlHttpClientTest, LibcurlIsLoadedWhenAServerIsFirstAsked)
     LocalHttpServer server({{"/a", {200, "OK", "text/plain", "yes"}}});
     CurlHttpClient client(server.BaseUrl());
     EXPECT_EQ(client.HttpGet("a").body, QByteArray("yes"));
-    EXPECT_TRUE(CurlIsLoaded());
+    EXPECT_TRUE(testsupport::IsLibraryLoaded("libcurl.so"));
 }
 
 TEST(CurlHttpClientTest, NoServerRaisesAnInternetException)

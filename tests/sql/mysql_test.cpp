@@ -3,6 +3,7 @@
 #include "foundation/myexception.h"
 #include "sqltest/silenthost.h"
 #include "sqltest/testdatabase.h"
+#include "support/loadedlibraries.h"
 
 #include <QElapsedTimer>
 
@@ -61,6 +62,20 @@ protected:
 };
 
 } // namespace
+
+// The MariaDB client and the TLS libraries it brings are not mapped when the program starts,
+// only once a session opens.
+TEST_F(MySqlTest, TheClientLibraryIsLoadedWithTheFirstSession)
+{
+    const std::vector<std::string> named = testsupport::LibrariesNamedAtStart();
+    ASSERT_FALSE(named.empty());
+    for (const std::string& name : named) {
+        EXPECT_EQ(name.find("libmariadb"), std::string::npos) << name;
+        EXPECT_EQ(name.find("libcrypto"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(testsupport::IsLibraryLoaded("libmariadb.so"));
+    EXPECT_TRUE(sql::IsMySqlLibraryStarted());
+}
 
 TEST_F(MySqlTest, ExpectedCountFillsUnboundParametersWithNull)
 {
