@@ -148,6 +148,7 @@ void CExportDlg::Run()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ExportRunHooks hooks;
     m_subjectsDone = m_subjectCount = m_picturesWritten = 0;
+    m_leftOutMasks.clear();
     ExportPreviewPace pace;
     CObjectID notShown;
     hooks.subject = [this, &pace, &notShown](int n, int count, const CObjectID& subject, const QString& name) {
@@ -167,6 +168,10 @@ void CExportDlg::Run()
     hooks.picture = [this](int done, int count, bool written) {
         m_picturesWritten += written ? 1 : 0;
         m_subjectBar->setValue(done * 100 / count);
+    };
+    hooks.maskLeftOut = [this](const QString& leftOut) {
+        if (!m_leftOutMasks.contains(leftOut))
+            m_leftOutMasks << leftOut;
     };
     hooks.progress = [this](int percent) {
         ++m_subjectsDone;
@@ -218,6 +223,8 @@ QString CExportDlg::Summary() const
             ReportCurrentException();
         }
     }
+    for (const QString& leftOut : m_leftOutMasks)
+        done += QStringLiteral("\n") + leftOut;
     if (m_completed)
         return QStringLiteral("The export finished: ") + done;
     if (m_stop)

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <QStringList>
+
 #include <optional>
 
 class CExportTo;
@@ -74,4 +76,5 @@ private:
     int m_subjectsDone = 0;
     int m_subjectCount = 0;
     int m_picturesWritten = 0;
+    QStringList m_leftOutMasks; // once each
 };

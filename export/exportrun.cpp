@@ -361,6 +361,9 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunP
                     if (stop)
                         break;
                 }
+                if (bitmap && !mask && hooks.maskLeftOut)
+                    if (const QString leftOut = document.GetImageMaskLeftOut(image); !leftOut.isEmpty())
+                        hooks.maskLeftOut(leftOut);
                 const bool taken = writer.ExportItem(subject, bitmap, mask, background, crop, key);
                 writer.SetPreparedPicture(nullptr, QByteArray());
                 if (hooks.picture)

@@ -31,6 +31,9 @@ struct ExportRunHooks {
     // After each picture of the current subject: how many of its pictures are done, of how
     // many, and whether the writer took this one.
     std::function<void(int, int, bool)> picture;
+    // A picture's mask left out since its stored picture is damaged, in words naming the
+    // image: the picture is written unmasked.
+    std::function<void(const QString&)> maskLeftOut;
 };
 
 // The image's final picture. While its file cannot be found or opened the user is asked

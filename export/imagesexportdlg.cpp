@@ -431,9 +431,19 @@ QString CImagesExportDlg::LeftOutText(const LeftOut& leftOut)
                                           : (count == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
         said << QString::fromLatin1(reason.why).arg(QStringLiteral("%1 %2").arg(count).arg(noun));
     }
-    if (said.isEmpty())
-        return QString();
-    return QStringLiteral("Left out: ") + said.join(QStringLiteral("; ")) + QLatin1Char('.');
+    QStringList lines;
+    if (!said.isEmpty())
+        lines << QStringLiteral("Left out: ") + said.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return (lines + leftOut.masks).join(QLatin1Char('\n'));
+}
+
+void CImagesExportDlg::NoteLeftOutMask(const CObjectID& image, const ovuImage::ImagePtr& mask)
+{
+    if (mask)
+        return;
+    const QString words = m_document.GetImageMaskLeftOut(image);
+    if (!words.isEmpty() && !m_leftOut.masks.contains(words))
+        m_leftOut.masks << words;
 }
 
 bool CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>& images, int& exported)
@@ -530,8 +540,10 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, b
     const CImageExportSettings& settings = GetImageExportSettings();
     ovuImage::ImagePtr mask;
     ovuImage::ImagePtr background;
-    if (m_mask->isChecked())
+    if (m_mask->isChecked()) {
         mask = m_document.GetImageMaskBitmap(image, true);
+        NoteLeftOutMask(image, mask);
+    }
     if (m_background->isChecked()) {
         OnErrorAbortRetryIgnore policy(&m_stopFlag);
         background = m_document.GetImageCachedBackgroundBitmap(image, policy);
@@ -557,6 +569,8 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, b
         draftPicture = m_document.GetDraftBitmap(image, 4);
     if (draftPicture) {
         const ovuImage::ImagePtr draftMask = m_mask->isChecked() ? m_document.GetImageMaskBitmap(image, false) : nullptr;
+        if (m_mask->isChecked())
+            NoteLeftOutMask(image, draftMask);
         const ovuImage::ImagePtr draftBackground =
             m_background->isChecked() ? m_document.GetImageBackgroundBitmap(image) : nullptr;
         draft = ComposeExportImage(draftPicture, draftMask, draftBackground, crop, options);

@@ -5,9 +5,11 @@
 
 #include "export/exportpreview.h"
 #include "foundation/objectid.h"
+#include "imaging/ovuimage.h"
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -84,8 +86,11 @@ private:
         int unreferenced = 0; // no original file to copy
         int unread = 0;       // picture files that could not be read, passed over
         int notWritten = 0;   // files that could not be written or copied
+        QStringList masks;    // the masks left out as damaged, a line of words each: written unmasked
     };
     static QString LeftOutText(const LeftOut& leftOut);
+    // Notes the image's mask as left out when it came back as none since it is damaged.
+    void NoteLeftOutMask(const CObjectID& image, const ovuImage::ImagePtr& mask);
 
     // Both add each file written to the count as it is written.
     void CopyOriginalFiles(const QList<CObjectID>& images, int& count);

@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QReadWriteLock>
 
+#include <utility>
+
 using namespace ovuImage;
 
 namespace {
@@ -250,6 +252,22 @@ ImagePtr CPage::GetPictureBackground(const CObjectID& image, bool final)
     return Document()->GetImageCachedBackgroundBitmap(image, onError);
 }
 
+ImagePtr CPage::GetPictureMask(const CObjectID& image, bool full)
+{
+    ImagePtr mask = Document()->GetImageMaskBitmap(image, full);
+    if (!mask) {
+        const QString leftOut = Document()->GetImageMaskLeftOut(image);
+        if (!leftOut.isEmpty() && !m_leftOutMasks.contains(leftOut))
+            m_leftOutMasks << leftOut;
+    }
+    return mask;
+}
+
+QStringList CPage::TakeLeftOutMasks()
+{
+    return std::exchange(m_leftOutMasks, QStringList());
+}
+
 void CPage::AttachImageHolder(const ImageObjectPtr& holder, int kind, const CObjectID& image, const CObjectID& view,
                               int level)
 {
@@ -350,7 +368,7 @@ void CPage::FillImageHolder(const ImageObjectPtr& holderObject, const CObjectID&
     }
     ImagePtr mask;
     if (level < 2)
-        mask = document->GetImageMaskBitmap(image, kind == HolderFinal);
+        mask = GetPictureMask(image, kind == HolderFinal);
     ImagePtr background;
     if (level == 0)
         background = GetPictureBackground(image, kind == HolderFinal);

@@ -11,6 +11,7 @@
 #include "imaging/objects/imageobject.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -101,6 +102,9 @@ public:
     // Puts the image into the holder's bitmap frame (made once, keyed by its content).
     void FillImageHolder(const ovuImage::ImageObjectPtr& holder, const CObjectID& image, const CCropScale& crop,
                          int kind, int level);
+    // The masks left out of the pictures drawn since the last take, their stored pictures
+    // being damaged: a line of words for each image, once.
+    QStringList TakeLeftOutMasks();
 
 protected:
     CTheDocument* Document() const { return GetDocument(); }
@@ -108,6 +112,10 @@ protected:
     // The background of an image's picture; for a final picture read through the cache,
     // asking Abort, Retry or Ignore when its file cannot be had (Abort raises).
     ovuImage::ImagePtr GetPictureBackground(const CObjectID& image, bool final);
+    // The mask of an image's picture (the full one for a final picture); none when the image
+    // has none or its stored picture is damaged, which is noted for TakeLeftOutMasks: the
+    // picture is drawn unmasked.
+    ovuImage::ImagePtr GetPictureMask(const CObjectID& image, bool full);
 
 private:
     class AccessSink;
@@ -126,6 +134,7 @@ private:
 
     std::shared_ptr<FinalImages> m_finalImages;
     std::set<CObjectID> m_usedImages;
+    QStringList m_leftOutMasks;
     std::shared_ptr<AccessSink> m_sink;
     std::map<IUnknown*, HolderRecord> m_holders;
 };

@@ -74,10 +74,11 @@ void NoteRefusedBarcodes(CPage& pages, QStringList& refusals)
 
 QString PrintRunResult::Message() const
 {
-    const QString barcodes = RefusedBarcodesMessage(refusedBarcodes);
-    if (error.isEmpty() || barcodes.isEmpty())
-        return error + barcodes;
-    return error + QStringLiteral("\n\n") + barcodes;
+    QStringList parts;
+    for (const QString& part : {error, RefusedBarcodesMessage(refusedBarcodes), leftOutMasks.join(QLatin1Char('\n'))})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void ConfigurePrinter(QPrinter& printer, const PrinterRecord& record, int copies, bool landscape)
@@ -163,6 +164,9 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
                 PrintOnePage(painter, printer, pages);
                 ++result.pagesPrinted;
                 NoteRefusedBarcodes(pages, result.refusedBarcodes);
+                for (const QString& leftOut : pages.TakeLeftOutMasks())
+                    if (!result.leftOutMasks.contains(leftOut))
+                        result.leftOutMasks << leftOut;
             } catch (...) {
                 CCaughtException().GetQMessage(result.error);
                 result.failed = true;
@@ -172,6 +176,7 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
             AbandonDocument(painter, printer);
             result.pagesPrinted = 0;
             result.refusedBarcodes.clear();
+            result.leftOutMasks.clear();
             break;
         }
         if (all)

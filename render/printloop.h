@@ -44,8 +44,12 @@ struct PrintRunResult {
     QString error;         // shown in a warning box when not empty
     // The barcodes of the printed pages left blank, each with its page: the run goes on.
     QStringList refusedBarcodes;
+    // The masks left out of the printed pictures, damaged, in words: the pictures print
+    // unmasked.
+    QStringList leftOutMasks;
 
-    // The error and the refused barcodes, for the warning box; empty when all went well.
+    // The error, the refused barcodes and the masks left out, for the warning box; empty when
+    // all went well.
     QString Message() const;
 };
 

@@ -607,10 +607,10 @@ ImageObjectPtr CSheetPageItems::MakePicture(const CObjectID& image, const CObjec
         picture = GetFinalImage(image);
         if (!picture)
             return nullptr;
-        mask = document->GetImageMaskBitmap(image, true);
+        mask = GetPictureMask(image, true);
     } else {
         picture = document->GetDraftBitmap(image, 2);
-        mask = document->GetImageMaskBitmap(image, false);
+        mask = GetPictureMask(image, false);
     }
     background = GetPictureBackground(image, final);
     const CCropScale crop = document->GetImageCropScale(image, view);

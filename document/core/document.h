@@ -203,6 +203,10 @@ public:
     ovuImage::ImagePtr GetCachedBackgroundBitmap(const CObjectID& background, OnError& onError);
     ovuImage::ImagePtr GetImageBackgroundBitmap(const CObjectID& image);
     ovuImage::ImagePtr GetImageCachedBackgroundBitmap(const CObjectID& image, OnError& onError);
+    // Why the image shows without its mask or its background's preview, in words; empty when
+    // it does not (document/resources/leftoutpictures.h).
+    QString GetImageMaskLeftOut(const CObjectID& image);
+    QString GetImageBackgroundPreviewLeftOut(const CObjectID& image);
 
     // The full path of the graphic file a name stands for: as it is, then followed by
     // ".JPG", ".JPEG", ".PNG" and ".TIF"; empty when none is found (documentgraphics.cpp).

@@ -17,6 +17,7 @@
 #include "document/orders/preordercodes.h"
 #include "document/people/objectinfosource.h"
 #include "document/resources/backgroundpictures.h"
+#include "document/resources/leftoutpictures.h"
 #include "document/core/detailsexportcb.h"
 #include "faces/imagefaces.h"
 #include "faces/matchfaces.h"
@@ -273,6 +274,16 @@ ovuImage::ImagePtr CTheDocument::GetImageBackgroundBitmap(const CObjectID& image
 ovuImage::ImagePtr CTheDocument::GetImageCachedBackgroundBitmap(const CObjectID& image, OnError& onError)
 {
     return resources::GetImageCachedBackgroundBitmap(Impl(), image, onError);
+}
+
+QString CTheDocument::GetImageMaskLeftOut(const CObjectID& image)
+{
+    return resources::ImageMaskLeftOut(Impl(), image);
+}
+
+QString CTheDocument::GetImageBackgroundPreviewLeftOut(const CObjectID& image)
+{
+    return resources::ImageBackgroundPreviewLeftOut(Impl(), image);
 }
 
 bool CTheDocument::HasItemOrdered(const CObjectID& item)

@@ -11,10 +11,15 @@
 
 namespace {
 
-// What the user is told when a background's picture file is missing or does not load.
-QString CannotAccessMessage(const CStringW& code)
+// What the user is told when a background's picture file is missing or does not load: the
+// file, then on a line of its own the store's words of what is wrong.
+QString CannotAccessMessage(const CStringW& code, const CMyException& error)
 {
-    return QStringLiteral("Cannot access background image file ") + QString::fromStdU16String(code);
+    QString text = QStringLiteral("Cannot access background image file ") + QString::fromStdU16String(code);
+    const QString reason = UserErrorText(QString::fromLocal8Bit(error.what()));
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
 }
 
 } // namespace
@@ -42,7 +47,7 @@ ovuImage::ImagePtr GetCachedBackgroundBitmap(CTheDocumentImpl& store, const CObj
         } catch (const CMyException& error) {
             if (error.code != E_CANNOT_FIND_IMAGE_FILE && error.code != E_CANNOT_OPEN_IMAGE_FILE)
                 throw;
-            if (!onError.HandleError(CannotAccessMessage(store.GetBackgroundCode(background))))
+            if (!onError.HandleError(CannotAccessMessage(store.GetBackgroundCode(background), error)))
                 return nullptr;
         }
     }

@@ -3,8 +3,9 @@
 // The pictures of backgrounds over the store's background operations. A picture the text
 // import brings is stored as a PNG file when it has an alpha channel and as a JPEG file
 // otherwise. The full-size background of a missing or unreadable file asks the policy with
-// the message "Cannot access background image file <code>": on "try again" the store is
-// asked once more, otherwise there is none.
+// the message "Cannot access background image file <code>" and, on a line of its own, the
+// store's words of what is wrong: on "try again" the store is asked once more, otherwise
+// there is none.
 
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"

@@ -8,6 +8,7 @@
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "imaging/picturerefusal.h"
 #include "platform/storage/bytestreams.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
@@ -55,7 +56,7 @@ void CheckPicture(HRESULT hr)
 
 // Each record's picture is its preview, the reduced picture.
 CBackgroundsSql::CBackgroundsSql(CSqlStoreContext& context)
-    : CPictureKindSql(context, kSelectRecord, kSelectRecordWithoutImage, kSelectKeys)
+    : CPictureKindSql(context, kSelectRecord, kSelectRecordWithoutImage, kSelectKeys, "background")
 {
 }
 
@@ -113,6 +114,8 @@ ovuImage::ImagePtr CBackgroundsSql::GetBackgroundBitmap(const CObjectID& backgro
             const PictureRecord record = m_records.Get(m_context, background, false);
             if (record.picture)
                 m_reduced.Put(background, record.picture);
+            else if (!record.refusal.isEmpty())
+                m_leftOut.insert_or_assign(background, record.refusal);
         } catch (...) {
             // A preview that cannot be read is no preview: the caller draws without it.
         }
@@ -164,7 +167,7 @@ ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromSource(const CObjectID& ba
     const std::unique_ptr<sql::PreparedStmt> prepared = sql::Prepare(m_context.Connection(), kSelectSource);
     const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, kSelectSource, {sql::IdValue(background)});
     if (!rows || !rows->Next())
-        THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
+        throw CMyException(E_CANNOT_FIND_IMAGE_FILE, QStringLiteral("The background is no longer in the job."));
     const QString code = sql::ReadQString(*rows, 0);
     const QString source = sql::ReadQString(*rows, 1);
     sql::Drain(rows.get());
@@ -172,8 +175,14 @@ ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromSource(const CObjectID& ba
     ovuImage::ImagePtr picture;
     CheckPicture(ovuImage::CreateImage(&picture));
     CheckPicture(picture->SetOption(0));
-    if (IsAbsolutePath(source) && QFileInfo(source).isFile() && SUCCEEDED(picture->LoadFile(source, 0)))
-        return picture;
+    // The words of the source's own file that does not load, for when no folder holds one.
+    QString refused;
+    if (IsAbsolutePath(source) && QFileInfo(source).isFile()) {
+        const HRESULT hr = picture->LoadFile(source, 0);
+        if (SUCCEEDED(hr))
+            return picture;
+        refused = ovuImage::TakePictureRefusal(hr, source).sentence;
+    }
 
     const QString name = GetPathFileName(source.isEmpty() ? code : source);
     if (!name.isEmpty()) {
@@ -181,12 +190,22 @@ ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromSource(const CObjectID& ba
             const QString path = CombinePath(folder, name);
             if (!QFileInfo(path).isFile())
                 continue;
-            if (FAILED(picture->LoadFile(path, 0)))
-                THROW_MY(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE");
+            if (const HRESULT hr = picture->LoadFile(path, 0); FAILED(hr))
+                throw CMyException(E_CANNOT_OPEN_IMAGE_FILE, ovuImage::TakePictureRefusal(hr, path).sentence);
             return picture;
         }
     }
-    THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
+    if (!refused.isEmpty())
+        throw CMyException(E_CANNOT_OPEN_IMAGE_FILE, refused);
+    if (name.isEmpty())
+        throw CMyException(E_CANNOT_FIND_IMAGE_FILE, QStringLiteral("The background names no picture file."));
+    throw CMyException(E_CANNOT_FIND_IMAGE_FILE,
+                       QStringLiteral("No background folder holds a picture file named \"%1\".").arg(name));
+}
+
+QString CBackgroundsSql::GetBackgroundPreviewLeftOut(const CObjectID& background)
+{
+    return LeftOutWords(background);
 }
 
 QList<CObjectID> CBackgroundsSql::GetBackgrounds()

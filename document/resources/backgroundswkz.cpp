@@ -90,13 +90,13 @@ ovuImage::ImagePtr CBackgroundsWkz::LoadBackgroundBitmap(const CObjectID& id, bo
 {
     const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
     const QString name = ObjectStreamName(id);
+    const QString picture = StoredResourcePictureName("background", GetBackgroundCode(id));
     if (!StorageHasStream(storage.get(), name))
-        THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
+        throw CMyException(E_CANNOT_FIND_IMAGE_FILE, picture + QStringLiteral(" is missing from the job file."));
     const StreamPtr stream = m_context.OpenStream(storage, name, false);
     ArchiveStream ar(stream);
     CheckStoreSchema(ar, __LINE__);
-    return ReadBitmapRecordBody(ar, stream.get(), full,
-                                StoredResourcePictureName("background", GetBackgroundCode(id)));
+    return ReadBitmapRecordBody(ar, stream.get(), full, picture);
 }
 
 ovuImage::ImagePtr CBackgroundsWkz::GetBackgroundBitmap(const CObjectID& background, int kind)
@@ -110,9 +110,18 @@ ovuImage::ImagePtr CBackgroundsWkz::GetBackgroundBitmap(const CObjectID& backgro
         m_previews.Put(background, preview);
         return preview;
     } catch (...) {
-        // A preview that cannot be read is no preview: the caller draws without it.
+        // A preview that cannot be read is no preview: the caller draws without it. A damaged
+        // one is remembered in words for whoever shows it.
+        const QString words = LeftOutPictureWords(StoredResourcePictureName("background", GetBackgroundCode(background)));
+        if (!words.isEmpty())
+            m_leftOut.insert_or_assign(background, words);
         return nullptr;
     }
+}
+
+QString CBackgroundsWkz::GetBackgroundPreviewLeftOut(const CObjectID& background)
+{
+    return LeftOutWords(background);
 }
 
 ovuImage::ImagePtr CBackgroundsWkz::GetCachedBackgroundBitmap(const CObjectID& background)

@@ -90,3 +90,18 @@ QString StoredResourcePictureName(const char* kind, const CStringW& code)
         return QStringLiteral("The stored picture of a %1").arg(QLatin1String(kind));
     return QStringLiteral("The stored picture of %1 \"%2\"").arg(QLatin1String(kind), file);
 }
+
+QString LeftOutPictureWords(const QString& name)
+{
+    try {
+        throw;
+    } catch (const CMyException& refused) {
+        if (refused.code == E_CANNOT_OPEN_IMAGE_FILE)
+            return QString::fromLocal8Bit(refused.what());
+    } catch (const Archive::EndOfFile&) {
+        return name + QStringLiteral(" is damaged: it ends before its picture does.");
+    } catch (...) {
+        // any other failure is no damage the user can be told of here
+    }
+    return QString();
+}

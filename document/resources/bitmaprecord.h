@@ -36,3 +36,8 @@ QString StoredResourcePictureName(const char* kind, const CStringW& code);
 // start with `name` and say what is wrong; a record that holds no picture raises the engine's
 // failure as `_com_error`.
 ovuImage::ImagePtr ReadBitmapRecordBody(Archive& ar, IStream* stream, bool full, const QString& name);
+
+// The words of why the stored picture `name` names was left out, for the failure being
+// handled (call inside a catch): a refusal in words as it stands, a record cut short as
+// damaged; empty for any other failure.
+QString LeftOutPictureWords(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "document/details/details.h"
 #include "document/resources/bitmaprecord.h"
+#include "document/store/storedpicturebytes.h"
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
 #include "foundation/md5.h"
@@ -101,19 +102,9 @@ ovuImage::ImagePtr NewPicture()
     return picture;
 }
 
-// The picture's own form, the bytes of one size field read wholly before they are loaded.
-ovuImage::ImagePtr LoadPicture(QByteArray bytes)
-{
-    const ovuImage::ImagePtr picture = NewPicture();
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    Check(ovuImage::QueryInterface(picture, &ext), ovuImage::IID_IImage);
-    CBytes_IStream stream(&bytes);
-    Check(ext->LoadFromStream(&stream, 0), ovuImage::IID_IImage);
-    return picture;
-}
-
-// A bitmap record: the preview, or the full picture behind it.
-ovuImage::ImagePtr ReadGraphicBitmap(Archive& ar, bool full)
+// A bitmap record: the preview, or the full picture behind it, its bytes read wholly before
+// they are decoded.
+ovuImage::ImagePtr ReadGraphicBitmap(Archive& ar, bool full, const QString& name)
 {
     if (!IsReadableSchema(ar.ReadSchema()))
         return nullptr;
@@ -125,7 +116,7 @@ ovuImage::ImagePtr ReadGraphicBitmap(Archive& ar, bool full)
         ar.Seek(ar.Seek(0, 1) + LONG(size), 0);
         ar >> size;
     }
-    return LoadPicture(ReadBytes(ar, size));
+    return DecodeStoredPicture(ReadBytes(ar, size), name);
 }
 
 ovuImage::VectorImagePtr ReadGraphicVector(Archive& ar)
@@ -179,14 +170,15 @@ RecordHead ReadHead(Archive& ar, IStream* stream)
 
 } // namespace
 
-CGraphicValue ReadGraphicRecord(const std::shared_ptr<IStream>& stream, bool full, const GraphicKey& key)
+CGraphicValue ReadGraphicRecord(const std::shared_ptr<IStream>& stream, bool full, const GraphicKey& key,
+                                const QString& name)
 {
     ArchiveStream ar(stream);
     const RecordHead head = ReadHead(ar, stream.get());
     if (!head.readable)
         return CGraphicValue();
     if (head.kind == CGraphicValue::Bitmap) {
-        const ovuImage::ImagePtr bitmap = ReadGraphicBitmap(ar, full);
+        const ovuImage::ImagePtr bitmap = ReadGraphicBitmap(ar, full, name);
         if (bitmap) {
             const auto& [color, mask] = head.transparency;
             if (color != ovuImage::NO_COLOR)

@@ -9,6 +9,8 @@
 #include "document/store/graphictypes.h"
 #include "foundation/objectid.h"
 
+#include <QString>
+
 #include <memory>
 
 class IStream;
@@ -26,9 +28,11 @@ CObjectID MakeGraphicId(const CGraphicValue& value, DWORD previewBudget);
 // with the stored transparency applied to the bitmap, under the key given. A record whose
 // schema (or whose picture's schema) is not of version 1 or 2 gives an empty value (or a
 // value without its picture). A record cut short, or a mask whose bytes do not make a
-// picture, raises Archive::EndOfFile; picture bytes all there that do not load raise
-// `_com_error`; no picture object raises CMyException E_CANNOT_CREATE_BITMAP.
-CGraphicValue ReadGraphicRecord(const std::shared_ptr<IStream>& stream, bool full, const GraphicKey& key);
+// picture, raises Archive::EndOfFile; picture bytes all there that do not decode raise
+// CMyException E_CANNOT_OPEN_IMAGE_FILE in words that start with `name` and say what is
+// wrong; no picture object raises CMyException E_CANNOT_CREATE_BITMAP.
+CGraphicValue ReadGraphicRecord(const std::shared_ptr<IStream>& stream, bool full, const GraphicKey& key,
+                                const QString& name);
 
 // The kind word of the record; 0 when its schema is not of version 1 or 2.
 LONG ReadStoredGraphicKind(const std::shared_ptr<IStream>& stream);

@@ -1,11 +1,13 @@
 #include "document/resources/graphicssql.h"
 
 #include "document/resources/bitmapkey.h"
+#include "document/resources/bitmaprecord.h"
 #include "document/resources/graphicfiles.h"
 #include "document/resources/graphicrecord.h"
 #include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
+#include "document/store/storedpicturebytes.h"
 #include "foundation/base64.h"
 #include "foundation/comerror.h"
 #include "foundation/md5.h"
@@ -116,6 +118,7 @@ void CGraphicsSql::Reset()
     m_keyIds.clear();
     m_keyIdsLoaded = false;
     m_records.clear();
+    m_refusals.clear();
     m_previewCache.Clear();
     m_fullCache.Clear();
 }
@@ -251,30 +254,40 @@ const CGraphicNamedValue& CGraphicsSql::GetGraphicRecord(const CObjectID& key)
     CGraphicNamedValue record;
     const std::unique_ptr<sql::Result> rows =
         sql::Run(m_context.Statements(), kSelectRecord, {sql::JobValue(m_context.GetJobId()), sql::Value(key.text())});
+    QByteArray bitmapBytes, vectorBytes, maskBytes;
+    bool hasBitmap = false, hasVector = false, hasMask = false;
+    sql::Value color;
     if (rows->Next()) {
-        QByteArray bitmapBytes, vectorBytes, maskBytes;
-        const bool hasBitmap = ReadBlob(*rows, 0, bitmapBytes);
-        const bool hasVector = ReadBlob(*rows, 1, vectorBytes);
-        sql::Value color;
+        hasBitmap = ReadBlob(*rows, 0, bitmapBytes);
+        hasVector = ReadBlob(*rows, 1, vectorBytes);
         rows->GetColumn(2, color);
-        const ovuImage::ImagePtr mask = ReadBlob(*rows, 3, maskBytes) ? PictureFromBytes(maskBytes) : nullptr;
+        hasMask = ReadBlob(*rows, 3, maskBytes);
         record.Source = sql::ReadText(*rows, 4);
-        const GraphicKey recordKey = MakePlaceKey("graphic/", key.text());
+    }
+    sql::Drain(rows.get());
+
+    const GraphicKey recordKey = MakePlaceKey("graphic/", key.text());
+    // The record is kept without its picture when the picture no longer decodes: its name
+    // and transparency still serve, and each read of the picture is refused in its words.
+    try {
+        const QString name = StoredResourcePictureName("graphic", record.Source);
+        const ovuImage::ImagePtr mask = hasMask ? DecodeStoredPicture(maskBytes, name) : nullptr;
         if (hasBitmap) {
             const DWORD transparent = color.IsNull() ? ovuImage::NO_COLOR : DWORD(color.ToInt());
-            const ovuImage::ImagePtr bitmap = PictureFromBytes(bitmapBytes);
-            if (bitmap) {
-                if (transparent != ovuImage::NO_COLOR)
-                    Check(bitmap->SetMaskColor(transparent), ovuImage::IID_IImage);
-                else if (mask)
-                    Check(bitmap->SetMaskImage(mask.get()), ovuImage::IID_IImage);
-            }
+            const ovuImage::ImagePtr bitmap = DecodeStoredPicture(bitmapBytes, name);
+            if (transparent != ovuImage::NO_COLOR)
+                Check(bitmap->SetMaskColor(transparent), ovuImage::IID_IImage);
+            else if (mask)
+                Check(bitmap->SetMaskImage(mask.get()), ovuImage::IID_IImage);
             record.value = CGraphicValue(bitmap, CGraphicValue::Transparency{transparent, mask}, recordKey);
         } else if (hasVector) {
             record.value = CGraphicValue(VectorFromBytes(vectorBytes), recordKey);
         }
+    } catch (const CMyException& damaged) {
+        if (damaged.code != E_CANNOT_OPEN_IMAGE_FILE)
+            throw;
+        m_refusals.insert_or_assign(key, damaged);
     }
-    sql::Drain(rows.get());
     return m_records.emplace(key, record).first->second;
 }
 
@@ -291,27 +304,28 @@ CGraphicValue CGraphicsSql::LoadGraphicFromAuxiliary(const CObjectID& key)
     const sql::Statement& select = auxiliary->IsPerJob() ? kSelectFullPerJob : kSelectFullShared;
     const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary->Prepare(select.Text());
     const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {sql::Value::TextOrNull(external)});
-    CGraphicValue value;
+    QByteArray bitmapBytes, vectorBytes, maskBytes;
+    bool hasBitmap = false, hasVector = false, hasMask = false;
     if (rows->Next()) {
-        const GraphicKey fullKey = MakePlaceKey("sql/graphic/aux/", key.text());
-        QByteArray bytes, maskBytes;
-        if (ReadBlob(*rows, 0, bytes)) {
-            const ovuImage::ImagePtr bitmap = PictureFromBytes(bytes);
-            if (bitmap) {
-                const CGraphicValue& stored = GetGraphicRecord(key).value;
-                if (stored.transparencyColor != ovuImage::NO_COLOR)
-                    Check(bitmap->SetMaskColor(stored.transparencyColor), ovuImage::IID_IImage);
-                else if (ReadBlob(*rows, 2, maskBytes))
-                    if (const ovuImage::ImagePtr mask = PictureFromBytes(maskBytes))
-                        Check(bitmap->SetMaskImage(mask.get()), ovuImage::IID_IImage);
-            }
-            value = CGraphicValue(bitmap, fullKey);
-        } else if (ReadBlob(*rows, 1, bytes)) {
-            value = CGraphicValue(VectorFromBytes(bytes), fullKey);
-        }
+        hasBitmap = ReadBlob(*rows, 0, bitmapBytes);
+        hasVector = !hasBitmap && ReadBlob(*rows, 1, vectorBytes);
+        hasMask = ReadBlob(*rows, 2, maskBytes);
     }
     sql::Drain(rows.get());
-    return value;
+
+    const GraphicKey fullKey = MakePlaceKey("sql/graphic/aux/", key.text());
+    if (hasVector)
+        return CGraphicValue(VectorFromBytes(vectorBytes), fullKey);
+    if (!hasBitmap)
+        return CGraphicValue();
+    const CGraphicNamedValue& stored = GetGraphicRecord(key);
+    const QString name = StoredResourcePictureName("graphic", stored.Source);
+    const ovuImage::ImagePtr bitmap = DecodeStoredPicture(bitmapBytes, name);
+    if (stored.value.transparencyColor != ovuImage::NO_COLOR)
+        Check(bitmap->SetMaskColor(stored.value.transparencyColor), ovuImage::IID_IImage);
+    else if (hasMask)
+        Check(bitmap->SetMaskImage(DecodeStoredPicture(maskBytes, name).get()), ovuImage::IID_IImage);
+    return CGraphicValue(bitmap, fullKey);
 }
 
 CGraphicValue CGraphicsSql::LoadGraphicFromSource(const CObjectID& key)
@@ -352,9 +366,22 @@ CGraphicNamedValue CGraphicsSql::GetGraphic(const CStringW& name, bool full)
     if (!cache.Contains(name)) {
         const CGraphicNamedValue record = GetGraphicRecord(key);
         if (!full) {
+            if (const auto refused = m_refusals.find(key); refused != m_refusals.end())
+                throw refused->second;
             cache.Put(name, record);
         } else {
-            CGraphicValue value = LoadGraphicFromAuxiliary(key);
+            CGraphicValue value;
+            try {
+                value = LoadGraphicFromAuxiliary(key);
+            } catch (const CMyException& damaged) {
+                // A copy that no longer decodes gives way to the graphic's own file; without
+                // one, the copy's words say what is wrong.
+                if (damaged.code != E_CANNOT_OPEN_IMAGE_FILE)
+                    throw;
+                value = LoadGraphicFromSource(key);
+                if (!HasPicture(value))
+                    throw;
+            }
             if (!HasPicture(value))
                 value = LoadGraphicFromSource(key);
             cache.Put(name, CGraphicNamedValue(value, record.Source, record.Path));

@@ -5,6 +5,7 @@
 #include "document/store/graphictypes.h"
 #include "document/store/storeops.h"
 #include "document/store/storepart.h"
+#include "foundation/myexception.h"
 #include "foundation/objectid.h"
 
 #include <QList>
@@ -49,6 +50,8 @@ private:
     bool m_keyIdsLoaded = false;
     // Each key's graphic as the server keeps it, read once per job.
     std::map<CObjectID, CGraphicNamedValue> m_records;
+    // The words refusing a kept record's picture that no longer decodes.
+    std::map<CObjectID, CMyException> m_refusals;
     CGraphicValueCache m_previewCache{16};
     CGraphicValueCache m_fullCache{16};
 };

@@ -154,7 +154,8 @@ CGraphicValue CGraphicsWkz::ReadGraphicStream(const CObjectID& id, bool full) co
     const StreamPtr stream = GraphicStream(id);
     if (!stream)
         return CGraphicValue();
-    return ReadGraphicRecord(stream, full, MakePlaceKey("graphic", id.text(), full ? 1 : 0));
+    return ReadGraphicRecord(stream, full, MakePlaceKey("graphic", id.text(), full ? 1 : 0),
+                             StoredResourcePictureName("graphic", m_list.NameOf(id)));
 }
 
 CGraphicNamedValue CGraphicsWkz::GetGraphic(const CStringW& name, bool full)

@@ -55,7 +55,7 @@ ovuImage::ImagePtr TurnedCopy(const ovuImage::ImagePtr& picture, int step)
 
 // Each record's picture is its draft, the reduced picture.
 CMasksSql::CMasksSql(CSqlStoreContext& context)
-    : CPictureKindSql(context, kSelectRecord, kSelectRecordWithoutImage, kSelectKeys)
+    : CPictureKindSql(context, kSelectRecord, kSelectRecordWithoutImage, kSelectKeys, "mask")
 {
 }
 
@@ -102,25 +102,34 @@ ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool
     ovuImage::ImagePtr picture;
     if (full) {
         // A mask whose copy no longer decodes is no mask, as on a job file: the image shows
-        // unmasked.
+        // unmasked. Its words are remembered for whoever shows the image.
         try {
             picture = ReadAuxiliaryPicture(m_context, kSelectFullPerJob, kSelectFullShared, {sql::IdValue(mask)},
                                            [&] { return StoredResourcePictureName("mask", GetMaskCode(mask)); });
         } catch (const CMyException& damaged) {
             if (damaged.code != E_CANNOT_OPEN_IMAGE_FILE)
                 throw;
+            m_leftOut.insert_or_assign(mask, QString::fromLocal8Bit(damaged.what()));
             return nullptr;
         }
         if (picture)
             TurnMaskPicture(*picture, step);
     } else {
-        picture = TurnedCopy(m_records.Get(m_context, mask, false).picture, step);
+        const PictureRecord record = m_records.Get(m_context, mask, false);
+        if (!record.refusal.isEmpty())
+            m_leftOut.insert_or_assign(mask, record.refusal);
+        picture = TurnedCopy(record.picture, step);
     }
     cache.Put(mask, step, picture);
     return picture;
 }
 
 void CMasksSql::RemoveMask(const CObjectID&) {}
+
+QString CMasksSql::GetMaskLeftOut(const CObjectID& mask)
+{
+    return LeftOutWords(mask);
+}
 
 CStringW CMasksSql::GetMaskCode(const CObjectID& mask)
 {

@@ -129,17 +129,26 @@ ovuImage::ImagePtr CMasksWkz::GetMaskImage(const CObjectID& mask, int step, bool
     if (cache.Contains(mask, step))
         return cache.Get(mask, step);
     ovuImage::ImagePtr picture;
-    // A mask that cannot be read is no mask: the image shows unmasked.
+    // A mask that cannot be read is no mask: the image shows unmasked. A damaged one is
+    // remembered in words for whoever shows the image.
     try {
         picture = ReadMaskImage(mask, full);
         if (!picture)
             THROW_HR(E_POINTER);
         TurnMaskPicture(*picture, step);
     } catch (...) {
+        const QString words = LeftOutPictureWords(StoredResourcePictureName("mask", GetMaskCode(mask)));
+        if (!words.isEmpty())
+            m_leftOut.insert_or_assign(mask, words);
         return nullptr;
     }
     cache.Put(mask, step, picture);
     return picture;
+}
+
+QString CMasksWkz::GetMaskLeftOut(const CObjectID& mask)
+{
+    return LeftOutWords(mask);
 }
 
 void CMasksWkz::RemoveMask(const CObjectID& mask)

@@ -3,6 +3,7 @@
 #include "document/resources/bitmaprecord.h"
 #include "document/store/sqlstorecontext.h"
 #include "document/store/storedpicturebytes.h"
+#include "foundation/myexception.h"
 #include "platform/storage/bytestreams.h"
 #include "sql/rows.h"
 #include "sql/statementcache.h"
@@ -12,38 +13,29 @@ sql::Value BlobOrNull(const QByteArray& bytes)
     return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
 }
 
-ovuImage::ImagePtr PictureFromBytes(QByteArray bytes)
-{
-    CBytes_IStream stream(&bytes);
-    return ReadImageFromStream(&stream);
-}
-
-ovuImage::ImagePtr PictureFromBlob(const sql::Value& cell)
-{
-    return cell.GetType() == sql::Value::Blob ? PictureFromBytes(cell.BlobMember()) : nullptr;
-}
-
-ovuImage::ImagePtr PictureInColumn(sql::Result& row, unsigned column)
-{
-    sql::Value cell;
-    if (!row.GetColumn(column, cell))
-        return nullptr;
-    return PictureFromBlob(cell);
-}
-
 // Read past the statement cache, as the picture columns are large.
 PictureRecord ReadPictureRecord(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id,
-                                bool withPicture)
+                                bool withPicture, const char* kind)
 {
     const std::unique_ptr<sql::PreparedStmt> prepared = sql::Prepare(context.Connection(), select);
     const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {sql::IdValue(id)});
     PictureRecord record;
+    sql::Value cell;
     if (rows && rows->Next()) {
         record.code = sql::ReadText(*rows, 1);
         record.key = sql::ReadText(*rows, 2);
         if (withPicture)
-            record.picture = PictureInColumn(*rows, 0);
+            rows->GetColumn(0, cell);
         sql::Drain(rows.get());
+    }
+    if (cell.GetType() != sql::Value::Blob || cell.BlobMember().isEmpty())
+        return record;
+    try {
+        record.picture = DecodeStoredPicture(cell.BlobMember(), StoredResourcePictureName(kind, record.code));
+    } catch (const CMyException& damaged) {
+        if (damaged.code != E_CANNOT_OPEN_IMAGE_FILE)
+            throw;
+        record.refusal = QString::fromLocal8Bit(damaged.what());
     }
     return record;
 }
@@ -54,7 +46,7 @@ PictureRecord CPictureRecords::Get(CSqlStoreContext& context, const CObjectID& i
     if (cached != m_records.end())
         return cached->second;
     const PictureRecord record =
-        ReadPictureRecord(context, withoutPicture ? m_withoutPicture : m_withPicture, id, !withoutPicture);
+        ReadPictureRecord(context, withoutPicture ? m_withoutPicture : m_withPicture, id, !withoutPicture, m_kind);
     if (!withoutPicture)
         m_records[id] = record;
     return record;

@@ -11,6 +11,7 @@
 #include "sql/value.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -19,31 +20,27 @@ class CSqlStoreContext;
 
 // The cell as it is bound: the bytes, or NULL for none.
 sql::Value BlobOrNull(const QByteArray& bytes);
-// The picture that picture-file bytes decode to; null for bytes that are no picture.
-ovuImage::ImagePtr PictureFromBytes(QByteArray bytes);
-// The picture a blob cell holds; null for a cell of another type (NULL too) or for bytes
-// that are no picture.
-ovuImage::ImagePtr PictureFromBlob(const sql::Value& cell);
-// The same for a column of the current row; null for a column the row does not have.
-ovuImage::ImagePtr PictureInColumn(sql::Result& row, unsigned column);
-
 // A picture row of the job database: its picture (column 0, left null when not asked
-// for), its code (1) and its key (2); empty when the select gives no row.
+// for), its code (1) and its key (2); empty when the select gives no row. Picture bytes that
+// no longer decode leave the picture null and say why in `refusal`, naming the picture as
+// the stored picture of the `kind` ("background", "mask") with the row's code.
 struct PictureRecord {
     ovuImage::ImagePtr picture;
     CStringW code;
     CStringW key;
+    QString refusal;
 };
 PictureRecord ReadPictureRecord(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id,
-                                bool withPicture);
+                                bool withPicture, const char* kind);
 
 // The records read with their pictures, until Clear; a record read without its picture is
 // not kept, so that a later read with it is not answered from the cache.
 class CPictureRecords {
 public:
-    // The selects with and without the picture column, bound to the row's id.
-    CPictureRecords(const sql::Statement& withPicture, const sql::Statement& withoutPicture)
-        : m_withPicture(withPicture), m_withoutPicture(withoutPicture)
+    // The selects with and without the picture column, bound to the row's id; the kind of
+    // picture the rows hold, as refusals name it.
+    CPictureRecords(const sql::Statement& withPicture, const sql::Statement& withoutPicture, const char* kind)
+        : m_withPicture(withPicture), m_withoutPicture(withoutPicture), m_kind(kind)
     {
     }
 
@@ -54,6 +51,7 @@ public:
 private:
     const sql::Statement& m_withPicture;
     const sql::Statement& m_withoutPicture;
+    const char* const m_kind;
     std::map<CObjectID, PictureRecord> m_records;
 };
 
@@ -85,15 +83,23 @@ public:
         m_records.Clear();
         m_reduced.Clear();
         m_full.Clear();
+        m_leftOut.clear();
     }
 
 protected:
-    // The record selects with and without the picture column, and the select of the job's
-    // (key, id) pairs.
+    // The record selects with and without the picture column, the select of the job's
+    // (key, id) pairs, and the kind of picture ("background", "mask") as refusals name it.
     CPictureKindSql(CSqlStoreContext& context, const sql::Statement& withPicture,
-                    const sql::Statement& withoutPicture, const sql::Statement& selectKeys)
-        : CStorePartOn(context), m_records(withPicture, withoutPicture), m_selectKeys(selectKeys)
+                    const sql::Statement& withoutPicture, const sql::Statement& selectKeys, const char* kind)
+        : CStorePartOn(context), m_records(withPicture, withoutPicture, kind), m_selectKeys(selectKeys)
     {
+    }
+
+    // Why a picture of the resource was left out, in words; empty when none was.
+    QString LeftOutWords(const CObjectID& id) const
+    {
+        const auto found = m_leftOut.find(id);
+        return found == m_leftOut.end() ? QString() : found->second;
     }
     ~CPictureKindSql() = default;
 
@@ -112,6 +118,9 @@ protected:
     CPictureRecords m_records;
     Cache m_reduced;
     Cache m_full;
+    // The words of each picture left out since it no longer decodes, until reset; a
+    // resource's pictures never change.
+    std::map<CObjectID, QString> m_leftOut;
 
 private:
     const sql::Statement& m_selectKeys;

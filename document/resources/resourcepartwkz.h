@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <map>
 #include <utility>
 
 template <class List, class Cache>
@@ -25,6 +26,7 @@ public:
         m_links.Clear();
         m_previews.Clear();
         m_pictures.Clear();
+        m_leftOut.clear();
     }
 
 protected:
@@ -35,10 +37,20 @@ protected:
     }
     ~CResourcePartWkz() = default;
 
+    // Why a picture of the resource was left out, in words; empty when none was.
+    QString LeftOutWords(const CObjectID& id) const
+    {
+        const auto found = m_leftOut.find(id);
+        return found == m_leftOut.end() ? QString() : found->second;
+    }
+
     const QString m_storage;
     const char* const m_source;
     CObjectLinksOneMany& m_links; // image -> resource
     List m_list;
     Cache m_previews;
     Cache m_pictures;
+    // The words of each picture left out since it is damaged, until reset; a resource's
+    // pictures never change.
+    std::map<CObjectID, QString> m_leftOut;
 };

@@ -359,6 +359,7 @@ void CImagesView::CloseList()
 {
     m_open = false;
     m_pictureFailures.clear();
+    m_toldLeftOut.clear();
     m_list->setEnabled(false);
     m_list->DeleteAllCells();
     m_cellKeys.clear();
@@ -694,6 +695,23 @@ bool CImagesView::OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const 
                         image);
     });
     return complete || pass != CELL_PASS_QUICK;
+}
+
+void CImagesView::TellLeftOutPictures(const CObjectID& image, bool withoutMask, bool withoutBackground)
+{
+    QStringList words;
+    if (withoutMask)
+        words << m_document.GetImageMaskLeftOut(image);
+    if (withoutBackground)
+        words << m_document.GetImageBackgroundPreviewLeftOut(image);
+    for (const QString& said : words) {
+        // Once for each damaged mask or background, however many images show without it:
+        // what follows the image's number names it.
+        if (said.isEmpty() || !m_toldLeftOut.insert(said.section(QStringLiteral(": "), 1)).second)
+            continue;
+        // Told after the drawing, which a message box must not interrupt.
+        QTimer::singleShot(0, this, [said] { AfxMessageBox(said, MB_OK | MB_ICONWARNING); });
+    }
 }
 
 int CImagesView::OnCompareCells(COwnerCellCtl*, int, CellItem itemA, int, CellItem itemB)

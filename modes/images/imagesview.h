@@ -226,6 +226,9 @@ private:
 
     // Every event but the job's coming and going.
     void OnJobEvent(Event& event);
+    // Says in a message box, once for each mask or background, why a cell just drawn shows its
+    // image without it: its stored picture is damaged.
+    void TellLeftOutPictures(const CObjectID& image, bool withoutMask, bool withoutBackground);
     void LayoutChildren(int width, int height);
     void FireEvent(Event& event);
     void FireSelectionChange();
@@ -308,6 +311,8 @@ private:
     bool m_bulkChange = false;
     bool m_notifySelection = true;
     bool m_skipClickSelect = false;
+    // What TellLeftOutPictures said, so that each is said once.
+    std::set<QString> m_toldLeftOut;
     CObjectID m_pendingImage;
     QList<CObjectID> m_pendingImages;
     CCellArrange m_cellArrange;

@@ -158,6 +158,7 @@ private:
         if (background.isNull() || background.width() == 0 || background.height() == 0)
             background = QImage();
         const QImage mask = ToRgb(m_doc.GetImageMaskBitmap(m_image, false));
+        m_view.TellLeftOutPictures(m_image, mask.isNull(), background.isNull());
         if (mask.isNull()) {
             DrawBackgroundAndPicture(p, background, QPoint());
         } else if (mask.width() > 0 && mask.height() > 0) {

@@ -224,6 +224,44 @@ TEST_P(LabExport, TheStandardExportWritesItsImagesAndDataFileByTheDefinition)
     EXPECT_EQ(reader.size(), QSize(320, 400));
 }
 
+// A mask whose stored picture is damaged is left out: the picture is written unmasked and
+// the run says which image's mask was left out and what is wrong with it.
+TEST_P(LabExport, AMaskLeftOutAsDamagedIsSaidByTheRunAndThePictureIsWritten)
+{
+    const CObjectID image =
+        Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1001")));
+    QTemporaryDir folder;
+    const QString maskFile = folder.filePath(QStringLiteral("oval.png"));
+    QImage grey(320, 400, QImage::Format_Grayscale8);
+    grey.fill(255);
+    ASSERT_TRUE(grey.save(maskFile));
+    ovuImage::ImagePtr maskPicture;
+    ASSERT_EQ(ovuImage::CreateImage(&maskPicture), S_OK);
+    ASSERT_EQ(maskPicture->LoadFile(maskFile, 0), S_OK);
+    CTheDocument& document = Job().Document();
+    const CObjectID mask = document.AddMask(maskPicture, u"oval.png");
+    document.SetImageMask(image, mask);
+    document.SetImageMaskOn(image, true);
+    Job().DamageStoredMask(mask);
+
+    CExport exportObject(&document);
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    exportObject.idField = Job().Field(QStringLiteral("ID"));
+    const std::shared_ptr<CExportType> type = Job().SampleType(0);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
+    QStringList said;
+    ExportRunHooks hooks;
+    hooks.maskLeftOut = [&](const QString& leftOut) { said << leftOut; };
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(document, *writer, ExportRunView(), stop, hooks));
+    EXPECT_TRUE(Job().Written().contains(QStringLiteral("Lab/Images/1001.jpg"))) << Job().Written().join(' ').toStdString();
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Left out the mask of image %1: the stored picture of mask \"oval.png\" "
+                                                  "is damaged: ")
+                                       .arg(document.GetImageNumber(image))))
+        << said[0].toStdString();
+}
+
 TEST_P(LabExport, TheQvtExportGivesSubjectsWithoutImageTheirRowAndNeverLeavesTheExportPath)
 {
     Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1")));

@@ -11,6 +11,8 @@
 #include "render/sheetpageitems.h"
 #include "sheetjob.h"
 #include "support/answeringprompt.h"
+#include "support/picturedprompts.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -321,6 +323,49 @@ TEST_F(PrintLoop, TheCurrentPageAlonePrintsOnce)
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     EXPECT_EQ(ReadPdfInfo(file).pages, 1);
     ExpectNear(RenderPdfPage(file, 1, m_out.path()).pixelColor(40, 60), ColourOf(4), "the fourth subject");
+}
+
+// A mask whose stored picture is damaged is left out: its picture prints unmasked, and the
+// words at the end of the run say which image's mask and what is wrong with it.
+TEST_F(PrintLoop, AMaskLeftOutAsDamagedIsSaidAtTheEndAndItsPicturePrintsUnmasked)
+{
+    CTheDocument& document = m_job->Document();
+    const CObjectID image = document.GetImagesOfType(ImageTypeIndividual)[1];
+    QImage grey(300, 400, QImage::Format_Grayscale8);
+    grey.fill(255);
+    ImagePtr maskPicture;
+    ASSERT_EQ(CreateImage(&maskPicture), S_OK);
+    const QString maskFile = QDir(m_job->Folder()).filePath(QStringLiteral("oval.png"));
+    ASSERT_TRUE(grey.save(maskFile));
+    ASSERT_EQ(maskPicture->LoadFile(maskFile, 0), S_OK);
+    const CObjectID mask = document.AddMask(maskPicture, u"oval.png");
+    document.SetImageMask(image, mask);
+    document.SetImageMaskOn(image, true);
+    const CStringW job = document.GetPathName();
+    ASSERT_TRUE(document.SaveFile());
+    ASSERT_TRUE(document.CloseFile());
+    testsupport::damageBitmapRecord(QString::fromStdU16String(job),
+                                    {QStringLiteral("@Masks"), QLatin1Char('-') + mask.toQString()}, 0,
+                                    testsupport::Damaged::Both);
+    ASSERT_TRUE(document.OpenFile(job, 0));
+
+    CSheetPageItems sheet(&document, QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
+    const QString file = PdfPath(QStringLiteral("unmasked.pdf"));
+    auto printer = PdfPrinter(file, Paper(4, 6), 1, false);
+    const PrintRunResult result = PrintPages(*printer, sheet, nullptr, true);
+    EXPECT_EQ(result.pagesPrinted, 5);
+    ASSERT_EQ(result.leftOutMasks.size(), 1) << result.leftOutMasks.join(QLatin1Char('\n')).toStdString();
+    const QString expected = QStringLiteral("Left out the mask of image %1: the stored picture of mask \"oval.png\" is "
+                                            "damaged: ")
+                                 .arg(document.GetImageNumber(image));
+    EXPECT_TRUE(result.leftOutMasks[0].startsWith(expected)) << result.leftOutMasks[0].toStdString();
+    EXPECT_EQ(result.Message(), result.leftOutMasks[0]);
+    {
+        // The box the print dialog shows with the words.
+        testsupport::PicturedPrompts box(QStringLiteral("print-left-out-mask"));
+        AfxMessageBox(result.Message(), MB_ICONWARNING);
+    }
+    ExpectNear(RenderPdfPage(file, 2, m_out.path()).pixelColor(40, 60), ColourOf(2), "the second picture, unmasked");
 }
 
 TEST(PrintDocument, IsNamedAfterTheJobAndTheProgram)

@@ -9,11 +9,14 @@
 #include "platform/profile.h"
 #include "sql/connection.h"
 #include "sqltest/testdatabase.h"
+#include "support/damagedpictures.h"
 #include "support/optionsscope.h"
+#include "support/testsupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -94,7 +97,39 @@ public:
             throw std::runtime_error("the job does not open again");
     }
 
+    // The stored pictures of a mask (its draft and its whole picture) or of a background (its
+    // preview) damaged as the store keeps them: the job is closed, the pictures damaged, and
+    // the job opened again.
+    void DamageStoredMask(const CObjectID& mask)
+    {
+        DamageStored([&] { damagetest::CutStoredMask(*m_db, mask.toQString()); },
+                     {QStringLiteral("@Masks"), QLatin1Char('-') + mask.toQString()}, testsupport::Damaged::Both);
+    }
+    void DamageStoredBackgroundPreview(const CObjectID& background)
+    {
+        DamageStored([&] { damagetest::CutBlob(*m_db, "Backgrounds", "Image", "BackgroundID=?", background.toQString()); },
+                     {QStringLiteral("@Backgrounds"), QLatin1Char('-') + background.toQString()},
+                     testsupport::Damaged::Preview);
+    }
+
 protected:
+    // The SQL job's rows cut short, or the job file's bitmap record at the start of the stream
+    // damaged; the job opened again.
+    void DamageStored(const std::function<void()>& cutRows, const QStringList& stream, testsupport::Damaged which)
+    {
+        const CStringW path = m_document->GetPathName();
+        if (m_kind == CTheDocument::StoreSql) {
+            cutRows();
+            Reopen();
+            return;
+        }
+        if (!m_document->SaveFile() || !m_document->CloseFile())
+            throw std::runtime_error("the job file does not close");
+        testsupport::damageBitmapRecord(QString::fromStdU16String(path), stream, 0, which);
+        if (!m_document->OpenFile(path, 0))
+            throw std::runtime_error("the job does not open again");
+    }
+
     const int m_kind;
     QTemporaryDir m_dir;
     std::unique_ptr<ProfileFileOverride> m_profile;

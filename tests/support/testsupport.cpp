@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,50 @@ void patchStream(const QString& file, const QStringList& path, int offset, const
     stream.reset();
     at.reset();
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+QByteArray readStream(const QString& file, const QStringList& path)
+{
+    StoragePtr root;
+    if (StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_WRITE, &root) != S_OK) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        return QByteArray();
+    }
+    // The root stays open while its storages are read.
+    StoragePtr at = root;
+    for (int i = 0; i + 1 < path.size(); ++i) {
+        StoragePtr child;
+        if (at->OpenStorage(path[i], STGM_READ | STGM_SHARE_EXCLUSIVE, &child) != S_OK) {
+            ADD_FAILURE() << "no storage " << path[i].toStdString();
+            return QByteArray();
+        }
+        at = child;
+    }
+    StreamPtr stream;
+    if (at->OpenStream(path.last(), STGM_READ | STGM_SHARE_EXCLUSIVE, &stream) != S_OK) {
+        ADD_FAILURE() << "no stream " << path.last().toStdString();
+        return QByteArray();
+    }
+    QByteArray bytes;
+    char chunk[4096];
+    ULONG got = 0;
+    while (stream->Read(chunk, sizeof chunk, &got) == S_OK && got > 0)
+        bytes.append(chunk, int(got));
+    return bytes;
+}
+
+void damageBitmapRecord(const QString& file, const QStringList& path, int recordAt, Damaged which)
+{
+    const QByteArray record = readStream(file, path);
+    ASSERT_GE(record.size(), recordAt + 6);
+    // Each picture's form starts "OVIM", version, kind, width.
+    const int previewAt = recordAt + 2 + 4;
+    const int pictureAt = previewAt + int(qFromLittleEndian<quint32>(record.constData() + recordAt + 2)) + 4;
+    const QByteArray width("\x01\x01\0\0", 4);
+    if (which != Damaged::Whole)
+        patchStream(file, path, previewAt + 4 + 2 + 2, width);
+    if (which != Damaged::Preview)
+        patchStream(file, path, pictureAt + 4 + 2 + 2, width);
 }
 
 } // namespace testsupport

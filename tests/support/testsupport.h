@@ -24,6 +24,17 @@ QStringList olefileListing(const QString& file);
 // storages down to the stream. Adds a test failure when the file does not take them.
 void patchStream(const QString& file, const QStringList& path, int offset, const QByteArray& bytes);
 
+// The bytes of a stream of a closed compound file; empty, with a test failure, when it does
+// not open.
+QByteArray readStream(const QString& file, const QStringList& path);
+
+// Damages the pictures of the bitmap record (schema word, preview size and preview, picture
+// size and picture) that starts at `recordAt` of a stream of a closed job file: the width in
+// the head of the engine's form of the preview, of the whole picture, or of both is
+// overwritten, so that the pixels no longer fit it.
+enum class Damaged { Preview, Whole, Both };
+void damageBitmapRecord(const QString& file, const QStringList& path, int recordAt, Damaged which);
+
 } // namespace testsupport
 
 #include <ostream>

@@ -128,7 +128,8 @@ TEST_F(MergeBackgroundsMasksTest, AnUnreadableBackgroundAsksWithItsCodeAndIgnore
     prompts.answer({IDRETRY, IDIGNORE});
     const std::map<CObjectID, CObjectID> copies = Copy();
     ASSERT_EQ(prompts.asked().size(), 2u);
-    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Cannot access background image file sky.jpg"));
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Cannot access background image file sky.jpg\n"
+                                                       "The stored picture of background \"sky.jpg\" is missing from the job file."));
     EXPECT_TRUE(target->Impl().GetImageBackgroundId(copies.at(first)).IsEmpty());
     EXPECT_TRUE(target->Impl().GetBackgrounds().isEmpty());
 }

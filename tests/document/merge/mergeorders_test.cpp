@@ -380,7 +380,8 @@ TEST_F(MergeOrdersTest, AnUnreadableBackgroundAsksOnceWithItsCode)
         prompts.answer({IDRETRY, IDIGNORE});
         CDocumentMerge::MergeFrom(*target, *source, false, false, false, false);
         ASSERT_EQ(prompts.asked().size(), 2u);
-        EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Cannot access background image file sky.png"));
+        EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Cannot access background image file sky.png\n"
+                                                       "The stored picture of background \"sky.png\" is missing from the job file."));
         EXPECT_EQ(target->GetOrders().size(), 2);
         EXPECT_TRUE(target->GetBackgrounds().isEmpty());
         // The image keeps the key it names.

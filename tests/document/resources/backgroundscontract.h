@@ -10,11 +10,13 @@
 // GetBackgrounds, removing, where full pictures come from) is in the store tests.
 
 #include "document/core/document.h"
+#include "document/images/imagetypes.h"
 #include "document/resources/backgroundpictures.h"
 #include "document/store/onerror.h"
 #include "foundation/myexception.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
+#include "support/picturedprompts.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -260,9 +262,46 @@ TYPED_TEST_P(BackgroundsContract, AStoredPictureThatNoLongerDecodesIsRefusedInWo
         QStringList asked;
     } user;
     EXPECT_EQ(resources::GetCachedBackgroundBitmap(this->Store(), id, user), nullptr);
-    EXPECT_EQ(user.asked, QStringList{QStringLiteral("Cannot access background image file D:\\Backdrops\\Blue sky.jpg")});
+    // The question names the file and says, on a line of its own, what is wrong.
+    ASSERT_EQ(user.asked.size(), 1);
+    EXPECT_TRUE(user.asked[0].startsWith(QStringLiteral("Cannot access background image file D:\\Backdrops\\Blue sky.jpg\n"
+                                                        "The stored picture of background \"Blue sky.jpg\" is damaged: ")))
+        << user.asked[0].toStdString();
+    {
+        // The box a user meets with these words.
+        const bool sql = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
+                             .startsWith(QLatin1String("Sql"));
+        testsupport::PicturedPrompts box(QStringLiteral("background-cannot-access-") +
+                                         (sql ? QStringLiteral("sql") : QStringLiteral("jobfile")));
+        OnErrorAbortRetryIgnore asking;
+        EXPECT_FALSE(asking.HandleError(user.asked[0]));
+        EXPECT_EQ(box.texts, user.asked);
+    }
     // The preview before it is whole.
     EXPECT_NE(this->Store().GetBackgroundBitmap(id, 2), nullptr);
+}
+
+// A preview whose stored bytes no longer decode is no preview, and once a read left it out
+// the image that shows the background says why in words naming it; the whole picture reads.
+TYPED_TEST_P(BackgroundsContract, AStoredPreviewThatNoLongerDecodesIsLeftOutAndSaidInWords)
+{
+    const CObjectID id = this->Add(Pattern(640, 480, 6), u"D:\\Backdrops\\Blue sky.jpg");
+    const CObjectID image = this->Store().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    this->Store().SetImageBackground(image, id);
+    this->Store().SetImageBackgroundOn(image, true);
+    DamageStoredBackgroundPreview(*this->m_maker, id);
+    CTheDocument& document = this->Document();
+    EXPECT_EQ(document.GetImageBackgroundPreviewLeftOut(image), QString()) << "nothing was read yet";
+
+    EXPECT_EQ(document.GetImageBackgroundBitmap(image), nullptr);
+    const QString said = document.GetImageBackgroundPreviewLeftOut(image);
+    const QString expected = QStringLiteral("Left out the background of image %1: the stored picture of background "
+                                            "\"Blue sky.jpg\" is damaged: ")
+                                 .arg(document.GetImageNumber(image));
+    EXPECT_TRUE(said.startsWith(expected) && said.endsWith(QLatin1Char('.'))) << said.toStdString();
+    EXPECT_NE(this->Store().GetCachedBackgroundBitmap(id), nullptr);
+    this->Store().SetImageBackgroundOn(image, false);
+    EXPECT_EQ(document.GetImageBackgroundPreviewLeftOut(image), QString());
 }
 
 TYPED_TEST_P(BackgroundsContract, EverythingComesBackAfterTheJobIsReopened)
@@ -304,6 +343,7 @@ REGISTER_TYPED_TEST_SUITE_P(BackgroundsContract, TheSamePictureAddedTwiceIsOneBa
                             BackgroundsAreFoundByTheirCodeAndUnknownOnesHaveNone,
                             ThePreviewIsReducedAndTheCachedPictureIsTheWholeOne,
                             EverythingComesBackAfterTheJobIsReopened,
-                            AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsBackground);
+                            AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsBackground,
+                            AStoredPreviewThatNoLongerDecodesIsLeftOutAndSaidInWords);
 
 } // namespace backgroundtest

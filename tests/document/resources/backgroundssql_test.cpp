@@ -162,7 +162,7 @@ TEST_F(BackgroundsSqlTest, KeysCodesAndPicturesAreReadOncePerOpenJob)
 
 // Without a copy in the auxiliary database the picture is the file: the source when it is an
 // absolute path that exists, else the first background folder holding its (or the code's)
-// name. A missing or unreadable file asks the caller's policy.
+// name. A missing or unreadable file asks the caller's policy, saying what is wrong.
 struct SourceCase {
     const char* name;
     const char* code;
@@ -170,6 +170,7 @@ struct SourceCase {
     const char* planted; // the file made in the background folder, "" for none
     bool plantedIsPicture;
     bool found;
+    const char* reason = ""; // how the words of what is wrong begin; "{folder}" the background folder
 };
 
 void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
@@ -186,6 +187,11 @@ TEST_P(BackgroundSources, TheWholePictureIsTheFileOrThePolicyIsAsked)
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     const QImage picture = Pattern(50, 40, 4);
     ASSERT_TRUE(picture.save(elsewhere + QStringLiteral("/own.png")));
+    {
+        QFile broken(elsewhere + QStringLiteral("/broken.png"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
     if (*c.planted) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(c.planted));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -214,8 +220,13 @@ TEST_P(BackgroundSources, TheWholePictureIsTheFileOrThePolicyIsAsked)
         EXPECT_TRUE(policy.asked.isEmpty());
     } else {
         EXPECT_EQ(found, nullptr);
-        const QString message = QStringLiteral("Cannot access background image file ") + QLatin1String(c.code);
-        EXPECT_EQ(policy.asked, (QStringList{message, message})) << "asked, tried again, asked";
+        const QString message = QStringLiteral("Cannot access background image file ") + QLatin1String(c.code) +
+                                QLatin1Char('\n') + QString::fromLatin1(c.reason)
+                                                         .replace(QStringLiteral("{folder}"), folder)
+                                                         .replace(QStringLiteral("{elsewhere}"), elsewhere);
+        ASSERT_EQ(policy.asked.size(), 2) << "asked, tried again, asked";
+        for (const QString& asked : policy.asked)
+            EXPECT_TRUE(asked.startsWith(message) && asked.endsWith(QLatin1Char('.'))) << asked.toStdString();
     }
 }
 
@@ -225,8 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"the code's name in a folder", "sea.png", "", "sea.png", true, true},
                       SourceCase{"a gone source's name in a folder", "code.png", "{elsewhere}/gone.png", "gone.png",
                                  true, true},
-                      SourceCase{"in no folder", "missing.png", "", "", true, false},
-                      SourceCase{"in a folder, but no picture", "broken.png", "", "broken.png", false, false}));
+                      SourceCase{"in no folder", "missing.png", "", "", true, false,
+                                 "No background folder holds a picture file named \"missing.png\"."},
+                      SourceCase{"in a folder, but no picture", "broken.png", "", "broken.png", false, false,
+                                 "The picture file \"{folder}/broken.png\" "},
+                      SourceCase{"its own file, but no picture", "own.png", "{elsewhere}/broken.png", "", false, false,
+                                 "The picture file \"{elsewhere}/broken.png\" "}));
 
 // A job with an auxiliary file of its own keeps the copies there, under the job database's
 // ids, and reads them from there after it is opened again.

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr GraphicKey kNoKey = {};
+const QString kName = QStringLiteral("The stored picture of graphic \"crest.png\"");
 constexpr DWORD kBudget = 64 * 48 * 3;
 
 QImage Drawing(int width, int height)
@@ -77,7 +78,7 @@ TEST(GraphicRecord, ABitmapRecordKeepsThePreviewAndTheFullPictureBehindItsHead)
     EXPECT_TRUE(preview.endsWith(QByteArray(4, '\0'))); // no full picture
 
     for (const bool wholly : {false, true}) {
-        const CGraphicValue back = ReadGraphicRecord(StreamOf(full), wholly, kNoKey);
+        const CGraphicValue back = ReadGraphicRecord(StreamOf(full), wholly, kNoKey, kName);
         EXPECT_EQ(back.kind, CGraphicValue::Bitmap);
         EXPECT_EQ(back.transparencyColor, 0x00332211u);
         ovuImage::COLORREF applied = 0;
@@ -98,7 +99,7 @@ TEST(GraphicRecord, AMaskMakesSchemaTwoAndComesBackAppliedToTheBitmap)
     const QByteArray bytes = Written(value, false);
     EXPECT_EQ(testsupport::hexText(bytes.left(10)), QStringLiteral("00 02 01 00 00 00 FF FF FF FF"));
 
-    const CGraphicValue back = ReadGraphicRecord(StreamOf(bytes), true, kNoKey);
+    const CGraphicValue back = ReadGraphicRecord(StreamOf(bytes), true, kNoKey, kName);
     ASSERT_TRUE(back.mask);
     EXPECT_EQ(picturetest::SizeOf(back.mask), QSize(40, 30));
     ovuImage::ImagePtr applied;
@@ -115,11 +116,11 @@ TEST(GraphicRecord, OnlyVersionsOneAndTwoAreRead)
 {
     QByteArray bytes = Written(CGraphicValue(picturetest::Make(Drawing(20, 10)), 0x00FF00, kNoKey), false);
     bytes[0] = char(0x05); // 0x0105 reads as 0x0100
-    EXPECT_EQ(SizeOf(ReadGraphicRecord(StreamOf(bytes), true, kNoKey)), QSize(20, 10));
+    EXPECT_EQ(SizeOf(ReadGraphicRecord(StreamOf(bytes), true, kNoKey, kName)), QSize(20, 10));
 
     bytes[0] = 0;
     bytes[1] = char(0x03);
-    EXPECT_EQ(ReadGraphicRecord(StreamOf(bytes), true, kNoKey).kind, CGraphicValue::Empty);
+    EXPECT_EQ(ReadGraphicRecord(StreamOf(bytes), true, kNoKey, kName).kind, CGraphicValue::Empty);
     EXPECT_EQ(ReadStoredGraphicKind(StreamOf(bytes)), CGraphicValue::Empty);
     const CGraphicValue::Transparency none = ReadGraphicTransparency(StreamOf(bytes));
     EXPECT_EQ(none.color, ovuImage::NO_COLOR);
@@ -134,7 +135,7 @@ TEST(GraphicRecord, EveryCutOfARecordFailsAsEndOfFile)
         for (const bool full : {false, true}) {
             const auto stream = StreamOf(bytes.left(cut));
             try {
-                ReadGraphicRecord(stream, full, kNoKey);
+                ReadGraphicRecord(stream, full, kNoKey, kName);
                 // The preview needs only the part of the record before the full picture.
                 EXPECT_FALSE(full) << "cut at " << cut;
             } catch (const Archive::EndOfFile&) {

@@ -5,7 +5,8 @@
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, GraphicsContract, ::testing::Types<WkzGraphicsMaker>);
 //
-// Besides what resourcestoremakers.h gives, a maker gives GraphicImageField(): the id of a
+// Besides what resourcestoremakers.h gives (DamageStoredGraphic among it), a maker gives
+// GraphicImageField(): the id of a
 // new Graphic detail field of the job's images, and AddGraphicFolder(folder): the folder
 // becomes one the job searches for graphic files (the job may be opened again for it).
 // Removing a graphic and what a lookup answers for a graphic whose file is gone differ
@@ -15,6 +16,7 @@
 #include "document/details/detailsvalues.h"
 #include "document/images/imagetypes.h"
 #include "document/store/graphictypes.h"
+#include "foundation/myexception.h"
 #include "imaging/metafilebuilders.h"
 #include "imaging/picturehelpers.h"
 #include "platform/variant.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace graphictest {
@@ -279,10 +282,55 @@ TYPED_TEST_P(GraphicsContract, VectorPicturesAreKeptWholeAndReadFromTheirFiles)
     }
 }
 
+// The words a read of the graphic's picture is refused in; empty when it reads.
+inline QString RefusalOf(CTheDocumentImpl& store, const CObjectID& graphic, bool full)
+{
+    try {
+        store.GetGraphic(graphic.text(), full);
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.code, E_CANNOT_OPEN_IMAGE_FILE);
+        return QString::fromLocal8Bit(e.what());
+    }
+    return QString();
+}
+
+// A graphic whose stored pictures no longer decode is refused in words that name it and say
+// what is wrong, each time it is asked for; it stays listed under its name. A referenced
+// graphic's whole picture is its file's.
+TYPED_TEST_P(GraphicsContract, AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsGraphic)
+{
+    const QImage drawing = Drawing(900, 700, 9);
+    const QString file = this->WriteFile(QStringLiteral("crest.png"), drawing);
+    const CObjectID embedded = this->Store().AddGraphic(Bitmap(Drawing(900, 700, 10)), CStringW());
+    const CObjectID referenced = this->Store().AddGraphic(Bitmap(drawing), file.toStdU16String());
+    DamageStoredGraphic(*this->m_maker, embedded);
+    DamageStoredGraphic(*this->m_maker, referenced);
+    CTheDocumentImpl& store = this->Store();
+
+    for (int time = 0; time < 2; ++time) {
+        for (const bool full : {false, true}) {
+            const QString text = RefusalOf(store, embedded, full);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("The stored picture of a graphic is damaged: ")) &&
+                        text.endsWith(QLatin1Char('.')))
+                << "full " << full << ": " << text.toStdString();
+        }
+        const QString text = RefusalOf(store, referenced, false);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The stored picture of graphic \"crest.png\" is damaged: ")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(SizeOf(store.GetGraphic(referenced.text(), true).value), QSize(900, 700));
+    QList<CObjectID> both{embedded, referenced};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(store.GetGraphics(), both);
+    EXPECT_EQ(store.GetGraphicName(embedded), CStringW());
+    EXPECT_EQ(store.GetGraphicName(referenced), file.toStdU16String());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(GraphicsContract, VectorPicturesAreKeptWholeAndReadFromTheirFiles, TheSamePictureAddedTwiceIsStoredOnce,
                             AGraphicAnImageRefersToComesBackAfterReopening,
                             APreviewIsReducedWhileTheFullPictureIsWhole,
                             AReferencedGraphicReadsItsFullPictureFromItsFileWithTheStoredTransparency,
-                            ANameThatIsNoStoredGraphicIsReadFromTheFileItNames);
+                            ANameThatIsNoStoredGraphicIsReadFromTheFileItNames,
+                            AStoredPictureThatNoLongerDecodesIsRefusedInWordsNamingItsGraphic);
 
 } // namespace graphictest

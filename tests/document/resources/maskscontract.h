@@ -164,10 +164,38 @@ TYPED_TEST_P(MasksContract, TheImagesMaskBitmapIsTheMaskWhileItsMaskIsOnAndLinke
     EXPECT_EQ(store.GetImageMaskBitmap(other, false), nullptr); // its mask is off
 }
 
+// A mask whose stored pictures no longer decode is left out, so that the image shows
+// unmasked, and once a read left it out the image says why in words naming the mask.
+TYPED_TEST_P(MasksContract, AMaskWhoseStoredPictureNoLongerDecodesIsLeftOutAndSaidInWords)
+{
+    CObjectID image;
+    const CObjectID mask = this->AddUsedMask(Mask(900, 600), "oval.png", &image);
+    DamageStoredMask(*this->m_maker, mask);
+    CTheDocument& document = this->Document();
+    EXPECT_EQ(document.GetImageMaskLeftOut(image), QString()) << "nothing was read yet";
+
+    const QString expected = QStringLiteral("Left out the mask of image %1: the stored picture of mask \"oval.png\" is "
+                                            "damaged: ")
+                                 .arg(document.GetImageNumber(image));
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "draft");
+        this->Reopen();
+        EXPECT_EQ(this->Store().GetImageMaskBitmap(image, full), nullptr);
+        const QString said = this->Document().GetImageMaskLeftOut(image);
+        EXPECT_TRUE(said.startsWith(expected) && said.endsWith(QLatin1Char('.'))) << said.toStdString();
+        EXPECT_TRUE(this->Store().GetMaskLeftOut(mask).startsWith(
+            QStringLiteral("The stored picture of mask \"oval.png\" is damaged: ")));
+    }
+    // An image whose mask is off shows none and is told nothing.
+    this->Store().SetImageMaskOn(image, false);
+    EXPECT_EQ(this->Document().GetImageMaskLeftOut(image), QString());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(MasksContract, TheSamePictureAddedTwiceIsStoredOnceWithItsFirstCode,
                             AnAssignedMaskComesBackWithItsPixelsCodeAndLinkAfterReopening,
                             TheDraftIsReducedAndTheFullMaskKeepsItsSize,
                             AStepTurnsTheMaskByQuarterTurnsAndEachStepIsItsOwn,
+                            AMaskWhoseStoredPictureNoLongerDecodesIsLeftOutAndSaidInWords,
                             AnUnknownMaskHasNoCodeAndNoPicture, ANullPictureIsRefused,
                             TheImagesMaskBitmapIsTheMaskWhileItsMaskIsOnAndLinked);
 

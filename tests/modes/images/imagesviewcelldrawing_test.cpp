@@ -7,6 +7,7 @@
 #include "controls/dialogunits.h"
 #include "document/resources/aspectratios.h"
 #include "foundation/geometry.h"
+#include "support/picturedprompts.h"
 #include "support/screenshot.h"
 
 #include <algorithm>
@@ -349,6 +350,63 @@ TEST_P(ThumbnailDrawing, ABlankImageDrawsNothingInEitherPass)
     QPainter painter(&out);
     EXPECT_FALSE(View().DrawImageCell(painter, kCell, blank, true));
     EXPECT_FALSE(View().DrawImageCell(painter, kCell, blank, false));
+}
+
+// A mask and a background preview whose stored pictures are damaged are left out of the
+// cells (the picture shows unmasked over the backdrop), and the view says why once for each,
+// in words naming the image, however many cells show without them.
+TEST_P(ThumbnailDrawing, AMaskAndABackgroundLeftOutAsDamagedAreSaidOnceEach)
+{
+    QImage maskPixels(80, 60, QImage::Format_RGB32);
+    maskPixels.fill(Qt::white);
+    QPainter(&maskPixels).fillRect(40, 0, 40, 60, Qt::black);
+    const CObjectID mask = Document().AddMask(Loaded(maskPixels, File(QStringLiteral("mask.png"))), u"mask.png");
+    QImage green(60, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const CObjectID background =
+        Document().AddBackground(Loaded(green, File(QStringLiteral("green.png"))), u"green.png", nullptr);
+    for (const CObjectID& image : m_ids) {
+        Document().SetImageMask(image, mask);
+        Document().SetImageMaskOn(image, true);
+        Document().SetImageBackground(image, background);
+        Document().SetImageBackgroundOn(image, true);
+    }
+    testsupport::PicturedPrompts prompts(QStringLiteral("imagesview-left-out-") + QString::fromLatin1(GetParam().name));
+    View().CloseList();
+    m_job->DamageStoredMask(mask);
+    m_job->DamageStoredBackgroundPreview(background);
+    View().OpenList();
+
+    Document().SetImageCropScale(Image(), CCropScale(0.5, 0, 1), CObjectID());
+    const QImage drawn = Draw();
+    const QRect visible = Visible();
+    const int y = visible.center().y() + 20;
+    EXPECT_TRUE(IsBackdrop(drawn.pixelColor(visible.left() + visible.width() / 8, y))) << "no background";
+    EXPECT_TRUE(Near(drawn.pixelColor(visible.left() + visible.width() * 5 / 8, y), ColourOf(1))) << "no mask";
+    QImage other(kCell.size(), QImage::Format_RGB32);
+    QPainter painter(&other);
+    View().DrawImageCell(painter, kCell, m_ids[1], false);
+    Draw();
+    QCoreApplication::processEvents();
+
+    // Each once, in the order the cells met them.
+    ASSERT_EQ(prompts.texts.size(), 2) << prompts.texts.join(QLatin1Char('\n')).toStdString();
+    const auto said = [&](const QString& start) {
+        return std::count_if(prompts.texts.begin(), prompts.texts.end(),
+                             [&](const QString& text) { return text.startsWith(start) && text.endsWith('.'); });
+    };
+    const int number = Document().GetImageNumber(Image());
+    const int otherNumber = Document().GetImageNumber(m_ids[1]);
+    const QString maskWords = QStringLiteral(": the stored picture of mask \"mask.png\" is damaged: ");
+    const QString backgroundWords = QStringLiteral(": the stored picture of background \"green.png\" is damaged: ");
+    EXPECT_EQ(said(QStringLiteral("Left out the mask of image %1").arg(number) + maskWords) +
+                  said(QStringLiteral("Left out the mask of image %1").arg(otherNumber) + maskWords),
+              1)
+        << prompts.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(said(QStringLiteral("Left out the background of image %1").arg(number) + backgroundWords) +
+                  said(QStringLiteral("Left out the background of image %1").arg(otherNumber) + backgroundWords),
+              1)
+        << prompts.texts.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ThumbnailDrawing, ::testing::Values(kJobFile, kSqlJob),
