@@ -213,7 +213,8 @@ bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObj
     }
     begun = int(waiting.size());
     while (!analysing.isEmpty()) {
-        if (!waitFor([&pool] { return pool.waitNext(kDrawingTick); }))
+        // The wait's own storing may take the last faces: then there is nothing to wait for.
+        if (!waitFor([&] { return analysing.isEmpty() || pool.waitNext(kDrawingTick); }))
             return false;
         storeReady();
     }
