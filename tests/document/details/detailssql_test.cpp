@@ -100,18 +100,12 @@ protected:
     }
     static std::string Name(const std::type_info& type) { return EventLog::ClassName(type).toStdString(); }
 
-    // Statements the server ran for the store's own connection so far.
+    // Statements the store's own connection has sent so far.
     long long StatementsRun()
     {
-        long long total = 0;
-        for (const char* name : {"Com_select", "Com_stmt_execute"}) {
-            const std::unique_ptr<sql::Result> result =
-                Sql().Connection()->Query(CStringA("SHOW SESSION STATUS LIKE '") + name + "'");
-            sql::Value value;
-            if (result->Next() && result->GetColumn(1, value))
-                total += value.ToInt();
-        }
-        return total;
+        sql::Server& connection = *Sql().Connection();
+        return sqltest::SelectsSent(connection) +
+               sqltest::QueryRows(connection, "SHOW SESSION STATUS LIKE 'Com_stmt_execute'").value(0).value(1).toLongLong();
     }
 
     int m_job = 0;

@@ -18,6 +18,7 @@
 #include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/transaction.h"
+#include "sqltest/testdatabase.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -269,11 +270,7 @@ TEST_F(PreOrdersSql, ASetsPreOrdersAreReadWithOneSelectHoweverMany)
     CTheDocumentImpl& store = Store();
     const std::uint64_t image = Exec("INSERT INTO Images (JobID,Type,Number) VALUES (?,0,1)", {Job()});
     sql::Server& connection = *Sql().Connection();
-    const auto selects = [&connection] {
-        const std::unique_ptr<sql::Result> row = connection.Query("SHOW SESSION STATUS LIKE 'Com_select'");
-        EXPECT_TRUE(row && row->Next());
-        return sql::ReadQString(*row, 1).toInt();
-    };
+    const auto selects = [&connection] { return sqltest::SelectsSent(connection); };
     // That many new subjects of the folder, each with a pre-order of package A (the portrait
     // of pose 1); every tenth has a picture of that pose.
     int made = 0;
@@ -296,14 +293,14 @@ TEST_F(PreOrdersSql, ASetsPreOrdersAreReadWithOneSelectHoweverMany)
              "BETWEEN ? AND ? AND SubjectID % 10=0",
              {sql::Value(std::int32_t(image)), from, to});
         made += count;
-        const int before = selects();
+        const long long before = selects();
         store.ProcessPreOrders(u"*");
         return selects() - before;
     };
     // A first run reads what the store keeps from then on.
     selectsToProcess(1);
-    const int few = selectsToProcess(500);
-    const int many = selectsToProcess(1500);
+    const long long few = selectsToProcess(500);
+    const long long many = selectsToProcess(1500);
     // At most one more, for the way the server numbers new rows, which a busy server may be
     // asked again.
     EXPECT_LE(many - few, 1) << few << " SELECTs for one batch, " << many << " for three";

@@ -804,17 +804,12 @@ TEST_F(SqlFamiliesTest, MatchAnswersAndPosesComeFromTheFamilysImagesInMatchOrder
     EXPECT_EQ(Single("SELECT COUNT(*) FROM ImageMatches"), "2");
 }
 
-// The statements the store's connection has run of the kinds a walk runs.
+// The statements the store's connection has sent of the kinds a walk runs.
 long StatementCount(CTheDocumentSQL& store)
 {
-    long count = 0;
-    const std::unique_ptr<sql::Result> result =
-        store.Connection()->Query("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
-    sql::Value value;
-    while (result->Next())
-        if (result->GetColumn(1, value))
-            count += value.ToInt();
-    return count;
+    sql::Server& connection = *store.Connection();
+    return long(sqltest::SelectsSent(connection) +
+                sqltest::QueryRows(connection, "SHOW SESSION STATUS LIKE 'Com_stmt_execute'").value(0).value(1).toLongLong());
 }
 
 TEST_F(SqlFamiliesTest, WalkingEveryFamilyCostsTheSameStatementsForAnyNumberOfFamilies)

@@ -242,6 +242,16 @@ QList<QStringList> QueryRows(sql::Server& server, const CStringA& statement)
     return rows;
 }
 
+long long SelectsSent(sql::Server& server)
+{
+    long long selects = 0;
+    long long reprepared = 0;
+    for (const QStringList& row :
+         QueryRows(server, "SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_reprepare')"))
+        (row.value(0) == QLatin1String("Com_select") ? selects : reprepared) = row.value(1).toLongLong();
+    return selects - reprepared;
+}
+
 void CopyJobDatabase(sql::MySql& admin, const QString& name)
 {
     const TemplateCopy& copy = LoadedTemplate(admin);

@@ -70,6 +70,12 @@ void CopyJobDatabase(sql::MySql& admin, const QString& name);
 // Every row a statement answers, each cell as text ("NULL" for NULL).
 QList<QStringList> QueryRows(sql::Server& server, const CStringA& statement);
 
+// The SELECTs the session's client has sent. The server's Com_select also counts its own
+// second run of a prepared SELECT that it had to prepare again because another session
+// changed a routine or table the statement uses (as tests making job databases in parallel
+// do); each such run is counted in Com_stmt_reprepare too, and is left out here.
+long long SelectsSent(sql::Server& server);
+
 // A fresh job database as the program's schema files make it (a copy of the loaded
 // template), dropped when the object is destroyed. Names are unique per process, so tests
 // running in parallel do not meet.
