@@ -360,6 +360,7 @@ void CImagesView::CloseList()
     m_open = false;
     m_pictureFailures.clear();
     m_toldLeftOut.clear();
+    m_leftOutToShow.clear();
     m_list->setEnabled(false);
     m_list->DeleteAllCells();
     m_cellKeys.clear();
@@ -710,7 +711,21 @@ void CImagesView::TellLeftOutPictures(const CObjectID& image, bool withoutMask, 
         if (said.isEmpty() || !m_toldLeftOut.insert(said.section(QStringLiteral(": "), 1)).second)
             continue;
         // Told after the drawing, which a message box must not interrupt.
-        QTimer::singleShot(0, this, [said] { AfxMessageBox(said, MB_OK | MB_ICONWARNING); });
+        if (m_leftOutToShow.isEmpty() && !m_leftOutShowing)
+            QTimer::singleShot(0, this, [this] { ShowLeftOutPictures(); });
+        m_leftOutToShow << said;
+    }
+}
+
+void CImagesView::ShowLeftOutPictures()
+{
+    // One box, not one per mask: cells drawn while it is open add their lines to the next.
+    while (!m_leftOutToShow.isEmpty()) {
+        const QString lines = m_leftOutToShow.join(QLatin1String("\n\n"));
+        m_leftOutToShow.clear();
+        m_leftOutShowing = true;
+        AfxMessageBox(lines, MB_OK | MB_ICONWARNING);
+        m_leftOutShowing = false;
     }
 }
 

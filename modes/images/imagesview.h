@@ -229,6 +229,8 @@ private:
     // Says in a message box, once for each mask or background, why a cell just drawn shows its
     // image without it: its stored picture is damaged.
     void TellLeftOutPictures(const CObjectID& image, bool withoutMask, bool withoutBackground);
+    // One box for what the drawings since the last one left out, a line each.
+    void ShowLeftOutPictures();
     void LayoutChildren(int width, int height);
     void FireEvent(Event& event);
     void FireSelectionChange();
@@ -311,8 +313,10 @@ private:
     bool m_bulkChange = false;
     bool m_notifySelection = true;
     bool m_skipClickSelect = false;
-    // What TellLeftOutPictures said, so that each is said once.
+    // What TellLeftOutPictures said, so that each is said once, and what waits for its box.
     std::set<QString> m_toldLeftOut;
+    QStringList m_leftOutToShow;
+    bool m_leftOutShowing = false;
     CObjectID m_pendingImage;
     QList<CObjectID> m_pendingImages;
     CCellArrange m_cellArrange;

@@ -389,10 +389,12 @@ TEST_P(ThumbnailDrawing, AMaskAndABackgroundLeftOutAsDamagedAreSaidOnceEach)
     Draw();
     QCoreApplication::processEvents();
 
-    // Each once, in the order the cells met them.
-    ASSERT_EQ(prompts.texts.size(), 2) << prompts.texts.join(QLatin1Char('\n')).toStdString();
+    // Each once, a line each of one box, in the order the cells met them.
+    ASSERT_EQ(prompts.texts.size(), 1) << prompts.texts.join(QLatin1String("\n--\n")).toStdString();
+    const QStringList lines = prompts.texts[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << prompts.texts[0].toStdString();
     const auto said = [&](const QString& start) {
-        return std::count_if(prompts.texts.begin(), prompts.texts.end(),
+        return std::count_if(lines.begin(), lines.end(),
                              [&](const QString& text) { return text.startsWith(start) && text.endsWith('.'); });
     };
     const int number = Document().GetImageNumber(Image());
@@ -402,11 +404,11 @@ TEST_P(ThumbnailDrawing, AMaskAndABackgroundLeftOutAsDamagedAreSaidOnceEach)
     EXPECT_EQ(said(QStringLiteral("Left out the mask of image %1").arg(number) + maskWords) +
                   said(QStringLiteral("Left out the mask of image %1").arg(otherNumber) + maskWords),
               1)
-        << prompts.texts.join(QLatin1Char('\n')).toStdString();
+        << prompts.texts[0].toStdString();
     EXPECT_EQ(said(QStringLiteral("Left out the background of image %1").arg(number) + backgroundWords) +
                   said(QStringLiteral("Left out the background of image %1").arg(otherNumber) + backgroundWords),
               1)
-        << prompts.texts.join(QLatin1Char('\n')).toStdString();
+        << prompts.texts[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ThumbnailDrawing, ::testing::Values(kJobFile, kSqlJob),
