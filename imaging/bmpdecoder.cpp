@@ -522,11 +522,14 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
     const qsizetype matteBytesPerLine = matteBits ? keyedMatte.bytesPerLine() : 0;
     const qint64 rowBytes = (qint64(layout.width) * layout.bits + 7) / 8;
     const int chunkRows = int(std::max<qint64>(1, kChunkBytes / layout.stride));
+    // 24-bit rows keyed with their matte as alpha are made into pixels by the keyer itself,
+    // in its registers.
+    const bool keysBytes = keyer && !matteBits && layout.rows == Rows::Bgr && keyer->KeysBgrRows();
     std::atomic<bool> failed{false}, badIndex{false};
     RowsOnFreeThreads(layout.height, qint64(layout.width) * layout.height, [&](int first, int end) {
         std::vector<char> chunk;
-        std::vector<QRgb> row(keyer ? std::size_t(layout.width) : 0);
-        std::vector<uchar> rowMatte(keyer && !matteBits ? std::size_t(layout.width) : 0);
+        std::vector<QRgb> row(keyer && !keysBytes ? std::size_t(layout.width) : 0);
+        std::vector<uchar> rowMatte(keyer && !matteBits && !keysBytes ? std::size_t(layout.width) : 0);
         for (int top = first; top < end && !failed && !badIndex; top += chunkRows) {
             const int count = std::min(chunkRows, end - top);
             // The file rows of picture rows top .. top + count - 1 lie together, in the
@@ -544,6 +547,10 @@ BmpResult Decode(qint64 fileSize, const ReadAt& readAt, const ProfileRowKeyer* k
                 const auto* in = reinterpret_cast<const uchar*>(chunk.data()) + inChunk * layout.stride;
                 uchar* line = bits + qsizetype(y) * bytesPerLine;
                 auto* out = reinterpret_cast<QRgb*>(line);
+                if (keysBytes) {
+                    keyer->KeyBgrRow(in, out, layout.width);
+                    continue;
+                }
                 QRgb* made = keyer ? row.data() : out;
                 switch (layout.rows) {
                 case Rows::Bgr: FromBgr(in, made, layout.width); break;

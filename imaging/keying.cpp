@@ -561,34 +561,41 @@ QM_AVX512 Q_ALWAYS_INLINE __m512i SpilledWide(__m512i p)
     return _mm512_mask_min_epu8(p, strongBytes, p, _mm512_avg_epu8(first, second));
 }
 
-// The common rows (a chroma distance, the default spill or none) written out for AVX-512,
-// sixty-four pixels a step with their matte stored whole, in 0.6 of the time the compiler's
-// own vectorising of KeyRowAs takes over them. The matte is 255 or 0 where the float distance
-// settles it; the few near a threshold (the soft edge) are worked out exactly. With Alpha,
-// each pixel is stored once, its matte in its alpha byte.
-template <int Algorithm, int K, int Spill, bool Alpha = false>
-QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
-                                          uchar* __restrict matte, int n)
-{
+// Which of sixteen pixels are surely background and which surely foreground, by their
+// distance in floats (fused, so nearer the exact one than the plain kernels' floats).
+struct Settled {
+    __mmask16 background, foreground;
+};
+
+template <int Algorithm>
+class WideSettler {
+public:
     // Red and green are taken where they stand in the pixel, 65536 and 256 times their level:
     // their factors are smaller by as much, which in floats is exact.
-    const __m512 cbR = _mm512_set1_ps(float(-0.168736 / 255) / 65536),
-                 cbG = _mm512_set1_ps(float(-0.331264 / 255) / 256), cbB = _mm512_set1_ps(float(0.5 / 255));
-    const __m512 crR = _mm512_set1_ps(float(0.5 / 255) / 65536), crG = _mm512_set1_ps(float(-0.418688 / 255) / 256),
-                 crB = _mm512_set1_ps(float(-0.081312 / 255));
-    const __m512 yR = _mm512_set1_ps(float(0.299 / 255) / 65536), yG = _mm512_set1_ps(float(0.587 / 255) / 256),
-                 yB = _mm512_set1_ps(float(0.114 / 255));
-    const __m512 minusCb = _mm512_set1_ps(-float(key.bgCb)), minusCr = _mm512_set1_ps(-float(key.bgCr));
-    const __m512 minusLuma = _mm512_set1_ps(-float(key.bgLuma)), quarter = _mm512_set1_ps(0.25f);
-    const __m512 sureBackground = _mm512_set1_ps(key.sureBackground);
-    const __m512 sureForeground = _mm512_set1_ps(key.sureForeground);
-    const __m512i blue = _mm512_set1_epi32(0xFF), green = _mm512_set1_epi32(0xFF00), red = _mm512_set1_epi32(0xFF0000);
-    // Which of sixteen pixels are surely background and which surely foreground, by their
-    // distance in floats (fused, so nearer the exact one than the plain kernels' floats).
-    struct Settled {
-        __mmask16 background, foreground;
-    };
-    const auto settle = [&](__m512i p) QM_AVX512 {
+    QM_AVX512 Q_ALWAYS_INLINE explicit WideSettler(const RowKey& key)
+        : cbR(_mm512_set1_ps(float(-0.168736 / 255) / 65536)),
+          cbG(_mm512_set1_ps(float(-0.331264 / 255) / 256)),
+          cbB(_mm512_set1_ps(float(0.5 / 255))),
+          crR(_mm512_set1_ps(float(0.5 / 255) / 65536)),
+          crG(_mm512_set1_ps(float(-0.418688 / 255) / 256)),
+          crB(_mm512_set1_ps(float(-0.081312 / 255))),
+          yR(_mm512_set1_ps(float(0.299 / 255) / 65536)),
+          yG(_mm512_set1_ps(float(0.587 / 255) / 256)),
+          yB(_mm512_set1_ps(float(0.114 / 255))),
+          minusCb(_mm512_set1_ps(-float(key.bgCb))),
+          minusCr(_mm512_set1_ps(-float(key.bgCr))),
+          minusLuma(_mm512_set1_ps(-float(key.bgLuma))),
+          quarter(_mm512_set1_ps(0.25f)),
+          sureBackground(_mm512_set1_ps(key.sureBackground)),
+          sureForeground(_mm512_set1_ps(key.sureForeground)),
+          blue(_mm512_set1_epi32(0xFF)),
+          green(_mm512_set1_epi32(0xFF00)),
+          red(_mm512_set1_epi32(0xFF0000))
+    {
+    }
+
+    QM_AVX512 Q_ALWAYS_INLINE Settled operator()(__m512i p) const
+    {
         const __m512 b = Floats(_mm512_and_si512(p, blue));
         const __m512 g = Floats(_mm512_and_si512(p, green));
         const __m512 r = Floats(_mm512_and_si512(p, red));
@@ -602,25 +609,43 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restr
         }
         return Settled{_mm512_cmp_ps_mask(d2, sureBackground, _CMP_LT_OQ),
                        _mm512_cmp_ps_mask(d2, sureForeground, _CMP_GT_OQ)};
-    };
+    }
+
+private:
+    const __m512 cbR, cbG, cbB, crR, crG, crB, yR, yG, yB;
+    const __m512 minusCb, minusCr, minusLuma, quarter, sureBackground, sureForeground;
+    const __m512i blue, green, red;
+};
+
+// Sixteen pixels with their spill removed and the settled matte in their alpha bytes: 255
+// or 0, and 1 where it is still unsure.
+template <int K, int Spill>
+QM_AVX512 Q_ALWAYS_INLINE __m512i WithSettledAlpha(__m512i p, Settled settled)
+{
+    const __m512i alpha =
+        _mm512_maskz_mov_epi32(__mmask16(~settled.background),
+                               _mm512_mask_blend_epi32(settled.foreground, _mm512_set1_epi32(0x01000000),
+                                                       _mm512_set1_epi32(int(0xFF000000u))));
+    const __m512i colour = SpilledWide<K, Spill>(p);
+    // 0xCA: the first's bits choose the second's (the colour), else the third's.
+    return _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x00FFFFFF), colour, alpha, 0xCA);
+}
+
+// The common rows (a chroma distance, the default spill or none) written out for AVX-512,
+// sixty-four pixels a step with their matte stored whole, in 0.6 of the time the compiler's
+// own vectorising of KeyRowAs takes over them. The matte is 255 or 0 where the float distance
+// settles it; the few near a threshold (the soft edge) are worked out exactly.
+template <int Algorithm, int K, int Spill>
+QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
+                                          uchar* __restrict matte, int n)
+{
+    const WideSettler<Algorithm> settle(key);
     const __m512i one = _mm512_set1_epi8(1), full = _mm512_set1_epi8(char(0xFF));
-    const __m512i colourBytes = _mm512_set1_epi32(0x00FFFFFF);
-    const __m512i alphaOne = _mm512_set1_epi32(0x01000000), alphaFull = _mm512_set1_epi32(int(0xFF000000u));
     int x = 0;
     const auto step = [&](int at) QM_AVX512 {
         const __m512i p = _mm512_loadu_si512(in + at);
-        if (!Alpha)
-            _mm512_storeu_si512(out + at, SpilledWide<K, Spill>(p));
+        _mm512_storeu_si512(out + at, SpilledWide<K, Spill>(p));
         return settle(p);
-    };
-    // Sixteen pixels with the settled matte in their alpha bytes, from the masks: each pixel
-    // stored once.
-    const auto storeWithAlpha = [&](int at, Settled settled) QM_AVX512 {
-        const __m512i alpha = _mm512_maskz_mov_epi32(__mmask16(~settled.background),
-                                                     _mm512_mask_blend_epi32(settled.foreground, alphaOne, alphaFull));
-        // 0xCA: the first's bits choose the second's (the colour), else the third's.
-        _mm512_storeu_si512(out + at, _mm512_ternarylogic_epi32(
-                                          colourBytes, SpilledWide<K, Spill>(_mm512_loadu_si512(in + at)), alpha, 0xCA));
     };
     for (; x + 64 <= n; x += 64) {
         const Settled s0 = step(x), s1 = step(x + 16), s2 = step(x + 32), s3 = step(x + 48);
@@ -630,17 +655,9 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restr
                                                       _mm512_kunpackw(s1.foreground, s0.foreground));
         _mm512_storeu_si512(matte + x,
                             _mm512_maskz_mov_epi8(~background, _mm512_mask_blend_epi8(foreground, one, full)));
-        if (Alpha) {
-            storeWithAlpha(x, s0);
-            storeWithAlpha(x + 16, s1);
-            storeWithAlpha(x + 32, s2);
-            storeWithAlpha(x + 48, s3);
-        }
         for (quint64 unsure = ~(background | foreground); unsure; unsure &= unsure - 1) {
             const int at = x + __builtin_ctzll(unsure);
             matte[at] = ExactMatte<Algorithm>(key, in[at]);
-            if (Alpha)
-                out[at] = (out[at] & 0x00FFFFFFu) | QRgb(matte[at]) << 24;
         }
     }
     for (; x < n; x += 16) {
@@ -655,30 +672,102 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyRowWide(const RowKey& key, const QRgb* __restr
             const int at = x + __builtin_ctz(unsure);
             matte[at] = ExactMatte<Algorithm>(key, in[at]);
         }
-        if (Alpha) {
-            const int count = std::min(16, n - x);
-            for (int i = 0; i < count; ++i)
-                out[x + i] = (out[x + i] & 0x00FFFFFFu) | QRgb(matte[x + i]) << 24;
-        }
     }
 }
 
-template <int Algorithm, bool Alpha = false>
+// The common rows keyed with their matte in the pixels' alpha alone, each pixel stored once:
+// from pixels (Format_RGB32), or with Bgr from the 24-bit pixels of a file (blue, green, red
+// bytes, as a BMP file holds them), each made in a register from the file's bytes.
+template <int Algorithm, int K, int Spill, bool Bgr>
+QM_AVX512 Q_ALWAYS_INLINE void KeyAlphaRowWide(const RowKey& key, const uchar* __restrict in, QRgb* __restrict out,
+                                               int n)
+{
+    const WideSettler<Algorithm> settle(key);
+    const auto* const pixelsIn = reinterpret_cast<const QRgb*>(in);
+    // The forty-eight bytes of sixteen 24-bit pixels: the twelve of each four to a quarter of
+    // the register, then spread to four bytes a pixel.
+    const __m512i quarters = _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12);
+    const __m512i spread =
+        _mm512_setr4_epi32(int(0xFF020100u), int(0xFF050403u), int(0xFF080706u), int(0xFF0B0A09u));
+    // Sixteen pixels, or `count` fewer at the row's end. 24-bit ones from whole sixty-four
+    // bytes while the row holds them, else from their own forty-eight or fewer. (The
+    // permutation is masked, with every lane: the plain intrinsic leaves a register unset on
+    // purpose, which the compiler warns of.)
+    const auto pixels = [&](int at, int count) QM_AVX512 {
+        if (!Bgr)
+            return count == 16 ? _mm512_loadu_si512(pixelsIn + at)
+                               : _mm512_maskz_loadu_epi32(__mmask16((1u << count) - 1), pixelsIn + at);
+        const __m512i bytes = at + 22 <= n ? _mm512_loadu_si512(in + 3 * at)
+                                           : _mm512_maskz_loadu_epi8(__mmask64((1ull << (3 * count)) - 1), in + 3 * at);
+        return _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xFFFF, quarters, bytes), spread);
+    };
+    // The matte of a pixel the float distance left unsure, worked out exactly.
+    const auto exact = [&](int at) QM_AVX512 {
+        const uchar* bytes = in + 3 * at;
+        const QRgb p = Bgr ? QRgb(bytes[2]) << 16 | QRgb(bytes[1]) << 8 | QRgb(bytes[0]) : pixelsIn[at];
+        out[at] = (out[at] & 0x00FFFFFFu) | QRgb(ExactMatte<Algorithm>(key, p)) << 24;
+    };
+    // Sixteen pixels keyed and stored; answers which are unsure.
+    const auto step = [&](int at) QM_AVX512 {
+        const __m512i p = pixels(at, 16);
+        const Settled settled = settle(p);
+        _mm512_storeu_si512(out + at, WithSettledAlpha<K, Spill>(p, settled));
+        return quint64(__mmask16(~(settled.background | settled.foreground)));
+    };
+    int x = 0;
+    for (; x + 64 <= n; x += 64) {
+        const quint64 unsure = step(x) | step(x + 16) << 16 | step(x + 32) << 32 | step(x + 48) << 48;
+        for (quint64 left = unsure; left; left &= left - 1)
+            exact(x + __builtin_ctzll(left));
+    }
+    for (; x < n; x += 16) {
+        const int count = Least(16, n - x);
+        const __mmask16 lanes = __mmask16((1u << count) - 1);
+        const __m512i p = pixels(x, count);
+        const Settled settled = settle(p);
+        _mm512_mask_storeu_epi32(out + x, lanes, WithSettledAlpha<K, Spill>(p, settled));
+        for (unsigned left = unsigned(__mmask16(~(settled.background | settled.foreground)) & lanes); left;
+             left &= left - 1)
+            exact(x + __builtin_ctz(left));
+    }
+}
+
+template <int Algorithm, bool Bgr>
+QM_AVX512 Q_ALWAYS_INLINE void KeyAlphaRowWideSpill(const RowKey& key, const uchar* in, QRgb* out, int n)
+{
+    const bool toMean = key.spillFactor > 0;
+    switch (key.strongest) {
+    case 0:
+        toMean ? KeyAlphaRowWide<Algorithm, 0, SpillToMean, Bgr>(key, in, out, n)
+               : KeyAlphaRowWide<Algorithm, 0, NoSpill, Bgr>(key, in, out, n);
+        break;
+    case 1:
+        toMean ? KeyAlphaRowWide<Algorithm, 1, SpillToMean, Bgr>(key, in, out, n)
+               : KeyAlphaRowWide<Algorithm, 1, NoSpill, Bgr>(key, in, out, n);
+        break;
+    default:
+        toMean ? KeyAlphaRowWide<Algorithm, 2, SpillToMean, Bgr>(key, in, out, n)
+               : KeyAlphaRowWide<Algorithm, 2, NoSpill, Bgr>(key, in, out, n);
+        break;
+    }
+}
+
+template <int Algorithm>
 QM_AVX512 Q_ALWAYS_INLINE void KeyRowWideSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
 {
     const bool toMean = key.spillFactor > 0;
     switch (key.strongest) {
     case 0:
-        toMean ? KeyRowWide<Algorithm, 0, SpillToMean, Alpha>(key, in, out, matte, n)
-               : KeyRowWide<Algorithm, 0, NoSpill, Alpha>(key, in, out, matte, n);
+        toMean ? KeyRowWide<Algorithm, 0, SpillToMean>(key, in, out, matte, n)
+               : KeyRowWide<Algorithm, 0, NoSpill>(key, in, out, matte, n);
         break;
     case 1:
-        toMean ? KeyRowWide<Algorithm, 1, SpillToMean, Alpha>(key, in, out, matte, n)
-               : KeyRowWide<Algorithm, 1, NoSpill, Alpha>(key, in, out, matte, n);
+        toMean ? KeyRowWide<Algorithm, 1, SpillToMean>(key, in, out, matte, n)
+               : KeyRowWide<Algorithm, 1, NoSpill>(key, in, out, matte, n);
         break;
     default:
-        toMean ? KeyRowWide<Algorithm, 2, SpillToMean, Alpha>(key, in, out, matte, n)
-               : KeyRowWide<Algorithm, 2, NoSpill, Alpha>(key, in, out, matte, n);
+        toMean ? KeyRowWide<Algorithm, 2, SpillToMean>(key, in, out, matte, n)
+               : KeyRowWide<Algorithm, 2, NoSpill>(key, in, out, matte, n);
         break;
     }
 }
@@ -829,13 +918,22 @@ QM_AVX512_ROWS void KeyRowAvx512(const RowKey& key, const QRgb* in, QRgb* out, u
         KeyRowAny(key, in, out, matte, n);
 }
 
-// The common rows with the matte in the pixels' alpha too, each pixel stored once.
-QM_AVX512_ROWS void KeyRowAvx512Alpha(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+// The common rows with their matte in the pixels' alpha alone, each pixel stored once: rows
+// of pixels, and 24-bit rows.
+QM_AVX512_ROWS void KeyRowAvx512Alpha(const RowKey& key, const uchar* in, QRgb* out, int n)
 {
     if (key.algorithm == KeyChroma)
-        KeyRowWideSpill<KeyChroma, true>(key, in, out, matte, n);
+        KeyAlphaRowWideSpill<KeyChroma, false>(key, in, out, n);
     else
-        KeyRowWideSpill<KeyChromaLuma, true>(key, in, out, matte, n);
+        KeyAlphaRowWideSpill<KeyChromaLuma, false>(key, in, out, n);
+}
+
+QM_AVX512_ROWS void KeyBgrRowAvx512Alpha(const RowKey& key, const uchar* in, QRgb* out, int n)
+{
+    if (key.algorithm == KeyChroma)
+        KeyAlphaRowWideSpill<KeyChroma, true>(key, in, out, n);
+    else
+        KeyAlphaRowWideSpill<KeyChromaLuma, true>(key, in, out, n);
 }
 #undef QM_AVX512_ROWS
 
@@ -1063,8 +1161,11 @@ struct ProfileRowKeyer::Prepared {
     const PreparedKey key;
     const RowKey rowKey;
     const KeyRowFunction keyRow;
-    // Rows keyed with their matte in alpha at once, where the kernels do that.
-    const KeyRowFunction keyRowAlpha;
+    // Rows keyed with their matte in alpha alone, and 24-bit rows so, where the kernels do
+    // that.
+    using KeyAlphaRowFunction = void (*)(const RowKey&, const uchar*, QRgb*, int);
+    const KeyAlphaRowFunction keyRowAlpha;
+    const KeyAlphaRowFunction keyBgrRowAlpha = keyRowAlpha ? &KeyBgrRowAvx512Alpha : nullptr;
 };
 
 ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels, bool matteAsAlpha)
@@ -1079,6 +1180,16 @@ bool ProfileRowKeyer::KeysRows() const
     return m_prepared->key.p.spillMode != SpillDefocus;
 }
 
+bool ProfileRowKeyer::KeysBgrRows() const
+{
+    return m_matteAsAlpha && m_prepared->keyBgrRowAlpha;
+}
+
+void ProfileRowKeyer::KeyBgrRow(const uchar* in, QRgb* out, int width) const
+{
+    m_prepared->keyBgrRowAlpha(m_prepared->rowKey, in, out, width);
+}
+
 void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width) const
 {
     const Prepared& prepared = *m_prepared;
@@ -1087,7 +1198,7 @@ void ProfileRowKeyer::KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width)
         return;
     }
     if (prepared.keyRowAlpha) {
-        prepared.keyRowAlpha(prepared.rowKey, in, out, matte, width);
+        prepared.keyRowAlpha(prepared.rowKey, reinterpret_cast<const uchar*>(in), out, width);
         return;
     }
     // A piece of the row at a time, so that the pixels just keyed take their matte while they

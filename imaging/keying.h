@@ -105,8 +105,16 @@ public:
     // False for a profile whose rows cannot be keyed before the whole picture is read.
     bool KeysRows() const;
     // Keys `width` colour pixels (Format_RGB32 or Format_ARGB32) from `in` into `out`, which
-    // must not overlap, and writes their matte.
+    // must not overlap, and writes their matte; with matteAsAlpha, `matte` is a row for the
+    // keyer's own use, and what it holds after is not the matte.
     void KeyRow(const QRgb* in, QRgb* out, uchar* matte, int width) const;
+    // Whether KeyBgrRow keys rows: with the matte as alpha, on processors whose kernels read
+    // 24-bit rows themselves.
+    bool KeysBgrRows() const;
+    // Keys `width` pixels of a 24-bit row (blue, green, red bytes, as a BMP file holds them)
+    // into `out` as KeyRow keys their pixels, the matte in the alpha bytes alone; only where
+    // KeysBgrRows().
+    void KeyBgrRow(const uchar* in, QRgb* out, int width) const;
 
 private:
     struct Prepared;

@@ -1,6 +1,7 @@
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/bitmapsources.h"
 #include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "imaging/picture.h"
@@ -227,6 +228,8 @@ struct KeyedCase {
     QSize size;
     BmpForm form;
     const char* profile; // empty: the first profile the keyer finds for the picture
+    bool keyedAsRead = true;
+    int turnedChannels = 0; // 1: a red screen, 2: a blue one
 };
 
 void PrintTo(const KeyedCase& c, std::ostream* os)
@@ -235,6 +238,19 @@ void PrintTo(const KeyedCase& c, std::ostream* os)
 }
 
 class BmpKeyedTest : public BmpFiles, public ::testing::WithParamInterface<KeyedCase> {};
+
+// The green screen with its channels turned: red takes green's level, blue red's and green
+// blue's, once or twice.
+QImage TurnedChannels(QImage image, int turns)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            for (int t = 0; t < turns; ++t)
+                line[x] = qRgb(qGreen(line[x]), qBlue(line[x]), qRed(line[x]));
+    }
+    return image;
+}
 
 QByteArray ProfileFor(const KeyedCase& c, const QImage& image)
 {
@@ -256,7 +272,7 @@ QByteArray MatteForm(const ImagePtr& picture)
 TEST_P(BmpKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
 {
     const KeyedCase& c = GetParam();
-    const QImage image = testsupport::GreenScreen(c.size).pixels;
+    const QImage image = TurnedChannels(testsupport::GreenScreen(c.size).pixels, c.turnedChannels);
     const QString path = Write("screen.bmp", Bmp(image, c.form));
     const QByteArray profile = ProfileFor(c, image);
     SCOPED_TRACE(profile.toStdString());
@@ -278,6 +294,17 @@ TEST_P(BmpKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
     const QImage matteImage = SavedPng(matte, m_dir.filePath("matte.png"));
     EXPECT_EQ(qGray(matteImage.pixel(0, 0)), 0);
     EXPECT_GT(qGray(matteImage.pixel(c.size.width() / 2, c.size.height() / 2)), 128);
+
+    // Handed out with its matte as alpha (24-bit rows keyed straight from the file's bytes):
+    // what the keyed picture hands out, or nothing where the file is not keyed as it is read.
+    const QImage withAlpha = ReadKeyedWithMatteAsAlpha(path, profile);
+    if (!c.keyedAsRead) {
+        EXPECT_TRUE(withAlpha.isNull());
+        return;
+    }
+    ASSERT_FALSE(withAlpha.isNull());
+    EXPECT_EQ(withAlpha.format(), QImage::Format_ARGB32);
+    EXPECT_TRUE(withAlpha == TakeBitmapWithMatte(std::move(twoSteps)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,8 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyedCase{"SpillReplaced", QSize(301, 263), {24, true, 40, 0},
                   "bg=1EAA3C inner=0.08 outer=0.2 spill=1 spillcolor=C89678 spillamt=1.5"},
         KeyedCase{"Chromaticity", QSize(301, 263), {32, true, 40, 0}, "bg=1EAA3C inner=0.05 outer=0.2 alg=2"},
+        // The fast kernels' other forms: with luma, without spill, a red or a blue screen.
+        KeyedCase{"ChromaLuma", QSize(301, 263), {24, false, 40, 0}, "bg=1EAA3C inner=0.05 outer=0.2 alg=1"},
+        KeyedCase{"NoSpill", QSize(301, 263), {24, true, 40, 0}, "bg=1EAA3C inner=0.08 outer=0.2 spillamt=0"},
+        KeyedCase{"RedScreen", QSize(301, 263), {24, false, 40, 0}, "", true, 1},
+        KeyedCase{"BlueScreen", QSize(301, 263), {24, true, 40, 0}, "", true, 2},
         // The mean kept colour needs the whole picture: keyed after it is read.
-        KeyedCase{"SpillDefocused", QSize(301, 263), {24, false, 40, 0}, "bg=1EAA3C inner=0.08 outer=0.2 spill=2"}),
+        KeyedCase{"SpillDefocused", QSize(301, 263), {24, false, 40, 0}, "bg=1EAA3C inner=0.08 outer=0.2 spill=2",
+                  false}),
     [](const ::testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.name); });
 
 // Files the engine's reader leaves to Qt's, and an empty profile, are keyed after the read
