@@ -47,12 +47,20 @@ constexpr J_COLOR_SPACE kRgb32Order = JCS_EXT_ARGB;
 struct ErrorManager {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
-    // The entropy data ran out before every block of the scan was read.
+    // The entropy data ran out before every block of the scan was read (for arithmetic
+    // coding: before the scan's last row of blocks).
     bool dataRanOut;
     // The data ran out or ended early: the whole decoding then tells whether the file is cut
     // short. Other warnings (bytes between markers that belong to none, a restart marker out
     // of its place) leave every decoder of the same bytes with the same pixels.
     bool warned;
+};
+
+// Which components the scans so far brought: a file of several sequential scans that ends
+// before some component's scan would leave that component grey.
+struct ScanWatch {
+    jpeg_progress_mgr mgr;
+    bool scanned[MAX_COMPONENTS];
 };
 
 struct SourceManager {
@@ -82,6 +90,18 @@ void EmitMessage(j_common_ptr info, int level)
         error->warned = true;
 }
 
+// libjpeg calls it before it reads each row of blocks of a file of several scans (so once each
+// scan has started), and as rows are read out.
+void NoteScan(j_common_ptr common)
+{
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* watch = reinterpret_cast<ScanWatch*>(info->progress);
+    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (const jpeg_component_info* component = info->cur_comp_info[i])
+            if (component->component_index >= 0 && component->component_index < MAX_COMPONENTS)
+                watch->scanned[component->component_index] = true;
+}
+
 void InitSource(j_decompress_ptr) {}
 
 boolean FillInputBuffer(j_decompress_ptr info)
@@ -96,6 +116,12 @@ boolean FillInputBuffer(j_decompress_ptr info)
         // A file cut short ends as if it were whole, so that what it holds decodes; the caller
         // is told it was cut short.
         source->endReached = true;
+        // The arithmetic decoder reads zeros past the end without a word, and may read past a
+        // whole scan's last bytes while it makes the scan's last row of blocks: the end coming
+        // before that row is what tells a file cut short from one that lacks only its end
+        // marker. (Between scans the row is past the last.)
+        if (info->arith_code && info->input_iMCU_row + 1 < info->total_iMCU_rows)
+            reinterpret_cast<ErrorManager*>(info->err)->dataRanOut = true;
         WARNMS(info, JWRN_JPEG_EOF);
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -158,6 +184,7 @@ public:
             return false;
         jpeg_create_decompress(&m_info);
         m_created = true;
+        m_info.progress = &m_watch.mgr;
         if (m_memory)
             jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(m_memory->constData()),
                          static_cast<unsigned long>(m_memory->size()));
@@ -233,6 +260,7 @@ public:
     {
         if (setjmp(m_error.jump))
             return false;
+        m_multipleScans = jpeg_has_multiple_scans(&m_info);
         jpeg_start_decompress(&m_info);
         JSAMPARRAY cmyk = nullptr;
         if (m_info.out_color_space == JCS_CMYK)
@@ -266,20 +294,28 @@ public:
     jpeg_decompress_struct& Info() { return m_info; }
     bool ReadFailed() const { return m_source->readFailed; }
 
-    // Whether the bytes ended before the pixels did: a scan's data ran out, or a progressive
-    // file lacks the scans that bring some coefficient to its full precision. A file that
-    // lacks only its end marker is whole.
+    // Whether the bytes ended before the pixels did: a scan's data ran out, a progressive
+    // file lacks the scans that bring some coefficient to its full precision, or a file of
+    // several sequential scans lacks some component's scan. A file that lacks only its end
+    // marker is whole. Asked after Decode.
     bool CutShort() const
     {
         if (!m_source->endReached)
             return false;
         if (m_error.dataRanOut)
             return true;
-        if (!m_info.progressive_mode || !m_info.coef_bits)
+        if (m_info.progressive_mode) {
+            if (!m_info.coef_bits)
+                return false;
+            for (int c = 0; c < m_info.num_components; ++c)
+                for (int k = 0; k < DCTSIZE2; ++k)
+                    if (m_info.coef_bits[c][k] != 0)
+                        return true;
             return false;
-        for (int c = 0; c < m_info.num_components; ++c)
-            for (int k = 0; k < DCTSIZE2; ++k)
-                if (m_info.coef_bits[c][k] != 0)
+        }
+        if (m_multipleScans)
+            for (int c = 0; c < m_info.num_components && c < MAX_COMPONENTS; ++c)
+                if (!m_watch.scanned[c])
                     return true;
         return false;
     }
@@ -293,10 +329,13 @@ private:
         m_error.mgr.emit_message = EmitMessage;
         m_error.dataRanOut = false;
         m_error.warned = false;
+        m_watch.mgr.progress_monitor = NoteScan;
     }
 
     jpeg_decompress_struct m_info{};
     ErrorManager m_error{};
+    ScanWatch m_watch{};
+    bool m_multipleScans = false;
     std::unique_ptr<SourceManager> m_source;
     const QByteArray* m_memory = nullptr;
     bool m_created = false;

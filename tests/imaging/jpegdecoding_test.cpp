@@ -264,7 +264,7 @@ namespace {
 // A JPEG file and how much of it is kept.
 struct CutCase {
     const char* name;
-    bool progressive;
+    QByteArray (*file)(const QImage& scene); // the whole file
     // The bytes kept of the whole file.
     QByteArray (*keep)(const QByteArray& whole);
     bool whole; // what is kept still holds every pixel
@@ -283,6 +283,92 @@ QByteArray BeforeLastScan(const QByteArray& whole)
     return whole.left(whole.lastIndexOf(QByteArray("\xFF\xDA", 2)));
 }
 
+QByteArray Middle(const QByteArray& whole)
+{
+    return whole.left(whole.size() * 3 / 5);
+}
+
+// Half of the last scan is kept: every scan before it is whole.
+QByteArray MiddleOfTheLastScan(const QByteArray& whole)
+{
+    const int last = whole.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    return whole.left(last + (whole.size() - last) / 2);
+}
+
+QByteArray ShortOfTheLastBlocks(const QByteArray& whole)
+{
+    return whole.left(whole.size() - 40);
+}
+
+QByteArray WithoutEndMarker(const QByteArray& whole)
+{
+    return whole.left(whole.size() - 2);
+}
+
+QByteArray Baseline(const QImage& scene)
+{
+    return QtJpeg(scene, 90, false);
+}
+
+QByteArray Progressive(const QImage& scene)
+{
+    return QtJpeg(scene, 90, true);
+}
+
+// Files written by libjpeg in kinds Qt does not write, of the colour scene at quality 90.
+template <class SetUp>
+QByteArray LibjpegKind(const QImage& scene, SetUp setUp)
+{
+    return jpegtest::LibjpegFile(
+        scene.width(), scene.height(), 4, JCS_EXT_BGRX,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 90, TRUE);
+            setUp(info);
+        },
+        [&](int y) { return const_cast<JSAMPROW>(scene.constScanLine(y)); });
+}
+
+// Arithmetic coding reads zeros past the end of its data without a warning.
+QByteArray ArithmeticBaseline(const QImage& scene)
+{
+    return LibjpegKind(scene, [](jpeg_compress_struct& info) { info.arith_code = TRUE; });
+}
+
+QByteArray ArithmeticProgressive(const QImage& scene)
+{
+    return LibjpegKind(scene, [](jpeg_compress_struct& info) {
+        info.arith_code = TRUE;
+        jpeg_simple_progression(&info);
+    });
+}
+
+// Sequential, one scan for each component: Y, then Cb, then Cr.
+QByteArray ScanForEachComponent(const QImage& scene, bool arithmetic)
+{
+    static jpeg_scan_info scans[3];
+    for (int c = 0; c < 3; ++c) {
+        scans[c] = jpeg_scan_info{};
+        scans[c].comps_in_scan = 1;
+        scans[c].component_index[0] = c;
+        scans[c].Se = DCTSIZE2 - 1;
+    }
+    return LibjpegKind(scene, [&](jpeg_compress_struct& info) {
+        info.arith_code = arithmetic;
+        info.scan_info = scans;
+        info.num_scans = 3;
+    });
+}
+
+QByteArray NonInterleaved(const QImage& scene)
+{
+    return ScanForEachComponent(scene, false);
+}
+
+QByteArray ArithmeticNonInterleaved(const QImage& scene)
+{
+    return ScanForEachComponent(scene, true);
+}
+
 } // namespace
 
 // A file cut short (a copy broken off, a card pulled out too soon) would decode with grey or
@@ -291,7 +377,7 @@ QByteArray BeforeLastScan(const QByteArray& whole)
 TEST_P(CutJpegTest, IsRefusedAsDamagedUnlessItHoldsEveryPixel)
 {
     const CutCase& c = GetParam();
-    const QByteArray whole = QtJpeg(Scene(320, 240), 90, c.progressive);
+    const QByteArray whole = c.file(Scene(320, 240));
     const QByteArray kept = c.keep(whole);
     ASSERT_LT(kept.size(), whole.size());
     const QString path = Write("cut.jpg", kept);
@@ -335,17 +421,23 @@ TEST_P(CutJpegTest, IsRefusedAsDamagedUnlessItHoldsEveryPixel)
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CutJpegTest,
     ::testing::Values(
-        CutCase{"BaselineInTheMiddleOfItsScan", false, [](const QByteArray& b) { return b.left(b.size() * 3 / 5); },
-                false},
-        CutCase{"BaselineShortOfItsLastBlocks", false, [](const QByteArray& b) { return b.left(b.size() - 40); },
-                false},
-        CutCase{"ProgressiveInTheMiddleOfAScan", true, [](const QByteArray& b) { return b.left(b.size() * 3 / 5); },
-                false},
-        CutCase{"ProgressiveBeforeItsLastScan", true, BeforeLastScan, false},
-        CutCase{"BaselineWithoutItsEndMarker", false, [](const QByteArray& b) { return b.left(b.size() - 2); },
-                true},
-        CutCase{"ProgressiveWithoutItsEndMarker", true, [](const QByteArray& b) { return b.left(b.size() - 2); },
-                true}),
+        CutCase{"BaselineInTheMiddleOfItsScan", Baseline, Middle, false},
+        CutCase{"BaselineShortOfItsLastBlocks", Baseline, ShortOfTheLastBlocks, false},
+        CutCase{"ProgressiveInTheMiddleOfAScan", Progressive, Middle, false},
+        CutCase{"ProgressiveBeforeItsLastScan", Progressive, BeforeLastScan, false},
+        CutCase{"ArithmeticInTheMiddleOfItsScan", ArithmeticBaseline, Middle, false},
+        CutCase{"ArithmeticProgressiveInTheMiddleOfAScan", ArithmeticProgressive, Middle, false},
+        CutCase{"ArithmeticProgressiveInTheMiddleOfItsLastScan", ArithmeticProgressive, MiddleOfTheLastScan, false},
+        CutCase{"ArithmeticProgressiveBeforeItsLastScan", ArithmeticProgressive, BeforeLastScan, false},
+        CutCase{"NonInterleavedInTheMiddleOfAScan", NonInterleaved, Middle, false},
+        CutCase{"NonInterleavedBeforeItsLastScan", NonInterleaved, BeforeLastScan, false},
+        CutCase{"ArithmeticNonInterleavedBeforeItsLastScan", ArithmeticNonInterleaved, BeforeLastScan, false},
+        CutCase{"BaselineWithoutItsEndMarker", Baseline, WithoutEndMarker, true},
+        CutCase{"ProgressiveWithoutItsEndMarker", Progressive, WithoutEndMarker, true},
+        CutCase{"ArithmeticWithoutItsEndMarker", ArithmeticBaseline, WithoutEndMarker, true},
+        CutCase{"ArithmeticProgressiveWithoutItsEndMarker", ArithmeticProgressive, WithoutEndMarker, true},
+        CutCase{"NonInterleavedWithoutItsEndMarker", NonInterleaved, WithoutEndMarker, true},
+        CutCase{"ArithmeticNonInterleavedWithoutItsEndMarker", ArithmeticNonInterleaved, WithoutEndMarker, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(JpegFiles, DamagedFilesAndFailingStreamsFail)
@@ -493,14 +585,18 @@ TEST(BandedJpeg, LeavesOtherFilesAndFaultsToTheOneDecoder)
 {
     const QImage scene = Scene(1203, 877);
     const QByteArray whole = QtJpeg(scene, 90, false);
+    const QByteArray arithmetic = ArithmeticBaseline(scene);
     const struct {
         const char* name;
         QByteArray bytes;
     } files[] = {{"progressive", QtJpeg(scene, 90, true)},
                  {"grey", QtJpeg(scene.convertToFormat(QImage::Format_Grayscale8), 90, false)},
                  {"small", QtJpeg(Scene(640, 480), 90, false)},
+                 {"one scan for each component", NonInterleaved(scene)},
                  {"cut in its scan", whole.left(whole.size() * 3 / 5)},
                  {"without its end marker", whole.left(whole.size() - 2)},
+                 {"arithmetic, cut in its scan", arithmetic.left(arithmetic.size() * 3 / 5)},
+                 {"arithmetic, without its end marker", arithmetic.left(arithmetic.size() - 2)},
                  {"no JPEG file", QByteArray(4096, 'x')}};
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
