@@ -482,6 +482,7 @@ struct BandsCase {
     QSize size;
     int lumaWide, lumaHigh; // the luma's sampling against the colour's
     int restartRows = 0;
+    bool arithmetic = false;
 };
 
 void PrintTo(const BandsCase& c, std::ostream* os)
@@ -500,7 +501,7 @@ TEST_P(BandedJpegTest, DecodesThePixelsOneDecoderMakes)
 {
     const BandsCase& c = GetParam();
     const QByteArray bytes = jpegtest::SampledJpeg(Scene(c.size.width(), c.size.height()), c.lumaWide, c.lumaHigh,
-                                                   c.restartRows);
+                                                   c.restartRows, c.arithmetic);
     MemoryBytes memory(bytes);
     QImage whole;
     ASSERT_EQ(DecodeJpeg(memory, nullptr, &whole), JpegOutcome::Decoded);
@@ -549,6 +550,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandsCase{"ColourOnEverySecondRow", QSize(1203, 877), 1, 2},
                       BandsCase{"ColourOnEveryFourth", QSize(1203, 877), 2, 2},
                       BandsCase{"RestartMarkers", QSize(1203, 877), 2, 2, 3},
+                      BandsCase{"ArithmeticCoded", QSize(1203, 877), 2, 2, 0, true},
+                      BandsCase{"ArithmeticCodedRestartMarkers", QSize(1203, 877), 2, 2, 3, true},
                       // Fewer rows of blocks than most machines have cores.
                       BandsCase{"FewRowsOfBlocks", QSize(8011, 131), 2, 2},
                       BandsCase{"Tall", QSize(353, 2999), 2, 2}),

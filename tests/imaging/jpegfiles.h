@@ -45,8 +45,9 @@ QByteArray LibjpegFile(int width, int height, int components, J_COLOR_SPACE inpu
 
 // The colour pixels (Format_RGB32) as libjpeg writes them at quality 92 with the luma sampled
 // lumaWide by lumaHigh times as often as the colour, and a restart marker every so many rows
-// of MCUs (0: none).
-inline QByteArray SampledJpeg(const QImage& image, int lumaWide, int lumaHigh, int restartRows = 0)
+// of MCUs (0: none); Huffman or arithmetic coded.
+inline QByteArray SampledJpeg(const QImage& image, int lumaWide, int lumaHigh, int restartRows = 0,
+                              bool arithmetic = false)
 {
     return LibjpegFile(
         image.width(), image.height(), 4, JCS_EXT_BGRX,
@@ -55,6 +56,7 @@ inline QByteArray SampledJpeg(const QImage& image, int lumaWide, int lumaHigh, i
             info.comp_info[0].h_samp_factor = lumaWide;
             info.comp_info[0].v_samp_factor = lumaHigh;
             info.restart_in_rows = restartRows;
+            info.arith_code = arithmetic;
         },
         [&](int y) { return const_cast<JSAMPROW>(image.constScanLine(y)); });
 }
