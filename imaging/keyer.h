@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace ovuImage {
 
 inline constexpr IID IID_IImageRawBitmap = {
@@ -52,7 +54,10 @@ public:
 // core's cache and kept nowhere else. Null for a file that is not keyed as it is read (other
 // kinds of file, a grey JPEG file, a profile whose rows need the whole picture), for a
 // profile SetProfile refuses, and for any failure: the caller then takes the steps one by one.
-QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile);
+// `wanted`, where given, is asked the picture's size from the file's header before its pixels
+// are read: false leaves them unread, and the answer null.
+QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile,
+                                 const std::function<bool(QSize)>& wanted = {});
 
 // The changes of the profile calculator's profile (the profile text is documented at
 // KeyProfile in keying.h). Every change needs a profile (PutProfile or ComputeProfile) except

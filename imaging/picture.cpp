@@ -315,8 +315,12 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 // With a keyer, a colour JPEG file and an uncompressed BMP file are keyed as they are read,
 // the JPEG file's rows on the other cores while the decoder makes the next ones; their matte
 // goes into `matte` where it is given, and `keyedAsRead` says whether the file was keyed so.
+// Where `keyedWanted` is given, it is asked the size of a JPEG or BMP file from its header
+// before the pixels are read, and refusing it leaves them unread; other files are not read
+// at all. Both answer E_ABORT.
 HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
-                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr)
+                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr,
+                 const std::function<bool(QSize)>* keyedWanted = nullptr)
 {
     if (keyedAsRead)
         *keyedAsRead = false;
@@ -342,6 +346,11 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         if (file.size() == 0)
             return Refuse(E_BAD_DATA, picture, QStringLiteral("is empty"));
         const QByteArray head = file.peek(8);
+        if (keyedWanted && !IsJpegStart(head)) {
+            const QSize size = IsBmpStart(head) ? BmpSize(file.peek(kBmpHeadBytes), file.size()) : QSize();
+            if (!size.isValid() || !(*keyedWanted)(size))
+                return E_ABORT;
+        }
         if (IsJpegStart(head) && keyer && keyer->KeysRows() && !chooser) {
             // Read whole, decoded in bands on all cores, each row keyed by the core that made
             // it while it is in its cache, into pixels written once.
@@ -352,8 +361,13 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             uchar* matteBits = nullptr;
             qsizetype matteStride = 0;
             int width = 0;
+            bool unwanted = false;
             JpegBandRows keyedRows;
             keyedRows.sized = [&](QSize size) {
+                if (keyedWanted && !(*keyedWanted)(size)) {
+                    unwanted = true;
+                    return false;
+                }
                 width = size.width();
                 if (!matte)
                     return true;
@@ -378,6 +392,8 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                     *keyedAsRead = true;
                 return S_OK;
             }
+            if (unwanted)
+                return E_ABORT;
             // Any other file, or a fault in it, is read the usual way, which says what it is.
             if (!file.seek(0))
                 return FileReadError(path);
@@ -386,7 +402,15 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             FileBytes bytes(file);
             std::optional<RowsKeyedAsMade> keying;
             QImage keyedMatte;
+            // Thrown out of the decoder when the picture is not wanted at its size.
+            struct Unwanted {};
+            bool asked = false;
             const JpegRowsMade keyRows = [&](QImage& decoding, int end) {
+                if (keyedWanted && !asked) {
+                    asked = true;
+                    if (!(*keyedWanted)(decoding.size()))
+                        throw Unwanted();
+                }
                 if (!keying && decoding.format() == QImage::Format_RGB32) {
                     if (matte && (keyedMatte = NewPixels(decoding.size(), QImage::Format_Grayscale8)).isNull())
                         throw std::bad_alloc();
@@ -395,7 +419,12 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                 if (keying)
                     keying->Made(end);
             };
-            const JpegOutcome outcome = DecodeJpeg(bytes, chooser, pixels, keyer && keyer->KeysRows() ? &keyRows : nullptr);
+            JpegOutcome outcome = JpegOutcome::Unsupported;
+            try {
+                outcome = DecodeJpeg(bytes, chooser, pixels, keyer && keyer->KeysRows() ? &keyRows : nullptr);
+            } catch (const Unwanted&) {
+                return E_ABORT;
+            }
             if (outcome == JpegOutcome::Decoded) {
                 if (keying) {
                     keying->Finish();
@@ -639,7 +668,7 @@ HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile)
     return FAILED(hr) || keyedAsRead ? hr : SetProfile(profile);
 }
 
-QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile)
+QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile, const std::function<bool(QSize)>& wanted)
 {
     KeyProfile parsed;
     if (profile.trimmed().isEmpty() || !ParseKeyProfile(profile, &parsed))
@@ -650,7 +679,9 @@ QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile)
     QImage pixels;
     bool keyedAsRead = false;
     try {
-        if (FAILED(ReadFile(path, nullptr, false, &pixels, &keyer, nullptr, &keyedAsRead)) || !keyedAsRead)
+        const std::function<bool(QSize)> anySize = [](QSize) { return true; };
+        if (FAILED(ReadFile(path, nullptr, false, &pixels, &keyer, nullptr, &keyedAsRead, wanted ? &wanted : &anySize)) ||
+            !keyedAsRead)
             return QImage();
     } catch (const std::bad_alloc&) {
         return QImage(); // the steps one by one report it

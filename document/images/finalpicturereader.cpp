@@ -7,7 +7,6 @@
 #include "platform/storage/bytestreams.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QSize>
 
 namespace {
@@ -31,16 +30,12 @@ bool KeysAsRead(const CFinalPictureSource& source, const CImageProcessing& proce
 }
 
 // The picture file read and keyed in one pass where it needs no reduction for the target
-// (the size is read from the file's header first), its matte as alpha; null where that does
-// not hold or the file does not load so, left to the steps one by one.
+// (the reader asks before it reads the pixels), its matte as alpha; null where that does not
+// hold or the file does not load so, left to the steps one by one.
 QImage ReadKeyed(const CFinalPictureSource& source, const QSize& target)
 {
-    QImageReader header(source.File);
-    header.setDecideFormatFromContent(true);
-    const QSize size = header.size();
-    if (!size.isValid() || Reduces(size, target))
-        return QImage();
-    QImage keyed = ovuImage::ReadKeyedWithMatteAsAlpha(source.File, QByteArray::fromStdString(source.Chroma.Profile));
+    QImage keyed = ovuImage::ReadKeyedWithMatteAsAlpha(source.File, QByteArray::fromStdString(source.Chroma.Profile),
+                                                       [&target](QSize size) { return !Reduces(size, target); });
     // A file whose pixels are not what its header said is read again step by step.
     if (keyed.isNull() || Reduces(keyed.size(), target))
         return QImage();

@@ -305,6 +305,15 @@ TEST_P(BmpKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
     ASSERT_FALSE(withAlpha.isNull());
     EXPECT_EQ(withAlpha.format(), QImage::Format_ARGB32);
     EXPECT_TRUE(withAlpha == TakeBitmapWithMatte(std::move(twoSteps)));
+
+    // Asked its size once it is known, before the rows are keyed; a size not wanted gives
+    // nothing.
+    QSize asked;
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(path, profile, [&asked](QSize size) {
+                    asked = size;
+                    return false;
+                }).isNull());
+    EXPECT_EQ(asked, c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,6 +363,14 @@ TEST_F(BmpFiles, OtherFilesAndAnEmptyProfileAreKeyedAsSetProfileKeysThem)
         EXPECT_EQ(Form(atOnce), Form(twoSteps));
         EXPECT_EQ(MatteForm(atOnce), MatteForm(twoSteps));
     }
+    // Handed out with its matte as alpha, a kind of file that is not keyed as it is read is
+    // left to the steps one by one without its size asked.
+    bool asked = false;
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(m_dir.filePath("screen.png"), profile, [&asked](QSize) {
+                    asked = true;
+                    return true;
+                }).isNull());
+    EXPECT_FALSE(asked);
 }
 
 // A profile the keyer refuses is refused before the file is read; a file cut short is

@@ -100,6 +100,15 @@ TEST_P(JpegKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
     // The key took: the screen is keyed out and the subject kept.
     EXPECT_EQ(qAlpha(withAlpha.pixel(0, 0)), 0);
     EXPECT_GT(qAlpha(withAlpha.pixel(c.size.width() / 2, c.size.height() / 2)), 128);
+
+    // Asked its size once it is known, before the rows are keyed; a size not wanted gives
+    // nothing.
+    QSize asked;
+    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(path, profile, [&asked](QSize size) {
+                    asked = size;
+                    return false;
+                }).isNull());
+    EXPECT_EQ(asked, c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
