@@ -287,6 +287,8 @@ public:
             if (made)
                 (*made)(int(m_info.output_scanline));
         }
+        // Asked before the finish frees what the decoder kept of the scans.
+        m_scansMissing = ScansMissing();
         jpeg_finish_decompress(&m_info);
         return true;
     }
@@ -294,16 +296,19 @@ public:
     jpeg_decompress_struct& Info() { return m_info; }
     bool ReadFailed() const { return m_source->readFailed; }
 
-    // Whether the bytes ended before the pixels did: a scan's data ran out, a progressive
-    // file lacks the scans that bring some coefficient to its full precision, or a file of
-    // several sequential scans lacks some component's scan. A file that lacks only its end
-    // marker is whole. Asked after Decode.
-    bool CutShort() const
+    // Whether the bytes ended before the pixels did: a scan's data ran out, or some scan is
+    // missing. A file that lacks only its end marker is whole. Asked after Decode.
+    bool CutShort() const { return m_source->endReached && (m_error.dataRanOut || m_scansMissing); }
+    bool OutOfMemory() const { return m_error.mgr.msg_code == JERR_OUT_OF_MEMORY; }
+
+private:
+    // Whether a file of several scans, all of them read, lacks some: in a progressive file the
+    // scans that bring some coefficient to its full precision, in a sequential one some
+    // component's scan.
+    bool ScansMissing() const
     {
-        if (!m_source->endReached)
+        if (!m_multipleScans)
             return false;
-        if (m_error.dataRanOut)
-            return true;
         if (m_info.progressive_mode) {
             if (!m_info.coef_bits)
                 return false;
@@ -313,15 +318,12 @@ public:
                         return true;
             return false;
         }
-        if (m_multipleScans)
-            for (int c = 0; c < m_info.num_components && c < MAX_COMPONENTS; ++c)
-                if (!m_watch.scanned[c])
-                    return true;
+        for (int c = 0; c < m_info.num_components && c < MAX_COMPONENTS; ++c)
+            if (!m_watch.scanned[c])
+                return true;
         return false;
     }
-    bool OutOfMemory() const { return m_error.mgr.msg_code == JERR_OUT_OF_MEMORY; }
 
-private:
     void SetUpErrors()
     {
         m_info.err = jpeg_std_error(&m_error.mgr);
@@ -336,6 +338,7 @@ private:
     ErrorManager m_error{};
     ScanWatch m_watch{};
     bool m_multipleScans = false;
+    bool m_scansMissing = false;
     std::unique_ptr<SourceManager> m_source;
     const QByteArray* m_memory = nullptr;
     bool m_created = false;
