@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace ovuImage {
 
@@ -57,10 +58,12 @@ int StartOnFreeThreads(const std::shared_ptr<Shared>& shared, int count, Work wo
     return started;
 }
 
-// Runs work(band) for each band of a plan made once the threads are had: plan(threads)
-// answers how many bands there are, for this thread and the free threads of the pool it got
-// (`most` threads at most in all); each takes the next band left until none is. Returns once
-// every band is done.
+// Runs work(band) for each band of a plan: plan(threads) answers how many bands there are for
+// this thread and the threads the pool has free (`most` threads at most in all), made before
+// any of them starts, so that none waits for it; each takes the next band left until none is.
+// Where the pool starts fewer (it got busy meanwhile), or a thread wakes late, those at work
+// take the rest. Returns once every band is done, without waiting for a thread that found
+// none left: such a thread touches nothing of the caller's.
 template <class Plan, class Work>
 void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
 {
@@ -68,29 +71,30 @@ void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
         std::mutex lock;
         std::condition_variable changed;
         int running = 0;
-        int bands = -1; // till the plan is made
+        int bands = 0;
+        int done = 0;
         std::atomic<int> next{0};
+        std::remove_reference_t<Work>* work = nullptr;
+
+        void Take()
+        {
+            for (int band; (band = next.fetch_add(1)) < bands;) {
+                (*work)(band);
+                const std::lock_guard<std::mutex> guard(lock);
+                if (++done == bands)
+                    changed.notify_all();
+            }
+        }
     };
     const auto shared = std::make_shared<Shared>();
-    const auto take = [&shared, &work] {
-        int bands = 0;
-        {
-            std::unique_lock<std::mutex> guard(shared->lock);
-            shared->changed.wait(guard, [&] { return shared->bands >= 0; });
-            bands = shared->bands;
-        }
-        for (int band; (band = shared->next.fetch_add(1)) < bands;)
-            work(band);
-    };
-    const int threads = 1 + StartOnFreeThreads(shared, most - 1, [&take](Shared&) { take(); });
-    {
-        const std::lock_guard<std::mutex> guard(shared->lock);
-        shared->bands = plan(threads);
-    }
-    shared->changed.notify_all();
-    take();
+    QThreadPool* pool = PicturePool();
+    const int threads = std::max(1, std::min(most, 1 + pool->maxThreadCount() - pool->activeThreadCount()));
+    shared->bands = plan(threads);
+    shared->work = &work;
+    StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
+    shared->Take();
     std::unique_lock<std::mutex> guard(shared->lock);
-    shared->changed.wait(guard, [&] { return shared->running == 0; });
+    shared->changed.wait(guard, [&] { return shared->done == shared->bands; });
 }
 
 // Runs work(first, end) over equal bands of rows, one for this thread and for each free thread
