@@ -618,17 +618,15 @@ private:
 };
 
 // Sixteen pixels with their spill removed and the settled matte in their alpha bytes: 255
-// or 0, and 1 where it is still unsure.
-template <int K, int Spill>
+// where they are surely foreground, else 0 (the unsure ones are worked out after). Their own
+// alpha is cleared first unless it is 0 already (Bgr).
+template <int K, int Spill, bool Bgr>
 QM_AVX512 Q_ALWAYS_INLINE __m512i WithSettledAlpha(__m512i p, Settled settled)
 {
-    const __m512i alpha =
-        _mm512_maskz_mov_epi32(__mmask16(~settled.background),
-                               _mm512_mask_blend_epi32(settled.foreground, _mm512_set1_epi32(0x01000000),
-                                                       _mm512_set1_epi32(int(0xFF000000u))));
-    const __m512i colour = SpilledWide<K, Spill>(p);
-    // 0xCA: the first's bits choose the second's (the colour), else the third's.
-    return _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x00FFFFFF), colour, alpha, 0xCA);
+    __m512i colour = SpilledWide<K, Spill>(p);
+    if (!Bgr)
+        colour = _mm512_and_si512(colour, _mm512_set1_epi32(0x00FFFFFF));
+    return _mm512_mask_or_epi32(colour, settled.foreground, colour, _mm512_set1_epi32(int(0xFF000000u)));
 }
 
 // The common rows (a chroma distance, the default spill or none) written out for AVX-512,
@@ -711,7 +709,7 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyAlphaRowWide(const RowKey& key, const uchar* _
     const auto step = [&](int at) QM_AVX512 {
         const __m512i p = pixels(at, 16);
         const Settled settled = settle(p);
-        _mm512_storeu_si512(out + at, WithSettledAlpha<K, Spill>(p, settled));
+        _mm512_storeu_si512(out + at, WithSettledAlpha<K, Spill, Bgr>(p, settled));
         return quint64(__mmask16(~(settled.background | settled.foreground)));
     };
     int x = 0;
@@ -725,7 +723,7 @@ QM_AVX512 Q_ALWAYS_INLINE void KeyAlphaRowWide(const RowKey& key, const uchar* _
         const __mmask16 lanes = __mmask16((1u << count) - 1);
         const __m512i p = pixels(x, count);
         const Settled settled = settle(p);
-        _mm512_mask_storeu_epi32(out + x, lanes, WithSettledAlpha<K, Spill>(p, settled));
+        _mm512_mask_storeu_epi32(out + x, lanes, WithSettledAlpha<K, Spill, Bgr>(p, settled));
         for (unsigned left = unsigned(__mmask16(~(settled.background | settled.foreground)) & lanes); left;
              left &= left - 1)
             exact(x + __builtin_ctz(left));
