@@ -103,12 +103,7 @@ TEST_P(JpegKeyedTest, KeyedAsItIsReadItIsWhatReadingThenKeyingMakes)
 
     // Asked its size once it is known, before the rows are keyed; a size not wanted gives
     // nothing.
-    QSize asked;
-    EXPECT_TRUE(ReadKeyedWithMatteAsAlpha(path, profile, [&asked](QSize size) {
-                    asked = size;
-                    return false;
-                }).isNull());
-    EXPECT_EQ(asked, c.size);
+    EXPECT_EQ(SizeAskedOfAKeyedRead(path, profile), c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 // Making engine pictures from QImages and reading them back, for the imaging tests.
 
 #include "imaging/bitmapsources.h"
+#include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 #include "support/forwardingpicture.h"
@@ -92,6 +93,18 @@ inline QImage SavedPng(const ovuImage::ImagePtr& picture, const QString& path)
 }
 
 // A new, empty engine picture.
+// The size a keyed read of the file with its matte as alpha asks of the caller once it knows
+// it; refused, the read gives nothing. Invalid where it asked none.
+inline QSize SizeAskedOfAKeyedRead(const QString& path, const QByteArray& profile)
+{
+    QSize asked;
+    EXPECT_TRUE(ovuImage::ReadKeyedWithMatteAsAlpha(path, profile, [&asked](QSize size) {
+                    asked = size;
+                    return false;
+                }).isNull());
+    return asked;
+}
+
 inline ovuImage::ImagePtr NewPicture()
 {
     ovuImage::ImagePtr picture;
