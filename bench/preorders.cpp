@@ -9,7 +9,9 @@
 // transaction: PlainInserts with prepared single-row inserts, MultiRowInserts with plain
 // multi-row INSERTs of 500 rows: what the server's writing costs by itself. The counters
 // give the statements run on the connection, from the server's session status (Com_select:
-// plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every statement).
+// plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every statement),
+// and the processor time the server spent in the run (server ms): what of the time is the
+// server's own work.
 //
 //     eval "$(scripts/mariadb-private.sh start)"
 //     build-bench/bench/bench_preorders
@@ -106,6 +108,7 @@ void ProcessPreOrders(benchmark::State& state)
     const int kPreOrders = int(state.range(0));
     SqlJob& job = TheSqlJob(kPreOrders);
     std::map<std::string, double> statements;
+    double serverMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Unprocess(job);
@@ -115,9 +118,11 @@ void ProcessPreOrders(benchmark::State& state)
             return;
         }
         const std::map<std::string, double> before = SessionCounters(*job.connection);
+        const double serverBefore = ServerCpuMs(*job.db);
         state.ResumeTiming();
         document.Impl().ProcessPreOrders(u"*");
         state.PauseTiming();
+        serverMs += ServerCpuMs(*job.db) - serverBefore;
         const std::map<std::string, double> after = SessionCounters(*job.connection);
         for (const auto& counter : after)
             statements[counter.first] = counter.second - before.at(counter.first);
@@ -129,6 +134,7 @@ void ProcessPreOrders(benchmark::State& state)
     }
     for (const auto& counter : statements)
         state.counters[counter.first] = counter.second;
+    state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
 // Times the reference's writing on the job's connection in one transaction, the job put
@@ -137,13 +143,16 @@ void TimeReferenceWrites(benchmark::State& state, SqlJob& job, const std::functi
 {
     sql::MySql& connection = *job.connection;
     std::map<std::string, double> statements;
+    double serverMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Unprocess(job);
         const std::map<std::string, double> before = SessionCounters(connection);
+        const double serverBefore = ServerCpuMs(*job.db);
         state.ResumeTiming();
         sql::InTransaction(connection, write);
         state.PauseTiming();
+        serverMs += ServerCpuMs(*job.db) - serverBefore;
         const std::map<std::string, double> after = SessionCounters(connection);
         for (const auto& counter : after)
             statements[counter.first] = counter.second - before.at(counter.first);
@@ -151,6 +160,7 @@ void TimeReferenceWrites(benchmark::State& state, SqlJob& job, const std::functi
     }
     for (const auto& counter : statements)
         state.counters[counter.first] = counter.second;
+    state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
 void PlainInserts(benchmark::State& state)

@@ -16,15 +16,18 @@
 #include <QStringList>
 #include <QThread>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <linux/magic.h>
+#include <unistd.h>
 #include <sys/vfs.h>
 
 struct SqlJob {
@@ -92,6 +95,31 @@ inline void AwaitPurge(sqltest::TestDatabase& db)
     waited.start();
     while (waited.elapsed() < 20000 && history() != QLatin1String("0"))
         QThread::msleep(20);
+}
+
+// The processor time the server has spent so far, all its threads, in milliseconds, read
+// from /proc for the process its pid file names; negative when it cannot be read.
+inline double ServerCpuMs(sqltest::TestDatabase& db)
+{
+    static const std::string statFile = [&db] {
+        std::ifstream pidFile(
+            sql::Result::GetSingleValue(db.Admin().Query("SELECT @@pid_file").get()).ToQString().toStdString());
+        long pid = 0;
+        return pidFile >> pid ? "/proc/" + std::to_string(pid) + "/stat" : std::string();
+    }();
+    std::ifstream file(statFile);
+    std::string line;
+    if (statFile.empty() || !std::getline(file, line))
+        return -1;
+    // utime and stime are the 14th and 15th fields; the command before them, in
+    // parentheses, may hold blanks.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // Rows of a multi-row INSERT, sent in slices the server accepts.

@@ -90,30 +90,6 @@ QString Csv(int rows)
     return text;
 }
 
-// The processor time the server has spent so far, all its threads, in milliseconds, read
-// from /proc for the process its pid file names; negative when it cannot be read.
-double ServerCpuMs(sqltest::TestDatabase& db)
-{
-    static const std::string statFile = [&db] {
-        std::ifstream pidFile(Single(db, "SELECT @@pid_file"));
-        long pid = 0;
-        return pidFile >> pid ? "/proc/" + std::to_string(pid) + "/stat" : std::string();
-    }();
-    std::ifstream file(statFile);
-    std::string line;
-    if (statFile.empty() || !std::getline(file, line))
-        return -1;
-    // utime and stime are the 14th and 15th fields; the command before them, in
-    // parentheses, may hold blanks.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14)
-            ticks += std::stod(field);
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 // The job without subjects, the server done with purging the rows deleted: its purge runs
 // in the background and would otherwise fall on whichever run comes next.
 void ClearSubjects(SqlJob& job)

@@ -195,6 +195,29 @@ TEST_F(PreOrdersSql, ProcessingMakesPricedItemsWithTheirPackagesProductsImagesAn
     EXPECT_TRUE(Take().isEmpty());
 }
 
+// A run whose items belong to a subject, a family with a customer and a folder, and whose
+// print has a resolution where its retouch has none, keeps each row's own values: the
+// columns a batch leaves out are only those it has no value for.
+TEST_F(PreOrdersSql, ARunMixingObjectsCustomersAndResolutionsKeepsEachRowsValues)
+{
+    CTheDocumentImpl& store = Store();
+    Exec("UPDATE PackageProducts SET DigitalDPI=300 WHERE PackageID=? AND Sequence=0", {sql::Value(packageA)});
+    store.AddPreOrderItem(subject, Packages({u"A"}), CStringW(), CObjectID());
+    store.AddPreOrderItem(family, Packages({u"A"}), c1, CObjectID());
+    store.AddPreOrderItem(folder, Packages({u"A"}), CStringW(), CObjectID());
+
+    store.ProcessPreOrders(u"*");
+    // Per item: its subject, family and folder, its order's customer, its components' resolutions.
+    EXPECT_EQ(Cell("SELECT GROUP_CONCAT(x ORDER BY x SEPARATOR ' ') FROM (SELECT CONCAT(IF(i.SubjectID=?,'s','-'),"
+                   "IF(i.FamilyID=?,'f','-'),IF(i.FolderID=?,'g','-'),'|',IFNULL(o.Lastname,'-'),'|',(SELECT "
+                   "GROUP_CONCAT(IFNULL(c.DigitalDPI,'-') ORDER BY c.OrderComponentID) FROM OrderComponents c WHERE "
+                   "c.OrderItemID=i.OrderItemID)) x FROM OrderItems i JOIN Orders o USING (OrderID) WHERE o.JobID=?) t",
+                   {Id(subject.key), Id(family.key), Id(folder.key), Job()}),
+              "--g|-|300,- -f-|Ames|300,- s--|-|300,-");
+    EXPECT_EQ(Cell("SELECT CONCAT_WS('/',SUM(SubjectID=?),SUM(FamilyID=?)) FROM Retouches", {Id(subject.key), Id(family.key)}),
+              "1/1");
+}
+
 // An order's total is summed exactly from its items' prices, whatever their copies and
 // fractions; its retouch requests carry its creation.
 TEST_F(PreOrdersSql, AnOrdersTotalIsTheExactSumOfItsItemsAndItsRetouchesCarryItsCreation)
