@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -141,25 +140,6 @@ public:
 private:
     __int128 m_units = 0; // ten-thousandths
 };
-
-// Leaves out the values at the given places (ascending) of every row when all rows have NULL
-// there: their columns then take their NULL default without a placeholder each, which costs
-// the client and the server less per row. Answers whether it left them out.
-bool LeaveOutNullColumns(std::vector<sql::Params>& rows, std::initializer_list<std::size_t> places)
-{
-    for (const sql::Params& row : rows)
-        for (const std::size_t place : places)
-            if (!row[place].IsNull())
-                return false;
-    for (sql::Params& row : rows) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            if (std::find(places.begin(), places.end(), i) == places.end())
-                row[kept++] = std::move(row[i]);
-        row.resize(kept);
-    }
-    return true;
-}
 
 // Why pre-orders stayed unprocessed, naming their codes.
 QString RefusedCodesText(const QStringList& codes, bool hasOffer)
@@ -347,9 +327,7 @@ public:
             if (order.named && m_namedOrderIds.insert(order.id.ToQString()).second)
                 m_namedOrders.push_back(order.id);
 
-        // Items of subjects (most) leave out the family and folder.
-        const bool ofSubjects = LeaveOutNullColumns(itemValues, {4, 5});
-        sql::RowBatch items(m_statements, ofSubjects ? kInsertSubjectOrderItem : kInsertOrderItem);
+        sql::RowBatch items(m_statements, kInsertOrderItem);
         items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
         items.UseServerIdStep(m_idStep);
         for (std::size_t i = 0; i < itemValues.size(); ++i) {
@@ -360,8 +338,7 @@ public:
 
         // The components' ids are read only for their pictures: without any, the components
         // go to the server while the run goes on.
-        const bool withoutDpi = LeaveOutNullColumns(componentValues, {5});
-        sql::RowBatch components(m_statements, withoutDpi ? kInsertComponentWithoutDpi : kInsertComponent);
+        sql::RowBatch components(m_statements, kInsertComponent);
         if (std::any_of(itemRows.begin(), itemRows.end(),
                         [](const std::vector<sql::Value>* row) { return (*row)[HasPoses].ToInt() != 0; })) {
             components.ReadIdsBy(kSelectNewComponentIds, 0);
@@ -404,8 +381,7 @@ public:
             RunText(m_statements, ForIds(kInsertOrdersRetouches, m_namedOrders.size()),
                     sql::Params(m_namedOrders.begin(), m_namedOrders.end()));
         }
-        const bool subjectRetouches = LeaveOutNullColumns(m_retouches, {4});
-        sql::RowBatch retouches(m_statements, subjectRetouches ? kInsertNewSubjectRetouch : kInsertNewOrderRetouch);
+        sql::RowBatch retouches(m_statements, kInsertNewOrderRetouch);
         for (std::size_t r = 0; r < m_retouches.size(); ++r) {
             m_retouches[r][0] = m_pendingOrders[m_retouchOrders[r]].id;
             retouches.Add(std::move(m_retouches[r]));
@@ -605,19 +581,13 @@ private:
                 fresh.push_back(i);
         if (fresh.empty())
             return;
-        // Orders without a customer leave out the customer's name and address.
-        std::vector<sql::Params> values;
-        values.reserve(fresh.size());
-        for (const std::size_t i : fresh)
-            values.push_back(m_pendingOrders[i].values);
-        const bool withoutCustomer = LeaveOutNullColumns(values, {3, 4, 5, 6, 7, 8, 9, 10, 11});
-        sql::RowBatch orders(m_statements, withoutCustomer ? kInsertNewOrderWithoutCustomer : kInsertNewOrder);
+        sql::RowBatch orders(m_statements, kInsertNewOrder);
         orders.ReadIdsBy(kSelectNewOrderIds, 0);
         orders.UseServerIdStep(m_idStep);
         bool taken = false;
         try {
-            for (sql::Params& row : values)
-                orders.Add(std::move(row));
+            for (std::size_t n = 0; n < fresh.size(); ++n)
+                orders.Add(m_pendingOrders[fresh[n]].values);
             orders.Flush();
         } catch (const sql::MySql::Error& error) {
             if (error.GetNumber() != kDuplicateKey)
