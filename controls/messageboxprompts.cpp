@@ -35,10 +35,12 @@ QMessageBox::Icon iconOf(UINT style)
     }
 }
 
-int showBox(const QString& text, const QString& details, const QString& caption, UINT style)
+} // namespace
+
+std::vector<QAbstractButton*> SetUpPromptBox(QMessageBox& box, const QString& text, const QString& details,
+                                             const QString& caption, UINT style)
 {
     const std::vector<int> ids = PromptButtons(style);
-    QMessageBox box;
     box.setWindowTitle(caption);
     box.setText(PromptDisplayText(text));
     if (!details.isEmpty())
@@ -60,6 +62,16 @@ int showBox(const QString& text, const QString& details, const QString& caption,
     for (std::size_t i = 0; i < ids.size(); ++i)
         if (ids[i] == IDCANCEL || ids.size() == 1)
             box.setEscapeButton(buttons[i]);
+    return buttons;
+}
+
+namespace {
+
+int showBox(const QString& text, const QString& details, const QString& caption, UINT style)
+{
+    const std::vector<int> ids = PromptButtons(style);
+    QMessageBox box;
+    const std::vector<QAbstractButton*> buttons = SetUpPromptBox(box, text, details, caption, style);
 
     if (style & MB_SETFOREGROUND) {
         box.show();

@@ -6,6 +6,16 @@
 
 #include "platform/prompt.h"
 
+#include <vector>
+
+class QAbstractButton;
+class QMessageBox;
+
+// Sets a box up as the service shows it: caption, text, details, icon, and the style's buttons
+// with its default and escape button; answers the buttons in the order PromptButtons gives.
+std::vector<QAbstractButton*> SetUpPromptBox(QMessageBox& box, const QString& text, const QString& details,
+                                             const QString& caption, UINT style);
+
 class QMessageBoxPrompts : public PromptService {
 public:
     // Called from another thread it shows the box on the GUI thread and waits; without a

@@ -4,6 +4,7 @@
 // does; where pictures are wanted (QUILLMAR_SCREENSHOT_DIR) each box is drawn as the
 // program's prompt service draws it and a picture of it kept as <name>-<n>.png.
 
+#include "controls/messageboxprompts.h"
 #include "platform/prompt.h"
 #include "support/screenshot.h"
 
@@ -42,30 +43,9 @@ private:
     void Picture(const QString& text, const QString& detail, const QString& caption, UINT style)
     {
         QMessageBox box;
-        box.setWindowTitle(caption);
-        box.setText(PromptDisplayText(text));
-        if (!detail.isEmpty())
-            box.setDetailedText(detail);
-        box.setIcon((style & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning
-                    : (style & 0xF0) == MB_ICONERROR ? QMessageBox::Critical
-                                                      : QMessageBox::Information);
-        for (const int id : PromptButtons(style))
-            box.addButton(Button(id));
+        SetUpPromptBox(box, text, detail, caption, style);
         box.show();
         SaveScreenshot(box, QStringLiteral("%1-%2").arg(m_name).arg(texts.size()));
-    }
-
-    static QMessageBox::StandardButton Button(int id)
-    {
-        switch (id) {
-        case IDCANCEL: return QMessageBox::Cancel;
-        case IDABORT: return QMessageBox::Abort;
-        case IDRETRY: return QMessageBox::Retry;
-        case IDIGNORE: return QMessageBox::Ignore;
-        case IDYES: return QMessageBox::Yes;
-        case IDNO: return QMessageBox::No;
-        default: return QMessageBox::Ok;
-        }
     }
 
     QString m_name;
