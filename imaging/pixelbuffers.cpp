@@ -1,6 +1,8 @@
 // Pixel buffers as pictures keep them: their form, their memory and their scaling.
 #include "imaging/pixelbuffers.h"
 
+#include "imaging/areascale.h"
+
 #include <QColorSpace>
 #include <QSemaphore>
 #include <QThread>
@@ -45,6 +47,10 @@ bool IsGreyFormat(QImage::Format format)
 // about 370 faults, one huge page a single one. Below it a huge page would stay mostly empty.
 constexpr qsizetype kHugePixelsBytes = qsizetype(1) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// From this on below a huge page, a picture's pages are mapped in one call before it is
+// written: one fault a page costs several times more on a virtual machine.
+constexpr qsizetype kPopulatedPixelsBytes = qsizetype(256) << 10;
+constexpr std::size_t kPage = 4096;
 // The mappings of pictures gone, kept for new pictures of their length as the allocator keeps
 // the memory it frees, at most this much: a picture made again and again finds its pages
 // mapped already, neither faulted nor cleared again.
@@ -125,6 +131,8 @@ void UnmapPixels(void* info)
 
 QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
 {
+    if (mode == Qt::SmoothTransformation && CanAreaScale(image, size))
+        return AreaScaled(image, size);
     QThreadPool* pool = QThreadPool::globalInstance();
     const qint64 pixels = qint64(image.width()) * image.height();
     if (mode == Qt::SmoothTransformation && pixels >= kSplitScalePixels && pixels <= kWholeScalePixels &&
@@ -172,12 +180,14 @@ QImage NewPixels(QSize size, QImage::Format format)
     // Rows padded to four bytes, as QImage lays them out itself.
     const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
     const qsizetype bytes = bytesPerLine * size.height();
-    if (size.isEmpty() || bytes < kHugePixelsBytes)
+    if (size.isEmpty() || bytes < kPopulatedPixelsBytes)
         return QImage(size, format);
+    const bool huge = bytes >= kHugePixelsBytes;
     // Whole huge pages, mapped with room to start on a huge-page boundary, which the kernel
-    // needs to back them so.
-    const std::size_t pages = (std::size_t(bytes) + kHugePage - 1) / kHugePage * kHugePage;
-    const std::size_t length = pages + kHugePage;
+    // needs to back them so; below them whole pages.
+    const std::size_t unit = huge ? kHugePage : kPage;
+    const std::size_t pages = (std::size_t(bytes) + unit - 1) / unit * unit;
+    const std::size_t length = huge ? pages + kHugePage : pages;
     MappedPixels mapping = Kept().Take(length);
     const bool fresh = mapping.base == nullptr;
     if (fresh) {
@@ -186,10 +196,13 @@ QImage NewPixels(QSize size, QImage::Format format)
             return QImage(size, format);
     }
     auto* start =
-        reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(mapping.base) + kHugePage - 1) & ~quintptr(kHugePage - 1));
-    // Only a hint: without huge pages the mapping is used as it is.
-    if (fresh)
+        reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(mapping.base) + unit - 1) & ~quintptr(unit - 1));
+    // Only hints: without huge pages the mapping is used as it is, and a kernel that cannot
+    // map the pages ahead leaves them to fault one by one as they are written.
+    if (fresh && huge)
         madvise(start, pages, MADV_HUGEPAGE);
+    else if (fresh)
+        madvise(start, pages, MADV_POPULATE_WRITE);
     auto* mapped = new MappedPixels(mapping);
     QImage image(start, size.width(), size.height(), bytesPerLine, format, UnmapPixels, mapped);
     if (image.isNull())

@@ -18,13 +18,15 @@ inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 // handed over alone (moved in) is changed in place: its pixels are not copied.
 QImage CanonicalPixels(QImage image);
 
-// The image scaled to the size (proportions not kept), as QImage::scaled scales it; a small
-// picture without waking more than one thread.
+// The image scaled to the size (proportions not kept). A smooth shrink of a picture's own
+// format averages the area each new pixel covers (AreaScaled); anything else is QImage::scaled's,
+// a small picture without waking more than one thread.
 QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode);
 
 // A new image of the size and format whose every pixel is about to be written. One of 1 MiB
 // or more lies on huge pages where the system lends them (far fewer page faults to fill it);
-// its memory goes with the last image that shares it, and is kept for the next such picture
+// one of 256 KiB or more below that has its pages mapped in one call before it is written.
+// Their memory goes with the last image that shares it, and is kept for the next such picture
 // of its length, as the allocator keeps the memory of smaller ones. Null when memory runs out.
 QImage NewPixels(QSize size, QImage::Format format);
 

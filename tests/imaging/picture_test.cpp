@@ -1,6 +1,7 @@
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/areascale.h"
 #include "imaging/picture.h"
 #include "platform/safearray.h"
 #include "platform/variant.h"
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +368,24 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
     }
 }
 
+// A new picture of some hundred KiB has its pages in memory before anything is written to it,
+// so that writing it does not fault once a page; a small one comes from the allocator.
+TEST(NewPixels, APictureOfSomeHundredKiBIsMappedBeforeItIsWritten)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const QSize size : {QSize(627, 418), QSize(400, 200), QSize(700, 400)}) {
+        const QImage pixels = NewPixels(size, QImage::Format_RGB32);
+        ASSERT_FALSE(pixels.isNull());
+        const auto first = reinterpret_cast<quintptr>(pixels.constBits()) / quintptr(page) * quintptr(page);
+        const auto end = reinterpret_cast<quintptr>(pixels.constBits()) + quintptr(pixels.sizeInBytes());
+        std::vector<unsigned char> resident(std::size_t((end - first + quintptr(page) - 1) / quintptr(page)));
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0) << size.width();
+        EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }),
+                  std::ptrdiff_t(resident.size()))
+            << size.width();
+    }
+}
+
 // The memory of a picture of 1 MiB or more that is gone serves the next picture of its size
 // as it is, neither mapped nor cleared again (the bytes it held are still there); pictures
 // alive never share memory. Such a picture starts on a huge page, so that it can lie on them.
@@ -394,18 +416,19 @@ TEST(NewPixels, ALargePicturesMemoryServesTheNextOfItsSize)
     }
 }
 
-// A picture small enough to be scaled whole on one thread comes out pixel for pixel as Qt's
-// scale spread over its threads makes it, with its matte.
-TEST(ScaledImage, ASmallPictureScalesAsQtSpreadOverItsThreadsScalesIt)
+// A picture resampled smaller takes the mean of the area each of its new pixels covers;
+// larger, it is scaled as Qt scales it smoothly.
+TEST(ScaledImage, APictureShrunkSmoothlyAveragesTheAreaOfEachPixel)
 {
     for (const QSize size : {QSize(750, 500), QSize(1200, 860)}) {
         const QImage image = Pattern(size.width(), size.height());
-        EXPECT_EQ(ScaledImage(image, QSize(724, 482), Qt::SmoothTransformation),
-                  image.scaled(QSize(724, 482), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-            << size.width();
+        const QImage averaged = AreaScaled(image, QSize(724, 482));
+        EXPECT_EQ(ScaledImage(image, QSize(724, 482), Qt::SmoothTransformation), averaged) << size.width();
         ImagePtr picture = Make(image);
         ASSERT_EQ(picture->Resample(724, 482, 24), S_OK);
-        EXPECT_EQ(BitmapToQImage(picture).convertToFormat(QImage::Format_RGB32),
-                  image.scaled(QSize(724, 482), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_EQ(BitmapToQImage(picture).convertToFormat(QImage::Format_RGB32), averaged) << size.width();
     }
+    const QImage image = Pattern(75, 50);
+    EXPECT_EQ(ScaledImage(image, QSize(100, 40), Qt::SmoothTransformation),
+              image.scaled(QSize(100, 40), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
