@@ -1,9 +1,9 @@
 // Pictures shrunk by averaging the area each new pixel covers.
 //
-// Each new row is made from the sums of the old rows it covers, weighted by how
-// much of each it covers, and those sums are weighted the same way across.
-// Weights are whole numbers of parts (a new pixel spans `span` parts of each
-// direction), so the sums are exact and each pixel is their mean rounded once.
+// Each new row is made from the sums of the old rows it covers, weighted by how much of each it
+// covers, and those sums are weighted the same way across. Weights are whole numbers of parts (a
+// new pixel spans `span` parts of each direction), so the sums are exact and each pixel is their
+// mean rounded once.
 #include "imaging/areascale.h"
 
 #include "imaging/pixelbuffers.h"
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -24,18 +23,16 @@ namespace ovuImage {
 
 namespace {
 
-// Old pixels worth a thread of the pool: a band of fewer takes less time than
-// waking a thread.
+// Old pixels worth a thread of the pool: a band of fewer takes less time than waking a thread.
 constexpr qint64 kPixelsPerThread = qint64(1) << 19;
 
-// How the old pixels of one direction fall into the new ones. An old pixel is
-// `whole` parts long and a new one `span` parts (the two sizes over their
-// greatest common divisor), so that every overlap is a whole number of parts.
-// Every new pixel has as many weights as the one that covers most old pixels,
-// the last ones 0 where it covers fewer: the loops over them have one length,
-// and one that reads past the last old pixel multiplies it by 0.
+// How the old pixels of one direction fall into the new ones. An old pixel is `whole` parts long
+// and a new one `span` parts (the two sizes over their greatest common divisor), so that every
+// overlap is a whole number of parts. Every new pixel has as many weights as the one that covers
+// most old pixels, the last ones 0 where it covers fewer: the loops over them have one length, and
+// one that reads past the last old pixel multiplies it by 0.
 struct Taps {
-    std::vector<int> first;       // for each new pixel: the first old pixel it covers
+    std::vector<int> first; // for each new pixel: the first old pixel it covers
     std::vector<quint32> weights; // `taps` each: the parts of each old pixel it covers
     int taps = 1;
     quint32 span = 1;
@@ -49,8 +46,8 @@ Taps TapsFor(int from, int to)
     Taps taps;
     taps.span = quint32(span);
     taps.whole = quint32(whole);
-    // A span of k parts starting anywhere within an old pixel of `whole` parts
-    // meets at most this many old pixels.
+    // A span of k parts starting anywhere within an old pixel of `whole` parts meets at most this
+    // many old pixels.
     taps.taps = int((span + whole - 1) / whole + 1);
     taps.first.resize(std::size_t(to));
     taps.weights.assign(std::size_t(to) * std::size_t(taps.taps), 0);
@@ -68,10 +65,10 @@ Taps TapsFor(int from, int to)
     return taps;
 }
 
-// Runs row(newRow, sums) for every new row, in bands on the pictures' pool
-// where the old picture is large enough to pay for the threads; each band has
-// its own `perBand` sums.
-template <class Sum, class Row> void EachRow(int rows, qint64 oldPixels, std::size_t perBand, Row&& row)
+// Runs row(newRow, sums) for every new row, in bands on the pictures' pool where the old picture is
+// large enough to pay for the threads; each band has its own `perBand` sums.
+template <class Sum, class Row>
+void EachRow(int rows, qint64 oldPixels, std::size_t perBand, Row&& row)
 {
     std::vector<Sum> sums;
     int step = rows;
@@ -80,8 +77,7 @@ template <class Sum, class Row> void EachRow(int rows, qint64 oldPixels, std::si
     BandsOnFreeThreads(
         most,
         [&](int threads) {
-            // Two bands a thread, so that a thread slowed by other work holds up
-            // less.
+            // Two bands a thread, so that a thread slowed by other work holds up less.
             const int bands = std::min(rows, threads > 1 ? 2 * threads : 1);
             step = (rows + bands - 1) / bands;
             const int made = (rows + step - 1) / step;
@@ -95,8 +91,23 @@ template <class Sum, class Row> void EachRow(int rows, qint64 oldPixels, std::si
         });
 }
 
-// The weighted sums of the old rows a new row covers, one a byte of a row, in
-// 32 bits: the caller made sure they fit, and that every weight is below 2^15.
+// The rows of a new picture, found before its bands are written on other threads: each call of
+// QImage::scanLine counts as a change of the image.
+struct NewRows {
+    explicit NewRows(QImage& image)
+        : bits(image.bits())
+        , bytesPerLine(image.bytesPerLine())
+    {
+    }
+
+    uchar* operator[](int y) const { return bits + y * bytesPerLine; }
+
+    uchar* bits;
+    qsizetype bytesPerLine;
+};
+
+// The weighted sums of the old rows a new row covers, one a byte of a row, in 32 bits: the caller
+// made sure they fit, and that every weight is below 2^15.
 void SumRows32(const QImage& image, const Taps& rows, int row, quint32* sums, int bytes)
 {
     const quint32* weight = &rows.weights[std::size_t(row) * std::size_t(rows.taps)];
@@ -104,8 +115,8 @@ void SumRows32(const QImage& image, const Taps& rows, int row, quint32* sums, in
     int count = 0;
     while (count < rows.taps && weight[count])
         ++count;
-    // Two rows at a time: their bytes side by side, each pair times its two
-    // weights and added in one step.
+    // Two rows at a time: their bytes side by side, each pair times its two weights and added in
+    // one step.
     for (int k = 0; k < count; k += 2) {
         const bool pair = k + 1 < count;
         const uchar* a = image.constScanLine(firstRow + k);
@@ -134,9 +145,8 @@ void SumRows32(const QImage& image, const Taps& rows, int row, quint32* sums, in
     }
 }
 
-// Division by the area of a new pixel, rounding to the nearest, as a
-// multiplication and a shift: exact for every numerator below 2^31 (Granlund
-// and Montgomery's round-up method).
+// Division by the area of a new pixel, rounding to the nearest, as a multiplication and a shift:
+// exact for every numerator below 2^31 (Granlund and Montgomery's round-up method).
 struct AreaDivider {
     quint32 half;
     quint32 multiplier;
@@ -155,8 +165,8 @@ struct AreaDivider {
     uchar Mean(quint32 sum) const { return uchar((quint64(sum + half) * multiplier) >> shift); }
 };
 
-// Whether the sums of a new pixel of 8-bit values fit the 32-bit path: every
-// numerator of the divider below 2^31, and every row weight below 2^15.
+// Whether the sums of a new pixel of 8-bit values fit the 32-bit path: every numerator of the
+// divider below 2^31, and every row weight below 2^15.
 bool FitsInThirtyTwoBits(const Taps& columns, const Taps& rows)
 {
     const quint64 area = quint64(columns.span) * rows.span;
@@ -171,6 +181,7 @@ std::size_t PastTheEnd(const Taps& columns, int channels)
 
 void ShrinkGrey32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
 {
+    const NewRows lines(scaled);
     const AreaDivider divider(quint64(columns.span) * rows.span);
     const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
     const int* first = columns.first.data();
@@ -178,7 +189,7 @@ void ShrinkGrey32(const QImage& image, QImage& scaled, const Taps& columns, cons
     EachRow<quint32>(scaled.height(), qint64(oldWidth) * image.height(), std::size_t(oldWidth) + PastTheEnd(columns, 1),
         [&](int y, quint32* sums) {
             SumRows32(image, rows, y, sums, oldWidth);
-            uchar* out = scaled.scanLine(y);
+            uchar* out = lines[y];
             for (int x = 0; x < width; ++x) {
                 const quint32* weight = weights + std::size_t(x) * std::size_t(taps);
                 const quint32* in = sums + first[x];
@@ -191,9 +202,9 @@ void ShrinkGrey32(const QImage& image, QImage& scaled, const Taps& columns, cons
 }
 
 #if defined(__SSE2__)
-// The sums of the old pixels a new one covers, each times its weight, four channels at once:
-// in two pairs of 64-bit lanes, channels 0 and 2 in `even`, 1 and 3 in `odd`, added to what
-// they hold. Taps > 0 is their number known in advance, 0 any.
+// The sums of the old pixels a new one covers, each times its weight, four channels at once: in two
+// pairs of 64-bit lanes, channels 0 and 2 in `even`, 1 and 3 in `odd`, added to what they hold.
+// Taps > 0 is their number known in advance, 0 any.
 template <int Taps>
 inline void SumColumns(const quint32* sums, const quint32* weight, int taps, __m128i& even, __m128i& odd)
 {
@@ -248,6 +259,7 @@ void AverageColumnsRgb32(const quint32* sums, const int* first, const quint32* w
 
 void ShrinkRgb32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
 {
+    const NewRows lines(scaled);
     const AreaDivider divider(quint64(columns.span) * rows.span);
     const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
     const int* first = columns.first.data();
@@ -259,12 +271,12 @@ void ShrinkRgb32(const QImage& image, QImage& scaled, const Taps& columns, const
     EachRow<quint32>(scaled.height(), qint64(oldWidth) * image.height(),
         std::size_t(oldWidth) * 4 + PastTheEnd(columns, 4), [&](int y, quint32* sums) {
             SumRows32(image, rows, y, sums, oldWidth * 4);
-            average(sums, first, weights, taps, divider, reinterpret_cast<QRgb*>(scaled.scanLine(y)), width);
+            average(sums, first, weights, taps, divider, reinterpret_cast<QRgb*>(lines[y]), width);
         });
 }
+
 // The weighted sums of the old rows a new row covers, four a pixel: blue, green and red times
-// alpha, and alpha, in 32 bits: the caller made sure they fit, and that every weight is below
-// 2^16.
+// alpha, and alpha, in 32 bits: the caller made sure they fit, and that every weight is below 2^16.
 void SumRowsPremultiplied32(const QImage& image, const Taps& rows, int row, quint32* sums, int width)
 {
     const quint32* weight = &rows.weights[std::size_t(row) * std::size_t(rows.taps)];
@@ -303,8 +315,8 @@ void SumRowsPremultiplied32(const QImage& image, const Taps& rows, int row, quin
     }
 }
 
-// A row of new pixels whose colour is weighted by alpha: each colour sum over the alpha sum,
-// two at a time in doubles (they hold sums below 2^52 exactly).
+// A row of new pixels whose colour is weighted by alpha: each colour sum over the alpha sum, two at
+// a time in doubles (they hold sums below 2^52 exactly).
 template <int Taps>
 void AverageColumnsArgb32(const quint32* sums, const int* first, const quint32* weights, int taps,
     const AreaDivider& divider, QRgb* out, int width)
@@ -326,10 +338,10 @@ void AverageColumnsArgb32(const quint32* sums, const int* first, const quint32* 
             out[x] = 0;
             continue;
         }
-        // Each colour C over alpha A rounded as floor((2C + A) / 2A): the quotient, below 256,
-        // of a divisor below 2^33 is never nearer a whole number than 2^-33 unless it is one,
-        // and its product with the reciprocal is off by less than 2^-43; a whole quotient is
-        // kept whole by adding a little more than that.
+        // Each colour C over alpha A rounded as floor((2C + A) / 2A): the quotient, below 256, of a
+        // divisor below 2^33 is never nearer a whole number than 2^-33 unless it is one, and its
+        // product with the reciprocal is off by less than 2^-43; a whole quotient is kept whole by
+        // adding a little more than that.
         const __m128d reciprocal = _mm_set1_pd(1.0 / double(qint64(2 * alpha)));
         const auto over = [&](__m128i colours) {
             const __m128d twice = toDouble(_mm_add_epi64(_mm_add_epi64(colours, colours), alphas));
@@ -345,6 +357,7 @@ void AverageColumnsArgb32(const quint32* sums, const int* first, const quint32* 
 
 void ShrinkArgb32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
 {
+    const NewRows lines(scaled);
     const AreaDivider divider(quint64(columns.span) * rows.span);
     const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
     const int* first = columns.first.data();
@@ -355,24 +368,23 @@ void ShrinkArgb32(const QImage& image, QImage& scaled, const Taps& columns, cons
     EachRow<quint32>(scaled.height(), qint64(oldWidth) * image.height(),
         std::size_t(oldWidth) * 4 + PastTheEnd(columns, 4), [&](int y, quint32* sums) {
             SumRowsPremultiplied32(image, rows, y, sums, oldWidth);
-            average(sums, first, weights, taps, divider, reinterpret_cast<QRgb*>(scaled.scanLine(y)), width);
+            average(sums, first, weights, taps, divider, reinterpret_cast<QRgb*>(lines[y]), width);
         });
 }
 #endif
 
-// The mean of sums over a divisor, rounded to the nearest: in doubles, which
-// hold both exactly, and exact because a quotient below 256 of a divisor below
-// 2^45 is never nearer to a whole number than its rounding error unless it is
-// one.
+// The mean of sums over a divisor, rounded to the nearest: in doubles, which hold both exactly, and
+// exact because a quotient below 256 of a divisor below 2^45 is never nearer to a whole number than
+// its rounding error unless it is one.
 uchar NearestMean(quint64 sum, quint64 divisor)
 {
     return uchar(std::floor(double(2 * sum + divisor) / double(2 * divisor)));
 }
 
-// Any size: the sums in 64 bits, a byte at a time; ARGB32 colour weighted by
-// alpha.
+// Any size: the sums in 64 bits, a byte at a time; ARGB32 colour weighted by alpha.
 void ShrinkAnySize(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
 {
+    const NewRows lines(scaled);
     const quint64 area = quint64(columns.span) * rows.span;
     const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
     const bool alpha = image.format() == QImage::Format_ARGB32;
@@ -402,7 +414,7 @@ void ShrinkAnySize(const QImage& image, QImage& scaled, const Taps& columns, con
                         sums[i] += line[i] * w;
                 }
             }
-            uchar* out = scaled.scanLine(y);
+            uchar* out = lines[y];
             for (int x = 0; x < width; ++x) {
                 const quint32* weight = &columns.weights[std::size_t(x) * std::size_t(taps)];
                 const quint64* in = sums + std::size_t(columns.first[std::size_t(x)]) * std::size_t(channels);

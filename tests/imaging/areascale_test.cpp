@@ -26,10 +26,9 @@ void PrintTo(const Shrink& c, std::ostream* os)
     *os << c.name << " " << c.from.width() << "x" << c.from.height() << " to " << c.to.width() << "x" << c.to.height();
 }
 
-// One new pixel as a plain area average in doubles: the old pixels its area
-// covers, each weighted by the part of it covered; colour weighted by alpha
-// where there is alpha. Channels are alpha, red, green, blue (grey in red for
-// Grayscale8).
+// One new pixel as a plain area average in doubles: the old pixels its area covers, each weighted
+// by the part of it covered; colour weighted by alpha where there is alpha. Channels are alpha,
+// red, green, blue (grey in red for Grayscale8).
 struct Mean {
     double channel[4];
 };
@@ -86,8 +85,8 @@ const Shrink kShrinks[] = {
 
 class AreaScaledShrinks : public ::testing::TestWithParam<Shrink> { };
 
-// Each new pixel is the mean of the area it covers, rounded to the nearest
-// value (either of two where it lies half way), in the picture's own format.
+// Each new pixel is the mean of the area it covers, rounded to the nearest value (either of two
+// where it lies half way), in the picture's own format.
 TEST_P(AreaScaledShrinks, EachPixelIsTheRoundedMeanOfTheAreaItCovers)
 {
     const Shrink c = GetParam();
@@ -122,8 +121,8 @@ TEST_P(AreaScaledShrinks, EachPixelIsTheRoundedMeanOfTheAreaItCovers)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AreaScaledShrinks, ::testing::ValuesIn(kShrinks));
 
-// Against Qt's own smooth scale on a photo-like picture: the two filters differ
-// in how they weigh the edges of a pixel's area, never by much.
+// Against Qt's own smooth scale on a photo-like picture: the two filters differ in how they weigh
+// the edges of a pixel's area, never by much.
 TEST(AreaScaled, StaysNearQtsSmoothScale)
 {
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8}) {
@@ -144,8 +143,7 @@ TEST(AreaScaled, StaysNearQtsSmoothScale)
     }
 }
 
-// A transparent pixel's colour stays out of the mean: only its lack of alpha
-// counts.
+// A transparent pixel's colour stays out of the mean: only its lack of alpha counts.
 TEST(AreaScaled, TransparentColourDoesNotBleed)
 {
     QImage image(4, 1, QImage::Format_ARGB32);
@@ -158,8 +156,7 @@ TEST(AreaScaled, TransparentColourDoesNotBleed)
     EXPECT_EQ(scaled.pixel(1, 0), qRgba(0, 0, 0, 0));
 }
 
-// Only a shrink of a picture's own formats is an area average; anything else
-// stays with Qt.
+// Only a shrink of a picture's own formats is an area average; anything else stays with Qt.
 TEST(AreaScaled, ShrinksPicturesFormatsOnly)
 {
     const QImage image = Pattern(40, 30);
