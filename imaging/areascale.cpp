@@ -179,26 +179,18 @@ std::size_t PastTheEnd(const Taps& columns, int channels)
     return std::size_t(columns.taps) * std::size_t(channels);
 }
 
-void ShrinkGrey32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
+// A row of new grey pixels out of the sums of the old rows they cover.
+void AverageColumnsGrey32(const quint32* sums, const int* first, const quint32* weights, int taps,
+    const AreaDivider& divider, uchar* out, int width)
 {
-    const NewRows lines(scaled);
-    const AreaDivider divider(quint64(columns.span) * rows.span);
-    const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
-    const int* first = columns.first.data();
-    const quint32* weights = columns.weights.data();
-    EachRow<quint32>(scaled.height(), qint64(oldWidth) * image.height(), std::size_t(oldWidth) + PastTheEnd(columns, 1),
-        [&](int y, quint32* sums) {
-            SumRows32(image, rows, y, sums, oldWidth);
-            uchar* out = lines[y];
-            for (int x = 0; x < width; ++x) {
-                const quint32* weight = weights + std::size_t(x) * std::size_t(taps);
-                const quint32* in = sums + first[x];
-                quint32 sum = 0;
-                for (int k = 0; k < taps; ++k)
-                    sum += weight[k] * in[k];
-                out[x] = divider.Mean(sum);
-            }
-        });
+    for (int x = 0; x < width; ++x) {
+        const quint32* weight = weights + std::size_t(x) * std::size_t(taps);
+        const quint32* in = sums + first[x];
+        quint32 sum = 0;
+        for (int k = 0; k < taps; ++k)
+            sum += weight[k] * in[k];
+        out[x] = divider.Mean(sum);
+    }
 }
 
 #if defined(__SSE2__)
@@ -234,10 +226,11 @@ inline __m128i AverageColumnRgb32(
 // A row of new pixels, two at a time where it can, packed together.
 template <int Taps>
 void AverageColumnsRgb32(const quint32* sums, const int* first, const quint32* weights, int taps,
-    const AreaDivider& divider, QRgb* out, int width)
+    const AreaDivider& divider, uchar* row, int width)
 {
     if (Taps)
         taps = Taps;
+    auto* out = reinterpret_cast<QRgb*>(row);
     const __m128i half = _mm_set1_epi64x(divider.half);
     const __m128i multiplier = _mm_set1_epi64x(divider.multiplier);
     const __m128i shift = _mm_cvtsi32_si128(divider.shift);
@@ -255,24 +248,6 @@ void AverageColumnsRgb32(const quint32* sums, const int* first, const quint32* w
         const __m128i means = _mm_packs_epi32(column(x), column(x));
         out[x] = QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(means, means))) | 0xFF000000u;
     }
-}
-
-void ShrinkRgb32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
-{
-    const NewRows lines(scaled);
-    const AreaDivider divider(quint64(columns.span) * rows.span);
-    const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
-    const int* first = columns.first.data();
-    const quint32* weights = columns.weights.data();
-    // Shrinks to little under the old size meet two or three old pixels across.
-    const auto average = taps == 2 ? AverageColumnsRgb32<2>
-        : taps == 3                ? AverageColumnsRgb32<3>
-                                   : AverageColumnsRgb32<0>;
-    EachRow<quint32>(scaled.height(), qint64(oldWidth) * image.height(),
-        std::size_t(oldWidth) * 4 + PastTheEnd(columns, 4), [&](int y, quint32* sums) {
-            SumRows32(image, rows, y, sums, oldWidth * 4);
-            average(sums, first, weights, taps, divider, reinterpret_cast<QRgb*>(lines[y]), width);
-        });
 }
 
 // The weighted sums of the old rows a new row covers, four a pixel: blue, green and red times
@@ -319,10 +294,11 @@ void SumRowsPremultiplied32(const QImage& image, const Taps& rows, int row, quin
 // a time in doubles (they hold sums below 2^52 exactly).
 template <int Taps>
 void AverageColumnsArgb32(const quint32* sums, const int* first, const quint32* weights, int taps,
-    const AreaDivider& divider, QRgb* out, int width)
+    const AreaDivider& divider, uchar* row, int width)
 {
     if (Taps)
         taps = Taps;
+    auto* out = reinterpret_cast<QRgb*>(row);
     const __m128i exponent = _mm_set1_epi64x(0x4330000000000000);
     const __m128d bias = _mm_set1_pd(0x1p52);
     const __m128d nudge = _mm_set1_pd(0x1p-40);
@@ -355,23 +331,42 @@ void AverageColumnsArgb32(const quint32* sums, const int* first, const quint32* 
     }
 }
 
-void ShrinkArgb32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
+#endif
+
+// A row of new pixels out of the sums of the old rows they cover.
+using ColumnsAverage = void (*)(const quint32*, const int*, const quint32*, int, const AreaDivider&, uchar*, int);
+
+// Sums in 32 bits: the caller made sure they fit (and has SSE2 for four channels).
+void Shrink32(const QImage& image, QImage& scaled, const Taps& columns, const Taps& rows)
 {
     const NewRows lines(scaled);
     const AreaDivider divider(quint64(columns.span) * rows.span);
     const int oldWidth = image.width(), width = scaled.width(), taps = columns.taps;
     const int* first = columns.first.data();
     const quint32* weights = columns.weights.data();
-    const auto average = taps == 2 ? AverageColumnsArgb32<2>
-        : taps == 3                ? AverageColumnsArgb32<3>
-                                   : AverageColumnsArgb32<0>;
+    const bool alpha = image.format() == QImage::Format_ARGB32;
+    const int channels = image.format() == QImage::Format_Grayscale8 ? 1 : 4;
+    ColumnsAverage average = AverageColumnsGrey32;
+#if defined(__SSE2__)
+    // Shrinks to little under the old size meet two or three old pixels across.
+    if (channels == 4)
+        average = alpha ? AverageColumnsArgb32<0> : AverageColumnsRgb32<0>;
+    if (channels == 4 && taps == 2)
+        average = alpha ? AverageColumnsArgb32<2> : AverageColumnsRgb32<2>;
+    else if (channels == 4 && taps == 3)
+        average = alpha ? AverageColumnsArgb32<3> : AverageColumnsRgb32<3>;
+#endif
     EachRow<quint32>(scaled.height(), qint64(oldWidth) * image.height(),
-        std::size_t(oldWidth) * 4 + PastTheEnd(columns, 4), [&](int y, quint32* sums) {
-            SumRowsPremultiplied32(image, rows, y, sums, oldWidth);
-            average(sums, first, weights, taps, divider, reinterpret_cast<QRgb*>(lines[y]), width);
+        std::size_t(oldWidth) * std::size_t(channels) + PastTheEnd(columns, channels), [&](int y, quint32* sums) {
+#if defined(__SSE2__)
+            if (alpha)
+                SumRowsPremultiplied32(image, rows, y, sums, oldWidth);
+            else
+#endif
+                SumRows32(image, rows, y, sums, oldWidth * channels);
+            average(sums, first, weights, taps, divider, lines[y], width);
         });
 }
-#endif
 
 // The mean of sums over a divisor, rounded to the nearest: in doubles, which hold both exactly, and
 // exact because a quotient below 256 of a divisor below 2^45 is never nearer to a whole number than
@@ -455,15 +450,13 @@ QImage AreaScaled(const QImage& image, QSize size)
     const Taps columns = TapsFor(image.width(), size.width());
     const Taps rows = TapsFor(image.height(), size.height());
     const bool fits = FitsInThirtyTwoBits(columns, rows);
-    if (fits && image.format() == QImage::Format_Grayscale8)
-        ShrinkGrey32(image, scaled, columns, rows);
+    bool vectors = false;
 #if defined(__SSE2__)
-    else if (fits && image.format() == QImage::Format_RGB32)
-        ShrinkRgb32(image, scaled, columns, rows);
-    // Colour times alpha times the weights of a column of old pixels in 32 bits.
-    else if (fits && image.format() == QImage::Format_ARGB32 && quint64(rows.span) * 255 * 255 <= 0xFFFFFFFFu)
-        ShrinkArgb32(image, scaled, columns, rows);
+    // With alpha, colour times alpha times the weights of a column of old pixels in 32 bits.
+    vectors = image.format() == QImage::Format_RGB32 || quint64(rows.span) * 255 * 255 <= 0xFFFFFFFFu;
 #endif
+    if (fits && (image.format() == QImage::Format_Grayscale8 || vectors))
+        Shrink32(image, scaled, columns, rows);
     else
         ShrinkAnySize(image, scaled, columns, rows);
     return scaled;
