@@ -373,7 +373,7 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
 TEST(NewPixels, APictureOfSomeHundredKiBIsMappedBeforeItIsWritten)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    for (const QSize size : {QSize(627, 418), QSize(400, 200), QSize(700, 400)}) {
+    for (const QSize size : {QSize(627, 418), QSize(400, 200), QSize(511, 511)}) {
         const QImage pixels = NewPixels(size, QImage::Format_RGB32);
         ASSERT_FALSE(pixels.isNull());
         const auto first = reinterpret_cast<quintptr>(pixels.constBits()) / quintptr(page) * quintptr(page);
