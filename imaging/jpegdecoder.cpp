@@ -1,5 +1,6 @@
 #include "imaging/jpegdecoder.h"
 
+#include "imaging/jpegentropy.h"
 #include "imaging/pixelbuffers.h"
 #include "imaging/poolthreads.h"
 
@@ -344,6 +345,73 @@ private:
     bool m_created = false;
 };
 
+// The output size at the smallest scale whose size still covers what the chooser answers for
+// the full size.
+bool ChooseScale(Decompression& decompression, const SizeChooser& chooser, QSize full, QSize* output)
+{
+    const QSize wanted = chooser(full);
+    for (unsigned denominator : kDenominators) {
+        if (!decompression.OutputSize(denominator, output))
+            return false;
+        if (output->width() >= wanted.width() && output->height() >= wanted.height())
+            break;
+    }
+    return true;
+}
+
+// What the entropy decoder needs of a file whose header is read and whose output size is
+// set; false for a file it does not decode (several scans, arithmetic coding, other colour
+// spaces, 12-bit samples, tables missing).
+bool EntropyLayout(const jpeg_decompress_struct& info, JpegEntropyLayout* layout)
+{
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
+    const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
+    if ((!grey && !colour) || info.progressive_mode || info.arith_code || info.data_precision != 8 ||
+        info.comps_in_scan != info.num_components || info.Ss != 0 || info.Se != DCTSIZE2 - 1 || info.Ah != 0 ||
+        info.Al != 0 || !info.src)
+        return false;
+    layout->width = int(info.image_width);
+    layout->height = int(info.image_height);
+    layout->outputWidth = int(info.output_width);
+    layout->outputHeight = int(info.output_height);
+    layout->components = info.num_components;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        JpegEntropyLayout::Component& into = layout->component[c];
+        into.h = component.h_samp_factor;
+        into.v = component.v_samp_factor;
+        into.scaled = component.DCT_scaled_size;
+        if (component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS ||
+            !info.quant_tbl_ptrs[component.quant_tbl_no])
+            return false;
+        std::copy_n(info.quant_tbl_ptrs[component.quant_tbl_no]->quantval, DCTSIZE2, into.quant);
+    }
+    for (int i = 0; i < info.comps_in_scan; ++i) {
+        const jpeg_component_info* component = info.cur_comp_info[i];
+        if (!component || component->component_index < 0 || component->component_index >= info.num_components)
+            return false;
+        layout->scanOrder[i] = component->component_index;
+        JpegEntropyLayout::Component& into = layout->component[component->component_index];
+        into.dcTable = component->dc_tbl_no;
+        into.acTable = component->ac_tbl_no;
+    }
+    const auto copy = [](const JHUFF_TBL* table, JpegEntropyLayout::Huffman* into) {
+        into->present = table != nullptr;
+        if (table) {
+            std::copy_n(table->bits, 17, into->bits);
+            std::copy_n(table->huffval, 256, into->values);
+        }
+    };
+    for (int t = 0; t < NUM_HUFF_TBLS && t < 4; ++t) {
+        copy(info.dc_huff_tbl_ptrs[t], &layout->dc[t]);
+        copy(info.ac_huff_tbl_ptrs[t], &layout->ac[t]);
+    }
+    layout->restartInterval = int(info.restart_interval);
+    layout->data = info.src->next_input_byte;
+    layout->size = qint64(info.src->bytes_in_buffer);
+    return true;
+}
+
 JpegOutcome Failure(const Decompression& decompression)
 {
     if (decompression.ReadFailed())
@@ -387,15 +455,8 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
     if (full.isEmpty() || qint64(full.width()) * full.height() > kMaxPicturePixels)
         return JpegOutcome::Damaged;
     QSize output = full;
-    if (chooser) {
-        const QSize wanted = (*chooser)(full);
-        for (unsigned denominator : kDenominators) {
-            if (!decompression.OutputSize(denominator, &output))
-                return Failure(decompression);
-            if (output.width() >= wanted.width() && output.height() >= wanted.height())
-                break;
-        }
-    }
+    if (chooser && !ChooseScale(decompression, *chooser, full, &output))
+        return Failure(decompression);
 
     QImage decoded = NewPixels(output, format);
     if (decoded.isNull())
@@ -406,6 +467,28 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
         return Failure(decompression);
     if (decompression.CutShort())
         return JpegOutcome::CutShort;
+    *pixels = std::move(decoded);
+    return JpegOutcome::Decoded;
+}
+
+JpegOutcome DecodeJpegScaled(const QByteArray& bytes, const SizeChooser& chooser, QImage* pixels, int chunks)
+{
+    Decompression decompression(bytes);
+    if (!decompression.ReadHeader())
+        return JpegOutcome::Unsupported;
+    jpeg_decompress_struct& info = decompression.Info();
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : kRgb32Order;
+    const QSize full(int(info.image_width), int(info.image_height));
+    QSize output;
+    if (full.isEmpty() || qint64(full.width()) * full.height() > kMaxPicturePixels ||
+        !ChooseScale(decompression, chooser, full, &output) || output == full)
+        return JpegOutcome::Unsupported;
+    JpegEntropyLayout layout;
+    if (!EntropyLayout(info, &layout))
+        return JpegOutcome::Unsupported;
+    QImage decoded = DecodeJpegEntropy(layout, chunks);
+    if (decoded.isNull())
+        return JpegOutcome::Unsupported;
     *pixels = std::move(decoded);
     return JpegOutcome::Decoded;
 }

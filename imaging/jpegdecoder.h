@@ -50,6 +50,12 @@ using JpegRowsMade = std::function<void(QImage& decoding, int end)>;
 JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels,
                        const JpegRowsMade* rowsMade = nullptr);
 
+// A JPEG file whole in memory decoded at the reduced scale DecodeJpeg picks for the chooser,
+// its entropy data on all cores (in `chunks` pieces where given): the pixels DecodeJpeg gives.
+// Unsupported for a file or scale the decoder does not take and for anything out of the
+// ordinary in the data (damage, a file cut short): DecodeJpeg then says what it is.
+JpegOutcome DecodeJpegScaled(const QByteArray& bytes, const SizeChooser& chooser, QImage* pixels, int chunks = 0);
+
 // Where the bands of a picture of `units` rows of MCUs, decoded in bands on as many threads,
 // start (in rows of MCUs), its end last: each decoder passes over the entropy data before its
 // band, so the later bands are smaller, the more so the more bytes the file has a pixel (and

@@ -32,6 +32,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace ovuImage {
 
 namespace {
@@ -212,6 +214,39 @@ private:
     QFile& m_file;
 };
 
+// A file's bytes mapped whole, its pages read in at once: far fewer page faults than reading
+// it into new memory. Empty where it cannot be mapped.
+class MappedFile {
+public:
+    explicit MappedFile(QFile& file)
+    {
+        const qint64 size = file.size();
+        if (size <= 0 || size > qint64(INT_MAX) || file.handle() < 0)
+            return;
+        void* mapped = mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+        if (mapped == MAP_FAILED)
+            return;
+        m_address = mapped;
+        m_size = std::size_t(size);
+        m_bytes = QByteArray::fromRawData(static_cast<const char*>(mapped), int(size));
+    }
+    ~MappedFile()
+    {
+        m_bytes.clear();
+        if (m_address)
+            munmap(m_address, m_size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const QByteArray& Bytes() const { return m_bytes; }
+
+private:
+    void* m_address = nullptr;
+    std::size_t m_size = 0;
+    QByteArray m_bytes;
+};
+
 HRESULT JpegFailure(JpegOutcome outcome, const QString& picture)
 {
     if (outcome == JpegOutcome::OutOfMemory)
@@ -331,6 +366,13 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
     if (!QFileInfo(path).isFile())
         return FileReadError(path);
     const QString picture = FilePicture(path);
+    // The chooser is told the full size once, whichever decoder asks.
+    std::optional<std::pair<QSize, QSize>> answered;
+    const SizeChooser askedOnce = [&answered, original = chooser](const QSize& full) {
+        if (!answered || answered->first != full)
+            answered.emplace(full, (*original)(full));
+        return answered->second;
+    };
     const auto readWhole = [&] {
         const QSize size = pixels->size();
         const QSize wanted = chooser ? (*chooser)(size) : size;
@@ -397,6 +439,14 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             // Any other file, or a fault in it, is read the usual way, which says what it is.
             if (!file.seek(0))
                 return FileReadError(path);
+        }
+        if (IsJpegStart(head) && chooser && !(keyer && keyer->KeysRows())) {
+            // Mapped whole, its entropy data decoded on all cores at the scale; any file that
+            // decoder does not take is read the usual way, which says what it is.
+            const MappedFile mapped(file);
+            if (!mapped.Bytes().isEmpty() && DecodeJpegScaled(mapped.Bytes(), askedOnce, pixels) == JpegOutcome::Decoded)
+                return S_OK;
+            chooser = &askedOnce;
         }
         if (IsJpegStart(head)) {
             FileBytes bytes(file);

@@ -63,9 +63,12 @@ int StartOnFreeThreads(const std::shared_ptr<Shared>& shared, int count, Work wo
 // any of them starts, so that none waits for it; each takes the next band left until none is.
 // Where the pool starts fewer (it got busy meanwhile), or a thread wakes late, those at work
 // take the rest. Returns once every band is done, without waiting for a thread that found
-// none left: such a thread touches nothing of the caller's.
+// none left: such a thread touches nothing of the caller's. Where the pool may have to make
+// its threads (the first work of a new process: each costs about a millisecond on a virtual
+// machine, under the pool's lock), `startedInChain` has each thread start the next before it
+// takes bands, so that this thread and each started one are at work while the next is made.
 template <class Plan, class Work>
-void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
+void BandsOnFreeThreads(int most, Plan&& plan, Work&& work, bool startedInChain = false)
 {
     struct Shared {
         std::mutex lock;
@@ -91,7 +94,22 @@ void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
     const int threads = std::max(1, std::min(most, 1 + pool->maxThreadCount() - pool->activeThreadCount()));
     shared->bands = plan(threads);
     shared->work = &work;
-    StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
+    if (startedInChain && threads > 2) {
+        struct Chain {
+            std::weak_ptr<Shared> weak;
+            int left; // threads still to start after this one
+            void operator()(Shared& own) const
+            {
+                if (left > 0 && own.next < own.bands)
+                    if (const std::shared_ptr<Shared> held = weak.lock())
+                        StartOnFreeThreads(held, 1, Chain{weak, left - 1});
+                own.Take();
+            }
+        };
+        StartOnFreeThreads(shared, 1, Chain{shared, threads - 2});
+    } else {
+        StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
+    }
     shared->Take();
     std::unique_lock<std::mutex> guard(shared->lock);
     shared->changed.wait(guard, [&] { return shared->done == shared->bands; });

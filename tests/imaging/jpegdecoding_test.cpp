@@ -609,6 +609,223 @@ TEST(BandedJpeg, LeavesOtherFilesAndFaultsToTheOneDecoder)
     }
 }
 
+namespace {
+
+// Pixels that change from one to the next, as a noisy photograph's do: many long codes.
+QImage Grain(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    unsigned seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int(seed >> 24) - 128;
+            image.setPixel(x, y, qRgb(std::clamp(x % 256 + noise / 2, 0, 255), std::clamp(y % 200 + noise, 0, 255),
+                                      std::clamp(128 + noise, 0, 255)));
+        }
+    return image;
+}
+
+QByteArray LibjpegColour(const QImage& image, int lumaWide, int lumaHigh, void (*more)(jpeg_compress_struct&))
+{
+    return jpegtest::LibjpegFile(
+        image.width(), image.height(), 4, JCS_EXT_BGRX,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 90, TRUE);
+            info.comp_info[0].h_samp_factor = lumaWide;
+            info.comp_info[0].v_samp_factor = lumaHigh;
+            more(info);
+        },
+        [&](int y) { return const_cast<JSAMPROW>(image.constScanLine(y)); });
+}
+
+void Plain(jpeg_compress_struct&) {}
+
+struct EntropyCase {
+    const char* name;
+    QByteArray (*make)();
+    // The scales the decoder takes the file at, of 1/8, 1/4, 1/2 (others it leaves to libjpeg).
+    bool takes[3];
+};
+
+void PrintTo(const EntropyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EntropyJpegTest : public ::testing::TestWithParam<EntropyCase> {};
+
+// The picture at 1/denominator of its size as the one decoder gives it.
+SizeChooser ScaleOf(int denominator)
+{
+    return [denominator](const QSize& full) {
+        return QSize((full.width() + denominator - 1) / denominator, (full.height() + denominator - 1) / denominator);
+    };
+}
+
+} // namespace
+
+// A file decoded at a reduced scale with its entropy data cut into pieces on several threads
+// gives the very pixels the one decoder gives, however many pieces; files and scales it does
+// not take are left to the one decoder.
+TEST_P(EntropyJpegTest, GivesThePixelsTheOneDecoderGives)
+{
+    const EntropyCase& c = GetParam();
+    const QByteArray bytes = c.make();
+    const int denominators[] = {8, 4, 2};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(denominators[s]);
+        const SizeChooser chooser = ScaleOf(denominators[s]);
+        MemoryBytes memory(bytes);
+        QImage one;
+        ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
+        for (int chunks : {1, 2, 5, 16}) {
+            SCOPED_TRACE(chunks);
+            QImage pieces = Pattern(5, 4);
+            const JpegOutcome outcome = DecodeJpegScaled(bytes, chooser, &pieces, chunks);
+            if (!c.takes[s]) {
+                EXPECT_EQ(outcome, JpegOutcome::Unsupported);
+                EXPECT_EQ(pieces.size(), QSize(5, 4));
+                continue;
+            }
+            ASSERT_EQ(outcome, JpegOutcome::Decoded);
+            ASSERT_EQ(pieces.format(), one.format());
+            ASSERT_EQ(pieces.size(), one.size());
+            EXPECT_TRUE(pieces == one);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EntropyJpegTest,
+    ::testing::Values(
+        EntropyCase{"QtsOwnOddSize", [] { return QtJpeg(Scene(803, 601), 85, false); }, {true, true, false}},
+        EntropyCase{"Noisy", [] { return QtJpeg(Grain(640, 480), 95, false); }, {true, true, false}},
+        EntropyCase{"ColourOnEveryPixel", [] { return LibjpegColour(Grain(333, 251), 1, 1, Plain); }, {true, true, true}},
+        EntropyCase{"ColourOnEveryFourth", [] { return LibjpegColour(Grain(333, 251), 2, 2, Plain); }, {true, true, false}},
+        // libjpeg enlarges this colour with its upsampler: left to it.
+        EntropyCase{"ColourOnEverySecondColumn", [] { return LibjpegColour(Grain(333, 251), 2, 1, Plain); }, {false, false, false}},
+        EntropyCase{"ColourOnEverySecondRow", [] { return LibjpegColour(Grain(333, 251), 1, 2, Plain); }, {false, false, false}},
+        EntropyCase{"Grey",
+                    [] { return QtJpeg(Grain(301, 203).convertToFormat(QImage::Format_Grayscale8), 90, false); },
+                    {true, true, true}},
+        EntropyCase{"Tiny", [] { return LibjpegColour(Scene(5, 3), 2, 2, Plain); }, {true, true, false}},
+        EntropyCase{"OptimisedTables",
+                    [] {
+                        return LibjpegColour(Grain(333, 251), 2, 2,
+                                             [](jpeg_compress_struct& info) { info.optimize_coding = TRUE; });
+                    },
+                    {true, true, false}},
+        EntropyCase{"RestartEveryRowOfMcus", [] { return jpegtest::SampledJpeg(Grain(333, 251), 2, 2, 1); }, {true, true, false}},
+        EntropyCase{"RestartEverySevenMcus",
+                    [] {
+                        return LibjpegColour(Grain(333, 251), 2, 2,
+                                             [](jpeg_compress_struct& info) { info.restart_interval = 7; });
+                    },
+                    {true, true, false}},
+        EntropyCase{"RestartEveryMcu",
+                    [] {
+                        return LibjpegColour(Grain(133, 51), 1, 1,
+                                             [](jpeg_compress_struct& info) { info.restart_interval = 1; });
+                    },
+                    {true, true, true}},
+        EntropyCase{"RestartIntervalLongerThanThePicture",
+                    [] {
+                        return LibjpegColour(Grain(133, 51), 2, 2,
+                                             [](jpeg_compress_struct& info) { info.restart_interval = 5000; });
+                    },
+                    {true, true, false}},
+        EntropyCase{"Progressive", [] { return QtJpeg(Scene(333, 251), 90, true); }, {false, false, false}},
+        EntropyCase{"Arithmetic", [] { return ArithmeticBaseline(Scene(333, 251)); }, {false, false, false}},
+        EntropyCase{"OneScanForEachComponent", [] { return NonInterleaved(Scene(333, 251)); }, {false, false, false}},
+        EntropyCase{"Cmyk", [] { return FourChannelJpeg(Scene(333, 251), JCS_CMYK); }, {false, false, false}}),
+    [](const ::testing::TestParamInfo<EntropyCase>& info) { return std::string(info.param.name); });
+
+// A file of a few hundred kilobytes read through the picture at a reduced size: the pixels
+// the one decoder gives, however the pool's threads share the work (or leave it to libjpeg).
+TEST_F(JpegFiles, ReducedLoadGivesThePixelsTheOneDecoderGives)
+{
+    const QByteArray bytes = QtJpeg(Grain(1600, 1200), 92, false);
+    for (int denominator : {8, 4}) {
+        SCOPED_TRACE(denominator);
+        const SizeChooser chooser = ScaleOf(denominator);
+        MemoryBytes memory(bytes);
+        QImage one;
+        ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
+        QImage unasked;
+        const JpegOutcome outcome = DecodeJpegScaled(bytes, chooser, &unasked);
+        if (outcome == JpegOutcome::Decoded) {
+            EXPECT_TRUE(unasked == one);
+        } else {
+            EXPECT_EQ(outcome, JpegOutcome::Unsupported);
+        }
+        ImagePtr picture = NewPicture();
+        ASSERT_EQ(As<IImageExtended>(picture)->LoadFileReduced(Write("grain.jpg", bytes), chooser), S_OK);
+        EXPECT_EQ(Form(picture), Form(Make(one)));
+    }
+}
+
+// Damaged data (a code no table has, a marker in the middle, bytes missing, bytes changed)
+// never gives other pixels than the one decoder's: the pieces either make the same picture
+// or leave the file to the one decoder, which then says what the file is.
+TEST_F(JpegFiles, DamagedEntropyDataGivesWhatTheOneDecoderGives)
+{
+    const QByteArray whole = QtJpeg(Grain(640, 480), 92, false);
+    const int data = whole.indexOf(QByteArray("\xFF\xDA", 2)) + 14; // past the scan's header
+    const auto changed = [&](int at, QByteArray with) {
+        QByteArray bytes = whole;
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool leftToTheOneDecoder;
+    } files[] = {
+        {"restart marker without an interval", changed(whole.size() / 2, QByteArray("\xFF\xD3", 2)), true},
+        {"end marker in the middle", changed(whole.size() / 3, QByteArray("\xFF\xD9", 2)), true},
+        {"cut in its data", whole.left(whole.size() * 3 / 5), true},
+        {"short of its last blocks", whole.left(whole.size() - 40) + QByteArray("\xFF\xD9", 2), true},
+        {"without its end marker", whole.left(whole.size() - 2), true},
+        // Stuffed 0xFF bytes: a run of ones longer than any code.
+        {"a code no table has", changed(whole.size() / 2, QByteArray("\xFF\x00", 2).repeated(20)), true},
+        {"bytes changed", changed(data + 5000, QByteArray("\x12\x34\x56\x78\x9A", 5)), false},
+        {"bytes changed early", changed(data + 3, QByteArray("\x00\x00\x00", 3)), false},
+    };
+    const SizeChooser eighth = ScaleOf(8);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        MemoryBytes memory(file.bytes);
+        QImage one;
+        const JpegOutcome oneOutcome = DecodeJpeg(memory, &eighth, &one);
+        for (int chunks : {1, 3, 8}) {
+            SCOPED_TRACE(chunks);
+            QImage pieces = Pattern(5, 4);
+            const JpegOutcome outcome = DecodeJpegScaled(file.bytes, eighth, &pieces, chunks);
+            if (file.leftToTheOneDecoder) {
+                EXPECT_EQ(outcome, JpegOutcome::Unsupported);
+            }
+            if (outcome == JpegOutcome::Decoded) {
+                EXPECT_EQ(oneOutcome, JpegOutcome::Decoded);
+                EXPECT_TRUE(pieces == one);
+            } else {
+                EXPECT_EQ(outcome, JpegOutcome::Unsupported);
+                EXPECT_EQ(pieces.size(), QSize(5, 4));
+            }
+        }
+        // Through the picture: what the one decoder says.
+        ImagePtr picture = NewPicture();
+        const HRESULT loaded = As<IImageExtended>(picture)->LoadFileReduced(Write("damaged.jpg", file.bytes), eighth);
+        if (oneOutcome == JpegOutcome::Decoded) {
+            ASSERT_EQ(loaded, S_OK);
+            EXPECT_EQ(Form(picture), Form(Make(one)));
+        } else {
+            EXPECT_EQ(loaded, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+            GetErrorInfo();
+        }
+    }
+}
+
 TEST(CanonicalPixels, TakesOverAnImageWithoutCopyingItsPixels)
 {
     QImage image = Pattern(64, 48);
