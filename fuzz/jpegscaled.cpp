@@ -9,28 +9,7 @@
 
 #include <QImage>
 
-#include <algorithm>
 #include <cstdint>
-
-namespace {
-
-class MemoryBytes final : public ovuImage::JpegBytes {
-public:
-    explicit MemoryBytes(const QByteArray& bytes) : m_bytes(bytes) {}
-    qint64 Read(char* buffer, qint64 size) override
-    {
-        const qint64 n = std::min<qint64>(size, m_bytes.size() - m_at);
-        std::copy_n(m_bytes.constData() + m_at, n, buffer);
-        m_at += n;
-        return n;
-    }
-
-private:
-    const QByteArray& m_bytes;
-    qint64 m_at = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -49,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QImage pieces;
             if (ovuImage::DecodeJpegScaled(bytes, chooser, &pieces, chunks) != ovuImage::JpegOutcome::Decoded)
                 continue;
-            MemoryBytes memory(bytes);
+            ovuImage::JpegMemoryBytes memory(bytes);
             QImage one;
             fuzz::Require(ovuImage::DecodeJpeg(memory, &chooser, &one) == ovuImage::JpegOutcome::Decoded,
                           "the pieces decode a file the one decoder refuses");

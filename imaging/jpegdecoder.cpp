@@ -421,6 +421,14 @@ JpegOutcome Failure(const Decompression& decompression)
 
 } // namespace
 
+qint64 JpegMemoryBytes::Read(char* buffer, qint64 size)
+{
+    const qint64 n = std::min<qint64>(size, m_bytes.size() - m_at);
+    std::copy_n(m_bytes.constData() + m_at, n, buffer);
+    m_at += n;
+    return n;
+}
+
 bool IsJpegStart(const QByteArray& head)
 {
     return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;

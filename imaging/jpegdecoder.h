@@ -22,6 +22,17 @@ public:
     virtual qint64 Read(char* buffer, qint64 size) = 0;
 };
 
+// The bytes of a JPEG file in memory, which must outlive it.
+class JpegMemoryBytes final : public JpegBytes {
+public:
+    explicit JpegMemoryBytes(const QByteArray& bytes) : m_bytes(bytes) {}
+    qint64 Read(char* buffer, qint64 size) override;
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_at = 0;
+};
+
 enum class JpegOutcome {
     Decoded,
     // A colour space the decoder leaves to Qt's reader; the bytes read so far are spent.

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -24,17 +24,20 @@ constexpr uint8_t kNatural[64 + 16] = {
     6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
     39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
+// Codes of up to this many bits (with their values) are decoded by one look-up.
 constexpr int kLookBits = 10;
 constexpr int kNoValue = 0x80;
-// Data under this many bytes a chunk is decoded on fewer threads: starting one costs more.
+// Unasked, chunks are this long at least (and the data three times as long): a smaller one
+// costs more to start and join than it saves.
 constexpr qint64 kChunkBytes = 32 * 1024;
 // MCU starts each guessed decoding keeps for the decoding before it to meet: codes meet within
 // a few MCUs, so a decoding that meets none of these is decoded as part of the one before.
 constexpr std::size_t kKeptStarts = 256;
 // Guesses a chunk makes at most: each costs an MCU or so; damaged data could make many.
 constexpr int kGuesses = 4096;
+// Chunks a thread: threads that start late or get less of a core take fewer.
 constexpr int kChunksAThread = 3;
-// Data is cut into chunks of this many bytes at least.
+// Asked for more chunks, they are this long at least.
 constexpr qint64 kLeastChunkBytes = 512;
 
 struct HuffmanTable {
@@ -43,7 +46,7 @@ struct HuffmanTable {
     // By the next kLookBits bits, where a code and its value fit in them: the value << 16 |
     // the run << 8 | the bits both take; for an AC code of no value (the end of the block, or
     // sixteen zeros) the run << 8 | kNoValue | the code's bits. 0 otherwise.
-    int32_t fastAc[1 << kLookBits];
+    int32_t fastValue[1 << kLookBits];
     int32_t maxCode[17]; // the largest code of each length; -1 where there is none
     int32_t valueOffset[17];
     uint8_t values[256];
@@ -85,18 +88,18 @@ bool MakeTable(const JpegEntropyLayout::Huffman& source, bool dc, HuffmanTable* 
         code <<= 1;
     }
     for (int bits = 0; bits < (1 << kLookBits); ++bits) {
-        table->fastAc[bits] = 0;
+        table->fastValue[bits] = 0;
         const int entry = table->fast[bits];
         const int length = entry >> 8, run = (entry >> 4) & 15, size = entry & 15;
         if (!entry || length + size > kLookBits)
             continue;
         if (size == 0) {
-            table->fastAc[bits] = dc ? length : run << 8 | kNoValue | length;
+            table->fastValue[bits] = dc ? length : run << 8 | kNoValue | length;
             continue;
         }
         const int raw = (bits >> (kLookBits - length - size)) & ((1 << size) - 1);
         const int value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
-        table->fastAc[bits] = int32_t(uint32_t(value) << 16) | run << 8 | (length + size);
+        table->fastValue[bits] = int32_t(uint32_t(value) << 16) | run << 8 | (length + size);
     }
     return true;
 }
@@ -290,7 +293,7 @@ bool DecodeMcu(const Plan& plan, BitReader& reader, uint32_t* dc, int16_t (*coef
         if (reader.bits < 32)
             reader.Fill();
         const HuffmanTable& dcTable = plan.dc[component.dcTable];
-        if (const int32_t fast = dcTable.fastAc[reader.buffer >> (64 - kLookBits)]) {
+        if (const int32_t fast = dcTable.fastValue[reader.buffer >> (64 - kLookBits)]) {
             reader.Take(fast & 15);
             dc[c] += uint32_t(fast >> 16);
         } else {
@@ -310,7 +313,7 @@ bool DecodeMcu(const Plan& plan, BitReader& reader, uint32_t* dc, int16_t (*coef
         for (int k = 1; k < 64; ++k) {
             if (reader.bits < 32)
                 reader.Fill();
-            const int32_t fast = ac.fastAc[reader.buffer >> (64 - kLookBits)];
+            const int32_t fast = ac.fastValue[reader.buffer >> (64 - kLookBits)];
             if (fast & kNoValue) {
                 reader.Take(fast & 15);
                 if (((fast >> 8) & 15) != 15)
@@ -762,20 +765,24 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
     // left to libjpeg, which decodes it in one pass, in less time than two passes take here.
     QThreadPool* pool = PicturePool();
     if (chunkCount <= 0 &&
-        (g_decoding > 1 || std::min(cores, 1 + pool->maxThreadCount() - pool->activeThreadCount()) < 3))
+        (g_decoding > 1 || std::min(cores, 1 + pool->maxThreadCount() - pool->activeThreadCount()) < 3 ||
+         layout.size < 3 * kChunkBytes))
         return {};
     try {
+        // The memory first, then the threads, which are made while the data is looked over:
+        // the system maps memory for one of them at a time.
         auto plan = std::make_unique<Plan>();
+        QImage pixels =
+            NewPixels(QSize(layout.outputWidth, layout.outputHeight),
+                      layout.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (pixels.isNull())
+            return {};
+        BandsAhead ahead(chunkCount > 0 ? std::min(chunkCount, cores) : cores);
         if (!layout.data || layout.size <= 0 || !MakePlan(layout, plan.get()))
             return {};
         qint64 end = 0;
         std::vector<qint64> restarts;
         if (!FindMarkers(layout, &end, &restarts))
-            return {};
-        QImage pixels =
-            NewPixels(QSize(layout.outputWidth, layout.outputHeight),
-                      layout.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (pixels.isNull())
             return {};
         uchar* const bits = pixels.bits();
         const qsizetype bytesPerLine = pixels.bytesPerLine();
@@ -794,13 +801,10 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
             qint64 perBand = intervals;
             const qint64 most = std::min(
                 intervals, chunkCount > 0 ? chunkCount : std::min<qint64>(kChunksAThread * cores, end / kChunkBytes + 1));
-            BandsOnFreeThreads(
-                int(std::min<qint64>(most, cores)),
-                [&](int threads) {
-                    const qint64 bands = chunkCount > 0 ? most : std::min<qint64>(kChunksAThread * threads, most);
-                    perBand = (intervals + bands - 1) / bands;
-                    return int((intervals + perBand - 1) / perBand);
-                },
+            const qint64 bands = chunkCount > 0 ? most : std::min<qint64>(kChunksAThread * ahead.Threads(), most);
+            perBand = (intervals + bands - 1) / bands;
+            ahead.Run(
+                int((intervals + perBand - 1) / perBand),
                 [&](int band) {
                     for (qint64 k = band * perBand; k < std::min(intervals, (band + 1) * perBand) && !failed; ++k) {
                         const qint64 from = k == 0 ? 0 : restarts[std::size_t(k - 1)] + 2;
@@ -811,8 +815,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                                          std::min(interval, plan->mcus - first), bits, bytesPerLine))
                             failed = true;
                     }
-                },
-                true);
+                });
             return failed ? QImage() : pixels;
         }
 
@@ -839,37 +842,28 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                     return false;
             return true;
         };
-        // A few chunks a thread, so that threads that start late or get less of a core take
-        // fewer: as many as the data is worth, of the threads free.
+        // As many chunks as the data is worth, of the threads free.
         const qint64 most = chunkCount > 0 ? chunkCount : std::min<qint64>(kChunksAThread * cores, end / kChunkBytes + 1);
         const int wanted = int(std::min(most, end / kLeastChunkBytes + 1));
         if (chunkCount <= 0 && wanted < 3)
             return {};
         if (wanted <= 1) {
-            if (!cut(1))
-                return {};
             uint32_t dc[3] = {};
             return DecodeRange(*plan, ReaderAt(layout, 0, end), dc, 0, plan->mcus, bits, bytesPerLine) ? pixels
                                                                                                      : QImage();
         }
+        if (!cut(chunkCount > 0 ? wanted : std::min(wanted, kChunksAThread * ahead.Threads())))
+            return {};
+        const std::size_t count = chunks.size();
+        std::vector<char> guessed(count, 0);
+        Joiner joiner(*plan, chunks);
         std::mutex lock;
         std::condition_variable closed;
-        std::vector<char> guessed;
-        std::unique_ptr<Joiner> joiner;
-        std::size_t count = 0;
         bool touched = false; // the pixels' pages are mapped: the chunks may write them
-        bool cutOk = true;
         // Bands: the first chunk's guess, the pixels' pages, the other chunks' guesses, then
         // each chunk's true range.
-        BandsOnFreeThreads(
-            std::min(wanted, cores),
-            [&](int threads) {
-                cutOk = cut(chunkCount > 0 ? wanted : std::min(wanted, kChunksAThread * threads));
-                count = chunks.size();
-                guessed.assign(count, 0);
-                joiner = std::make_unique<Joiner>(*plan, chunks);
-                return cutOk ? int(2 * count + 1) : 0;
-            },
+        ahead.Run(
+            int(2 * count + 1),
             [&](int band) {
                 if (band == 1) {
                     TouchPages(bits, bytesPerLine * layout.outputHeight);
@@ -883,7 +877,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                     Speculate(*plan, chunks, i, end);
                     const std::lock_guard<std::mutex> guard(lock);
                     guessed[i] = 1;
-                    if (!chunks[i].decoded || !joiner->Advance(guessed))
+                    if (!chunks[i].decoded || !joiner.Advance(guessed))
                         failed = true;
                     closed.notify_all();
                     return;
@@ -891,7 +885,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                 const std::size_t i = std::size_t(band) - count - 1;
                 {
                     std::unique_lock<std::mutex> guard(lock);
-                    closed.wait(guard, [&] { return failed || (touched && joiner->Closed() > i); });
+                    closed.wait(guard, [&] { return failed || (touched && joiner.Closed() > i); });
                 }
                 Chunk& chunk = chunks[i];
                 if (!failed && chunk.count > 0 &&
@@ -900,9 +894,8 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                     failed = true;
                     closed.notify_all();
                 }
-            },
-            true);
-        if (!cutOk || joiner->Closed() != count)
+            });
+        if (joiner.Closed() != count)
             return {};
         return failed ? QImage() : pixels;
     } catch (const std::bad_alloc&) {

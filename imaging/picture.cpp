@@ -440,16 +440,22 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             if (!file.seek(0))
                 return FileReadError(path);
         }
+        std::optional<MappedFile> mapped;
         if (IsJpegStart(head) && chooser && !(keyer && keyer->KeysRows())) {
             // Mapped whole, its entropy data decoded on all cores at the scale; any file that
-            // decoder does not take is read the usual way, which says what it is.
-            const MappedFile mapped(file);
-            if (!mapped.Bytes().isEmpty() && DecodeJpegScaled(mapped.Bytes(), askedOnce, pixels) == JpegOutcome::Decoded)
+            // decoder does not take is read from the mapping by the one decoder, which says
+            // what it is.
+            mapped.emplace(file);
+            if (!mapped->Bytes().isEmpty() && DecodeJpegScaled(mapped->Bytes(), askedOnce, pixels) == JpegOutcome::Decoded)
                 return S_OK;
             chooser = &askedOnce;
         }
         if (IsJpegStart(head)) {
-            FileBytes bytes(file);
+            FileBytes fromFile(file);
+            std::optional<JpegMemoryBytes> fromMapping;
+            if (mapped && !mapped->Bytes().isEmpty())
+                fromMapping.emplace(mapped->Bytes());
+            JpegBytes& bytes = fromMapping ? static_cast<JpegBytes&>(*fromMapping) : fromFile;
             std::optional<RowsKeyedAsMade> keying;
             QImage keyedMatte;
             // Thrown out of the decoder when the picture is not wanted at its size.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,12 +64,9 @@ int StartOnFreeThreads(const std::shared_ptr<Shared>& shared, int count, Work wo
 // any of them starts, so that none waits for it; each takes the next band left until none is.
 // Where the pool starts fewer (it got busy meanwhile), or a thread wakes late, those at work
 // take the rest. Returns once every band is done, without waiting for a thread that found
-// none left: such a thread touches nothing of the caller's. Where the pool may have to make
-// its threads (the first work of a new process: each costs about a millisecond on a virtual
-// machine, under the pool's lock), `startedInChain` has each thread start the next before it
-// takes bands, so that this thread and each started one are at work while the next is made.
+// none left: such a thread touches nothing of the caller's.
 template <class Plan, class Work>
-void BandsOnFreeThreads(int most, Plan&& plan, Work&& work, bool startedInChain = false)
+void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
 {
     struct Shared {
         std::mutex lock;
@@ -94,26 +92,96 @@ void BandsOnFreeThreads(int most, Plan&& plan, Work&& work, bool startedInChain 
     const int threads = std::max(1, std::min(most, 1 + pool->maxThreadCount() - pool->activeThreadCount()));
     shared->bands = plan(threads);
     shared->work = &work;
-    if (startedInChain && threads > 2) {
-        struct Chain {
-            std::weak_ptr<Shared> weak;
-            int left; // threads still to start after this one
-            void operator()(Shared& own) const
-            {
-                if (left > 0 && own.next < own.bands)
-                    if (const std::shared_ptr<Shared> held = weak.lock())
-                        StartOnFreeThreads(held, 1, Chain{weak, left - 1});
-                own.Take();
-            }
-        };
-        StartOnFreeThreads(shared, 1, Chain{shared, threads - 2});
-    } else {
-        StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
-    }
+    StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
     shared->Take();
     std::unique_lock<std::mutex> guard(shared->lock);
     shared->changed.wait(guard, [&] { return shared->done == shared->bands; });
 }
+
+// Bands of work for threads of the pool started before the work is known: a new process makes
+// its threads first (each costs about a millisecond on a virtual machine, under the pool's
+// lock), so they are started while this thread reads what the work will be. Each started
+// thread starts the next, then waits for Run; Run has this thread and each started one take
+// the next band left until none is, and returns once every band is done, without waiting for
+// a thread that found none left. Without Run the started threads go back to the pool.
+class BandsAhead {
+public:
+    // Up to `most` threads in all, this one counted: as many as the pool has free.
+    explicit BandsAhead(int most) : m_state(std::make_shared<State>())
+    {
+        QThreadPool* pool = PicturePool();
+        m_threads = std::max(1, std::min(most, 1 + pool->maxThreadCount() - pool->activeThreadCount()));
+        if (m_threads > 1)
+            StartOnFreeThreads(m_state, 1, Chain{m_state, m_threads - 2});
+    }
+    ~BandsAhead()
+    {
+        const std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->planned = true;
+        m_state->changed.notify_all();
+    }
+    BandsAhead(const BandsAhead&) = delete;
+    BandsAhead& operator=(const BandsAhead&) = delete;
+
+    // The threads the bands may have, this one counted.
+    int Threads() const { return m_threads; }
+
+    template <class Work>
+    void Run(int bands, Work&& work)
+    {
+        std::function<void(int)> call = [&work](int band) { work(band); };
+        {
+            const std::lock_guard<std::mutex> guard(m_state->lock);
+            m_state->work = &call;
+            m_state->bands = bands;
+            m_state->planned = true;
+            m_state->changed.notify_all();
+        }
+        m_state->Take();
+        std::unique_lock<std::mutex> guard(m_state->lock);
+        m_state->changed.wait(guard, [&] { return m_state->done == m_state->bands; });
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        int running = 0;
+        std::atomic<bool> planned{false};
+        std::atomic<int> bands{0};
+        int done = 0;
+        std::atomic<int> next{0};
+        const std::function<void(int)>* work = nullptr;
+
+        void Take()
+        {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return planned.load(); });
+            }
+            for (int band; (band = next.fetch_add(1)) < bands;) {
+                (*work)(band);
+                const std::lock_guard<std::mutex> guard(lock);
+                if (++done == bands)
+                    changed.notify_all();
+            }
+        }
+    };
+    struct Chain {
+        std::weak_ptr<State> weak;
+        int left; // threads still to start after this one
+        void operator()(State& own) const
+        {
+            if (left > 0 && !(own.planned && own.next >= own.bands))
+                if (const std::shared_ptr<State> held = weak.lock())
+                    StartOnFreeThreads(held, 1, Chain{weak, left - 1});
+            own.Take();
+        }
+    };
+
+    std::shared_ptr<State> m_state;
+    int m_threads = 1;
+};
 
 // Runs work(first, end) over equal bands of rows, one for this thread and for each free thread
 // of the pool (a core each at most), as ParallelRows does on threads of its own; a small picture whole on this

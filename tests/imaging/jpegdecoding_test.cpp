@@ -460,22 +460,7 @@ TEST_F(JpegFiles, DamagedFilesAndFailingStreamsFail)
 
 namespace {
 
-// A file's bytes in memory for the one decoder.
-class MemoryBytes final : public JpegBytes {
-public:
-    explicit MemoryBytes(const QByteArray& bytes) : m_bytes(bytes) {}
-    qint64 Read(char* buffer, qint64 size) override
-    {
-        const qint64 n = std::min<qint64>(size, m_bytes.size() - m_at);
-        std::copy_n(m_bytes.constData() + m_at, n, buffer);
-        m_at += n;
-        return n;
-    }
-
-private:
-    const QByteArray& m_bytes;
-    qint64 m_at = 0;
-};
+using MemoryBytes = JpegMemoryBytes;
 
 struct BandsCase {
     const char* name;
@@ -740,6 +725,38 @@ INSTANTIATE_TEST_SUITE_P(
         EntropyCase{"OneScanForEachComponent", [] { return NonInterleaved(Scene(333, 251)); }, {false, false, false}},
         EntropyCase{"Cmyk", [] { return FourChannelJpeg(Scene(333, 251), JCS_CMYK); }, {false, false, false}}),
     [](const ::testing::TestParamInfo<EntropyCase>& info) { return std::string(info.param.name); });
+
+// With every thread of the pool busy, this thread decodes every chunk alone, in the order
+// the chunks need: the same pixels.
+TEST(EntropyJpeg, DecodesAloneWhenThePoolIsBusy)
+{
+    const QByteArray bytes = QtJpeg(Grain(640, 480), 92, false);
+    const SizeChooser chooser = ScaleOf(4);
+    MemoryBytes memory(bytes);
+    QImage one;
+    ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
+
+    QThreadPool* pool = PicturePool();
+    QSemaphore release, started;
+    const int busy = pool->maxThreadCount() - pool->activeThreadCount();
+    for (int i = 0; i < busy; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(busy);
+    QImage pieces;
+    const JpegOutcome outcome = DecodeJpegScaled(bytes, chooser, &pieces, 6);
+    QImage unasked = Pattern(5, 4);
+    const JpegOutcome unaskedOutcome = DecodeJpegScaled(bytes, chooser, &unasked);
+    release.release(busy);
+    pool->waitForDone();
+    ASSERT_EQ(outcome, JpegOutcome::Decoded);
+    EXPECT_TRUE(pieces == one);
+    // Unasked, a busy pool leaves the file to libjpeg.
+    EXPECT_EQ(unaskedOutcome, JpegOutcome::Unsupported);
+    EXPECT_EQ(unasked.size(), QSize(5, 4));
+}
 
 // A file of a few hundred kilobytes read through the picture at a reduced size: the pixels
 // the one decoder gives, however the pool's threads share the work (or leave it to libjpeg).
