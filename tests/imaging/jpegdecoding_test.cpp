@@ -542,14 +542,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BandsCase{"Tall", QSize(353, 2999), 2, 2}),
     [](const ::testing::TestParamInfo<BandsCase>& info) { return std::string(info.param.name); });
 
-// With every thread of the pool busy, this thread decodes the bands alone: the same pixels.
-TEST(BandedJpeg, DecodesAloneWhenThePoolIsBusy)
-{
-    const QByteArray bytes = jpegtest::SampledJpeg(Scene(1203, 877), 2, 2);
-    MemoryBytes memory(bytes);
-    QImage whole;
-    ASSERT_EQ(DecodeJpeg(memory, nullptr, &whole), JpegOutcome::Decoded);
+namespace {
 
+// What the work answers while every thread of the pictures' pool is busy.
+template <class Work>
+auto WhileThePoolIsBusy(Work work)
+{
     QThreadPool* pool = PicturePool();
     QSemaphore release, started;
     const int busy = pool->maxThreadCount() - pool->activeThreadCount();
@@ -559,10 +557,24 @@ TEST(BandedJpeg, DecodesAloneWhenThePoolIsBusy)
             release.acquire();
         });
     started.acquire(busy);
-    QImage banded;
-    const JpegOutcome outcome = DecodeJpegInBands(bytes, &banded);
+    const auto answer = work();
     release.release(busy);
     pool->waitForDone();
+    return answer;
+}
+
+} // namespace
+
+// With every thread of the pool busy, this thread decodes the bands alone: the same pixels.
+TEST(BandedJpeg, DecodesAloneWhenThePoolIsBusy)
+{
+    const QByteArray bytes = jpegtest::SampledJpeg(Scene(1203, 877), 2, 2);
+    MemoryBytes memory(bytes);
+    QImage whole;
+    ASSERT_EQ(DecodeJpeg(memory, nullptr, &whole), JpegOutcome::Decoded);
+
+    QImage banded;
+    const JpegOutcome outcome = WhileThePoolIsBusy([&] { return DecodeJpegInBands(bytes, &banded); });
     ASSERT_EQ(outcome, JpegOutcome::Decoded);
     EXPECT_TRUE(banded == whole);
 }
@@ -736,21 +748,12 @@ TEST(EntropyJpeg, DecodesAloneWhenThePoolIsBusy)
     QImage one;
     ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
 
-    QThreadPool* pool = PicturePool();
-    QSemaphore release, started;
-    const int busy = pool->maxThreadCount() - pool->activeThreadCount();
-    for (int i = 0; i < busy; ++i)
-        pool->start([&] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(busy);
-    QImage pieces;
-    const JpegOutcome outcome = DecodeJpegScaled(bytes, chooser, &pieces, 6);
-    QImage unasked = Pattern(5, 4);
-    const JpegOutcome unaskedOutcome = DecodeJpegScaled(bytes, chooser, &unasked);
-    release.release(busy);
-    pool->waitForDone();
+    QImage pieces, unasked = Pattern(5, 4);
+    JpegOutcome unaskedOutcome = JpegOutcome::Decoded;
+    const JpegOutcome outcome = WhileThePoolIsBusy([&] {
+        unaskedOutcome = DecodeJpegScaled(bytes, chooser, &unasked);
+        return DecodeJpegScaled(bytes, chooser, &pieces, 6);
+    });
     ASSERT_EQ(outcome, JpegOutcome::Decoded);
     EXPECT_TRUE(pieces == one);
     // Unasked, a busy pool leaves the file to libjpeg.
