@@ -25,6 +25,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include <cmath>
@@ -247,6 +248,21 @@ private:
     QByteArray m_bytes;
 };
 
+// Counts the JPEG files being read, for as long as it lives.
+class JpegReading {
+public:
+    JpegReading() { ++s_reading; }
+    ~JpegReading() { --s_reading; }
+    JpegReading(const JpegReading&) = delete;
+    JpegReading& operator=(const JpegReading&) = delete;
+
+    // Whether no other file is being read.
+    bool Alone() const { return s_reading == 1; }
+
+private:
+    static inline std::atomic<int> s_reading{0};
+};
+
 HRESULT JpegFailure(JpegOutcome outcome, const QString& picture)
 {
     if (outcome == JpegOutcome::OutOfMemory)
@@ -441,10 +457,11 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
                 return FileReadError(path);
         }
         std::optional<MappedFile> mapped;
-        if (IsJpegStart(head) && chooser && !(keyer && keyer->KeysRows())) {
+        const JpegReading reading;
+        if (IsJpegStart(head) && chooser && !(keyer && keyer->KeysRows()) && reading.Alone()) {
             // Mapped whole, its entropy data decoded on all cores at the scale; any file that
             // decoder does not take is read from the mapping by the one decoder, which says
-            // what it is.
+            // what it is. Where several files are read at once, each core has one already.
             mapped.emplace(file);
             if (!mapped->Bytes().isEmpty() && DecodeJpegScaled(mapped->Bytes(), askedOnce, pixels) == JpegOutcome::Decoded)
                 return S_OK;
