@@ -62,7 +62,7 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
                        const JpegRowsMade* rowsMade = nullptr);
 
 // A JPEG file whole in memory decoded at the reduced scale DecodeJpeg picks for the chooser,
-// its entropy data on all cores (in `chunks` pieces where given): the pixels DecodeJpeg gives.
+// its entropy data on all cores (cut into `chunks` chunks where given): the pixels DecodeJpeg gives.
 // Unsupported for a file or scale the decoder does not take and for anything out of the
 // ordinary in the data (damage, a file cut short): DecodeJpeg then says what it is.
 JpegOutcome DecodeJpegScaled(const QByteArray& bytes, const SizeChooser& chooser, QImage* pixels, int chunks = 0);

@@ -540,7 +540,7 @@ bool FindMarkers(const JpegEntropyLayout& layout, qint64* end, std::vector<qint6
     return false;
 }
 
-// One piece of the data: decoded first from a guessed start, to find where its MCUs truly
+// One chunk of the data: decoded first from a guessed start, to find where its MCUs truly
 // start, then from that start.
 struct Chunk {
     qint64 start = 0; // the byte its guessed decoding starts at

@@ -38,7 +38,7 @@ struct JpegEntropyLayout {
 };
 
 // The pixels at the layout's output size (Format_RGB32 for colour, Format_Grayscale8 for
-// grey) decoded in `chunks` pieces of the data on the pictures' pool (0: as many as suit the
+// grey) decoded in `chunks` chunks of the data on the pictures' pool (0: as many as suit the
 // data and the free threads). Null for anything out of the ordinary (a marker inside the data,
 // data that ends early or holds a code no table has, a table libjpeg would refuse, values its
 // fast paths would round differently, no memory): libjpeg then says what the file is.

@@ -662,8 +662,8 @@ SizeChooser ScaleOf(int denominator)
 
 } // namespace
 
-// A file decoded at a reduced scale with its entropy data cut into pieces on several threads
-// gives the very pixels the one decoder gives, however many pieces; files and scales it does
+// A file decoded at a reduced scale with its entropy data cut into chunks on several threads
+// gives the very pixels the one decoder gives, however many chunks; files and scales it does
 // not take are left to the one decoder.
 TEST_P(EntropyJpegTest, GivesThePixelsTheOneDecoderGives)
 {
@@ -678,17 +678,17 @@ TEST_P(EntropyJpegTest, GivesThePixelsTheOneDecoderGives)
         ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
         for (int chunks : {1, 2, 5, 16}) {
             SCOPED_TRACE(chunks);
-            QImage pieces = Pattern(5, 4);
-            const JpegOutcome outcome = DecodeJpegScaled(bytes, chooser, &pieces, chunks);
+            QImage chunked = Pattern(5, 4);
+            const JpegOutcome outcome = DecodeJpegScaled(bytes, chooser, &chunked, chunks);
             if (!c.takes[s]) {
                 EXPECT_EQ(outcome, JpegOutcome::Unsupported);
-                EXPECT_EQ(pieces.size(), QSize(5, 4));
+                EXPECT_EQ(chunked.size(), QSize(5, 4));
                 continue;
             }
             ASSERT_EQ(outcome, JpegOutcome::Decoded);
-            ASSERT_EQ(pieces.format(), one.format());
-            ASSERT_EQ(pieces.size(), one.size());
-            EXPECT_TRUE(pieces == one);
+            ASSERT_EQ(chunked.format(), one.format());
+            ASSERT_EQ(chunked.size(), one.size());
+            EXPECT_TRUE(chunked == one);
         }
     }
 }
@@ -748,14 +748,14 @@ TEST(EntropyJpeg, DecodesAloneWhenThePoolIsBusy)
     QImage one;
     ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
 
-    QImage pieces, unasked = Pattern(5, 4);
+    QImage chunked, unasked = Pattern(5, 4);
     JpegOutcome unaskedOutcome = JpegOutcome::Decoded;
     const JpegOutcome outcome = WhileThePoolIsBusy([&] {
         unaskedOutcome = DecodeJpegScaled(bytes, chooser, &unasked);
-        return DecodeJpegScaled(bytes, chooser, &pieces, 6);
+        return DecodeJpegScaled(bytes, chooser, &chunked, 6);
     });
     ASSERT_EQ(outcome, JpegOutcome::Decoded);
-    EXPECT_TRUE(pieces == one);
+    EXPECT_TRUE(chunked == one);
     // Unasked, a busy pool leaves the file to libjpeg.
     EXPECT_EQ(unaskedOutcome, JpegOutcome::Unsupported);
     EXPECT_EQ(unasked.size(), QSize(5, 4));
@@ -786,7 +786,7 @@ TEST_F(JpegFiles, ReducedLoadGivesThePixelsTheOneDecoderGives)
 }
 
 // Damaged data (a code no table has, a marker in the middle, bytes missing, bytes changed)
-// never gives other pixels than the one decoder's: the pieces either make the same picture
+// never gives other pixels than the one decoder's: the chunks either make the same picture
 // or leave the file to the one decoder, which then says what the file is.
 TEST_F(JpegFiles, DamagedEntropyDataGivesWhatTheOneDecoderGives)
 {
@@ -820,17 +820,17 @@ TEST_F(JpegFiles, DamagedEntropyDataGivesWhatTheOneDecoderGives)
         const JpegOutcome oneOutcome = DecodeJpeg(memory, &eighth, &one);
         for (int chunks : {1, 3, 8}) {
             SCOPED_TRACE(chunks);
-            QImage pieces = Pattern(5, 4);
-            const JpegOutcome outcome = DecodeJpegScaled(file.bytes, eighth, &pieces, chunks);
+            QImage chunked = Pattern(5, 4);
+            const JpegOutcome outcome = DecodeJpegScaled(file.bytes, eighth, &chunked, chunks);
             if (file.leftToTheOneDecoder) {
                 EXPECT_EQ(outcome, JpegOutcome::Unsupported);
             }
             if (outcome == JpegOutcome::Decoded) {
                 EXPECT_EQ(oneOutcome, JpegOutcome::Decoded);
-                EXPECT_TRUE(pieces == one);
+                EXPECT_TRUE(chunked == one);
             } else {
                 EXPECT_EQ(outcome, JpegOutcome::Unsupported);
-                EXPECT_EQ(pieces.size(), QSize(5, 4));
+                EXPECT_EQ(chunked.size(), QSize(5, 4));
             }
         }
         // Through the picture: what the one decoder says.
