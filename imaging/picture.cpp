@@ -33,7 +33,6 @@
 #include <optional>
 #include <vector>
 
-#include <sys/mman.h>
 
 namespace ovuImage {
 
@@ -215,36 +214,43 @@ private:
     QFile& m_file;
 };
 
-// A file's bytes mapped whole, its pages read in at once: far fewer page faults than reading
-// it into new memory. Empty where it cannot be mapped.
-class MappedFile {
+// A file's bytes read whole into memory mapped as pictures are (a huge page, or pages
+// mapped at once, kept for the next file): far fewer page faults than new heap memory. Read
+// rather than mapped: a file cut short by another program while it was mapped would end
+// this one at the first byte past its new end. Empty where the whole file cannot be read;
+// the file is then back at its start.
+class FileInMemory {
 public:
-    explicit MappedFile(QFile& file)
+    explicit FileInMemory(QFile& file)
     {
+        constexpr int kRowBytes = 4096;
         const qint64 size = file.size();
-        if (size <= 0 || size > qint64(INT_MAX) || file.handle() < 0)
+        if (size <= 0 || size > qint64(INT_MAX) - kRowBytes)
             return;
-        void* mapped = mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
-        if (mapped == MAP_FAILED)
+        m_memory = NewPixels(QSize(kRowBytes, int((size + kRowBytes - 1) / kRowBytes)), QImage::Format_Grayscale8);
+        if (m_memory.isNull() || m_memory.bytesPerLine() != kRowBytes)
             return;
-        m_address = mapped;
-        m_size = std::size_t(size);
-        m_bytes = QByteArray::fromRawData(static_cast<const char*>(mapped), int(size));
+        char* const into = reinterpret_cast<char*>(m_memory.bits());
+        qint64 read = 0;
+        while (read < size) {
+            const qint64 got = file.read(into + read, size - read);
+            if (got <= 0)
+                break;
+            read += got;
+        }
+        // A file that changed its length while it was read is read again the usual way.
+        if (read != size || !file.atEnd()) {
+            m_memory = QImage();
+            file.seek(0);
+            return;
+        }
+        m_bytes = QByteArray::fromRawData(into, int(size));
     }
-    ~MappedFile()
-    {
-        m_bytes.clear();
-        if (m_address)
-            munmap(m_address, m_size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
 
     const QByteArray& Bytes() const { return m_bytes; }
 
 private:
-    void* m_address = nullptr;
-    std::size_t m_size = 0;
+    QImage m_memory;
     QByteArray m_bytes;
 };
 
@@ -456,23 +462,23 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
             if (!file.seek(0))
                 return FileReadError(path);
         }
-        std::optional<MappedFile> mapped;
+        std::optional<FileInMemory> inMemory;
         const JpegReading reading;
         if (IsJpegStart(head) && chooser && !(keyer && keyer->KeysRows()) && reading.Alone()) {
-            // Mapped whole, its entropy data decoded on all cores at the scale; any file that
-            // decoder does not take is read from the mapping by the one decoder, which says
-            // what it is. Where several files are read at once, each core has one already.
-            mapped.emplace(file);
-            if (!mapped->Bytes().isEmpty() && DecodeJpegScaled(mapped->Bytes(), askedOnce, pixels) == JpegOutcome::Decoded)
+            // Read whole, its entropy data decoded on all cores at the scale; any file that
+            // decoder does not take is read from memory by the one decoder, which says what
+            // it is. Where several files are read at once, each core has one already.
+            inMemory.emplace(file);
+            if (!inMemory->Bytes().isEmpty() && DecodeJpegScaled(inMemory->Bytes(), askedOnce, pixels) == JpegOutcome::Decoded)
                 return S_OK;
             chooser = &askedOnce;
         }
         if (IsJpegStart(head)) {
             FileBytes fromFile(file);
-            std::optional<JpegMemoryBytes> fromMapping;
-            if (mapped && !mapped->Bytes().isEmpty())
-                fromMapping.emplace(mapped->Bytes());
-            JpegBytes& bytes = fromMapping ? static_cast<JpegBytes&>(*fromMapping) : fromFile;
+            std::optional<JpegMemoryBytes> fromMemory;
+            if (inMemory && !inMemory->Bytes().isEmpty())
+                fromMemory.emplace(inMemory->Bytes());
+            JpegBytes& bytes = fromMemory ? static_cast<JpegBytes&>(*fromMemory) : fromFile;
             std::optional<RowsKeyedAsMade> keying;
             QImage keyedMatte;
             // Thrown out of the decoder when the picture is not wanted at its size.
