@@ -748,24 +748,16 @@ private:
     uint32_t m_predictors[3] = {};
 };
 
-// Decodes at most one picture at a time on all cores: where several are read at once, each
-// core is busy already and libjpeg decodes each in one pass.
-std::atomic<int> g_decoding{0};
-
 } // namespace
 
 QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
 {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    struct Decoding {
-        Decoding() { ++g_decoding; }
-        ~Decoding() { --g_decoding; }
-    } decoding;
     // Unasked, a picture that cannot have three threads (of the pool's, or a core each) is
     // left to libjpeg, which decodes it in one pass, in less time than two passes take here.
     QThreadPool* pool = PicturePool();
     if (chunkCount <= 0 &&
-        (g_decoding > 1 || std::min(cores, 1 + pool->maxThreadCount() - pool->activeThreadCount()) < 3 ||
+        (std::min(cores, 1 + pool->maxThreadCount() - pool->activeThreadCount()) < 3 ||
          layout.size < 3 * kChunkBytes))
         return {};
     try {

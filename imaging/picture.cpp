@@ -33,7 +33,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace ovuImage {
 
 namespace {
