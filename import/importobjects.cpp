@@ -74,9 +74,9 @@ CObjectID Job::AddSubject(const CObjectID& folder)
     return GetDocument().AddItemWithValues(folder, CStringW(), CDetailsValues());
 }
 
-QList<CObjectID> Job::AddSubjects(const QList<NewItem>& subjects)
+std::function<QList<CObjectID>()> Job::AddSubjects(const QList<NewItem>& subjects)
 {
-    return GetDocument().AddItemsWithValues(subjects);
+    return GetDocument().AddItemsWithValuesAhead(subjects);
 }
 
 CObjectID Job::AddImageFile(const QString& path, const QString& name, const QImage& image, const QString& hash,

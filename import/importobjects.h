@@ -15,6 +15,8 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <functional>
+
 struct NewItem;
 
 class QImage;
@@ -33,8 +35,9 @@ public:
     // In the default family set; no home folder when the folder is empty.
     CObjectID AddFamily(const QString& name, const CObjectID& folder);
     CObjectID AddSubject(const CObjectID& folder);
-    // Many subjects at once, their ids in the same order.
-    QList<CObjectID> AddSubjects(const QList<NewItem>& subjects);
+    // Many subjects at once; the answer, called later, gives their ids in the same order.
+    // In a transaction of an SQL job the server writes them while the caller goes on.
+    std::function<QList<CObjectID>()> AddSubjects(const QList<NewItem>& subjects);
     // An individual image of the file, its (reduced) picture as thumbnail; no folder when
     // the folder is empty.
     CObjectID AddImageFile(const QString& path, const QString& name, const QImage& image, const QString& hash,

@@ -607,12 +607,17 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
     QList<NewItem> newItems;
     std::vector<Waiting> waiting;
     QSet<QString> waitingIdentities;
-    const auto addWaiting = [&] {
-        if (waiting.empty())
+    // The batch the server is writing while the next is made: its subjects are taken up
+    // once it is written.
+    std::function<QList<CObjectID>()> sentIds;
+    std::vector<Waiting> sent;
+    QSet<QString> sentIdentities;
+    const auto takeSent = [&] {
+        if (!sentIds)
             return;
-        const QList<CObjectID> added = job->AddSubjects(newItems);
-        for (std::size_t i = 0; i < waiting.size(); ++i) {
-            const Waiting& w = waiting[i];
+        const QList<CObjectID> added = std::exchange(sentIds, nullptr)();
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const Waiting& w = sent[i];
             const CObjectID subject = added.value(int(i));
             if (subject.IsEmpty())
                 continue;
@@ -630,9 +635,27 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             if (!w.extraFolder.IsEmpty())
                 proxy->AddToFolder(w.extraFolder);
         }
+        sent.clear();
+        sentIdentities.clear();
+    };
+    // Sends the waiting subjects, then takes up the batch sent before: the server has the
+    // next batch to write while the one before is taken up and the next rows are made.
+    const auto sendWaiting = [&] {
+        if (waiting.empty())
+            return;
+        std::function<QList<CObjectID>()> ids = job->AddSubjects(newItems);
+        takeSent();
+        sentIds = std::move(ids);
+        sent = std::move(waiting);
+        sentIdentities = std::move(waitingIdentities);
         newItems.clear();
         waiting.clear();
         waitingIdentities.clear();
+    };
+    // Every new subject sent and taken up: a row that is not a new subject may name one.
+    const auto addWaiting = [&] {
+        sendWaiting();
+        takeSent();
     };
     // The rows are read on a worker while the rows before them are being stored.
     WorkAhead<SubjectRowRead> reader(kReadAhead, model.rowCount(),
@@ -655,6 +678,7 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         const bool extraFolder = read.extraFolder;
         const QString& identity = read.identity;
         const bool isNewSubject = HasObject(data) && !waitingIdentities.contains(identity) &&
+                                  !sentIdentities.contains(identity) &&
                                   plan.subjectIds.value(identity).IsEmpty() &&
                                   (data.key.isEmpty() || plan.subjectsByKeyValue.isEmpty() ||
                                    plan.subjectsByKeyValue.value(data.key.toCaseFolded()).isEmpty());
@@ -669,7 +693,7 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             firstRowOf.insert(identity, row);
             ++m_tally.subjectsAdded;
             if (newItems.size() >= waitingBatch) {
-                addWaiting();
+                sendWaiting();
                 waitingBatch = std::min(waitingBatch * 2, kWaitingAtMost);
             }
             continue;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -154,6 +155,13 @@ public:
     // Runs the statement as Query, after the statements sent ahead and like them, when
     // nothing is read from its answer (a savepoint released).
     void QueryAhead(const CStringA& sql);
+    // Runs the work on the worker, after the statements sent ahead and like them (its
+    // statements run there at once); at once where nothing is sent ahead. True when it was
+    // sent ahead.
+    bool RunAhead(std::function<void()> work);
+    // Waits for the statements sent ahead and raises a failure of theirs, as the next use of
+    // the connection would.
+    void SettleAhead();
 
 #define SERVER_OP(ret, name, params, qualifiers) ret name params qualifiers override;
 #include "sql/server.def"
@@ -186,6 +194,12 @@ public:
 private:
     MySql* m_mysql;
 };
+
+// Work run on the worker of a connection sending ahead (MySql::RunAhead), at once on any
+// other connection; true when it was sent ahead.
+bool RunAhead(Server& connection, std::function<void()> work);
+// MySql::SettleAhead on a MySQL connection; nothing on any other.
+void SettleAhead(Server& connection);
 
 // Told on the thread of a connection whose statement raised because its session or server is
 // gone, with the failure about to be raised (the connection layer notes the loss of the

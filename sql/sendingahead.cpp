@@ -61,6 +61,38 @@ void MySql::QueryAhead(const CStringA& sql)
     s.ahead->Give([this, sql] { Query(sql); });
 }
 
+bool MySql::RunAhead(std::function<void()> work)
+{
+    Session& s = *m_session;
+    if (!s.ahead || s.ahead->OnWorker()) {
+        work();
+        return false;
+    }
+    if (s.ahead->HasFailure())
+        s.Settle();
+    s.ahead->Give(std::move(work));
+    return true;
+}
+
+void MySql::SettleAhead()
+{
+    m_session->Settle();
+}
+
+bool RunAhead(Server& connection, std::function<void()> work)
+{
+    if (auto* mysql = dynamic_cast<MySql*>(&connection))
+        return mysql->RunAhead(std::move(work));
+    work();
+    return false;
+}
+
+void SettleAhead(Server& connection)
+{
+    if (auto* mysql = dynamic_cast<MySql*>(&connection))
+        mysql->SettleAhead();
+}
+
 SendingAhead::SendingAhead(Server& connection) : m_mysql(dynamic_cast<MySql*>(&connection))
 {
     if (m_mysql)

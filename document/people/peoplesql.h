@@ -26,6 +26,7 @@
 #include <QList>
 #include <QSharedPointer>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -88,6 +89,12 @@ public:
 private:
     // A new subject in the caches, with the events of its adding.
     void NoteNewItem(CSubjectRecord stored, const CObjectID& folder);
+    // New subjects added in batches: made ready here, sent (on any thread the connection
+    // runs its statements on), then noted in the caches here.
+    struct NewSubjects;
+    std::shared_ptr<NewSubjects> MakeNewSubjects(const QList<NewItem>& items);
+    void SendNewSubjects(NewSubjects& made);
+    QList<CObjectID> NoteNewSubjects(NewSubjects& made);
     struct SubjectCache;
     struct FamilyCache;
     struct FolderCache;

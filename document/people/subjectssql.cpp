@@ -10,11 +10,15 @@
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "platform/variant.h"
+#include "sql/mysql.h"
 #include "sql/rowbatch.h"
 #include "sql/statementcache.h"
 #include "sql/transaction.h"
 
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -218,16 +222,26 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     return id;
 }
 
-QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
-{
-    if (items.isEmpty())
-        return {};
-    const CDetailsFields& fields = FieldSets().ItemFields;
-    std::vector<CSubjectRecord> records(std::size_t(items.size()));
+// New subjects made ready for the server: their records and rows, made before any is sent.
+struct CPeopleSql::NewSubjects {
+    QList<NewItem> items;
+    std::vector<CSubjectRecord> records;
     std::vector<NewRow> rows;
     std::vector<CFieldStorageSplit> splits;
-    rows.reserve(records.size());
-    splits.reserve(records.size());
+    std::vector<sql::Params> subjectRows;
+    std::optional<NewObjectsDetails> details;
+    std::vector<CStringW> ids; // as the server gave them
+};
+
+std::shared_ptr<CPeopleSql::NewSubjects> CPeopleSql::MakeNewSubjects(const QList<NewItem>& items)
+{
+    auto made = std::make_shared<NewSubjects>();
+    made->items = items;
+    const CDetailsFields& fields = FieldSets().ItemFields;
+    std::vector<CSubjectRecord>& records = made->records;
+    records.resize(std::size_t(items.size()));
+    made->rows.reserve(records.size());
+    made->splits.reserve(records.size());
     // Made together, as one statement adds them: their global ids at once and one stamp.
     std::vector<CStringA> gids = NewObjectGids(records.size());
     std::vector<CStringW> keys = MakeRandomKeys(records.size());
@@ -240,57 +254,104 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
         record.Key = std::move(keys[std::size_t(i)]);
         record.Label = items[i].Label;
         record.Values = items[i].Values;
-        rows.push_back(NewRowFor(record));
-        splits.emplace_back(fields, record.Values, false);
+        made->rows.push_back(NewRowFor(record));
+        made->splits.emplace_back(fields, record.Values, false);
     }
 
-    // Their rows are made before the transaction begins, while the server may still write
-    // the rows sent before; the transaction only sends them. Rows of each table go as
-    // multi-row inserts: a few round trips for a thousand subjects. The ids come back by the
-    // subjects' global ids, never counted on.
-    std::vector<sql::Params> subjectRows;
-    subjectRows.reserve(records.size());
+    // Their rows are made before any is sent, while the server may still write the rows
+    // sent before. Rows of each table go as multi-row inserts: a few round trips for a
+    // thousand subjects. The ids come back by the subjects' global ids, never counted on.
+    made->subjectRows.reserve(records.size());
     std::vector<const CFieldStorageSplit*> splitsOfRows;
     splitsOfRows.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        subjectRows.push_back({sql::Value(rows[i].gid), sql::Value(rows[i].key), sql::JobValue(JobId()),
-                               sql::IdValue(items[int(i)].Folder), StampTime(rows[i].stamp), StampCreator(rows[i].stamp)});
-        splitsOfRows.push_back(&splits[i]);
+        const NewRow& row = made->rows[i];
+        made->subjectRows.push_back({sql::Value(row.gid), sql::Value(row.key), sql::JobValue(JobId()),
+                                     sql::IdValue(items[int(i)].Folder), StampTime(row.stamp), StampCreator(row.stamp)});
+        splitsOfRows.push_back(&made->splits[i]);
     }
-    sql::StatementCache& statements = m_context.Statements();
-    const NewObjectsDetails details(*statements.GetConnection(), kSubjectText.kind, splitsOfRows, true);
-    std::vector<CStringW> ids;
-    sql::InTransaction(m_context.Connection(), [&] {
-        sql::RowBatch subjects(statements, kInsertSubject);
-        subjects.ReadIdsBy(kSelectInsertedSubjects, 0);
-        for (const sql::Params& row : subjectRows)
-            subjects.Add(row);
-        subjects.Flush();
-        ids.assign(records.size(), CStringW());
-        sql::RowBatch labels(statements, kInsertLabel);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            ids[i] = subjects.GetId(i);
-            if (ids[i].empty())
-                throw std::runtime_error("a subject added was not found again by its global id");
-            if (!records[i].Label.empty())
-                labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(records[i].Label)});
-        }
-        details.Insert(statements, ids);
-        labels.Flush();
-    });
+    made->details.emplace(*m_context.Statements().GetConnection(), kSubjectText.kind, splitsOfRows, true);
+    return made;
+}
 
+void CPeopleSql::SendNewSubjects(NewSubjects& made)
+{
+    sql::StatementCache& statements = m_context.Statements();
+    sql::RowBatch subjects(statements, kInsertSubject);
+    subjects.ReadIdsBy(kSelectInsertedSubjects, 0);
+    for (const sql::Params& row : made.subjectRows)
+        subjects.Add(row);
+    subjects.Flush();
+    std::vector<CStringW> ids(made.records.size());
+    sql::RowBatch labels(statements, kInsertLabel);
+    for (std::size_t i = 0; i < made.records.size(); ++i) {
+        ids[i] = subjects.GetId(i);
+        if (ids[i].empty())
+            throw std::runtime_error("a subject added was not found again by its global id");
+        if (!made.records[i].Label.empty())
+            labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(made.records[i].Label)});
+    }
+    made.details->Insert(statements, ids);
+    labels.Flush();
+    made.ids = std::move(ids);
+}
+
+QList<CObjectID> CPeopleSql::NoteNewSubjects(NewSubjects& made)
+{
     QList<CObjectID> added;
-    added.reserve(items.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        CSubjectRecord& stored = records[i];
-        stored.Id = CObjectID(ids[i]);
-        stored.Key = std::move(rows[i].key);
-        stored.Gid = std::move(rows[i].gid);
-        stored.Created = rows[i].stamp;
+    added.reserve(made.items.size());
+    for (std::size_t i = 0; i < made.records.size(); ++i) {
+        CSubjectRecord& stored = made.records[i];
+        stored.Id = CObjectID(made.ids[i]);
+        stored.Key = std::move(made.rows[i].key);
+        stored.Gid = std::move(made.rows[i].gid);
+        stored.Created = made.rows[i].stamp;
         added.append(stored.Id);
-        NoteNewItem(std::move(stored), items[int(i)].Folder);
+        NoteNewItem(std::move(stored), made.items[int(i)].Folder);
     }
     return added;
+}
+
+QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
+{
+    if (items.isEmpty())
+        return {};
+    const std::shared_ptr<NewSubjects> made = MakeNewSubjects(items);
+    sql::InTransaction(m_context.Connection(), [&] { SendNewSubjects(*made); });
+    return NoteNewSubjects(*made);
+}
+
+std::function<QList<CObjectID>()> CPeopleSql::AddItemsWithValuesAhead(const QList<NewItem>& items)
+{
+    sql::Server& connection = m_context.Connection();
+    // Outside a transaction the subjects go in one of their own, at once.
+    if (items.isEmpty() || sql::Transaction::Depth(connection) == 0)
+        return [ids = AddItemsWithValues(items)] { return ids; };
+    const std::shared_ptr<NewSubjects> made = MakeNewSubjects(items);
+    // The rows are sent on the connection's worker; the caller's transaction takes them
+    // back with all its work when any fails. Only what the server answers is written there:
+    // the subjects are noted here, on the caller's thread, when the caller asks.
+    auto sent = std::make_shared<std::promise<void>>();
+    std::future<void> done = sent->get_future();
+    sql::RunAhead(connection, [this, made, sent] {
+        try {
+            SendNewSubjects(*made);
+        } catch (...) {
+            sent->set_exception(std::current_exception());
+            throw;
+        }
+        sent->set_value();
+    });
+    return [this, made, done = done.share(), &connection]() mutable {
+        try {
+            done.get();
+        } catch (const std::future_error&) {
+            // Never run: a statement sent before failed; its failure is the one to raise.
+            sql::SettleAhead(connection);
+            throw;
+        }
+        return NoteNewSubjects(*made);
+    };
 }
 
 void CPeopleSql::NoteNewItem(CSubjectRecord record, const CObjectID& folder)

@@ -47,6 +47,12 @@ QList<CObjectID> CPeopleWkz::AddItemsWithValues(const QList<NewItem>& items)
     return ids;
 }
 
+std::function<QList<CObjectID>()> CPeopleWkz::AddItemsWithValuesAhead(const QList<NewItem>& items)
+{
+    // Nothing here waits for a server: the subjects are added now.
+    return [ids = AddItemsWithValues(items)] { return ids; };
+}
+
 CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
 {
     const CSubjectRecord added = NewRecord(record, items);

@@ -77,6 +77,19 @@ protected:
         return mapping;
     }
 
+    // A text of subjects with a header First,Last,ID, mapped as the wizard would: subjects
+    // found by their ID.
+    std::unique_ptr<ImportFileModel> FirstLastIdModel(const QString& text)
+    {
+        auto model = ModelOf(text);
+        model->fileModel()->setHasHeader(true);
+        model->setMapping(0, Field(M::SubjectData, SubjectField("First")));
+        model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
+        model->setMapping(2, Field(M::SubjectData, SubjectField("ID")));
+        model->setUniqueColumn(3, 2);
+        return model;
+    }
+
     // The sample's columns mapped as the wizard would: subjects found by their ID.
     std::unique_ptr<ImportFileModel> SampleModel(const char* text = kSample)
     {
@@ -436,12 +449,7 @@ TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOf
     QString text = QStringLiteral("First,Last,ID\n");
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
-    auto model = ModelOf(text);
-    model->fileModel()->setHasHeader(true);
-    model->setMapping(0, Field(M::SubjectData, SubjectField("First")));
-    model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
-    model->setMapping(2, Field(M::SubjectData, SubjectField("ID")));
-    model->setUniqueColumn(3, 2);
+    auto model = FirstLastIdModel(text);
 
     DatabaseManager manager(&Document());
     ImportFile import(m_settings, manager);
@@ -464,6 +472,30 @@ TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOf
     sql::Value count;
     extras->GetColumn(0, count);
     EXPECT_EQ(count.ToInt(), 0);
+}
+
+// New subjects go to an SQL job's server in batches while the next rows are read: a row
+// naming a subject of a batch still being written is merged into it, never added again.
+TEST_P(ImportSteps, ARowNamingASubjectOfABatchStillBeingWrittenIsMergedIntoIt)
+{
+    QString text = QStringLiteral("First,Last,ID\n");
+    for (int i = 0; i < 600; ++i)
+        text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
+    text += QStringLiteral("Again,Again,S3\n");
+    for (int i = 600; i < 700; ++i)
+        text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
+    auto model = FirstLastIdModel(text);
+    Import(*model, UpdateNonBlank);
+
+    EXPECT_TRUE(m_summary.contains(QStringLiteral("Subjects: 700 added, 0 updated, 0 left as they were, "
+                                                  "1 merged into an earlier row")))
+        << m_summary.toStdString();
+    EXPECT_TRUE(m_summary.contains(QStringLiteral("Row 601 (id S3): merged into row 4"))) << m_summary.toStdString();
+    EXPECT_EQ(Document().GetItems().size(), 700);
+    EXPECT_EQ(VariantToQString(Document().GetItemDetailValue(SubjectWithId(QStringLiteral("S3")), SubjectField("First"))),
+              QStringLiteral("F3"));
+    m_job->Reopen();
+    EXPECT_EQ(Document().GetItems().size(), 700);
 }
 
 TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
