@@ -435,43 +435,47 @@ INSTANTIATE_TEST_SUITE_P(Stores, ImportRunAgain, ::testing::Values(storetest::kJ
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The details of many subjects go to the server while the next subjects are read and made;
-// the server refuses one of those statements in the middle. The import stops there with
-// the server's refusal in words, and the job keeps nothing of it: no subject, no value, and
-// none of the statements sent after the refused one.
+// the server refuses one of those statements, in a batch in the middle or in the last one
+// (after which no further batch is sent). The import stops with the server's refusal in
+// words, and the job keeps nothing of it: no subject, no value, and none of the
+// statements sent after the refused one.
 TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOfTheImport)
 {
     if (!m_job->IsSql())
         GTEST_SKIP() << "a job file stores its values as the rows are read";
     sqltest::TestDatabase& db = m_job->Database();
-    db.Exec("CREATE TRIGGER refuse_one_value BEFORE INSERT ON SubjectExtras FOR EACH ROW "
-            "IF NEW.TextValue = 'S2900' THEN "
-            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'this value is refused'; END IF");
     QString text = QStringLiteral("First,Last,ID\n");
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
     auto model = FirstLastIdModel(text);
 
-    DatabaseManager manager(&Document());
-    ImportFile import(m_settings, manager);
-    QString words;
-    try {
-        import.runImport(QString(), *model, KeepExisting);
-        ADD_FAILURE() << "the refused value went unnoticed";
-    } catch (const ExplainedError& error) {
-        words = error.UserText();
+    for (const char* refused : {"S2900", "S4999"}) {
+        SCOPED_TRACE(refused);
+        db.Exec(CStringA("CREATE TRIGGER refuse_one_value BEFORE INSERT ON SubjectExtras FOR EACH ROW "
+                         "IF NEW.TextValue = '") +
+                refused + "' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'this value is refused'; END IF");
+        DatabaseManager manager(&Document());
+        ImportFile import(m_settings, manager);
+        QString words;
+        try {
+            import.runImport(QString(), *model, KeepExisting);
+            ADD_FAILURE() << "the refused value went unnoticed";
+        } catch (const ExplainedError& error) {
+            words = error.UserText();
+        }
+        db.Exec("DROP TRIGGER refuse_one_value");
+        EXPECT_EQ(words, QStringLiteral("The job database could not carry out the operation, so what it was to "
+                                        "change was not saved. The database's answer is under Details."));
+        EXPECT_EQ(import.tally().subjectsAdded, 0);
+        EXPECT_TRUE(Document().GetItems().isEmpty());
+        m_job->Reopen();
+        EXPECT_TRUE(Document().GetItems().isEmpty());
+        std::unique_ptr<sql::Result> extras = db.Admin().Query("SELECT COUNT(*) FROM SubjectExtras");
+        ASSERT_TRUE(extras && extras->Next());
+        sql::Value count;
+        extras->GetColumn(0, count);
+        EXPECT_EQ(count.ToInt(), 0);
     }
-    db.Exec("DROP TRIGGER refuse_one_value");
-    EXPECT_EQ(words, QStringLiteral("The job database could not carry out the operation, so what it was to change "
-                                    "was not saved. The database's answer is under Details."));
-    EXPECT_EQ(import.tally().subjectsAdded, 0);
-    EXPECT_TRUE(Document().GetItems().isEmpty());
-    m_job->Reopen();
-    EXPECT_TRUE(Document().GetItems().isEmpty());
-    std::unique_ptr<sql::Result> extras = db.Admin().Query("SELECT COUNT(*) FROM SubjectExtras");
-    ASSERT_TRUE(extras && extras->Next());
-    sql::Value count;
-    extras->GetColumn(0, count);
-    EXPECT_EQ(count.ToInt(), 0);
 }
 
 // New subjects go to an SQL job's server in batches while the next rows are read: a row
