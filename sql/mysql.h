@@ -162,6 +162,9 @@ public:
     // Waits for the statements sent ahead and raises a failure of theirs, as the next use of
     // the connection would.
     void SettleAhead();
+    // The same while work given to RunAhead is still to run; nothing otherwise, so that
+    // statements sent ahead go on running while the next are made.
+    void SettleRunAhead();
 
 #define SERVER_OP(ret, name, params, qualifiers) ret name params qualifiers override;
 #include "sql/server.def"
@@ -200,6 +203,8 @@ private:
 bool RunAhead(Server& connection, std::function<void()> work);
 // MySql::SettleAhead on a MySQL connection; nothing on any other.
 void SettleAhead(Server& connection);
+// MySql::SettleRunAhead on a MySQL connection; nothing on any other.
+void SettleRunAhead(Server& connection);
 
 // Told on the thread of a connection whose statement raised because its session or server is
 // gone, with the failure about to be raised (the connection layer notes the loss of the

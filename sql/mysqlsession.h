@@ -97,6 +97,8 @@ struct MySql::Session {
     // While statements are sent ahead (SendingAhead); nested begins counted.
     std::unique_ptr<WorkAhead<>> ahead;
     int aheadDepth = 0;
+    // Work given to RunAhead and not yet done: it may use the connection's statement cache.
+    std::atomic<int> runAheadLeft{0};
 
     // Before the session is used by its owning thread: the statements sent ahead have run.
     void WaitAhead()

@@ -70,13 +70,26 @@ bool MySql::RunAhead(std::function<void()> work)
     }
     if (s.ahead->HasFailure())
         s.Settle();
-    s.ahead->Give(std::move(work));
+    ++s.runAheadLeft;
+    s.ahead->Give([&s, work = std::move(work)] {
+        struct Done {
+            std::atomic<int>& left;
+            ~Done() { --left; }
+        } done{s.runAheadLeft};
+        work();
+    });
     return true;
 }
 
 void MySql::SettleAhead()
 {
     m_session->Settle();
+}
+
+void MySql::SettleRunAhead()
+{
+    if (m_session->runAheadLeft > 0)
+        m_session->Settle();
 }
 
 bool RunAhead(Server& connection, std::function<void()> work)
@@ -91,6 +104,12 @@ void SettleAhead(Server& connection)
 {
     if (auto* mysql = dynamic_cast<MySql*>(&connection))
         mysql->SettleAhead();
+}
+
+void SettleRunAhead(Server& connection)
+{
+    if (auto* mysql = dynamic_cast<MySql*>(&connection))
+        mysql->SettleRunAhead();
 }
 
 SendingAhead::SendingAhead(Server& connection) : m_mysql(dynamic_cast<MySql*>(&connection))

@@ -44,9 +44,9 @@ StatementCache::~StatementCache()
 
 std::shared_ptr<PreparedStmt> StatementCache::Prepare(const CStringA& sql, int paramCount)
 {
-    // Work sent ahead may use the cache on the connection's worker: any other thread waits
-    // for it first, as every use of the connection does.
-    SettleAhead(*m_connection);
+    // Work given to RunAhead may use the cache on the connection's worker: any other thread
+    // waits for it first. Statements merely sent ahead leave the cache alone and go on.
+    SettleRunAhead(*m_connection);
     const qint64 now = TickCountMs();
     auto found = m_entries.find(sql);
     if (found != m_entries.end()) {
@@ -86,7 +86,7 @@ void StatementCache::EvictOne(qint64 now)
 
 CStringW StatementCache::GetLastInsertId()
 {
-    SettleAhead(*m_connection);
+    SettleRunAhead(*m_connection);
     const std::uint64_t id = m_connection->GetLastInsertId();
     if (id == 0)
         return CStringW();

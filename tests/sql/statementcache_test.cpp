@@ -3,9 +3,14 @@
 #include "platform/clock.h"
 #include "sqltest/testdatabase.h"
 
+#include "sql/mysql.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 using sql::StatementCache;
 
@@ -186,4 +191,45 @@ TEST(StatementCacheOnMySql, StatementsOfALostSessionArePreparedAgain)
     sql::Value second;
     result->GetColumn(1, &second);
     EXPECT_EQ(second.ToInt(), 2);
+}
+
+// Rows sent ahead run on the connection's worker while the next are made: taking a statement
+// the cache holds does not wait for them.
+TEST(StatementCacheOnMySql, ACachedStatementIsTakenWhileStatementsSentAheadStillRun)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    sqltest::TestDatabase db("cacheahead");
+    std::shared_ptr<sql::MySql> connection = db.Connect();
+    ASSERT_TRUE(connection);
+    StatementCache cache(connection);
+    const auto cached = cache.Prepare("SELECT ?:1");
+    const auto slow = cache.Prepare("DO SLEEP(?:1)");
+    sql::SendingAhead ahead(*connection);
+    slow->ExecuteAhead({sql::Value(2)});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cache.Prepare("SELECT ?:1"), cached);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ahead.Finish();
+}
+
+// Work run ahead may use the cache on the worker: the owning thread's next use of the cache
+// waits until that work is done.
+TEST(StatementCacheOnMySql, TheCacheWaitsForWorkRunAheadThatMayUseIt)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    sqltest::TestDatabase db("cacherunahead");
+    std::shared_ptr<sql::MySql> connection = db.Connect();
+    ASSERT_TRUE(connection);
+    StatementCache cache(connection);
+    const auto cached = cache.Prepare("SELECT ?:1");
+    sql::SendingAhead ahead(*connection);
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(sql::RunAhead(*connection, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cache.Prepare("SELECT ?:2");
+        done = true;
+    }));
+    EXPECT_EQ(cache.Prepare("SELECT ?:1"), cached);
+    EXPECT_TRUE(done);
+    ahead.Finish();
 }
