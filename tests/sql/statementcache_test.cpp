@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -170,19 +171,31 @@ TEST_F(StatementCacheTest, LastInsertIdIsTextAndEmptyForZero)
     EXPECT_EQ(m_cache.GetLastInsertId(), CStringW(u"5000000000"));
 }
 
-TEST(StatementCacheOnMySql, StatementsOfALostSessionArePreparedAgain)
+// A cache of a connection to a database of the private server.
+class StatementCacheOnMySql : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLMAR_REQUIRE_MYSQL();
+        m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("cache"));
+        m_connection = m_db->Connect();
+        ASSERT_TRUE(m_connection);
+        m_cache = std::make_unique<StatementCache>(m_connection);
+    }
+
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+    std::shared_ptr<sql::MySql> m_connection;
+    std::unique_ptr<StatementCache> m_cache;
+};
+
+TEST_F(StatementCacheOnMySql, StatementsOfALostSessionArePreparedAgain)
 {
-    QUILLMAR_REQUIRE_MYSQL();
-    sqltest::TestDatabase db("cache");
-    std::shared_ptr<sql::MySql> connection = db.Connect();
-    ASSERT_TRUE(connection);
-    StatementCache cache(connection);
-    const auto before = cache.Prepare("SELECT ?:2");
-    db.Exec("KILL CONNECTION " + std::to_string(connection->GetThreadId()));
+    const auto before = m_cache->Prepare("SELECT ?:2");
+    m_db->Exec("KILL CONNECTION " + std::to_string(m_connection->GetThreadId()));
     before->Bind(0, sql::Value(1));
     EXPECT_THROW(before->Execute(), sql::MySql::Error);
 
-    const auto after = cache.Prepare("SELECT ?:2");
+    const auto after = m_cache->Prepare("SELECT ?:2");
     EXPECT_NE(after, before);
     after->Bind(0, sql::Value(1));
     after->Bind(1, sql::Value(2));
@@ -195,41 +208,31 @@ TEST(StatementCacheOnMySql, StatementsOfALostSessionArePreparedAgain)
 
 // Rows sent ahead run on the connection's worker while the next are made: taking a statement
 // the cache holds does not wait for them.
-TEST(StatementCacheOnMySql, ACachedStatementIsTakenWhileStatementsSentAheadStillRun)
+TEST_F(StatementCacheOnMySql, ACachedStatementIsTakenWhileStatementsSentAheadStillRun)
 {
-    QUILLMAR_REQUIRE_MYSQL();
-    sqltest::TestDatabase db("cacheahead");
-    std::shared_ptr<sql::MySql> connection = db.Connect();
-    ASSERT_TRUE(connection);
-    StatementCache cache(connection);
-    const auto cached = cache.Prepare("SELECT ?:1");
-    const auto slow = cache.Prepare("DO SLEEP(?:1)");
-    sql::SendingAhead ahead(*connection);
+    const auto cached = m_cache->Prepare("SELECT ?:1");
+    const auto slow = m_cache->Prepare("DO SLEEP(?:1)");
+    sql::SendingAhead ahead(*m_connection);
     slow->ExecuteAhead({sql::Value(2)});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(cache.Prepare("SELECT ?:1"), cached);
+    EXPECT_EQ(m_cache->Prepare("SELECT ?:1"), cached);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ahead.Finish();
 }
 
 // Work run ahead may use the cache on the worker: the owning thread's next use of the cache
 // waits until that work is done.
-TEST(StatementCacheOnMySql, TheCacheWaitsForWorkRunAheadThatMayUseIt)
+TEST_F(StatementCacheOnMySql, TheCacheWaitsForWorkRunAheadThatMayUseIt)
 {
-    QUILLMAR_REQUIRE_MYSQL();
-    sqltest::TestDatabase db("cacherunahead");
-    std::shared_ptr<sql::MySql> connection = db.Connect();
-    ASSERT_TRUE(connection);
-    StatementCache cache(connection);
-    const auto cached = cache.Prepare("SELECT ?:1");
-    sql::SendingAhead ahead(*connection);
+    const auto cached = m_cache->Prepare("SELECT ?:1");
+    sql::SendingAhead ahead(*m_connection);
     std::atomic<bool> done{false};
-    ASSERT_TRUE(sql::RunAhead(*connection, [&] {
+    ASSERT_TRUE(sql::RunAhead(*m_connection, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        cache.Prepare("SELECT ?:2");
+        m_cache->Prepare("SELECT ?:2");
         done = true;
     }));
-    EXPECT_EQ(cache.Prepare("SELECT ?:1"), cached);
+    EXPECT_EQ(m_cache->Prepare("SELECT ?:1"), cached);
     EXPECT_TRUE(done);
     ahead.Finish();
 }
