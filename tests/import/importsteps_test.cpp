@@ -8,6 +8,7 @@
 #include "foundation/explainederror.h"
 #include "platform/oledatetime.h"
 #include "platform/widetext.h"
+#include "sql/mysql.h"
 #include "sql/sql.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +480,60 @@ TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOf
         extras->GetColumn(0, count);
         EXPECT_EQ(count.ToInt(), 0);
     }
+}
+
+// The session lost while the server writes a batch of new subjects: the import stops, and
+// the loss is told as any statement's lost session is (the program then connects again).
+TEST_P(ImportSteps, ASessionLostWhileABatchIsWrittenIsToldAsLost)
+{
+    if (!m_job->IsSql())
+        GTEST_SKIP() << "a job file has no session to lose";
+    sqltest::TestDatabase& db = m_job->Database();
+    db.Exec("CREATE TRIGGER wait_on_one_value BEFORE INSERT ON SubjectExtras FOR EACH ROW "
+            "IF NEW.TextValue = 'S2900' THEN SET @waited = SLEEP(30); END IF");
+    QString text = QStringLiteral("First,Last,ID\n");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("F%1,L%1,S%1\n").arg(i);
+    auto model = FirstLastIdModel(text);
+
+    static std::atomic<int> lost{0};
+    lost = 0;
+    sql::SetStatementLossHook([](const sql::MySql&, const sql::MySql::Error& failure) {
+        if (failure.IsConnectionLost())
+            ++lost;
+    });
+    // Ends the session whose statement waits in the trigger, from a connection of its own.
+    std::atomic<bool> killed{false};
+    std::thread killer([&db, &killed] {
+        const std::shared_ptr<sql::MySql> own = db.Connect();
+        for (int tries = 0; own && tries < 400 && !killed; ++tries) {
+            const std::unique_ptr<sql::Result> row = own->Query(
+                "SELECT ID FROM information_schema.PROCESSLIST WHERE STATE='User sleep' AND "
+                "INFO LIKE 'SET @waited%'");
+            sql::Value id;
+            if (row && row->Next() && row->GetColumn(0, &id)) {
+                own->Query("KILL CONNECTION " + std::to_string(id.ToInt64()));
+                killed = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    });
+    DatabaseManager manager(&Document());
+    ImportFile import(m_settings, manager);
+    bool raised = false;
+    try {
+        import.runImport(QString(), *model, KeepExisting);
+    } catch (const ExplainedError&) {
+        raised = true;
+    }
+    killer.join();
+    sql::SetStatementLossHook(nullptr);
+    db.Exec("DROP TRIGGER wait_on_one_value");
+    ASSERT_TRUE(killed) << "the batch's statement was never seen waiting";
+    EXPECT_TRUE(raised) << "the lost session went unnoticed";
+    EXPECT_GE(lost.load(), 1) << "the lost session was not told";
+    EXPECT_EQ(import.tally().subjectsAdded, 0);
 }
 
 // New subjects go to an SQL job's server in batches while the next rows are read: a row
