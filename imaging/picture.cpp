@@ -253,7 +253,7 @@ private:
     QByteArray m_bytes;
 };
 
-// Counts the JPEG files being read, for as long as it lives.
+// Counts the files being read past their header (any kind), for as long as it lives.
 class JpegReading {
 public:
     JpegReading() { ++s_reading; }
