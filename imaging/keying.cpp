@@ -789,29 +789,39 @@ QM_AVX2 Q_ALWAYS_INLINE __m256i SpilledNarrow(__m256i p)
     return _mm256_min_epu8(p, _mm256_or_si256(_mm256_avg_epu8(first, second), others));
 }
 
-// The common rows written out for AVX2 as KeyRowWide is for AVX-512: thirty-two pixels a step,
-// eight to a register, their matte stored whole; the few a float distance leaves unsure are
-// worked out exactly.
-template <int Algorithm, int K, int Spill>
-QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrow(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
-                                          uchar* __restrict matte, int n)
-{
-    const __m256 cbR = _mm256_set1_ps(float(-0.168736 / 255) / 65536),
-                 cbG = _mm256_set1_ps(float(-0.331264 / 255) / 256), cbB = _mm256_set1_ps(float(0.5 / 255));
-    const __m256 crR = _mm256_set1_ps(float(0.5 / 255) / 65536), crG = _mm256_set1_ps(float(-0.418688 / 255) / 256),
-                 crB = _mm256_set1_ps(float(-0.081312 / 255));
-    const __m256 yR = _mm256_set1_ps(float(0.299 / 255) / 65536), yG = _mm256_set1_ps(float(0.587 / 255) / 256),
-                 yB = _mm256_set1_ps(float(0.114 / 255));
-    const __m256 minusCb = _mm256_set1_ps(-float(key.bgCb)), minusCr = _mm256_set1_ps(-float(key.bgCr));
-    const __m256 minusLuma = _mm256_set1_ps(-float(key.bgLuma)), quarter = _mm256_set1_ps(0.25f);
-    const __m256 sureBackground = _mm256_set1_ps(key.sureBackground);
-    const __m256 sureForeground = _mm256_set1_ps(key.sureForeground);
-    const __m256i blue = _mm256_set1_epi32(0xFF), green = _mm256_set1_epi32(0xFF00), red = _mm256_set1_epi32(0xFF0000);
-    const __m256i one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(255);
-    // The matte of eight pixels as 0, 255, or 1 where still unsure; and which are unsure.
-    const auto step = [&](int at, unsigned* unsure) QM_AVX2 {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), SpilledNarrow<K, Spill>(p));
+// Which of eight pixels are surely background and which surely foreground (all bits set in
+// their lanes), by their distance in floats, as WideSettler settles sixteen.
+struct NarrowSettled {
+    __m256i background, foreground;
+};
+
+template <int Algorithm>
+class NarrowSettler {
+public:
+    QM_AVX2 Q_ALWAYS_INLINE explicit NarrowSettler(const RowKey& key)
+        : cbR(_mm256_set1_ps(float(-0.168736 / 255) / 65536)),
+          cbG(_mm256_set1_ps(float(-0.331264 / 255) / 256)),
+          cbB(_mm256_set1_ps(float(0.5 / 255))),
+          crR(_mm256_set1_ps(float(0.5 / 255) / 65536)),
+          crG(_mm256_set1_ps(float(-0.418688 / 255) / 256)),
+          crB(_mm256_set1_ps(float(-0.081312 / 255))),
+          yR(_mm256_set1_ps(float(0.299 / 255) / 65536)),
+          yG(_mm256_set1_ps(float(0.587 / 255) / 256)),
+          yB(_mm256_set1_ps(float(0.114 / 255))),
+          minusCb(_mm256_set1_ps(-float(key.bgCb))),
+          minusCr(_mm256_set1_ps(-float(key.bgCr))),
+          minusLuma(_mm256_set1_ps(-float(key.bgLuma))),
+          quarter(_mm256_set1_ps(0.25f)),
+          sureBackground(_mm256_set1_ps(key.sureBackground)),
+          sureForeground(_mm256_set1_ps(key.sureForeground)),
+          blue(_mm256_set1_epi32(0xFF)),
+          green(_mm256_set1_epi32(0xFF00)),
+          red(_mm256_set1_epi32(0xFF0000))
+    {
+    }
+
+    QM_AVX2 Q_ALWAYS_INLINE NarrowSettled operator()(__m256i p) const
+    {
         const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, blue));
         const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(p, green));
         const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(p, red));
@@ -823,11 +833,40 @@ QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrow(const RowKey& key, const QRgb* __restr
                 _mm256_fmadd_ps(r, yR, _mm256_fmadd_ps(g, yG, _mm256_fmadd_ps(b, yB, minusLuma))), quarter);
             d2 = _mm256_fmadd_ps(dy, dy, d2);
         }
-        const __m256i background = _mm256_castps_si256(_mm256_cmp_ps(d2, sureBackground, _CMP_LT_OQ));
-        const __m256i foreground = _mm256_castps_si256(_mm256_cmp_ps(d2, sureForeground, _CMP_GT_OQ));
-        const __m256i settled = _mm256_or_si256(background, foreground);
-        *unsure = unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
-        return _mm256_or_si256(_mm256_and_si256(foreground, full), _mm256_andnot_si256(settled, one));
+        return NarrowSettled{_mm256_castps_si256(_mm256_cmp_ps(d2, sureBackground, _CMP_LT_OQ)),
+                             _mm256_castps_si256(_mm256_cmp_ps(d2, sureForeground, _CMP_GT_OQ))};
+    }
+
+private:
+    const __m256 cbR, cbG, cbB, crR, crG, crB, yR, yG, yB;
+    const __m256 minusCb, minusCr, minusLuma, quarter, sureBackground, sureForeground;
+    const __m256i blue, green, red;
+};
+
+// Which of the eight pixels the float distance left unsure, a bit each.
+QM_AVX2 Q_ALWAYS_INLINE unsigned Unsure(NarrowSettled settled)
+{
+    return unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(settled.background, settled.foreground)))) &
+           0xFFu;
+}
+
+// The common rows written out for AVX2 as KeyRowWide is for AVX-512: thirty-two pixels a step,
+// eight to a register, their matte stored whole; the few a float distance leaves unsure are
+// worked out exactly.
+template <int Algorithm, int K, int Spill>
+QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrow(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
+                                          uchar* __restrict matte, int n)
+{
+    const NarrowSettler<Algorithm> settle(key);
+    const __m256i one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(255);
+    // The matte of eight pixels as 0, 255, or 1 where still unsure; and which are unsure.
+    const auto step = [&](int at, unsigned* unsure) QM_AVX2 {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), SpilledNarrow<K, Spill>(p));
+        const NarrowSettled settled = settle(p);
+        *unsure = Unsure(settled);
+        return _mm256_or_si256(_mm256_and_si256(settled.foreground, full),
+                               _mm256_andnot_si256(_mm256_or_si256(settled.background, settled.foreground), one));
     };
     // Packing works within halves of a register: the four quarters are put back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -844,6 +883,88 @@ QM_AVX2 Q_ALWAYS_INLINE void KeyRowNarrow(const RowKey& key, const QRgb* __restr
     }
     if (x < n)
         KeyRowAs<Algorithm, K, Spill>(key, in + x, out + x, matte + x, n - x);
+}
+
+// The common rows keyed with their matte in the pixels' alpha alone, each pixel stored once,
+// as KeyAlphaRowWide keys them for AVX-512: from pixels (Format_RGB32), or with Bgr from the
+// 24-bit pixels of a file, each made in a register from the file's bytes.
+template <int Algorithm, int K, int Spill, bool Bgr>
+QM_AVX2 Q_ALWAYS_INLINE void KeyAlphaRowNarrow(const RowKey& key, const uchar* __restrict in, QRgb* __restrict out,
+                                               int n)
+{
+    const NarrowSettler<Algorithm> settle(key);
+    const auto* const pixelsIn = reinterpret_cast<const QRgb*>(in);
+    // The twenty-four bytes of eight 24-bit pixels: the twelve of each four to a half of the
+    // register, then spread to four bytes a pixel, alpha 0.
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi32(int(0xFF020100u), int(0xFF050403u), int(0xFF080706u), int(0xFF0B0A09u),
+                                             int(0xFF020100u), int(0xFF050403u), int(0xFF080706u), int(0xFF0B0A09u));
+    const __m256i firstSix = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+    const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+    const auto pixel = [&](int at) {
+        const uchar* bytes = in + 3 * at;
+        return Bgr ? QRgb(bytes[2]) << 16 | QRgb(bytes[1]) << 8 | QRgb(bytes[0]) : pixelsIn[at];
+    };
+    // Eight pixels keyed and stored; answers which are unsure. 24-bit ones from whole
+    // thirty-two bytes while the row holds them, else from their own twenty-four.
+    const auto step = [&](int at) QM_AVX2 {
+        __m256i p;
+        if (!Bgr) {
+            p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixelsIn + at));
+        } else {
+            const __m256i bytes = at + 11 <= n
+                                      ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * at))
+                                      : _mm256_maskload_epi32(reinterpret_cast<const int*>(in + 3 * at), firstSix);
+            p = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread);
+        }
+        const NarrowSettled settled = settle(p);
+        // The alpha byte from the foreground lanes (all bits set, or none), the rest from the
+        // colour.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                            _mm256_blendv_epi8(SpilledNarrow<K, Spill>(p), settled.foreground, alphaBytes));
+        return Unsure(settled);
+    };
+    const auto exact = [&](int at) { out[at] = (out[at] & 0x00FFFFFFu) | QRgb(ExactMatte<Algorithm>(key, pixel(at))) << 24; };
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const quint32 unsure = step(x) | step(x + 8) << 8 | step(x + 16) << 16 | step(x + 24) << 24;
+        for (quint32 left = unsure; left; left &= left - 1)
+            exact(x + __builtin_ctz(left));
+    }
+    for (; x + 8 <= n; x += 8)
+        for (unsigned left = step(x); left; left &= left - 1)
+            exact(x + __builtin_ctz(left));
+    if (x < n) {
+        // The last few as the plain rows key them, their matte then put in alpha.
+        QRgb rest[8];
+        uchar matte[8];
+        const int count = n - x;
+        for (int i = 0; i < count; ++i)
+            rest[i] = pixel(x + i);
+        KeyRowAs<Algorithm, K, Spill>(key, rest, out + x, matte, count);
+        for (int i = 0; i < count; ++i)
+            out[x + i] = (out[x + i] & 0x00FFFFFFu) | QRgb(matte[i]) << 24;
+    }
+}
+
+template <int Algorithm, bool Bgr>
+QM_AVX2 Q_ALWAYS_INLINE void KeyAlphaRowNarrowSpill(const RowKey& key, const uchar* in, QRgb* out, int n)
+{
+    const bool toMean = key.spillFactor > 0;
+    switch (key.strongest) {
+    case 0:
+        toMean ? KeyAlphaRowNarrow<Algorithm, 0, SpillToMean, Bgr>(key, in, out, n)
+               : KeyAlphaRowNarrow<Algorithm, 0, NoSpill, Bgr>(key, in, out, n);
+        break;
+    case 1:
+        toMean ? KeyAlphaRowNarrow<Algorithm, 1, SpillToMean, Bgr>(key, in, out, n)
+               : KeyAlphaRowNarrow<Algorithm, 1, NoSpill, Bgr>(key, in, out, n);
+        break;
+    default:
+        toMean ? KeyAlphaRowNarrow<Algorithm, 2, SpillToMean, Bgr>(key, in, out, n)
+               : KeyAlphaRowNarrow<Algorithm, 2, NoSpill, Bgr>(key, in, out, n);
+        break;
+    }
 }
 
 template <int Algorithm>
@@ -898,6 +1019,24 @@ __attribute__((target("avx2,fma"))) void KeyRowAvx2(const RowKey& key, const QRg
         KeyRowNarrowSpill<KeyChromaLuma>(key, in, out, matte, n);
     else
         KeyRowAny(key, in, out, matte, n);
+}
+
+// The common rows with their matte in the pixels' alpha alone, for AVX2: rows of pixels, and
+// 24-bit rows.
+__attribute__((target("avx2,fma"))) void KeyRowAvx2Alpha(const RowKey& key, const uchar* in, QRgb* out, int n)
+{
+    if (key.algorithm == KeyChroma)
+        KeyAlphaRowNarrowSpill<KeyChroma, false>(key, in, out, n);
+    else
+        KeyAlphaRowNarrowSpill<KeyChromaLuma, false>(key, in, out, n);
+}
+
+__attribute__((target("avx2,fma"))) void KeyBgrRowAvx2Alpha(const RowKey& key, const uchar* in, QRgb* out, int n)
+{
+    if (key.algorithm == KeyChroma)
+        KeyAlphaRowNarrowSpill<KeyChroma, true>(key, in, out, n);
+    else
+        KeyAlphaRowNarrowSpill<KeyChromaLuma, true>(key, in, out, n);
 }
 
 // Clang takes no vector width in a target: it has an attribute of its own for it.
@@ -1151,8 +1290,13 @@ struct ProfileRowKeyer::Prepared {
         : key(profile),
           rowKey(key.ForRows()),
           keyRow(RowKernels(kernels)),
-          keyRowAlpha(keyRow == &KeyRowAvx512 && key.tunes.empty() && CommonRows(rowKey) ? &KeyRowAvx512Alpha
-                                                                                           : nullptr)
+          keyRowAlpha(!key.tunes.empty() || !CommonRows(rowKey) ? nullptr
+                      : keyRow == &KeyRowAvx512                    ? &KeyRowAvx512Alpha
+                      : keyRow == &KeyRowAvx2                      ? &KeyRowAvx2Alpha
+                                                                   : nullptr),
+          keyBgrRowAlpha(keyRowAlpha == &KeyRowAvx512Alpha ? &KeyBgrRowAvx512Alpha
+                         : keyRowAlpha == &KeyRowAvx2Alpha ? &KeyBgrRowAvx2Alpha
+                                                           : nullptr)
     {
     }
 
@@ -1163,7 +1307,7 @@ struct ProfileRowKeyer::Prepared {
     // that.
     using KeyAlphaRowFunction = void (*)(const RowKey&, const uchar*, QRgb*, int);
     const KeyAlphaRowFunction keyRowAlpha;
-    const KeyAlphaRowFunction keyBgrRowAlpha = keyRowAlpha ? &KeyBgrRowAvx512Alpha : nullptr;
+    const KeyAlphaRowFunction keyBgrRowAlpha;
 };
 
 ProfileRowKeyer::ProfileRowKeyer(const KeyProfile& profile, KeyKernels kernels, bool matteAsAlpha)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace ovuImage;
 using namespace picturetest;
@@ -316,6 +317,56 @@ TEST_P(ProfileSweepTest, KeysEveryPixelAsItsColourAlone)
                     }
                 EXPECT_EQ(wrong, 0);
             }
+        }
+    }
+}
+
+// Keyed a row at a time with the matte as alpha, from pixels or from the 24-bit rows of a file,
+// each pixel is what the profile makes of its colour alone, with the matte as its alpha, by
+// each set of row kernels; the rows are as long as the kernels' steps, longer, or shorter.
+TEST_P(ProfileSweepTest, KeysRowsWithTheMatteAsAlphaAsEachColourAlone)
+{
+    KeyProfile profile;
+    ASSERT_TRUE(ParseKeyProfile(GetParam().profile, &profile));
+    const QImage sweep = ColourSweep();
+    for (const KeyKernels kernels : {KeyKernels::Widest, KeyKernels::Avx2, KeyKernels::Plain}) {
+        const ProfileRowKeyer keyer(profile, kernels, true);
+        if (!keyer.KeysRows())
+            return;
+        for (const int width : {1024, 1013, 13, 7}) {
+            SCOPED_TRACE(width);
+            std::vector<QRgb> out(std::size_t(width) + 1);
+            std::vector<uchar> scratch(static_cast<std::size_t>(width));
+            int wrong = 0;
+            const auto check = [&](int y, const char* from) {
+                const QRgb* in = reinterpret_cast<const QRgb*>(sweep.constScanLine(y));
+                EXPECT_EQ(out[std::size_t(width)], 0x12345678u) << "a row keyed " << from << " wrote past its end";
+                for (int x = 0; x < width; ++x) {
+                    const KeyedColour alone = KeyColour(profile, in[x]);
+                    const QRgb expected = (alone.colour & 0x00FFFFFFu) | QRgb(int(alone.alpha * 255 + 0.5)) << 24;
+                    if (out[std::size_t(x)] != expected && ++wrong <= 3)
+                        ADD_FAILURE() << from << " at " << x << "," << y << ": " << std::hex << in[x] << " keyed "
+                                      << out[std::size_t(x)] << ", alone " << expected;
+                }
+            };
+            for (int y = 0; y < sweep.height(); y += 4) {
+                const QRgb* in = reinterpret_cast<const QRgb*>(sweep.constScanLine(y));
+                out[std::size_t(width)] = 0x12345678u;
+                keyer.KeyRow(in, out.data(), scratch.data(), width);
+                check(y, "from pixels");
+                if (!keyer.KeysBgrRows())
+                    continue;
+                // The file's row alone, as long as its pixels.
+                std::vector<uchar> bgr(3 * std::size_t(width));
+                for (int x = 0; x < width; ++x) {
+                    bgr[3 * std::size_t(x)] = uchar(qBlue(in[x]));
+                    bgr[3 * std::size_t(x) + 1] = uchar(qGreen(in[x]));
+                    bgr[3 * std::size_t(x) + 2] = uchar(qRed(in[x]));
+                }
+                keyer.KeyBgrRow(bgr.data(), out.data(), width);
+                check(y, "from 24-bit bytes");
+            }
+            EXPECT_EQ(wrong, 0);
         }
     }
 }
