@@ -94,11 +94,12 @@ struct MySql::Session {
     QString userName;            // as whom, and on which database, for a refusal for rights
     QString databaseName;
     const MySql* owner = nullptr; // while the connection object lives
+    // Work given to RunAhead and not yet done with: it may use the connection's statement
+    // cache. Before `ahead`, whose pieces count it down as they go.
+    std::atomic<int> runAheadLeft{0};
     // While statements are sent ahead (SendingAhead); nested begins counted.
     std::unique_ptr<WorkAhead<>> ahead;
     int aheadDepth = 0;
-    // Work given to RunAhead and not yet done: it may use the connection's statement cache.
-    std::atomic<int> runAheadLeft{0};
 
     // Before the session is used by its owning thread: the statements sent ahead have run.
     void WaitAhead()

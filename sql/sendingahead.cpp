@@ -3,6 +3,7 @@
 
 #include "sql/mysqlsession.h"
 
+#include <memory>
 #include <utility>
 
 namespace sql {
@@ -70,14 +71,13 @@ bool MySql::RunAhead(std::function<void()> work)
     }
     if (s.ahead->HasFailure())
         s.Settle();
-    ++s.runAheadLeft;
-    s.ahead->Give([&s, work = std::move(work)] {
-        struct Done {
-            std::atomic<int>& left;
-            ~Done() { --left; }
-        } done{s.runAheadLeft};
-        work();
-    });
+    // Counted down when the piece is gone: run, or dropped unrun after a failure before it.
+    struct Left {
+        explicit Left(std::atomic<int>& count) : count(count) { ++count; }
+        ~Left() { --count; }
+        std::atomic<int>& count;
+    };
+    s.ahead->Give([left = std::make_shared<Left>(s.runAheadLeft), work = std::move(work)] { work(); });
     return true;
 }
 

@@ -236,3 +236,29 @@ TEST_F(StatementCacheOnMySql, TheCacheWaitsForWorkRunAheadThatMayUseIt)
     EXPECT_TRUE(done);
     ahead.Finish();
 }
+
+// Work run ahead that a failure before it drops unrun is done with all the same: later rows
+// sent ahead do not make the cache wait for them.
+TEST_F(StatementCacheOnMySql, WorkRunAheadDroppedAfterAFailureLeavesTheCacheUnhindered)
+{
+    const auto cached = m_cache->Prepare("SELECT ?:1");
+    const auto slow = m_cache->Prepare("DO SLEEP(?:1)");
+    // Prepared well, refused when run: its subquery gives two rows.
+    const auto refused = m_cache->Prepare("SELECT (SELECT ? UNION SELECT 2)");
+    std::atomic<bool> ran{false};
+    {
+        sql::SendingAhead ahead(*m_connection);
+        slow->ExecuteAhead({sql::Value(0.3)});
+        refused->ExecuteAhead({sql::Value(1)});
+        ASSERT_TRUE(sql::RunAhead(*m_connection, [&] { ran = true; }));
+        EXPECT_THROW(ahead.Finish(), sql::MySql::Error);
+    }
+    EXPECT_FALSE(ran) << "the work after the refused statement was dropped";
+
+    sql::SendingAhead ahead(*m_connection);
+    slow->ExecuteAhead({sql::Value(2)});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_cache->Prepare("SELECT ?:1"), cached);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ahead.Finish();
+}
