@@ -8,11 +8,24 @@
 
 namespace orders {
 
+// Each part is led by the job's objects, by the job's index, and reaches their pre-orders
+// by the index of its own column: left to itself, the server may start from every
+// subjectless pre-order, or read a small table whole, and lock what it reads.
+const char* const kJobPreOrders =
+    "(SELECT po2.PreOrderID FROM Subjects s FORCE INDEX (Subjects_Key) STRAIGHT_JOIN PreOrders po2 FORCE INDEX "
+    "(PreOrders_Subject) ON po2.SubjectID=s.SubjectID WHERE s.JobID=? UNION ALL SELECT po2.PreOrderID FROM Families f "
+    "FORCE INDEX (Families_Key) STRAIGHT_JOIN PreOrders po2 FORCE INDEX (PreOrders_Family) ON po2.FamilyID=f.FamilyID "
+    "WHERE f.JobID=? AND po2.SubjectID IS NULL UNION ALL SELECT po2.PreOrderID FROM Folders g FORCE INDEX (Folders_Key) "
+    "STRAIGHT_JOIN PreOrders po2 FORCE INDEX (PreOrders_Folder) ON po2.FolderID=g.FolderID WHERE g.JobID=? AND "
+    "po2.SubjectID IS NULL AND po2.FamilyID IS NULL) jp";
+
 CStringA ForSet(const sql::Statement& statement, const CStringW& set)
 {
     const bool named = !set.empty();
     return sql::FillHoles(statement.Text(),
-                          {{"setCondition", named ? "=?" : "IS NULL"}, {"setValue", named ? "?" : "NULL"}});
+                          {{"setCondition", named ? "=?" : "IS NULL"},
+                           {"setValue", named ? "?" : "NULL"},
+                           {"jobPreOrders", kJobPreOrders}});
 }
 
 void AddSet(sql::Params& values, const CStringW& set)

@@ -11,8 +11,14 @@
 
 namespace orders {
 
-// The statement's text for the set: "{setCondition}" becomes "IS NULL" or "=?", and
-// "{setValue}" NULL or "?".
+// The job's pre-orders as a derived table "jp" of their PreOrderID, each once: those of the
+// job's subjects, then of its families and of its folders (by the first object a pre-order
+// names), with three placeholders for the job. It is read from the job's own rows, so a
+// statement that locks what it reads locks no other job's pre-orders.
+extern const char* const kJobPreOrders;
+
+// The statement's text for the set: "{setCondition}" becomes "IS NULL" or "=?",
+// "{setValue}" NULL or "?", and "{jobPreOrders}" kJobPreOrders.
 CStringA ForSet(const sql::Statement& statement, const CStringW& set);
 // The set's value, when it is named.
 void AddSet(sql::Params& values, const CStringW& set);

@@ -204,7 +204,7 @@ void CPreOrdersSql::RemoveOrderSet(const CObjectID& set)
 void CPreOrdersSql::MoveOrderSet(const CObjectID& target, const CObjectID& set)
 {
     const int job = m_context.GetJobId();
-    sql::Params values{sql::IdValue(target), sql::JobValue(job), sql::JobValue(job), sql::JobValue(job)};
+    sql::Params values{sql::JobValue(job), sql::JobValue(job), sql::JobValue(job), sql::IdValue(target)};
     AddSet(values, set.text());
     RunText(m_context.Statements(), ForSet(kMoveSet, set.text()), values);
     // Both sets' prices change with their pre-orders.

@@ -5,6 +5,7 @@
 // the database that refused it.
 
 #include "document/core/auxiliary.h"
+#include "document/orders/preordersetsql.h"
 #include "platform/prompt.h"
 #include "sql/scope.h"
 #include "sql/sqlite.h"
@@ -120,6 +121,7 @@ const std::map<std::string, CStringA>& Fills()
         {"extraJoins", ""}, // joins of the extras table for job fields
         {"setCondition", "=?"}, // a named pre-order set
         {"setValue", "?"},
+        {"jobPreOrders", orders::kJobPreOrders},
         {"ids", "?,?"}, // a batch of pre-order ids
         {"valueColumn", "TextValue"}, // the value column of an extra value's type
     };

@@ -33,6 +33,21 @@ protected:
     explicit SqlJobMaker(StoreFieldSetup) : SqlJobMaker(false) {}
 
 private:
+    // A document on a connection of its own, started by start while the store factory hands
+    // out that connection.
+    template <class Start>
+    std::unique_ptr<CTheDocument> Elsewhere(const Start& start, const char* failure)
+    {
+        const std::shared_ptr<sql::MySql> own = m_connection;
+        m_connection = m_db->Connect();
+        auto other = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
+        const bool started = start(*other);
+        m_connection = own;
+        if (!started)
+            throw std::runtime_error(failure);
+        return other;
+    }
+
     explicit SqlJobMaker(bool fielded)
     {
         m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
@@ -90,14 +105,15 @@ public:
     std::unique_ptr<CTheDocument> OpenElsewhere()
     {
         const CStringW path = Store().GetJobPath(Store().GetJobId());
-        const std::shared_ptr<sql::MySql> own = m_connection;
-        m_connection = m_db->Connect();
-        auto other = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
-        const bool opened = other->OpenFile(path, 0);
-        m_connection = own;
-        if (!opened)
-            throw std::runtime_error("the SQL job does not open on a second connection");
-        return other;
+        return Elsewhere([&](CTheDocument& other) { return other.OpenFile(path, 0); },
+                         "the SQL job does not open on a second connection");
+    }
+    // Another job of the same database, made by another workstation as OpenElsewhere opens
+    // this one.
+    std::unique_ptr<CTheDocument> NewJobElsewhere(CStringW path)
+    {
+        return Elsewhere([&](CTheDocument& other) { return other.NewFile(&path, 0, nullptr, false); },
+                         "no second SQL job");
     }
 
     CObjectID FieldId(const char* name) { return m_fields.at(name); }

@@ -501,15 +501,8 @@ TEST_F(PreOrdersSql, TwoStoresProcessingOneJobAtOnceMakeOneItemPerPreOrder)
 {
     for (int i = 0; i < 300; ++i)
         Store().AddPreOrderItem(i % 2 ? subject : other, Packages({u"A"}), i % 3 ? c1 : CStringW(), CObjectID());
-    const std::shared_ptr<sql::MySql> connection = Database().Connect();
-    CTheDocument::StoreFactory previous = CTheDocument::SetStoreFactory(
-        CTheDocument::StoreSql, {[connection](CTheDocument* owner) {
-                                     return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(connection, owner));
-                                 },
-                                 &CTheDocumentSQL::staticMetaObject, [] { return true; }});
-    CTheDocument workstation(CTheDocument::StoreSql);
-    CTheDocument::SetStoreFactory(CTheDocument::StoreSql, std::move(previous));
-    ASSERT_TRUE(workstation.OpenFile(Sql().GetJobPath(job), 0));
+    const std::unique_ptr<CTheDocument> document = m_maker->OpenElsewhere();
+    CTheDocument& workstation = *document;
 
     std::string failures;
     std::mutex failed;
@@ -529,6 +522,61 @@ TEST_F(PreOrdersSql, TwoStoresProcessingOneJobAtOnceMakeOneItemPerPreOrder)
     EXPECT_EQ(Cell("SELECT CONCAT(COUNT(*),'/',COUNT(DISTINCT PreOrderID)) FROM OrderItems"), "300/300");
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM PreOrders WHERE Processed=0"), "0");
     workstation.CloseFile();
+}
+
+// Another job of the database, open on another workstation, holds its own pre-orders locked
+// (its subject's, family's and folder's): this job's run, its undoing and the move of its
+// default set read and lock only this job's pre-orders, so none of them waits for that
+// workstation, and what it holds stays unprocessed in its set.
+TEST_F(PreOrdersSql, AnotherJobsLockedPreOrdersHoldUpNoRunUndoingOrMoveOfThisJobs)
+{
+    const std::unique_ptr<CTheDocument> elsewhere = m_maker->NewJobElsewhere(u"SQL:Second");
+    CTheDocumentImpl& second = elsewhere->Impl();
+    const CObjectID secondFolder = second.AddFolder(CObjectID(), u"Class 9", CDetailsValues());
+    const COrderObject theirs[] = {
+        COrderObject(COrderObject::Subject, second.AddItemWithValues(secondFolder, u"Cy", CDetailsValues())),
+        COrderObject(COrderObject::Family, second.AddFamily(CObjectID(), CObjectID(), u"Lund", CDetailsValues())),
+        COrderObject(COrderObject::Folder, secondFolder)};
+    QStringList theirPreOrders;
+    for (const COrderObject& object : theirs)
+        theirPreOrders << Text(second.AddPreOrderItem(object, Packages({u"A"}), CStringW(), CObjectID()));
+
+    CTheDocumentImpl& store = Store();
+    const CObjectID ours[] = {store.AddPreOrderItem(subject, Packages({u"A"}), c1, CObjectID()),
+                              store.AddPreOrderItem(family, Packages({u"B"}), CStringW(), CObjectID()),
+                              store.AddPreOrderItem(folder, Packages({u"B"}), CStringW(), CObjectID())};
+    Take();
+
+    Sql().Connection()->Query("SET SESSION innodb_lock_wait_timeout=1");
+    const std::shared_ptr<sql::MySql> connection = Database().Connect();
+    connection->Query("START TRANSACTION");
+    // One by one: over a list, the server may read, and so lock, the whole small table.
+    for (const QString& preOrder : theirPreOrders)
+        sql::Drain(
+            connection->Query(CStringA("SELECT PreOrderID FROM PreOrders WHERE PreOrderID=") + preOrder.toStdString() +
+                              " FOR UPDATE")
+                .get());
+    EXPECT_NO_THROW(store.ProcessPreOrders(u"*"));
+    EXPECT_EQ(Take(), kProcessed);
+    for (const CObjectID& preOrder : ours)
+        EXPECT_EQ(Processed(preOrder), "1") << Text(preOrder).toStdString();
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems"), "3");
+
+    EXPECT_NO_THROW(store.UnprocessPreOrders(u"*"));
+    for (const CObjectID& preOrder : ours)
+        EXPECT_EQ(Processed(preOrder), "0") << Text(preOrder).toStdString();
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems"), "0");
+
+    const CObjectID fall = store.AddOrderSet(u"Fall");
+    EXPECT_NO_THROW(store.MoveOrderSet(fall, CObjectID()));
+    for (const CObjectID& preOrder : ours)
+        EXPECT_EQ(Cell("SELECT PreOrderSetID FROM PreOrders WHERE PreOrderID=?", {Id(preOrder)}), Text(fall));
+    connection->Query("ROLLBACK");
+
+    const QString left = "SELECT CONCAT(SUM(Processed),'/',COUNT(PreOrderSetID)) FROM PreOrders WHERE PreOrderID IN (" +
+                         theirPreOrders.join(',') + ")";
+    EXPECT_EQ(Cell(left.toUtf8().constData()), "0/0");
+    elsewhere->CloseFile();
 }
 
 TEST_F(PreOrdersSql, AMadeUpOrderKeyThatIsTakenIsDrawnAgainAndNeverJoinsThatOrder)
