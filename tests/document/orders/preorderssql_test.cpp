@@ -524,6 +524,20 @@ TEST_F(PreOrdersSql, TwoStoresProcessingOneJobAtOnceMakeOneItemPerPreOrder)
     workstation.CloseFile();
 }
 
+// A families-only or folders-only run: each kind's pre-order found and processed when it is
+// the only one left to process.
+TEST_F(PreOrdersSql, APreOrderOfEachKindIsProcessedWhenItIsTheOnlyOneLeft)
+{
+    CTheDocumentImpl& store = Store();
+    int items = 0;
+    for (const COrderObject& object : {family, folder, subject}) {
+        const CObjectID preOrder = store.AddPreOrderItem(object, Packages({u"B"}), CStringW(), CObjectID());
+        store.ProcessPreOrders(u"*");
+        EXPECT_EQ(Processed(preOrder), "1") << "kind " << object.kind;
+        EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems"), QString::number(++items)) << "kind " << object.kind;
+    }
+}
+
 // Another job of the database, open on another workstation, holds its own pre-orders locked
 // (its subject's, family's and folder's): this job's run, its undoing and the move of its
 // default set read and lock only this job's pre-orders, so none of them waits for that
