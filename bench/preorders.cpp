@@ -2,7 +2,9 @@
 // (scripts/mariadb-private.sh start), at 10,000 and 40,000: as many subjects, each with one
 // pre-order of package A (a portrait print and a retouch) for its own customer record,
 // processed with "*" as the orders mode does. Each size has a job of its own, filled once,
-// so that the repetitions of the cases and their references interleave.
+// so that the repetitions of the cases and their references interleave. The second argument
+// is the pre-orders of another job in the same database (another school of the lab, none of
+// them processed): the job's run should not grow with them.
 //
 // The references write the rows the run writes (an order, an item, two components and a
 // retouch per pre-order, and the pre-orders marked processed) on the same connection in one
@@ -48,18 +50,36 @@ std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
     return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
 }
 
-// A job with an offer of package A, and this many subjects, each with one unprocessed
-// pre-order; made once per count, each in a database of its own.
-SqlJob& TheSqlJob(int preOrders)
+// This many subjects of the job, each with one unprocessed pre-order of package A.
+void AddPreOrders(sqltest::TestDatabase& db, const std::string& jobId, const std::string& folder, int count)
 {
-    static std::map<int, SqlJob> jobs;
-    const auto found = jobs.find(preOrders);
+    const int subject0 = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
+    InsertRows(db, "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID)", count, [&](int i) {
+        return "(" + std::to_string(subject0 + i) + "," + jobId + ",'S" + std::to_string(i) + "'," + folder + ")";
+    });
+    const int preOrder0 = std::stoi(Single(db, "SELECT COALESCE(MAX(PreOrderID),0) FROM PreOrders")) + 1;
+    InsertRows(db, "INSERT INTO PreOrders (PreOrderID,SubjectID)", count, [&](int i) {
+        return "(" + std::to_string(preOrder0 + i) + "," + std::to_string(subject0 + i) + ")";
+    });
+    InsertRows(db, "INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies)", count, [&](int i) {
+        return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
+    });
+}
+
+// A job with an offer of package A, and this many subjects, each with one unprocessed
+// pre-order, beside another job with others; made once per pair of counts, each in a
+// database of its own. The job's pre-orders come after the other job's, so that its ids
+// are not the lowest of the table.
+SqlJob& TheSqlJob(int preOrders, int others)
+{
+    static std::map<std::pair<int, int>, SqlJob> jobs;
+    const auto found = jobs.find({preOrders, others});
     if (found != jobs.end()) {
         UseSqlJob(found->second);
         return found->second;
     }
-    SqlJob& made = jobs[preOrders] =
-        MakeSqlJob(QStringLiteral("benchpre%1").arg(preOrders), u"SQL:PreOrders");
+    SqlJob& made = jobs[{preOrders, others}] =
+        MakeSqlJob(QStringLiteral("benchpre%1_%2").arg(preOrders).arg(others), u"SQL:PreOrders");
     sqltest::TestDatabase& db = *made.db;
     const std::string& jobId = made.job;
     db.Exec("INSERT INTO Offers (JobID,Description) VALUES (" + jobId + ",'Offer')");
@@ -74,19 +94,15 @@ SqlJob& TheSqlJob(int preOrders)
             ",0,ProductID,2 FROM Products WHERE ProductKey='print'");
     db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
             ",1,ProductID,1 FROM Products WHERE ProductKey='retouch'");
+    if (others > 0) {
+        db.Exec("INSERT INTO Jobs (JobKey,Name) VALUES ('other','Other school')");
+        const std::string other = Single(db, "SELECT LAST_INSERT_ID()");
+        db.Exec("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + other + ",'F1','Class')");
+        AddPreOrders(db, other, Single(db, "SELECT LAST_INSERT_ID()"), others);
+    }
     db.Exec("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + jobId + ",'F1','Class')");
-    const std::string folder = Single(db, "SELECT FolderID FROM Folders WHERE JobID=" + jobId);
-    const int subject0 = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
-    InsertRows(db, "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID)", preOrders, [&](int i) {
-        return "(" + std::to_string(subject0 + i) + "," + jobId + ",'S" + std::to_string(i) + "'," + folder + ")";
-    });
-    const int preOrder0 = std::stoi(Single(db, "SELECT COALESCE(MAX(PreOrderID),0) FROM PreOrders")) + 1;
-    InsertRows(db, "INSERT INTO PreOrders (PreOrderID,SubjectID)", preOrders, [&](int i) {
-        return "(" + std::to_string(preOrder0 + i) + "," + std::to_string(subject0 + i) + ")";
-    });
-    InsertRows(db, "INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies)", preOrders, [&](int i) {
-        return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
-    });
+    AddPreOrders(db, jobId, Single(db, "SELECT LAST_INSERT_ID()"), preOrders);
+    db.Exec("ANALYZE TABLE Subjects,PreOrders,PreOrderItems");
     return made;
 }
 
@@ -106,7 +122,7 @@ void ProcessPreOrders(benchmark::State& state)
         return;
     }
     const int kPreOrders = int(state.range(0));
-    SqlJob& job = TheSqlJob(kPreOrders);
+    SqlJob& job = TheSqlJob(kPreOrders, int(state.range(1)));
     std::map<std::string, double> statements;
     double serverMs = 0;
     for (auto _ : state) {
@@ -170,12 +186,13 @@ void PlainInserts(benchmark::State& state)
         return;
     }
     const int kPreOrders = int(state.range(0));
-    SqlJob& job = TheSqlJob(kPreOrders);
+    SqlJob& job = TheSqlJob(kPreOrders, int(state.range(1)));
     sql::MySql& connection = *job.connection;
     const int jobId = std::stoi(job.job);
     const int product = std::stoi(Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'"));
-    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects"));
-    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders"));
+    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects WHERE JobID=" + job.job));
+    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders JOIN Subjects USING "
+                                                   "(SubjectID) WHERE JobID=" + job.job));
     TimeReferenceWrites(state, job, [&] {
         const std::unique_ptr<sql::PreparedStmt> order =
             connection.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES (?,?,?,0,?)", 4);
@@ -233,13 +250,14 @@ void MultiRowInserts(benchmark::State& state)
     }
     constexpr int kSlice = 500;
     const int kPreOrders = int(state.range(0));
-    SqlJob& job = TheSqlJob(kPreOrders);
+    SqlJob& job = TheSqlJob(kPreOrders, int(state.range(1)));
     sql::MySql& connection = *job.connection;
     const std::string jobId = job.job;
     const std::string print = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'");
     const std::string retouchProduct = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='retouch'");
-    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects"));
-    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders"));
+    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects WHERE JobID=" + job.job));
+    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders JOIN Subjects USING "
+                                                   "(SubjectID) WHERE JobID=" + job.job));
     TimeReferenceWrites(state, job, [&] {
         const std::string now = "UTC_TIMESTAMP()";
         for (int first = 0; first < kPreOrders; first += kSlice) {
@@ -278,7 +296,8 @@ void MultiRowInserts(benchmark::State& state)
 // Each repetition one run; the repetitions of every case and size interleave.
 void Repeated(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(40000)->Apply(benchratio::WholeRuns<7>);
+    b->ArgNames({"", "others"})->Args({10000, 0})->Args({40000, 0})->Args({10000, 40000});
+    b->Apply(benchratio::WholeRuns<7>);
 }
 
 BENCHMARK(ProcessPreOrders)->Apply(Repeated);
