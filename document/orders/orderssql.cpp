@@ -121,11 +121,11 @@ QList<CStringW> COrdersSql::GetFilteredOrders()
     sql::StatementCache& statements = m_context.Statements();
     switch (GetOptions().OrdersFilter) {
     case OrdersFilter::FromPreOrders:
-        rows = sql::Run(statements, kFilterFromPreOrders, {job, job, job});
+        rows = sql::Run(statements, kFilterFromPreOrders, {job, job, job, job});
         break;
     case OrdersFilter::FromChosenSet: {
         const CStringW set = OrdersFilter::GetChosenSet().text();
-        sql::Params values{job, job, job};
+        sql::Params values{job, job, job, job};
         orders::AddSet(values, set);
         rows = orders::RunText(statements, orders::ForSet(kFilterFromSet, set), values);
         break;
