@@ -539,9 +539,10 @@ TEST_F(PreOrdersSql, APreOrderOfEachKindIsProcessedWhenItIsTheOnlyOneLeft)
 }
 
 // Another job of the database, open on another workstation, holds its own pre-orders locked
-// (its subject's, family's and folder's): this job's run, its undoing and the move of its
-// default set read and lock only this job's pre-orders, so none of them waits for that
-// workstation, and what it holds stays unprocessed in its set.
+// (its subject's, family's and folder's) while it writes an order from one of them: this
+// job's run, its undoing and the move of its default set read and lock only this job's
+// pre-orders and items, so none of them waits for that workstation, and what it holds stays
+// unprocessed in its set.
 TEST_F(PreOrdersSql, AnotherJobsLockedPreOrdersHoldUpNoRunUndoingOrMoveOfThisJobs)
 {
     const std::unique_ptr<CTheDocument> elsewhere = m_maker->NewJobElsewhere(u"SQL:Second");
@@ -570,6 +571,12 @@ TEST_F(PreOrdersSql, AnotherJobsLockedPreOrdersHoldUpNoRunUndoingOrMoveOfThisJob
             connection->Query(CStringA("SELECT PreOrderID FROM PreOrders WHERE PreOrderID=") + preOrder.toStdString() +
                               " FOR UPDATE")
                 .get());
+    // And it is writing an order of its own from the first of them, not yet committed.
+    const int secondJob = qobject_cast<CTheDocumentSQL*>(elsewhere->GetImpl().data())->GetJobId();
+    connection->Query(CStringA("INSERT INTO Orders (OrderKey,JobID,Source) VALUES ('THEIRS',") +
+                      std::to_string(secondJob) + ",0)");
+    connection->Query(CStringA("INSERT INTO OrderItems (OrderID,PreOrderID) VALUES (LAST_INSERT_ID(),") +
+                      theirPreOrders.first().toStdString() + ")");
     EXPECT_NO_THROW(store.ProcessPreOrders(u"*"));
     EXPECT_EQ(Take(), kProcessed);
     for (const CObjectID& preOrder : ours)
