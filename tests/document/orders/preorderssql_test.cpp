@@ -538,8 +538,9 @@ TEST_F(PreOrdersSql, APreOrderOfEachKindIsProcessedWhenItIsTheOnlyOneLeft)
     }
 }
 
-// Another job of the database, open on another workstation, holds its own pre-orders locked
-// (its subject's, family's and folder's) while it writes an order from one of them: this
+// Another job of the database, open on another workstation, holds its own pre-orders and
+// their lines locked (its subject's, family's and folder's) while it writes an order from
+// one of them: this
 // job's run, its undoing and the move of its default set read and lock only this job's
 // pre-orders and items, so none of them waits for that workstation, and what it holds stays
 // unprocessed in its set.
@@ -566,11 +567,16 @@ TEST_F(PreOrdersSql, AnotherJobsLockedPreOrdersHoldUpNoRunUndoingOrMoveOfThisJob
     const std::shared_ptr<sql::MySql> connection = Database().Connect();
     connection->Query("START TRANSACTION");
     // One by one: over a list, the server may read, and so lock, the whole small table.
-    for (const QString& preOrder : theirPreOrders)
+    for (const QString& preOrder : theirPreOrders) {
         sql::Drain(
             connection->Query(CStringA("SELECT PreOrderID FROM PreOrders WHERE PreOrderID=") + preOrder.toStdString() +
                               " FOR UPDATE")
                 .get());
+        sql::Drain(connection
+                       ->Query(CStringA("SELECT PackageCode FROM PreOrderItems WHERE PreOrderID=") +
+                               preOrder.toStdString() + " ORDER BY Sequence FOR UPDATE")
+                       .get());
+    }
     // And it is writing an order of its own from the first of them, not yet committed.
     const int secondJob = qobject_cast<CTheDocumentSQL*>(elsewhere->GetImpl().data())->GetJobId();
     connection->Query(CStringA("INSERT INTO Orders (OrderKey,JobID,Source) VALUES ('THEIRS',") +
