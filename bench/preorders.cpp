@@ -153,6 +153,15 @@ void ProcessPreOrders(benchmark::State& state)
     state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
+// The first ids of the job's subjects and of their pre-orders, the others following them in
+// order, as the job was filled.
+std::pair<int, int> FirstRows(SqlJob& job)
+{
+    return {std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects WHERE JobID=" + job.job)),
+            std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders JOIN Subjects USING (SubjectID) WHERE "
+                                      "JobID=" + job.job))};
+}
+
 // Times the reference's writing on the job's connection in one transaction, the job put
 // back before each run; the counters give its statements.
 void TimeReferenceWrites(benchmark::State& state, SqlJob& job, const std::function<void()>& write)
@@ -190,9 +199,8 @@ void PlainInserts(benchmark::State& state)
     sql::MySql& connection = *job.connection;
     const int jobId = std::stoi(job.job);
     const int product = std::stoi(Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'"));
-    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects WHERE JobID=" + job.job));
-    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders JOIN Subjects USING "
-                                                   "(SubjectID) WHERE JobID=" + job.job));
+    const std::pair<int, int> firstRows = FirstRows(job);
+    const int subject = firstRows.first, preOrder = firstRows.second;
     TimeReferenceWrites(state, job, [&] {
         const std::unique_ptr<sql::PreparedStmt> order =
             connection.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES (?,?,?,0,?)", 4);
@@ -255,9 +263,8 @@ void MultiRowInserts(benchmark::State& state)
     const std::string jobId = job.job;
     const std::string print = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'");
     const std::string retouchProduct = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='retouch'");
-    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects WHERE JobID=" + job.job));
-    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders JOIN Subjects USING "
-                                                   "(SubjectID) WHERE JobID=" + job.job));
+    const std::pair<int, int> firstRows = FirstRows(job);
+    const int subject = firstRows.first, preOrder = firstRows.second;
     TimeReferenceWrites(state, job, [&] {
         const std::string now = "UTC_TIMESTAMP()";
         for (int first = 0; first < kPreOrders; first += kSlice) {

@@ -540,10 +540,9 @@ TEST_F(PreOrdersSql, APreOrderOfEachKindIsProcessedWhenItIsTheOnlyOneLeft)
 
 // Another job of the database, open on another workstation, holds its own pre-orders and
 // their lines locked (its subject's, family's and folder's) while it writes an order from
-// one of them: this
-// job's run, its undoing and the move of its default set read and lock only this job's
-// pre-orders and items, so none of them waits for that workstation, and what it holds stays
-// unprocessed in its set.
+// one of them: this job's run, its undoing and the move of its default set read and lock
+// only this job's pre-orders and items, so none of them waits for that workstation, and what
+// it holds stays unprocessed in its set.
 TEST_F(PreOrdersSql, AnotherJobsLockedPreOrdersHoldUpNoRunUndoingOrMoveOfThisJobs)
 {
     const std::unique_ptr<CTheDocument> elsewhere = m_maker->NewJobElsewhere(u"SQL:Second");
