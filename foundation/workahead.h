@@ -122,6 +122,7 @@ private:
     {
         for (;;) {
             std::function<Answer()> piece;
+            bool handedOver = false;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 // Numbered pieces are not handed over, so their answers bound them here.
@@ -133,6 +134,7 @@ private:
                 if (!m_given.empty()) {
                     piece = std::move(m_given.front());
                     m_given.pop_front();
+                    handedOver = true;
                 } else {
                     piece = [this, index = m_next] { return m_numbered(index); };
                     ++m_next;
@@ -140,7 +142,8 @@ private:
                 m_running = true;
             }
             // A place in the queue is free for whoever waits to hand over the next piece.
-            m_changed.notify_all();
+            if (handedOver)
+                m_changed.notify_all();
             std::exception_ptr failure;
             std::optional<Kept> answer;
             try {
@@ -151,6 +154,7 @@ private:
             } catch (...) {
                 failure = std::current_exception();
             }
+            bool wake = true;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_running = false;
@@ -162,10 +166,23 @@ private:
                 } else if constexpr (kAnswers) {
                     m_answers.push_back(std::move(*answer));
                 }
+                // Whoever waits is woken when there is something for it: the end of the work,
+                // a failure, or answers to take. Answers of numbered pieces wake the taker a
+                // handful at a time, as each wake-up costs both threads a trip through the
+                // system; the bound stops the worker no later than that.
+                if (!failure && HasWork()) {
+                    if constexpr (kAnswers)
+                        wake = handedOver || m_answers.size() >= std::min(kWakeAfter, m_bound);
+                    else
+                        wake = false;
+                }
             }
-            m_changed.notify_all();
+            if (wake)
+                m_changed.notify_all();
         }
     }
+
+    static constexpr std::size_t kWakeAfter = 32;
 
     const std::size_t m_bound;
     const std::function<Answer(int)> m_numbered;

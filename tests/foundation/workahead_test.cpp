@@ -83,6 +83,27 @@ TEST(WorkAhead, AReaderLeftEarlyStopsItsWorker)
     EXPECT_LE(readWhenGone, 5);
 }
 
+// A taker waiting on a slow reader gets every row, also the last few of a file shorter than
+// the rows a waiting taker is woken for, and never a row before it is read.
+TEST(WorkAhead, ATakerWaitingOnASlowReaderGetsEveryRow)
+{
+    for (const int count : {1, 5, 45}) {
+        std::atomic<int> reads{0};
+        WorkAhead<int> reader(4096, count, [&](int row) {
+            QThread::msleep(1);
+            ++reads;
+            return row;
+        });
+        QElapsedTimer took;
+        took.start();
+        for (int row = 0; row < count; ++row) {
+            ASSERT_EQ(reader.Take(), row) << count << " rows";
+            EXPECT_GE(reads.load(), row + 1);
+        }
+        EXPECT_LT(took.elapsed(), 5000) << count << " rows";
+    }
+}
+
 TEST(WorkAhead, NoRowsStartsNoWork)
 {
     std::atomic<bool> read{false};
