@@ -692,7 +692,11 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             waitingIdentities.insert(identity);
             firstRowOf.insert(identity, row);
             ++m_tally.subjectsAdded;
-            if (newItems.size() >= waitingBatch) {
+            // The last few rows go as a small batch of their own: the subjects of the last
+            // batch are taken up only once the server has written them, with nothing else
+            // left to do meanwhile.
+            const bool lastFew = model.rowCount() - row - 1 <= kWaitingFirst && newItems.size() % kWaitingFirst == 0;
+            if (newItems.size() >= waitingBatch || lastFew) {
                 sendWaiting();
                 waitingBatch = std::min(waitingBatch * 2, kWaitingAtMost);
             }
