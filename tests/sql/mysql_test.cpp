@@ -528,8 +528,6 @@ struct FailedConnect {
     std::vector<QString> said; // what the words say, each as a part of them
 };
 
-void PrintTo(const FailedConnect& c, std::ostream* os) { *os << c.name; }
-
 } // namespace
 
 TEST_F(MySqlTest, FailedConnectsSayWhichServerWhatIsWrongAndWhatToCheck)
@@ -590,8 +588,9 @@ TEST_F(MySqlTest, FailedConnectsSayWhichServerWhatIsWrongAndWhatToCheck)
         EXPECT_LT(took.elapsed(), 5000) << "the connect did not end in its time";
         EXPECT_FALSE(other.IsOpen());
         EXPECT_TRUE(failure.words.contains(server(params))) << failure.words.toStdString();
-        if (!params.database.empty())
+        if (!params.database.empty()) {
             EXPECT_TRUE(failure.words.contains(QString::fromStdU16String(params.database))) << failure.words.toStdString();
+        }
         for (const QString& part : c.said)
             EXPECT_TRUE(failure.words.contains(part)) << "\"" << part.toStdString() << "\" in:\n" << failure.words.toStdString();
         EXPECT_TRUE(failure.details.startsWith(QStringLiteral("MySQL Error (%1): ").arg(failure.number)))
