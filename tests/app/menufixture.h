@@ -211,7 +211,8 @@ protected:
             QTest::mouseMove(menu, menu->actionGeometry(next).center());
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(next).center());
         }
-        QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 2000))
+            << "a menu stayed open after menu item " << id << " was clicked";
         QCoreApplication::processEvents();
     }
 
