@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 // BMP and PNG files are read by the engine's readers wherever a picture is read
 // (checkedreaders.cpp); registered here, where every picture from outside passes.
@@ -36,20 +38,23 @@ bool IsTextChunk(const char* type)
 // How many bytes the zlib stream inflates to, counted up to one past the limit.
 qint64 InflatedBytes(const char* data, qint64 size, qint64 limit)
 {
+    // On the heap, not kept by each thread: every thread the program makes would map and
+    // clear a buffer of this size as it starts.
+    constexpr uInt kScratch = 65536;
+    const std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[kScratch]);
     z_stream z;
     std::memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK)
+    if (!scratch || inflateInit(&z) != Z_OK)
         return limit + 1;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z.avail_in = uInt(size);
-    static thread_local unsigned char scratch[65536];
     qint64 total = 0;
     int status = Z_OK;
     while (status == Z_OK && total <= limit) {
-        z.next_out = scratch;
-        z.avail_out = sizeof scratch;
+        z.next_out = scratch.get();
+        z.avail_out = kScratch;
         status = inflate(&z, Z_NO_FLUSH);
-        total += qint64(sizeof scratch - z.avail_out);
+        total += qint64(kScratch - z.avail_out);
     }
     inflateEnd(&z);
     return total;
