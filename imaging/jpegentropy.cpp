@@ -755,9 +755,9 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     // Unasked, a picture that cannot have three threads (of the pool's, or a core each) is
     // left to libjpeg, which decodes it in one pass, in less time than two passes take here.
-    QThreadPool* pool = PicturePool();
+    const PictureThreads& pool = PicturePool();
     if (chunkCount <= 0 &&
-        (std::min(cores, 1 + pool->maxThreadCount() - pool->activeThreadCount()) < 3 ||
+        (std::min(cores, 1 + pool.MaxThreads() - pool.Busy()) < 3 ||
          layout.size < 3 * kChunkBytes))
         return {};
     try {

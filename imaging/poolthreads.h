@@ -3,12 +3,10 @@
 // Work handed to the free threads of a pool of the pictures' own, which stay from one picture
 // to the next (private to the imaging library).
 
-#include <QThread>
-#include <QThreadPool>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,17 +15,54 @@
 
 namespace ovuImage {
 
+// Threads of the pictures' own: plain threads, each made once and kept to the end of the
+// program. A new process waits on them for its first picture, and a thread of Qt's own pool
+// costs several times a plain one to start (its thread data and event dispatcher, under the
+// pool's lock), so the decoders' bands would wait for threads still being made.
+class PictureThreads {
+public:
+    explicit PictureThreads(int most) : m_most(std::max(1, most)) {}
+    // Waits for the work running, then for each thread to end.
+    ~PictureThreads();
+    PictureThreads(const PictureThreads&) = delete;
+    PictureThreads& operator=(const PictureThreads&) = delete;
+
+    // Threads the pool may have at work at once.
+    int MaxThreads() const { return m_most; }
+    // Work started and not yet done.
+    int Busy() const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_busy;
+    }
+    // Runs work on a waiting thread, or on a new one; false, and work not run, where as many
+    // are at work as the pool may have (or no thread could be made).
+    bool TryStart(std::function<void()> work);
+    // Returns once no work is left running.
+    void WaitUntilIdle();
+
+private:
+    void Serve(std::function<void()> work);
+
+    const int m_most;
+    mutable std::mutex m_lock;
+    std::condition_variable m_handed; // work was handed to the waiting threads
+    std::condition_variable m_idle;   // no work is left running, or a thread ended
+    std::deque<std::function<void()>> m_handedWork;
+    int m_busy = 0;
+    int m_threads = 0;
+    int m_waiting = 0; // threads waiting for work
+    bool m_ending = false;
+};
+
 // The pool bands of pictures run on: twice as many threads as cores, so that the threads of
 // one picture's bands, still on their way back to the pool, leave room for the next
-// picture's. It stays to the end of the program.
-inline QThreadPool* PicturePool()
+// picture's. It stays to the end of the program, its threads with it.
+inline PictureThreads& PicturePool()
 {
-    static QThreadPool* const pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
-        return made;
-    }();
-    return pool;
+    static PictureThreads* const pool =
+        new PictureThreads(2 * int(std::max(1u, std::thread::hardware_concurrency())));
+    return *pool;
 }
 
 // Starts work(shared) on up to `count` free threads of the pool, stopping at the first it
@@ -37,14 +72,14 @@ inline QThreadPool* PicturePool()
 template <class Shared, class Work>
 int StartOnFreeThreads(const std::shared_ptr<Shared>& shared, int count, Work work)
 {
-    QThreadPool* pool = PicturePool();
+    PictureThreads& pool = PicturePool();
     int started = 0;
     for (; started < count; ++started) {
         {
             const std::lock_guard<std::mutex> guard(shared->lock);
             ++shared->running;
         }
-        const bool running = pool->tryStart([shared, work] {
+        const bool running = pool.TryStart([shared, work] {
             work(*shared);
             const std::lock_guard<std::mutex> guard(shared->lock);
             --shared->running;
@@ -88,8 +123,8 @@ void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
         }
     };
     const auto shared = std::make_shared<Shared>();
-    QThreadPool* pool = PicturePool();
-    const int threads = std::max(1, std::min(most, 1 + pool->maxThreadCount() - pool->activeThreadCount()));
+    const PictureThreads& pool = PicturePool();
+    const int threads = std::max(1, std::min(most, 1 + pool.MaxThreads() - pool.Busy()));
     shared->bands = plan(threads);
     shared->work = &work;
     StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
@@ -99,20 +134,20 @@ void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
 }
 
 // Bands of work for threads of the pool started before the work is known: a new process makes
-// its threads first (each costs about a millisecond on a virtual machine, under the pool's
-// lock), so they are started while this thread reads what the work will be. Each started
-// thread starts the next, then waits for Run; Run has this thread and each started one take
-// the next band left until none is, and returns once every band is done, without waiting for
-// a thread that found none left. Without Run the started threads go back to the pool.
+// its threads first, so they are started while this thread reads what the work will be. This
+// thread starts them all: a thread of a virtual machine's idle core takes a millisecond or
+// more to run once woken, so threads that each start the next come up one such wait apart.
+// Each started thread waits for Run; Run has this thread and each started one take the next
+// band left until none is, and returns once every band is done, without waiting for a thread
+// that found none left. Without Run the started threads go back to the pool.
 class BandsAhead {
 public:
     // Up to `most` threads in all, this one counted: as many as the pool has free.
     explicit BandsAhead(int most) : m_state(std::make_shared<State>())
     {
-        QThreadPool* pool = PicturePool();
-        m_threads = std::max(1, std::min(most, 1 + pool->maxThreadCount() - pool->activeThreadCount()));
-        if (m_threads > 1)
-            StartOnFreeThreads(m_state, 1, Chain{m_state, m_threads - 2});
+        const PictureThreads& pool = PicturePool();
+        m_threads = std::max(1, std::min(most, 1 + pool.MaxThreads() - pool.Busy()));
+        StartOnFreeThreads(m_state, m_threads - 1, [](State& own) { own.Take(); });
     }
     ~BandsAhead()
     {
@@ -167,18 +202,6 @@ private:
             }
         }
     };
-    struct Chain {
-        std::weak_ptr<State> weak;
-        int left; // threads still to start after this one
-        void operator()(State& own) const
-        {
-            if (left > 0 && !(own.planned && own.next >= own.bands))
-                if (const std::shared_ptr<State> held = weak.lock())
-                    StartOnFreeThreads(held, 1, Chain{weak, left - 1});
-            own.Take();
-        }
-    };
-
     std::shared_ptr<State> m_state;
     int m_threads = 1;
 };

@@ -13,7 +13,6 @@
 #include <QImageWriter>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -548,18 +547,18 @@ namespace {
 template <class Work>
 auto WhileThePoolIsBusy(Work work)
 {
-    QThreadPool* pool = PicturePool();
+    PictureThreads& pool = PicturePool();
     QSemaphore release, started;
-    const int busy = pool->maxThreadCount() - pool->activeThreadCount();
-    for (int i = 0; i < busy; ++i)
-        pool->start([&] {
-            started.release();
-            release.acquire();
-        });
+    int busy = 0;
+    while (pool.TryStart([&] {
+        started.release();
+        release.acquire();
+    }))
+        ++busy;
     started.acquire(busy);
     const auto answer = work();
     release.release(busy);
-    pool->waitForDone();
+    pool.WaitUntilIdle();
     return answer;
 }
 
