@@ -761,15 +761,15 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
          layout.size < 3 * kChunkBytes))
         return {};
     try {
-        // The memory first, then the threads, which are made while the data is looked over:
-        // the system maps memory for one of them at a time.
+        // The memory first, then the plan, then the threads: this thread makes each in turn,
+        // and each starts on the bands as soon as it runs.
         auto plan = std::make_unique<Plan>();
         QImage pixels =
             NewPixels(QSize(layout.outputWidth, layout.outputHeight),
                       layout.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         if (pixels.isNull())
             return {};
-        BandsAhead ahead(chunkCount > 0 ? std::min(chunkCount, cores) : cores);
+        const int threadsAtMost = chunkCount > 0 ? std::min(chunkCount, cores) : cores;
         if (!layout.data || layout.size <= 0 || !MakePlan(layout, plan.get()))
             return {};
         qint64 end = 0;
@@ -793,10 +793,13 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
             qint64 perBand = intervals;
             const qint64 most = std::min(
                 intervals, chunkCount > 0 ? chunkCount : std::min<qint64>(kChunksAThread * cores, end / kChunkBytes + 1));
-            const qint64 bands = chunkCount > 0 ? most : std::min<qint64>(kChunksAThread * ahead.Threads(), most);
-            perBand = (intervals + bands - 1) / bands;
-            ahead.Run(
-                int((intervals + perBand - 1) / perBand),
+            BandsOnFreeThreads(
+                threadsAtMost,
+                [&](int threads) {
+                    const qint64 bands = chunkCount > 0 ? most : std::min<qint64>(kChunksAThread * threads, most);
+                    perBand = (intervals + bands - 1) / bands;
+                    return int((intervals + perBand - 1) / perBand);
+                },
                 [&](int band) {
                     for (qint64 k = band * perBand; k < std::min(intervals, (band + 1) * perBand) && !failed; ++k) {
                         const qint64 from = k == 0 ? 0 : restarts[std::size_t(k - 1)] + 2;
@@ -844,19 +847,26 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
             return DecodeRange(*plan, ReaderAt(layout, 0, end), dc, 0, plan->mcus, bits, bytesPerLine) ? pixels
                                                                                                      : QImage();
         }
-        if (!cut(chunkCount > 0 ? wanted : std::min(wanted, kChunksAThread * ahead.Threads())))
-            return {};
-        const std::size_t count = chunks.size();
-        std::vector<char> guessed(count, 0);
-        Joiner joiner(*plan, chunks);
+        std::size_t count = 0;
+        std::vector<char> guessed;
+        std::unique_ptr<Joiner> joining;
         std::mutex lock;
         std::condition_variable closed;
         bool touched = false; // the pixels' pages are mapped: the chunks may write them
         // Bands: the first chunk's guess, the pixels' pages, the other chunks' guesses, then
         // each chunk's true range.
-        ahead.Run(
-            int(2 * count + 1),
+        BandsOnFreeThreads(
+            threadsAtMost,
+            [&](int threads) {
+                if (!cut(chunkCount > 0 ? wanted : std::min(wanted, kChunksAThread * threads)))
+                    return 0;
+                count = chunks.size();
+                guessed.assign(count, 0);
+                joining = std::make_unique<Joiner>(*plan, chunks);
+                return int(2 * count + 1);
+            },
             [&](int band) {
+                Joiner& joiner = *joining;
                 if (band == 1) {
                     TouchPages(bits, bytesPerLine * layout.outputHeight);
                     const std::lock_guard<std::mutex> guard(lock);
@@ -887,7 +897,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                     closed.notify_all();
                 }
             });
-        if (joiner.Closed() != count)
+        if (!joining || joining->Closed() != count)
             return {};
         return failed ? QImage() : pixels;
     } catch (const std::bad_alloc&) {
