@@ -127,7 +127,8 @@ void BandsOnFreeThreads(int most, Plan&& plan, Work&& work)
     const int threads = std::max(1, std::min(most, 1 + pool.MaxThreads() - pool.Busy()));
     shared->bands = plan(threads);
     shared->work = &work;
-    StartOnFreeThreads(shared, threads - 1, [](Shared& own) { own.Take(); });
+    // No thread for a plan of fewer bands: it would wake, or be made, to find none left.
+    StartOnFreeThreads(shared, std::min(threads, shared->bands) - 1, [](Shared& own) { own.Take(); });
     shared->Take();
     std::unique_lock<std::mutex> guard(shared->lock);
     shared->changed.wait(guard, [&] { return shared->done == shared->bands; });

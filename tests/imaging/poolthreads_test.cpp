@@ -98,3 +98,20 @@ TEST(PictureThreads, RunsEveryPieceItTakesOnceFromManyCallers)
     EXPECT_EQ(ran.load(), taken.load());
     EXPECT_EQ(pool.Busy(), 0);
 }
+
+// A plan of fewer bands than threads takes no more threads than bands: one band, or none,
+// runs here alone, with no work left on the pool when the call returns.
+TEST(PictureThreads, BandsOfAPlanWithOneBandOrNoneRunHereAlone)
+{
+    for (const int planned : {0, 1}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::thread::id> ranOn;
+            BandsOnFreeThreads(
+                8, [&](int) { return planned; }, [&](int) { ranOn.push_back(std::this_thread::get_id()); });
+            EXPECT_EQ(PicturePool().Busy(), 0) << planned << " bands";
+            ASSERT_EQ(int(ranOn.size()), planned);
+            for (const std::thread::id& id : ranOn)
+                EXPECT_EQ(id, std::this_thread::get_id());
+        }
+    }
+}
