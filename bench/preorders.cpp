@@ -7,9 +7,12 @@
 // them processed): the job's run should not grow with them.
 //
 // The references write the rows the run writes (an order, an item, two components and a
-// retouch per pre-order, and the pre-orders marked processed) on the same connection in one
-// transaction: PlainInserts with prepared single-row inserts, MultiRowInserts with plain
-// multi-row INSERTs of 500 rows: what the server's writing costs by itself. The counters
+// retouch per pre-order, and the pre-orders marked processed), with the values the run
+// gives them (the item's package and options, the order's totals, keys of the program's
+// form), on the same connection in one transaction: PlainInserts with prepared single-row
+// inserts, MultiRowInserts with plain multi-row INSERTs of 500 rows: what the server's
+// writing costs by itself. After the cases the bench compares the rows each reference left
+// with the run's, ids, keys and times aside, and fails where they differ. The counters
 // give the statements run on the connection, from the server's session status (Com_select:
 // plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every statement),
 // and the processor time the server spent in the run (server ms): what of the time is the
@@ -22,8 +25,10 @@
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/store/documentimpl.h"
+#include "document/store/documentruntime.h"
 #include "platform/profile.h"
 #include "sql/mysql.h"
+#include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/transaction.h"
 #include "sql/value.h"
@@ -38,12 +43,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+// What each case's last run left in the job's tables, by case and sizes (RowsWritten).
+std::map<std::string, std::string> g_rowsWritten;
 
 std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
 {
@@ -106,6 +116,57 @@ SqlJob& TheSqlJob(int preOrders, int others)
     return made;
 }
 
+// The rows of the job's orders, items, components and retouch requests, and how many
+// pre-orders are processed, as one text: each row's values but its ids, keys and times, the
+// rows it belongs to named by their pre-order. Equal texts: the same rows written.
+std::string RowsWritten(SqlJob& job)
+{
+    const std::string orders = "FROM Orders o JOIN OrderItems i USING (OrderID)";
+    const std::string ofJob = " WHERE o.JobID=" + job.job;
+    std::string rows;
+    for (const std::string& sql :
+         {"SELECT COUNT(*),BIT_XOR(CRC32(CONCAT_WS('|',QUOTE(o.Source),QUOTE(o.CustomerID),QUOTE(o.Lastname),"
+          "QUOTE(o.Firstname),QUOTE(o.Address),QUOTE(o.City),QUOTE(o.State),QUOTE(o.Postal),QUOTE(o.Country),"
+          "QUOTE(o.Email),QUOTE(o.ProductsCost),QUOTE(o.Discount),QUOTE(i.PreOrderID),QUOTE(i.SubjectID),"
+          "QUOTE(i.FamilyID),QUOTE(i.FolderID),QUOTE(i.JobID),QUOTE(i.PackageID),QUOTE(i.PackageOptions),"
+          "QUOTE(i.Copies),QUOTE(i.Cost)))) " + orders + ofJob,
+          "SELECT COUNT(*),BIT_XOR(CRC32(CONCAT_WS('|',QUOTE(i.PreOrderID),QUOTE(c.ProductID),"
+          "QUOTE(c.ProductOptions),QUOTE(c.TemplateCode),QUOTE(c.Copies),QUOTE(c.DigitalDPI)))) " + orders +
+              " JOIN OrderComponents c USING (OrderItemID)" + ofJob,
+          "SELECT COUNT(*),BIT_XOR(CRC32(CONCAT_WS('|',QUOTE(i.PreOrderID),QUOTE(r.ProductID),QUOTE(r.SubjectID),"
+          "QUOTE(r.FamilyID),QUOTE(r.FolderID),QUOTE(r.ImageID)))) " + orders + " JOIN Retouches r USING (OrderID)" + ofJob,
+          std::string("SELECT SUM(Processed),COUNT(*) FROM PreOrders")}) {
+        const std::unique_ptr<sql::Result> result = job.db->Admin().Query(sql.c_str());
+        if (result && result->Next())
+            rows += sql::ReadQString(*result, 0).toStdString() + "/" + sql::ReadQString(*result, 1).toStdString() + ";";
+    }
+    return rows;
+}
+
+void NoteRowsWritten(const std::string& name, const benchmark::State& state, SqlJob& job)
+{
+    g_rowsWritten[name + "/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1))] =
+        RowsWritten(job);
+}
+
+// Every reference left the rows the run left at the same sizes; what differs is printed.
+bool ReferencesWroteTheRunsRows()
+{
+    bool same = true;
+    for (const auto& [name, rows] : g_rowsWritten) {
+        const std::size_t slash = name.find('/');
+        if (name.compare(0, slash, "ProcessPreOrders") == 0)
+            continue;
+        const auto run = g_rowsWritten.find("ProcessPreOrders" + name.substr(slash));
+        if (run == g_rowsWritten.end() || run->second == rows)
+            continue;
+        std::fprintf(stderr, "%s wrote other rows than the run: %s against %s\n", name.c_str(), rows.c_str(),
+                     run->second.c_str());
+        same = false;
+    }
+    return same;
+}
+
 // Puts the job back as it was before processing: no orders, nothing processed.
 void Unprocess(SqlJob& job)
 {
@@ -145,6 +206,7 @@ void ProcessPreOrders(benchmark::State& state)
         const std::string items = Single(*job.db, "SELECT COUNT(*) FROM OrderItems");
         if (items != std::to_string(kPreOrders))
             state.SkipWithError(("processing made " + items + " items").c_str());
+        NoteRowsWritten("ProcessPreOrders", state, job);
         document.CloseFile();
         state.ResumeTiming();
     }
@@ -164,7 +226,8 @@ std::pair<int, int> FirstRows(SqlJob& job)
 
 // Times the reference's writing on the job's connection in one transaction, the job put
 // back before each run; the counters give its statements.
-void TimeReferenceWrites(benchmark::State& state, SqlJob& job, const std::function<void()>& write)
+void TimeReferenceWrites(const std::string& name, benchmark::State& state, SqlJob& job,
+                         const std::function<void()>& write)
 {
     sql::MySql& connection = *job.connection;
     std::map<std::string, double> statements;
@@ -181,11 +244,31 @@ void TimeReferenceWrites(benchmark::State& state, SqlJob& job, const std::functi
         const std::map<std::string, double> after = SessionCounters(connection);
         for (const auto& counter : after)
             statements[counter.first] = counter.second - before.at(counter.first);
+        NoteRowsWritten(name, state, job);
         state.ResumeTiming();
     }
     for (const auto& counter : statements)
         state.counters[counter.first] = counter.second;
     state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
+}
+
+// What the run writes beside the ids: the package of code A, the options of its lines, and
+// an order's totals for one item of A, which the offer's functions give.
+struct RunValues {
+    std::string package;
+    std::string options = "<portrait>pose=1</portrait>";
+    std::string productsCost;
+    std::string discount;
+};
+
+RunValues ValuesOfTheRun(SqlJob& job)
+{
+    RunValues values;
+    values.package = Single(*job.db, "SELECT PackageID FROM Packages WHERE Code='A'");
+    const std::string offer = Single(*job.db, "SELECT OfferID FROM Jobs WHERE JobID=" + job.job);
+    values.productsCost = Single(*job.db, "SELECT OfferDiscountedPrice(" + offer + ",10)");
+    values.discount = Single(*job.db, "SELECT OfferDiscountAmount(" + offer + ",10)");
+    return values;
 }
 
 void PlainInserts(benchmark::State& state)
@@ -201,37 +284,50 @@ void PlainInserts(benchmark::State& state)
     const int product = std::stoi(Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'"));
     const std::pair<int, int> firstRows = FirstRows(job);
     const int subject = firstRows.first, preOrder = firstRows.second;
-    TimeReferenceWrites(state, job, [&] {
-        const std::unique_ptr<sql::PreparedStmt> order =
-            connection.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES (?,?,?,0,?)", 4);
+    const RunValues run = ValuesOfTheRun(job);
+    TimeReferenceWrites("PlainInserts", state, job, [&] {
+        const std::unique_ptr<sql::PreparedStmt> order = connection.Prepare(
+            "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,ProductsCost,Discount) VALUES "
+            "(?,?,?,0,?,?,?)",
+            6);
         const std::unique_ptr<sql::PreparedStmt> item = connection.Prepare(
-            "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES (?,?,?,?,1,10)", 4);
+            "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,PackageID,PackageOptions,Copies,Cost) "
+            "VALUES (?,?,?,?,?,?,1,10)",
+            6);
         const std::unique_ptr<sql::PreparedStmt> component = connection.Prepare(
-            "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES (?,?,?,?,2)",
-            4);
+            "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES (?,?,?,?,?)",
+            5);
         const std::unique_ptr<sql::PreparedStmt> retouch = connection.Prepare(
             "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES (?,?,?,?)", 4);
         const std::unique_ptr<sql::PreparedStmt> processed =
             connection.Prepare("UPDATE PreOrders SET Processed=1 WHERE PreOrderID BETWEEN ? AND ?", 2);
         const QDateTime now = QDateTime::currentDateTimeUtc();
+        const std::vector<CStringW> orderKeys = MakeRandomKeys(std::size_t(kPreOrders));
+        const std::vector<CStringW> itemKeys = MakeRandomKeys(std::size_t(kPreOrders));
         for (int i = 0; i < kPreOrders; ++i) {
-            order->Bind(0, sql::Value(QStringLiteral("K%1").arg(i)));
+            order->Bind(0, sql::Value(orderKeys[std::size_t(i)]));
             order->Bind(1, sql::Value(now));
             order->Bind(2, sql::Value(now.date()));
             order->Bind(3, sql::Value(std::int32_t(jobId)));
+            order->Bind(4, sql::Value(QString::fromStdString(run.productsCost)));
+            order->Bind(5, sql::Value(QString::fromStdString(run.discount)));
             order->Execute();
             const std::int32_t orderId = std::int32_t(connection.GetLastInsertId());
             item->Bind(0, sql::Value(orderId));
-            item->Bind(1, sql::Value(QStringLiteral("I%1").arg(i)));
+            item->Bind(1, sql::Value(itemKeys[std::size_t(i)]));
             item->Bind(2, sql::Value(std::int32_t(preOrder + i)));
             item->Bind(3, sql::Value(std::int32_t(subject + i)));
+            item->Bind(4, sql::Value(std::int32_t(std::stoi(run.package))));
+            item->Bind(5, sql::Value(QString::fromStdString(run.options)));
             item->Execute();
             const std::int32_t itemId = std::int32_t(connection.GetLastInsertId());
+            // The print, twice, and the retouch, once: the package's copies of each.
             for (int c = 0; c < 2; ++c) {
                 component->Bind(0, sql::Value(itemId));
                 component->Bind(1, sql::Value(std::int32_t(product + c)));
                 component->Bind(2, c == 0 ? sql::Value("pose=1") : sql::Value());
                 component->Bind(3, c == 0 ? sql::Value("T1") : sql::Value());
+                component->Bind(4, sql::Value(std::int32_t(c == 0 ? 2 : 1)));
                 component->Execute();
             }
             retouch->Bind(0, sql::Value(orderId));
@@ -265,19 +361,33 @@ void MultiRowInserts(benchmark::State& state)
     const std::string retouchProduct = Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='retouch'");
     const std::pair<int, int> firstRows = FirstRows(job);
     const int subject = firstRows.first, preOrder = firstRows.second;
-    TimeReferenceWrites(state, job, [&] {
+    const RunValues run = ValuesOfTheRun(job);
+    TimeReferenceWrites("MultiRowInserts", state, job, [&] {
         const std::string now = "UTC_TIMESTAMP()";
+        // Keys of the program's form: letters and digits only, written as they are.
+        const auto keys = [](int count) {
+            std::vector<std::string> texts;
+            for (const CStringW& key : MakeRandomKeys(std::size_t(count)))
+                texts.push_back(QString::fromStdU16String(key).toStdString());
+            return texts;
+        };
+        const std::vector<std::string> orderKeys = keys(kPreOrders);
+        const std::vector<std::string> itemKeys = keys(kPreOrders);
         for (int first = 0; first < kPreOrders; first += kSlice) {
             const int end = std::min(kPreOrders, first + kSlice);
-            std::string orders = "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES ";
+            std::string orders =
+                "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,ProductsCost,Discount) VALUES ";
             for (int i = first; i < end; ++i)
-                orders += (i == first ? "('K" : ",('K") + std::to_string(i) + "'," + now + ",CURDATE(),0," + jobId + ")";
+                orders += (i == first ? "('" : ",('") + orderKeys[std::size_t(i)] + "'," + now + ",CURDATE(),0," +
+                          jobId + "," + run.productsCost + "," + run.discount + ")";
             connection.Query(orders.c_str());
             const std::uint64_t order0 = connection.GetLastInsertId();
-            std::string items = "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES ";
+            std::string items = "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,PackageID,"
+                                "PackageOptions,Copies,Cost) VALUES ";
             for (int i = first; i < end; ++i)
-                items += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + ",'I" + std::to_string(i) +
-                         "'," + std::to_string(preOrder + i) + "," + std::to_string(subject + i) + ",1,10)";
+                items += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + ",'" +
+                         itemKeys[std::size_t(i)] + "'," + std::to_string(preOrder + i) + "," +
+                         std::to_string(subject + i) + "," + run.package + ",'" + run.options + "',1,10)";
             connection.Query(items.c_str());
             const std::uint64_t item0 = connection.GetLastInsertId();
             std::string components =
@@ -285,7 +395,7 @@ void MultiRowInserts(benchmark::State& state)
             for (int i = first; i < end; ++i) {
                 const std::string item = std::to_string(item0 + (i - first));
                 components += (i == first ? "(" : ",(") + item + "," + print + ",'pose=1','T1',2),(" + item + "," +
-                              retouchProduct + ",NULL,NULL,2)";
+                              retouchProduct + ",NULL,NULL,1)";
             }
             connection.Query(components.c_str());
             std::string retouches = "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES ";
@@ -319,7 +429,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    return benchratio::RunAgainstReferences(
+    const int result = benchratio::RunAgainstReferences(
         argc, argv, {{"ProcessPreOrders", "PlainInserts"}, {"ProcessPreOrders", "MultiRowInserts"}}, true,
         ServerConditions);
+    return result != 0 ? result : ReferencesWroteTheRunsRows() ? 0 : 1;
 }

@@ -269,6 +269,49 @@ private:
     bool m_hasRow = false;
 };
 
+namespace {
+
+// The library's bindings of an execution and the buffers they point into.
+struct Binds {
+    std::vector<MYSQL_BIND> params;
+    ParamBuffers buffers;
+    bool inUse = false;
+};
+
+// The binds of one execution: the thread's own, kept from its last execution, so that a
+// multi-row insert of thousands of values finds its memory in place instead of taking (and
+// faulting in) a megabyte afresh each time. An execution inside another on the same thread
+// binds apart. What the texts and blobs bound hold is let go as the execution ends.
+class BindsLease {
+public:
+    // Room for `count` values of a statement of `placeholders`.
+    BindsLease(std::size_t count, std::size_t placeholders)
+    {
+        thread_local Binds kept;
+        m_binds = kept.inUse ? &m_own : &kept;
+        m_binds->inUse = true;
+        m_binds->params.clear();
+        m_binds->params.reserve(std::max(count, placeholders));
+        m_binds->buffers.Reset(count);
+    }
+    ~BindsLease()
+    {
+        m_binds->buffers.bytes.clear();
+        m_binds->inUse = false;
+    }
+    BindsLease(const BindsLease&) = delete;
+    BindsLease& operator=(const BindsLease&) = delete;
+
+    std::vector<MYSQL_BIND>& Params() { return m_binds->params; }
+    ParamBuffers& Buffers() { return m_binds->buffers; }
+
+private:
+    Binds m_own;
+    Binds* m_binds;
+};
+
+} // namespace
+
 class MySql::PreparedStmt : public sql::PreparedStmt {
 public:
     explicit PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_impl(std::move(impl)) {}
@@ -300,12 +343,12 @@ public:
 
     std::unique_ptr<sql::Result> Execute() override
     {
-        ParamBuffers buffers;
-        std::vector<MYSQL_BIND> params;
+        BindsLease binds(m_impl->bindings.Count(), MariaDb().stmt_param_count(m_impl->stmt));
+        std::vector<MYSQL_BIND>& params = binds.Params();
         m_impl->bindings.ForEach([&](unsigned index, const Value& value) {
             while (params.size() < index)
                 params.push_back(NullBind());
-            params.push_back(ValueBind(value, buffers));
+            params.push_back(ValueBind(value, binds.Buffers()));
         });
         return Run(params);
     }
@@ -313,13 +356,10 @@ public:
     std::unique_ptr<sql::Result> ExecuteWith(const std::vector<Value>& values) override
     {
         m_impl->bindings.Clear();
-        ParamBuffers buffers;
-        buffers.bytes.reserve(values.size());
-        std::vector<MYSQL_BIND> params;
-        params.reserve(std::max<std::size_t>(values.size(), MariaDb().stmt_param_count(m_impl->stmt)));
+        BindsLease binds(values.size(), MariaDb().stmt_param_count(m_impl->stmt));
         for (const Value& value : values)
-            params.push_back(ValueBind(value, buffers));
-        return Run(params);
+            binds.Params().push_back(ValueBind(value, binds.Buffers()));
+        return Run(binds.Params());
     }
 
     void ExecuteAhead(std::vector<Value> values) override

@@ -89,9 +89,14 @@ MYSQL_BIND TimeBind(enum_field_types type, enum_mysql_timestamp_type timeType, c
     MYSQL_BIND bind = NullBind();
     MYSQL_TIME* t = buffers.time();
     if (date.isValid()) {
-        t->year = unsigned(date.year());
-        t->month = unsigned(date.month());
-        t->day = unsigned(date.day());
+        // At once: each part asked for alone works the whole date out again.
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        t->year = unsigned(year);
+        t->month = unsigned(month);
+        t->day = unsigned(day);
     }
     if (time.isValid()) {
         t->hour = unsigned(time.hour());

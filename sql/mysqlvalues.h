@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace sql {
@@ -32,27 +32,50 @@ struct FieldInfo {
     bool isBinary() const { return charset == kBinaryCharset; }
 };
 
-// Buffers of one execution's parameters; they live until the statement has been sent.
-// Numbers and times are kept a block of them at a time, where they stay while more are added:
-// a statement of thousands of values allocates a few blocks, not one each.
+// Buffers of one execution's parameters; they live until the statement has been sent. A
+// thread keeps its buffers from one execution to the next (Reset), so that a statement of
+// thousands of values finds its memory in place instead of taking it afresh every time.
 struct ParamBuffers {
-    std::deque<std::uint64_t> scalars; // one number of up to eight bytes each
-    std::vector<QByteArray> bytes;
-    std::deque<MYSQL_TIME> times;
+    // Room for `count` values, each in one buffer at most, so that no buffer handed out
+    // moves while more are added; what the values before held is let go.
+    void Reset(std::size_t count)
+    {
+        scalars.clear();
+        times.clear();
+        bytes.clear();
+        scalars.reserve(count);
+        times.reserve(count);
+        bytes.reserve(count);
+    }
 
     template <class T>
     void* copy(const T& value)
     {
         static_assert(sizeof(T) <= sizeof(std::uint64_t), "a number of up to eight bytes");
+        Room(scalars);
         scalars.push_back(0);
         std::memcpy(&scalars.back(), &value, sizeof value);
         return &scalars.back();
     }
     MYSQL_TIME* time()
     {
+        Room(times);
         times.emplace_back();
         std::memset(&times.back(), 0, sizeof(MYSQL_TIME));
         return &times.back();
+    }
+
+    std::vector<std::uint64_t> scalars; // one number of up to eight bytes each
+    std::vector<QByteArray> bytes;      // the texts' and blobs' bytes, wherever they live
+    std::vector<MYSQL_TIME> times;
+
+private:
+    // One more buffer than Reset made room for would move those handed out already.
+    template <class T>
+    static void Room(const std::vector<T>& buffers)
+    {
+        if (buffers.size() == buffers.capacity())
+            throw std::logic_error("more parameter buffers than values");
     }
 };
 

@@ -28,6 +28,8 @@ public:
         m_bindings[index] = binding;
     }
     void Clear() { m_bindings.clear(); }
+    // The indexes bound.
+    std::size_t Count() const { return m_bindings.size(); }
 
     // visit(index, value) for each bound index in index order, a reference read now.
     template <class Visit>

@@ -1,6 +1,7 @@
 #include "sql/rowbatch.h"
 
 #include "sql/mysql.h"
+#include "sql/rows.h"
 #include "sql/statementcache.h"
 #include "sql/value.h"
 #include "sqltest/testdatabase.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -173,6 +175,52 @@ TEST_F(RowBatchTest, RowsSharingAKeyTakeItsNewIdsInTheirOrder)
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromStdU16String(batch.GetId(i)).toStdString(), IdOfKey("k" + std::to_string(i)));
     }
+}
+
+constexpr sql::Statement kInsertDescribedProduct =
+    "INSERT INTO Products (ProductKey,Code,Type,UserType,Description) VALUES (?,?,?,?,?)";
+
+// What each row of a round was given: texts of many lengths, some NULL, and numbers.
+std::string RowWritten(int round, int i)
+{
+    const std::string code = i % 7 == 0 ? "NULL" : std::string(std::size_t(i % 40 + 1), char('a' + (round + i) % 26));
+    return "r" + std::to_string(round) + "k" + std::to_string(i) + "|" + code + "|" + std::to_string(i * 3 - 500) +
+           "|" + std::to_string(i % 9) + "|" + std::string(std::size_t(i % 300), 'd');
+}
+
+// A thread keeps its bindings from one execution to the next: every slice still writes its
+// own values, whether it runs here (its ids read back) or on the connection's worker, in
+// slices of several sizes by turns.
+TEST_F(RowBatchTest, EverySliceWritesItsOwnValuesWhereverItRuns)
+{
+    sql::SendingAhead ahead(*m_connection);
+    const std::size_t sizes[] = {300, 7, 300, 64};
+    for (int round = 0; round < 4; ++round) {
+        sql::RowBatch batch(*m_statements, kInsertDescribedProduct, sizes[round]);
+        if (round % 2 == 1)
+            batch.ReadIdsBy(kProductIdsByKey, 0);
+        for (int i = 0; i < 650; ++i) {
+            const std::string code =
+                i % 7 == 0 ? std::string() : std::string(std::size_t(i % 40 + 1), char('a' + (round + i) % 26));
+            batch.Add({sql::Value("r" + std::to_string(round) + "k" + std::to_string(i)),
+                       code.empty() ? sql::Value() : sql::Value(code), sql::Value(std::int32_t(i * 3 - 500)),
+                       sql::Value::FromUInt16(std::uint16_t(i % 9)), sql::Value(std::string(std::size_t(i % 300), 'd'))});
+        }
+        batch.Flush();
+    }
+    ahead.Finish();
+    std::map<std::string, std::string> written;
+    const std::unique_ptr<sql::Result> rows =
+        m_db->Admin().Query("SELECT ProductKey,CONCAT_WS('|',ProductKey,IFNULL(Code,'NULL'),Type,UserType,Description) "
+                            "FROM Products");
+    while (rows->Next())
+        written[sql::ReadQString(*rows, 0).toStdString()] = sql::ReadQString(*rows, 1).toStdString();
+    ASSERT_EQ(written.size(), 4u * 650u);
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < 650; ++i) {
+            const std::string row = RowWritten(round, i);
+            EXPECT_EQ(written[row.substr(0, row.find('|'))], row);
+        }
 }
 
 TEST_F(RowBatchTest, RefusesARowWithTheWrongNumberOfValues)
