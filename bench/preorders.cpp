@@ -55,6 +55,9 @@ namespace {
 // What each case's last run left in the job's tables, by case and sizes (RowsWritten).
 std::map<std::string, std::string> g_rowsWritten;
 
+// The options of every pre-order line: the portrait of pose 1.
+const std::string kLineOptions = "<portrait>pose=1</portrait>";
+
 std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
 {
     return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
@@ -72,7 +75,7 @@ void AddPreOrders(sqltest::TestDatabase& db, const std::string& jobId, const std
         return "(" + std::to_string(preOrder0 + i) + "," + std::to_string(subject0 + i) + ")";
     });
     InsertRows(db, "INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies)", count, [&](int i) {
-        return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
+        return "(" + std::to_string(preOrder0 + i) + ",0,'A','" + kLineOptions + "',1)";
     });
 }
 
@@ -252,11 +255,10 @@ void TimeReferenceWrites(const std::string& name, benchmark::State& state, SqlJo
     state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
-// What the run writes beside the ids: the package of code A, the options of its lines, and
-// an order's totals for one item of A, which the offer's functions give.
+// What the run writes beside the ids and the lines' options: the package of code A, and an
+// order's totals for one item of A, which the offer's functions give.
 struct RunValues {
     std::string package;
-    std::string options = "<portrait>pose=1</portrait>";
     std::string productsCost;
     std::string discount;
 };
@@ -304,6 +306,8 @@ void PlainInserts(benchmark::State& state)
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const std::vector<CStringW> orderKeys = MakeRandomKeys(std::size_t(kPreOrders));
         const std::vector<CStringW> itemKeys = MakeRandomKeys(std::size_t(kPreOrders));
+        const sql::Value package(std::int32_t(std::stoi(run.package)));
+        const sql::Value options(QString::fromStdString(kLineOptions));
         for (int i = 0; i < kPreOrders; ++i) {
             order->Bind(0, sql::Value(orderKeys[std::size_t(i)]));
             order->Bind(1, sql::Value(now));
@@ -317,8 +321,8 @@ void PlainInserts(benchmark::State& state)
             item->Bind(1, sql::Value(itemKeys[std::size_t(i)]));
             item->Bind(2, sql::Value(std::int32_t(preOrder + i)));
             item->Bind(3, sql::Value(std::int32_t(subject + i)));
-            item->Bind(4, sql::Value(std::int32_t(std::stoi(run.package))));
-            item->Bind(5, sql::Value(QString::fromStdString(run.options)));
+            item->Bind(4, package);
+            item->Bind(5, options);
             item->Execute();
             const std::int32_t itemId = std::int32_t(connection.GetLastInsertId());
             // The print, twice, and the retouch, once: the package's copies of each.
@@ -387,7 +391,7 @@ void MultiRowInserts(benchmark::State& state)
             for (int i = first; i < end; ++i)
                 items += (i == first ? "(" : ",(") + std::to_string(order0 + (i - first)) + ",'" +
                          itemKeys[std::size_t(i)] + "'," + std::to_string(preOrder + i) + "," +
-                         std::to_string(subject + i) + "," + run.package + ",'" + run.options + "',1,10)";
+                         std::to_string(subject + i) + "," + run.package + ",'" + kLineOptions + "',1,10)";
             connection.Query(items.c_str());
             const std::uint64_t item0 = connection.GetLastInsertId();
             std::string components =

@@ -180,32 +180,49 @@ TEST_F(RowBatchTest, RowsSharingAKeyTakeItsNewIdsInTheirOrder)
 constexpr sql::Statement kInsertDescribedProduct =
     "INSERT INTO Products (ProductKey,Code,Type,UserType,Description) VALUES (?,?,?,?,?)";
 
-// What each row of a round was given: texts of many lengths, some NULL, and numbers.
-std::string RowWritten(int round, int i)
-{
-    const std::string code = i % 7 == 0 ? "NULL" : std::string(std::size_t(i % 40 + 1), char('a' + (round + i) % 26));
-    return "r" + std::to_string(round) + "k" + std::to_string(i) + "|" + code + "|" + std::to_string(i * 3 - 500) +
-           "|" + std::to_string(i % 9) + "|" + std::string(std::size_t(i % 300), 'd');
-}
+// Row i of a round: texts of many lengths, some NULL, and numbers.
+struct GivenRow {
+    std::string key;
+    std::string code; // empty: NULL
+    std::int32_t type;
+    std::uint16_t userType;
+    std::string description;
+
+    GivenRow(int round, int i)
+        : key("r" + std::to_string(round) + "k" + std::to_string(i)),
+          code(i % 7 == 0 ? std::string() : std::string(std::size_t(i % 40 + 1), char('a' + (round + i) % 26))),
+          type(i * 3 - 500),
+          userType(std::uint16_t(i % 9)),
+          description(std::size_t(i % 300), 'd')
+    {
+    }
+    sql::Params Values() const
+    {
+        return {sql::Value(key), code.empty() ? sql::Value() : sql::Value(code), sql::Value(type),
+                sql::Value::FromUInt16(userType), sql::Value(description)};
+    }
+    // As the server gives the row back, "|"-joined.
+    std::string Text() const
+    {
+        return key + "|" + (code.empty() ? "NULL" : code) + "|" + std::to_string(type) + "|" +
+               std::to_string(userType) + "|" + description;
+    }
+};
 
 // A thread keeps its bindings from one execution to the next: every slice still writes its
 // own values, whether it runs here (its ids read back) or on the connection's worker, in
 // slices of several sizes by turns.
 TEST_F(RowBatchTest, EverySliceWritesItsOwnValuesWhereverItRuns)
 {
+    constexpr int kRows = 650;
     sql::SendingAhead ahead(*m_connection);
     const std::size_t sizes[] = {300, 7, 300, 64};
     for (int round = 0; round < 4; ++round) {
         sql::RowBatch batch(*m_statements, kInsertDescribedProduct, sizes[round]);
         if (round % 2 == 1)
             batch.ReadIdsBy(kProductIdsByKey, 0);
-        for (int i = 0; i < 650; ++i) {
-            const std::string code =
-                i % 7 == 0 ? std::string() : std::string(std::size_t(i % 40 + 1), char('a' + (round + i) % 26));
-            batch.Add({sql::Value("r" + std::to_string(round) + "k" + std::to_string(i)),
-                       code.empty() ? sql::Value() : sql::Value(code), sql::Value(std::int32_t(i * 3 - 500)),
-                       sql::Value::FromUInt16(std::uint16_t(i % 9)), sql::Value(std::string(std::size_t(i % 300), 'd'))});
-        }
+        for (int i = 0; i < kRows; ++i)
+            batch.Add(GivenRow(round, i).Values());
         batch.Flush();
     }
     ahead.Finish();
@@ -215,11 +232,11 @@ TEST_F(RowBatchTest, EverySliceWritesItsOwnValuesWhereverItRuns)
                             "FROM Products");
     while (rows->Next())
         written[sql::ReadQString(*rows, 0).toStdString()] = sql::ReadQString(*rows, 1).toStdString();
-    ASSERT_EQ(written.size(), 4u * 650u);
+    ASSERT_EQ(written.size(), 4u * kRows);
     for (int round = 0; round < 4; ++round)
-        for (int i = 0; i < 650; ++i) {
-            const std::string row = RowWritten(round, i);
-            EXPECT_EQ(written[row.substr(0, row.find('|'))], row);
+        for (int i = 0; i < kRows; ++i) {
+            const GivenRow given(round, i);
+            EXPECT_EQ(written[given.key], given.Text());
         }
 }
 
