@@ -279,8 +279,11 @@ void LoadData(benchmark::State& state)
     state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
-BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<5>);
+// Nine runs each: the server's own time for the same rows spreads by a fifth from one run
+// to the next (its page cleaner, this machine's neighbours), and a median of five moved
+// the ratio by a third between runs of the bench.
+BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<9>);
+BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<9>);
 
 } // namespace
 
