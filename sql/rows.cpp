@@ -1,5 +1,7 @@
 #include "sql/rows.h"
 
+#include <algorithm>
+
 namespace sql {
 
 CStringW ReadText(Result& row, unsigned column)
@@ -51,6 +53,14 @@ void Drain(Result* result)
 Value IdValue(const CObjectID& id)
 {
     return Value::TextOrNull(id.text());
+}
+
+Value IntegerIdValue(const CObjectID& id)
+{
+    const CStringW& text = id.text();
+    const bool digits = id.IsNumeric() &&
+                        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return digits ? Value(static_cast<long long>(id.NumericValue())) : IdValue(id);
 }
 
 Value JobValue(int id)

@@ -28,6 +28,9 @@ void Drain(Result* result);
 
 // An object or field id as it is bound: its text, NULL for the empty id.
 Value IdValue(const CObjectID& id);
+// An id of an integer column bound as the integer, so that the server converts no text for
+// each of thousands of rows; any other id as IdValue binds it.
+Value IntegerIdValue(const CObjectID& id);
 // A job, season, workspace or account id as it is bound: a 32-bit integer.
 Value JobValue(int id);
 // A scope id that may be absent: 0 is bound as NULL.

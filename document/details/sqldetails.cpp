@@ -24,16 +24,6 @@ namespace {
 #include "document/details/sqldetails.statements.def"
 #undef STATEMENT
 
-// An id of an integer column bound as the integer: the server converts no text for each of
-// thousands of rows. Any other text is bound as it is.
-sql::Value IntegerIdValue(const CObjectID& id)
-{
-    const CStringW& text = id.text();
-    const bool digits = id.IsNumeric() &&
-                        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-    return digits ? sql::Value(static_cast<long long>(id.NumericValue())) : sql::IdValue(id);
-}
-
 } // namespace
 
 CFieldStorageSplit::CFieldStorageSplit(const CDetailsFields& fields, const CDetailsValues& values, bool all)
@@ -252,7 +242,7 @@ NewObjectsDetails::NewObjectsDetails(const sql::Server& connection, const char* 
             Statement& statement = statementOf(extras[std::size_t(column)], [&] {
                 return sql::FillHoles(kInsertExtraOf.Text(), {kindHole, {"valueColumn", kValueColumns[column]}});
             });
-            statement.rows.emplace_back(object, sql::Params{IntegerIdValue(field.Id), DetailBindValue(field, value)});
+            statement.rows.emplace_back(object, sql::Params{sql::IntegerIdValue(field.Id), DetailBindValue(field, value)});
         }
     }
 }
@@ -262,7 +252,7 @@ void NewObjectsDetails::Insert(sql::StatementCache& statements, const std::vecto
     std::vector<sql::Value> objects;
     objects.reserve(ids.size());
     for (const CStringW& id : ids)
-        objects.push_back(IntegerIdValue(CObjectID(id)));
+        objects.push_back(sql::IntegerIdValue(CObjectID(id)));
     for (const Statement& statement : m_statements) {
         sql::RowBatch batch(statements, sql::Statement(statement.text.c_str()));
         for (const auto& [object, values] : statement.rows) {

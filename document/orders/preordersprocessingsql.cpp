@@ -94,13 +94,6 @@ QString TaggedSection(const QString& text, const QString& tag)
     return text.mid(start + open.size(), end - start - open.size());
 }
 
-// A new row's id as RowBatch gives it (decimal text), bound as the number it is; empty (not
-// found) binds NULL, which the row's column refuses.
-sql::Value NewRowId(const CStringW& id)
-{
-    return id.empty() ? sql::Value() : sql::Value(sql::AsQString(id).toLongLong());
-}
-
 // Every row of a result read into values, so that other statements may run meanwhile.
 std::vector<std::vector<sql::Value>> ReadAll(sql::Result* result)
 {
@@ -352,7 +345,7 @@ public:
             components.UseServerIdStep(m_idStep);
         }
         for (std::size_t c = 0; c < componentValues.size(); ++c) {
-            componentValues[c][0] = NewRowId(items.GetId(itemOfComponent[c]));
+            componentValues[c][0] = sql::IntegerIdValue(CObjectID(items.GetId(itemOfComponent[c])));
             components.Add(std::move(componentValues[c]));
         }
         components.Flush();
@@ -366,7 +359,7 @@ public:
             const std::vector<sql::Value>& row = *poses[i].first;
             if (poses[i].second.isEmpty())
                 continue;
-            const sql::Value added = NewRowId(components.GetId(i));
+            const sql::Value added = sql::IntegerIdValue(CObjectID(components.GetId(i)));
             const sql::Value pose(poses[i].second);
             if (row[HasPoses].ToInt() == 0)
                 continue;
@@ -558,7 +551,7 @@ private:
             // Written at once: the key may name an order already there (LAST_INSERT_ID(OrderID)).
             values[0] = sql::Value(named);
             sql::Run(m_statements, kInsertNamedOrder, values);
-            order.id = NewRowId(m_statements.GetLastInsertId());
+            order.id = sql::IntegerIdValue(CObjectID(m_statements.GetLastInsertId()));
         }
         order.values = std::move(values);
         m_pendingOrders.push_back(std::move(order));
@@ -604,7 +597,7 @@ private:
         // The slices sent before a refused one keep their orders.
         for (std::size_t n = 0; n < orders.GetCount(); ++n)
             if (!orders.GetId(n).empty())
-                m_pendingOrders[fresh[n]].id = NewRowId(orders.GetId(n));
+                m_pendingOrders[fresh[n]].id = sql::IntegerIdValue(CObjectID(orders.GetId(n)));
         for (const std::size_t i : fresh) {
             PendingOrder& order = m_pendingOrders[i];
             if (!order.id.IsNull())
@@ -622,7 +615,7 @@ private:
                         throw;
                 }
             }
-            order.id = NewRowId(m_statements.GetLastInsertId());
+            order.id = sql::IntegerIdValue(CObjectID(m_statements.GetLastInsertId()));
         }
     }
 

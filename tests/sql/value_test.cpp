@@ -1,3 +1,4 @@
+#include "sql/rows.h"
 #include "sql/sqlite.h"
 #include "sql/value.h"
 
@@ -300,4 +301,27 @@ TEST(SqlValue, SingleValueOfAResult)
     EXPECT_TRUE(sql::Result::GetSingleValue(none.get(), false).IsNull());
     auto one = db->Query("SELECT 6");
     EXPECT_EQ(sql::Result::GetSingleValue(one.get(), true).ToInt(), 6);
+}
+
+// A decimal id of an integer column goes as the number; any other id as its text, and the
+// empty id as NULL, so that nothing a caller gives is turned into a different number.
+TEST(SqlValue, IntegerIdValueBindsOnlyDecimalIdsAsNumbers)
+{
+    struct Case {
+        const char16_t* id;
+        Value::Type type;
+        QString text;
+    };
+    const Case cases[] = {
+        {u"501", Value::Int64, QStringLiteral("501")},
+        {u"0", Value::Int64, QStringLiteral("0")},
+        {u"", Value::Null, QString()},
+        {u"12ab", Value::Text, QStringLiteral("12ab")},
+        {u"-3", Value::Text, QStringLiteral("-3")},
+    };
+    for (const Case& c : cases) {
+        const Value bound = sql::IntegerIdValue(CObjectID(CStringW(c.id)));
+        EXPECT_EQ(bound.GetType(), c.type) << QString::fromUtf16(c.id).toStdString();
+        EXPECT_EQ(bound.ToQString(), c.text) << QString::fromUtf16(c.id).toStdString();
+    }
 }
