@@ -357,12 +357,15 @@ public:
     {
         m_impl->bindings.Clear();
         BindsLease binds(values.size(), MariaDb().stmt_param_count(m_impl->stmt));
-        for (const Value& value : values)
-            binds.Params().push_back(ValueBind(value, binds.Buffers()));
-        return Run(binds.Params());
+        // The values outlive the execution: their texts are bound where they lie.
+        std::vector<MYSQL_BIND>& params = binds.Params();
+        params.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            BindInPlace(values[i], binds.Buffers(), params[i]);
+        return Run(params);
     }
 
-    void ExecuteAhead(std::vector<Value> values) override
+    void ExecuteAhead(std::vector<Value>&& values) override
     {
         Session& s = *m_impl->session;
         if (!s.ahead || s.ahead->OnWorker() || s.generation != m_impl->generation) {

@@ -35,28 +35,28 @@ std::vector<int> DigitGroups(const char* data, unsigned long length, int count)
     return groups;
 }
 
+// The helpers below fill a bind zeroed before.
+
 template <class T>
-MYSQL_BIND ScalarBind(enum_field_types type, T value, bool isUnsigned, ParamBuffers& buffers)
+void ScalarBind(enum_field_types type, T value, bool isUnsigned, ParamBuffers& buffers, MYSQL_BIND& bind)
 {
-    MYSQL_BIND bind = NullBind();
     bind.buffer_type = type;
     bind.buffer = buffers.copy(value);
     bind.buffer_length = sizeof value;
     bind.is_unsigned = isUnsigned;
-    return bind;
 }
 
 template <class T>
-MYSQL_BIND IntegerBind(enum_field_types type, std::int64_t number, ParamBuffers& buffers)
+void IntegerBind(enum_field_types type, std::int64_t number, ParamBuffers& buffers, MYSQL_BIND& bind)
 {
-    return ScalarBind(type, T(number), std::is_unsigned<T>::value, buffers);
+    ScalarBind(type, T(number), std::is_unsigned<T>::value, buffers, bind);
 }
 
 // The integer kinds of Value, each bound as the column type of its width.
 struct IntegerKind {
     Value::Type kind;
     enum_field_types type;
-    MYSQL_BIND (*bind)(enum_field_types, std::int64_t, ParamBuffers&);
+    void (*bind)(enum_field_types, std::int64_t, ParamBuffers&, MYSQL_BIND&);
 };
 
 constexpr IntegerKind kIntegerKinds[] = {
@@ -70,23 +70,25 @@ constexpr IntegerKind kIntegerKinds[] = {
     {Value::UInt64, MYSQL_TYPE_LONGLONG, &IntegerBind<std::uint64_t>},
 };
 
-MYSQL_BIND BytesBind(enum_field_types type, QByteArray bytes, ParamBuffers& buffers)
+// Bytes that live until the statement has run, bound where they lie.
+void LentBytesBind(enum_field_types type, const QByteArray& bytes, MYSQL_BIND& bind)
 {
-    MYSQL_BIND bind = NullBind();
-    buffers.bytes.push_back(std::move(bytes));
-    QByteArray& kept = buffers.bytes.back();
     bind.buffer_type = type;
-    bind.buffer = const_cast<char*>(kept.constData());
-    bind.buffer_length = static_cast<unsigned long>(kept.size());
+    bind.buffer = const_cast<char*>(bytes.constData());
+    bind.buffer_length = static_cast<unsigned long>(bytes.size());
     bind.length_value = bind.buffer_length;
     bind.length = &bind.length_value;
-    return bind;
 }
 
-MYSQL_BIND TimeBind(enum_field_types type, enum_mysql_timestamp_type timeType, const QDate& date,
-                    const QTime& time, ParamBuffers& buffers)
+void BytesBind(enum_field_types type, QByteArray bytes, ParamBuffers& buffers, MYSQL_BIND& bind)
 {
-    MYSQL_BIND bind = NullBind();
+    buffers.bytes.push_back(std::move(bytes));
+    LentBytesBind(type, buffers.bytes.back(), bind);
+}
+
+void TimeBind(enum_field_types type, enum_mysql_timestamp_type timeType, const QDate& date, const QTime& time,
+              ParamBuffers& buffers, MYSQL_BIND& bind)
+{
     MYSQL_TIME* t = buffers.time();
     if (date.isValid()) {
         // At once: each part asked for alone works the whole date out again.
@@ -109,7 +111,62 @@ MYSQL_BIND TimeBind(enum_field_types type, enum_mysql_timestamp_type timeType, c
     bind.buffer_type = type;
     bind.buffer = t;
     bind.buffer_length = sizeof(MYSQL_TIME);
-    return bind;
+}
+
+// The bind of the value into a zeroed bind; with lend, a UTF-8 text or a blob is bound
+// where it lies.
+void FillBind(const Value& value, ParamBuffers& buffers, bool lend, MYSQL_BIND& bind)
+{
+    bind.buffer_type = MYSQL_TYPE_NULL;
+    switch (value.GetType()) {
+    case Value::Null:
+        return;
+    case Value::Int8:
+    case Value::UInt8:
+    case Value::Int16:
+    case Value::UInt16:
+    case Value::Int32:
+    case Value::UInt32:
+    case Value::Int64:
+    case Value::UInt64:
+        for (const IntegerKind& integer : kIntegerKinds)
+            if (integer.kind == value.GetType())
+                return integer.bind(integer.type, value.ScalarInteger(), buffers, bind);
+        break;
+    case Value::Float:
+        return ScalarBind(MYSQL_TYPE_FLOAT, value.FloatMember(), false, buffers, bind);
+    case Value::Double:
+        return ScalarBind(MYSQL_TYPE_DOUBLE, value.DoubleMember(), false, buffers, bind);
+    case Value::Bool:
+        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger() ? 1 : 0), false, buffers, bind);
+    case Value::Text:
+        if (lend && value.TextMember().codePage == CP_UTF8)
+            return LentBytesBind(MYSQL_TYPE_STRING, value.TextMember().bytes, bind);
+        return BytesBind(MYSQL_TYPE_STRING, value.GetTextAs(CP_UTF8), buffers, bind);
+    case Value::DateTime: {
+        const QDateTime& dt = value.DateTimeMember();
+        if (dt.isValid())
+            TimeBind(MYSQL_TYPE_DATETIME, MYSQL_TIMESTAMP_DATETIME, dt.date(), dt.time(), buffers, bind);
+        return;
+    }
+    case Value::Date:
+        if (value.DateMember().isValid())
+            TimeBind(MYSQL_TYPE_DATE, MYSQL_TIMESTAMP_DATE, value.DateMember(), QTime(0, 0), buffers, bind);
+        return;
+    case Value::Time:
+        if (value.TimeMember().isValid())
+            TimeBind(MYSQL_TYPE_TIME, MYSQL_TIMESTAMP_TIME, QDate(), value.TimeMember(), buffers, bind);
+        return;
+    case Value::Currency:
+        return BytesBind(MYSQL_TYPE_NEWDECIMAL, CurrencyText(value.CurrencyMember()), buffers, bind);
+    case Value::Blob:
+        if (lend)
+            return LentBytesBind(MYSQL_TYPE_BLOB, value.BlobMember(), bind);
+        return BytesBind(MYSQL_TYPE_BLOB, value.BlobMember(), buffers, bind);
+    case Value::Decimal:
+        break;
+    }
+    THROW_HR(E_INVALIDARG);
 }
 
 } // namespace
@@ -143,51 +200,14 @@ MYSQL_BIND NullBind()
 
 MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers)
 {
-    switch (value.GetType()) {
-    case Value::Null:
-        return NullBind();
-    case Value::Int8:
-    case Value::UInt8:
-    case Value::Int16:
-    case Value::UInt16:
-    case Value::Int32:
-    case Value::UInt32:
-    case Value::Int64:
-    case Value::UInt64:
-        for (const IntegerKind& integer : kIntegerKinds)
-            if (integer.kind == value.GetType())
-                return integer.bind(integer.type, value.ScalarInteger(), buffers);
-        break;
-    case Value::Float:
-        return ScalarBind(MYSQL_TYPE_FLOAT, value.FloatMember(), false, buffers);
-    case Value::Double:
-        return ScalarBind(MYSQL_TYPE_DOUBLE, value.DoubleMember(), false, buffers);
-    case Value::Bool:
-        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger() ? 1 : 0), false, buffers);
-    case Value::Text:
-        return BytesBind(MYSQL_TYPE_STRING, value.GetTextAs(CP_UTF8), buffers);
-    case Value::DateTime: {
-        const QDateTime& dt = value.DateTimeMember();
-        if (!dt.isValid())
-            return NullBind();
-        return TimeBind(MYSQL_TYPE_DATETIME, MYSQL_TIMESTAMP_DATETIME, dt.date(), dt.time(), buffers);
-    }
-    case Value::Date:
-        if (!value.DateMember().isValid())
-            return NullBind();
-        return TimeBind(MYSQL_TYPE_DATE, MYSQL_TIMESTAMP_DATE, value.DateMember(), QTime(0, 0), buffers);
-    case Value::Time:
-        if (!value.TimeMember().isValid())
-            return NullBind();
-        return TimeBind(MYSQL_TYPE_TIME, MYSQL_TIMESTAMP_TIME, QDate(), value.TimeMember(), buffers);
-    case Value::Currency:
-        return BytesBind(MYSQL_TYPE_NEWDECIMAL, CurrencyText(value.CurrencyMember()), buffers);
-    case Value::Blob:
-        return BytesBind(MYSQL_TYPE_BLOB, value.BlobMember(), buffers);
-    case Value::Decimal:
-        break;
-    }
-    THROW_HR(E_INVALIDARG);
+    MYSQL_BIND bind = NullBind();
+    FillBind(value, buffers, false, bind);
+    return bind;
+}
+
+void BindInPlace(const Value& value, ParamBuffers& buffers, MYSQL_BIND& bind)
+{
+    FillBind(value, buffers, true, bind);
 }
 
 Value IntegerValue(enum_field_types type, bool isUnsigned, std::int64_t number)

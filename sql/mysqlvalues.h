@@ -87,6 +87,10 @@ QDateTime MakeUtcDateTime(int year, int month, int day, int hour, int minute, in
 MYSQL_BIND NullBind();
 // The bind of a parameter; its buffers are kept in `buffers`.
 MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers);
+// The same, into a bind zeroed before, for a value that lives until the statement has run:
+// its UTF-8 text or blob is bound where it lies, not copied. Thousands of texts of a
+// multi-row insert are then bound without a copy or a count to take back.
+void BindInPlace(const Value& value, ParamBuffers& buffers, MYSQL_BIND& bind);
 
 // The value of an integer cell of the given width by the column's sign.
 Value IntegerValue(enum_field_types type, bool isUnsigned, std::int64_t number);

@@ -168,8 +168,10 @@ void RowBatch::Send()
     if (!m_readBack) {
         // Nothing is read from the answer: the connection may send the rows while the next
         // ones are made.
+        // Run at once (on the connection's worker), the values leave their room for the
+        // next slice.
         statement->ExecuteAhead(std::move(m_pending));
-        m_pending = Params();
+        m_pending.clear();
         m_firstPending += count;
         return;
     }

@@ -45,7 +45,7 @@ std::unique_ptr<Result> PreparedStmt::ExecuteWith(const std::vector<Value>& valu
     return result;
 }
 
-void PreparedStmt::ExecuteAhead(std::vector<Value> values)
+void PreparedStmt::ExecuteAhead(std::vector<Value>&& values)
 {
     ExecuteWith(values);
 }

@@ -73,8 +73,9 @@ public:
     virtual std::unique_ptr<Result> ExecuteWith(const std::vector<Value>& values);
     // Runs as ExecuteWith, for a statement whose answer nobody reads (rows inserted): a
     // connection sending ahead (SendingAhead) may run it later, in order, and raise its
-    // failure at the next use of the connection.
-    virtual void ExecuteAhead(std::vector<Value> values);
+    // failure at the next use of the connection. Run later, it takes the values; run at
+    // once, it leaves them, so that a caller may use their room again.
+    virtual void ExecuteAhead(std::vector<Value>&& values);
 };
 
 class Result {

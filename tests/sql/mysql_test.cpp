@@ -140,6 +140,44 @@ TEST_F(MySqlTest, EveryCharacterOfATextComesBack)
     EXPECT_EQ(Row(echo->Execute())[0].ToCString(), text);
 }
 
+// Values given at once are bound where they lie, not copied: each must reach the server as
+// the same value bound alone does, whatever its kind and length.
+TEST_F(MySqlTest, ValuesGivenAtOnceArriveAsValuesBoundOneByOne)
+{
+    const std::vector<Value> values{
+        Value(CStringW(u"Gr\u00FC\u00DFe \U0001F600")),
+        Value(CStringW(u"a\0b", 3)),
+        Value(CStringW()),
+        Value(CStringA("caf\xe9")),
+        Value::FromBlob(QByteArray("\x00\xff\x01", 3)),
+        Value::FromBlob(QByteArray()),
+        Value(7),
+        Value::FromCurrency(-123456),
+        Value(QDateTime(QDate(2024, 3, 4), QTime(10, 20, 30), Qt::UTC)),
+        Value(),
+        Value(QStringLiteral("last, after a NULL")),
+    };
+    CStringA select = "SELECT ?";
+    for (std::size_t i = 1; i < values.size(); ++i)
+        select += ",?";
+    auto bound = m_c->Prepare(select);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bound->Bind(unsigned(i), values[i]);
+    const std::vector<Value> one = Row(bound->Execute());
+    const std::vector<Value> atOnce = Row(m_c->Prepare(select)->ExecuteWith(values));
+    ASSERT_EQ(one.size(), values.size());
+    ASSERT_EQ(atOnce.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atOnce[i].GetType(), one[i].GetType());
+        EXPECT_EQ(atOnce[i].ToQString(), one[i].ToQString());
+        EXPECT_EQ(atOnce[i].BlobMember(), one[i].BlobMember());
+    }
+    EXPECT_EQ(atOnce[0].ToCString(), values[0].ToCString());
+    EXPECT_EQ(atOnce[1].ToCString(), CStringW(u"a\0b", 3));
+    EXPECT_EQ(atOnce[4].BlobMember(), QByteArray("\x00\xff\x01", 3));
+}
+
 TEST_F(MySqlTest, BindingAnIndexAgainKeepsTheLaterValue)
 {
     auto select = m_c->Prepare("SELECT ?,?");
