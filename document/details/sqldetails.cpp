@@ -227,8 +227,8 @@ NewObjectsDetails::NewObjectsDetails(const sql::Server& connection, const char* 
                 return sql::FillHoles(kInsertDetailsOf.Text(),
                                       {kindHole, {"moreColumns", columns}, {"moreValues", values}});
             });
-            sql::Params row;
-            row.reserve(std::size_t(split.GetColumnCount()));
+            sql::Params row(1);
+            row.reserve(std::size_t(split.GetColumnCount()) + 1);
             for (int i = 0; i < split.GetColumnCount(); ++i)
                 row.push_back(DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
             statement.rows.emplace_back(object, std::move(row));
@@ -242,24 +242,22 @@ NewObjectsDetails::NewObjectsDetails(const sql::Server& connection, const char* 
             Statement& statement = statementOf(extras[std::size_t(column)], [&] {
                 return sql::FillHoles(kInsertExtraOf.Text(), {kindHole, {"valueColumn", kValueColumns[column]}});
             });
-            statement.rows.emplace_back(object, sql::Params{sql::IntegerIdValue(field.Id), DetailBindValue(field, value)});
+            statement.rows.emplace_back(object,
+                                        sql::Params{sql::Value(), sql::IntegerIdValue(field.Id), DetailBindValue(field, value)});
         }
     }
 }
 
-void NewObjectsDetails::Insert(sql::StatementCache& statements, const std::vector<CStringW>& ids) const
+void NewObjectsDetails::Insert(sql::StatementCache& statements, const std::vector<CStringW>& ids) &&
 {
     std::vector<sql::Value> objects;
     objects.reserve(ids.size());
     for (const CStringW& id : ids)
         objects.push_back(sql::IntegerIdValue(CObjectID(id)));
-    for (const Statement& statement : m_statements) {
+    for (Statement& statement : m_statements) {
         sql::RowBatch batch(statements, sql::Statement(statement.text.c_str()));
-        for (const auto& [object, values] : statement.rows) {
-            sql::Params row;
-            row.reserve(values.size() + 1);
-            row.push_back(objects.at(object));
-            row.insert(row.end(), values.begin(), values.end());
+        for (auto& [object, row] : statement.rows) {
+            row.front() = objects.at(object);
             batch.Add(std::move(row));
         }
         batch.Flush();

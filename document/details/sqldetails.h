@@ -110,11 +110,13 @@ public:
     NewObjectsDetails(const sql::Server& connection, const char* kind, const std::vector<const CFieldStorageSplit*>& splits,
                       bool skipBlank);
     // The rows, each with the id (decimal text) of its object, in the order of the splits.
-    // May run again (a transaction run again): the rows made are kept.
-    void Insert(sql::StatementCache& statements, const std::vector<CStringW>& ids) const;
+    // Runs once: each row goes to its statement as it was made, not copied; a transaction
+    // run again makes its rows again.
+    void Insert(sql::StatementCache& statements, const std::vector<CStringW>& ids) &&;
 
 private:
-    // The rows of one statement: each row's object and its values after the object's id.
+    // The rows of one statement: each row's object and its values, the first left for the
+    // object's id.
     struct Statement {
         CStringA text;
         std::vector<std::pair<std::size_t, sql::Params>> rows;

@@ -90,7 +90,8 @@ private:
     // A new subject in the caches, with the events of its adding.
     void NoteNewItem(CSubjectRecord stored, const CObjectID& folder);
     // New subjects added in batches: made ready here, sent (on any thread the connection
-    // runs its statements on), then noted in the caches here.
+    // runs its statements on), then noted in the caches here. Sending gives the rows made
+    // up to the statements: a batch is made again to be sent again.
     struct NewSubjects;
     std::shared_ptr<NewSubjects> MakeNewSubjects(const QList<NewItem>& items);
     void SendNewSubjects(NewSubjects& made);

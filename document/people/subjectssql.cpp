@@ -279,8 +279,8 @@ void CPeopleSql::SendNewSubjects(NewSubjects& made)
     sql::StatementCache& statements = m_context.Statements();
     sql::RowBatch subjects(statements, kInsertSubject);
     subjects.ReadIdsBy(kSelectInsertedSubjects, 0);
-    for (const sql::Params& row : made.subjectRows)
-        subjects.Add(row);
+    for (sql::Params& row : made.subjectRows)
+        subjects.Add(std::move(row));
     subjects.Flush();
     std::vector<CStringW> ids(made.records.size());
     sql::RowBatch labels(statements, kInsertLabel);
@@ -291,7 +291,7 @@ void CPeopleSql::SendNewSubjects(NewSubjects& made)
         if (!made.records[i].Label.empty())
             labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(made.records[i].Label)});
     }
-    made.details->Insert(statements, ids);
+    std::move(*made.details).Insert(statements, ids);
     labels.Flush();
     made.ids = std::move(ids);
 }
@@ -316,8 +316,12 @@ QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
 {
     if (items.isEmpty())
         return {};
-    const std::shared_ptr<NewSubjects> made = MakeNewSubjects(items);
-    sql::InTransaction(m_context.Connection(), [&] { SendNewSubjects(*made); });
+    // The rows go to the server as they were made: a transaction run again makes them again.
+    std::shared_ptr<NewSubjects> made;
+    sql::InTransaction(m_context.Connection(), [&] {
+        made = MakeNewSubjects(items);
+        SendNewSubjects(*made);
+    });
     return NoteNewSubjects(*made);
 }
 

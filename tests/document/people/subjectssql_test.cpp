@@ -244,6 +244,35 @@ TEST_F(SqlSubjectsTest, SubjectsAddedAtOnceGoInAsFewStatementsAndAreReadBackEach
     }
 }
 
+// The server refuses the batch once for a conflict, after its subjects went in: the batch is
+// sent again whole, each subject once with its own label and values.
+TEST_F(SqlSubjectsTest, SubjectsAddedAtOnceAndRefusedOnceForAConflictGoInOnceWithTheirValues)
+{
+    m_db->Exec("CREATE TRIGGER refuse_once BEFORE INSERT ON SubjectExtras FOR EACH ROW "
+               "IF @refused IS NULL THEN SET @refused = 1; "
+               "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+               "MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction'; END IF");
+    QList<NewItem> items;
+    for (int i = 0; i < 3; ++i) {
+        NewItem item;
+        item.Label = QStringLiteral("L%1").arg(i).toStdU16String();
+        item.Values.SetValue(kNick, VariantFromQString(QStringLiteral("Nick%1").arg(i)));
+        items.append(item);
+    }
+    const QList<CObjectID> added = Store().AddItemsWithValues(items);
+    m_db->Exec("DROP TRIGGER refuse_once");
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM Subjects"), "3");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM SubjectExtras"), "3");
+    CTheDocumentImpl& other = Other();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CSubjectRecord record = other.GetItemRecord(added[i]);
+        EXPECT_EQ(record.Label, items[i].Label);
+        EXPECT_EQ(VariantToQString(record.Values.GetValue(kNick)), QStringLiteral("Nick%1").arg(i));
+    }
+}
+
 TEST_F(SqlSubjectsTest, SubjectsAddedAtOnceGoInWholeOrNotAtAll)
 {
     CTheDocumentImpl& store = Store();
