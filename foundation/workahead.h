@@ -19,17 +19,18 @@
 
 #include "platform/noncopyable.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 template <class Answer = void>
 class WorkAhead : private NonCopyable {
@@ -123,6 +124,8 @@ private:
         for (;;) {
             std::function<Answer()> piece;
             bool handedOver = false;
+            int first = 0; // the numbered pieces first .. first + count - 1
+            int count = 0;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 // Numbered pieces are not handed over, so their answers bound them here.
@@ -136,8 +139,12 @@ private:
                     m_given.pop_front();
                     handedOver = true;
                 } else {
-                    piece = [this, index = m_next] { return m_numbered(index); };
-                    ++m_next;
+                    // Numbered pieces are run a few at a time, their answers kept together
+                    // under one taking of the lock: a worker taking it for every piece keeps
+                    // the thread woken to take the answers from it for milliseconds.
+                    first = m_next;
+                    count = int(std::min({kRunAtOnce, m_bound - m_answers.size(), std::size_t(m_count - m_next)}));
+                    m_next += count;
                 }
                 m_running = true;
             }
@@ -145,12 +152,17 @@ private:
             if (handedOver)
                 m_changed.notify_all();
             std::exception_ptr failure;
-            std::optional<Kept> answer;
+            std::vector<Kept>& answers = m_ran;
+            answers.clear();
             try {
-                if constexpr (kAnswers)
-                    answer.emplace(piece());
-                else
-                    piece();
+                for (int index = first; index < first + std::max(count, 1); ++index) {
+                    if constexpr (kAnswers)
+                        answers.push_back(handedOver ? piece() : m_numbered(index));
+                    else if (handedOver)
+                        piece();
+                    else
+                        m_numbered(index);
+                }
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -158,13 +170,15 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_running = false;
+                // The answers of the pieces that ran before any failure.
+                if constexpr (kAnswers)
+                    for (Kept& answer : answers)
+                        m_answers.push_back(std::move(answer));
                 if (failure) {
                     // The pieces after it belong to the work the failure ends.
                     m_failure = failure;
                     m_given.clear();
                     m_next = m_count;
-                } else if constexpr (kAnswers) {
-                    m_answers.push_back(std::move(*answer));
                 }
                 // Whoever waits is woken when there is something for it: the end of the work,
                 // a failure, or answers to take. Answers of numbered pieces wake the taker a
@@ -183,6 +197,7 @@ private:
     }
 
     static constexpr std::size_t kWakeAfter = 32;
+    static constexpr std::size_t kRunAtOnce = 16;
 
     const std::size_t m_bound;
     const std::function<Answer(int)> m_numbered;
@@ -192,6 +207,7 @@ private:
     std::condition_variable m_changed;
     std::deque<std::function<Answer()>> m_given;
     std::deque<Kept> m_answers;
+    std::vector<Kept> m_ran; // the answers of the pieces running, the worker's own
     bool m_running = false;
     bool m_stop = false;
     std::exception_ptr m_failure;
