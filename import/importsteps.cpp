@@ -599,9 +599,10 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
     };
     // The first go small, so that the server starts writing while the next rows are read
     // and made; each later batch twice as large, up to the most that wait. The subjects of
-    // each fill whole 500-row inserts of an SQL job: a batch of another length would have
-    // the server prepare an insert of that length, after the rows sent before it.
-    constexpr int kWaitingFirst = 500;
+    // each fill whole inserts of an SQL job, of 500 rows or one of 250: a batch of another
+    // length would have the server prepare an insert of that length, after the rows sent
+    // before it.
+    constexpr int kWaitingFirst = 250;
     constexpr int kWaitingAtMost = 2000;
     int waitingBatch = kWaitingFirst;
     QList<NewItem> newItems;
