@@ -14,8 +14,9 @@
 // Take hands them out in order and raises the failure after the answers before it, as if
 // the piece had run there; without answers TakeFailure takes it.
 //
-// When the object goes, the piece running is finished, the others are dropped and the worker
-// is joined: also when an exception ends the loop that takes the answers.
+// When the object goes, the pieces running are finished (one handed over, or a few numbered
+// ones), the others are dropped and the worker is joined: also when an exception ends the
+// loop that takes the answers.
 
 #include "platform/noncopyable.h"
 

@@ -167,9 +167,8 @@ void RowBatch::Send()
     const std::shared_ptr<PreparedStmt> statement = m_statements.Prepare(text, int(values.size()));
     if (!m_readBack) {
         // Nothing is read from the answer: the connection may send the rows while the next
-        // ones are made.
-        // Run at once (on the connection's worker), the values leave their room for the
-        // next slice.
+        // ones are made. Run at once (on the connection's worker), the values leave their
+        // room for the next slice.
         statement->ExecuteAhead(std::move(m_pending));
         m_pending.clear();
         m_firstPending += count;
