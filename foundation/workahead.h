@@ -156,11 +156,15 @@ private:
             std::vector<Kept>& answers = m_ran;
             answers.clear();
             try {
-                for (int index = first; index < first + std::max(count, 1); ++index) {
+                if (handedOver) {
                     if constexpr (kAnswers)
-                        answers.push_back(handedOver ? piece() : m_numbered(index));
-                    else if (handedOver)
+                        answers.push_back(piece());
+                    else
                         piece();
+                }
+                for (int index = first; index < first + count; ++index) {
+                    if constexpr (kAnswers)
+                        answers.push_back(m_numbered(index));
                     else
                         m_numbered(index);
                 }
