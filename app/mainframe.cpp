@@ -10,6 +10,7 @@
 #include "controls/windowplacement.h"
 #include "modes/common/modeframe.h"
 #include "platform/prompt.h"
+#include "render/printwizard.h"
 #include "resources/stringtable.h"
 
 #include <QApplication>
@@ -279,6 +280,8 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, const std::vector<const
 {
     if (CZelphApp* app = GetApp())
         app->Subscribe(m_exitSink.get());
+    // The print run needs the modes' views, so the window hands it to the document.
+    CTheDocument::SetCommandHandler(WindowCommand::Print, OnPrintCommand);
     for (const ModeDescription* mode : modes)
         m_modes.push_back({mode});
 

@@ -11,7 +11,6 @@
 #include "document/ui/colormanagementdlg.h"
 #include "document/ui/workspacesdlg.h"
 #include "foundation/commandids.h"
-#include "render/printwizard.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -22,20 +21,11 @@ using namespace WindowCommand;
 CommandHandlers CMainFrame_Data::OwnCommands()
 {
     const auto always = [] { return true; };
-    const auto job = [this](int id) {
-        return [this, id] { return m_document.HasStore() && m_document.UpdateCommand(id).value_or(false); };
-    };
-    // A row of a command the document answers: the File handlers of its table, else its own
-    // or an installed handler, enabled while that handler is there.
+    // A row of a command the document answers: the runner its table names, enabled by its rule
+    // while that runner is there.
     const auto document = [this](int id, const char* text) {
-        return CommandHandler{id, text,
+        return CommandHandler{id, text, [this, id] { m_document.OnCommand(id, this); },
                               [this, id] {
-                                  if (!m_document.OnFileCommand(UINT(id)))
-                                      m_document.OnCommand(id, this);
-                              },
-                              [this, id] {
-                                  if (const std::optional<bool> file = m_document.OnUpdateFileCommand(UINT(id)))
-                                      return *file;
                                   return m_document.UpdateCommand(id).value_or(false) && m_document.HasCommandHandler(id);
                               }};
     };
@@ -65,14 +55,13 @@ CommandHandlers CMainFrame_Data::OwnCommands()
         document(FileSave, "&Save\tCtrl+S"),
         document(FileSaveAs, "Save &as ..."),
         document(PrintSetup, "Print set&up"),
-        {Print, "&Print\tCtrl+P", [this] { OnPrintCommand(m_document, this); }, job(Print)},
+        document(Print, "&Print\tCtrl+P"),
         document(Upload, "Up&load ..."),
         document(JobNotes, "Notes &..."),
         document(Properties, "P&roperties ..."),
         document(ImagePreviews, "Image previews ..."),
         document(DetailFields, "Fields ..."),
-        {AspectRatios, "&Aspect ratio && head guides ...", [this] { m_document.EditAspectRatios(this); },
-         job(AspectRatios)},
+        document(AspectRatios, "&Aspect ratio && head guides ..."),
         {Options, "Options ...", [this] { RunOptionsDlg(this, 0, GetApp()); }, always},
         {ColorManagement, "Color management ...", [this] { OnColorManagement(this, m_document); }, always},
         {Workspaces, "&Workspaces ...",
@@ -94,8 +83,7 @@ CommandHandlers CMainFrame_Data::OwnCommands()
         // Without an item of the window's menus: the manual by its key, the packages on the
         // Details mode's menu.
         {Manual, [this] { OpenManual(); }, always},
-        {Packages, [this] { m_document.OnPackagesCommand(this); },
-         [this] { return m_document.HasStore() && m_document.OnUpdatePackages(); }},
+        document(Packages, nullptr),
     });
 }
 

@@ -19,15 +19,10 @@ constexpr StringEntry kStrings[] = {
     {32812, "Setup the fields for this job\nSetup Fields"},
     {33201, "Open template designer screen\nDesign Mode"},
     {33208, "Open names screen\nNames Mode"},
-    {33801, "Insert a new name position\nInsert Name Position"},
-    {33802, "Delete selected name position(s)\nDelete Name Position(s)"},
-    {33803, "Empty the selected name position(s)\nEmpty Name Position(s)"},
     {34401, "Setup the packages\nSetup packages"},
     {34703, "Open user manual"},
     {35400, "Lookup subject\nLookup Subject"},
     {35401, "Lookup image\nLookup Image"},
-    {35438, "Detect and recognize faces\nDetect/recognize"},
-    {35440, "Apply group row names\nRow Names Apply"},
 };
 
 } // namespace

@@ -99,87 +99,173 @@ enum class CommandRule {
     ExportDownloaded,
 };
 
-// Who runs a command the document enables: the document itself (OnCommand's switch, or the
-// File handler the row names), or a handler the program installs from above at start-up (the
-// reports, the portal, the import and the export). Without that handler the document runs
-// nothing and the menus show the command grey, unless the main window or a mode runs it
-// before the document is asked (print, export images, export group names); purge images and
-// the job tool button have no handler anywhere.
-enum class Handler { Document, Installed };
+// Who runs a command of the document, as its row names it: a runner of the document's own,
+// a handler the program installs from above at start-up by the command's id (the reports,
+// the portal, the import, the export, the main window's print run), or a mode's own pane (the
+// document holds only the rule; elsewhere the command shows grey).
+using Runner = void (*)(CTheDocument& document, QWidget* parent);
+enum class RunBy { Document, Installed, Mode };
 
-// A command of the document: what enables it and who runs it. A File command whose work the
-// job does names its handler here; the main window's File menu runs it through OnFileCommand.
+// A command of the document: what enables it and who runs it. A File menu item runs through
+// OnFileCommand as well.
 struct CommandEntry {
     int id;
     CommandRule rule;
-    Handler handler = Handler::Document;
-    void (CTheDocument::*fileHandler)() = nullptr;
-    // An item of the File menu that OnFileCommand answers (the merges run OnCommand's).
+    RunBy by;
+    Runner run = nullptr;
     bool fileMenu = false;
 };
 
-constexpr CommandEntry FileRow(int id, CommandRule rule, void (CTheDocument::*handler)())
+template <void (CTheDocument::*handler)()>
+void RunMember(CTheDocument& document, QWidget*)
 {
-    return {id, rule, Handler::Document, handler, true};
+    (document.*handler)();
+}
+
+constexpr CommandEntry Row(int id, CommandRule rule, Runner run, bool fileMenu = false)
+{
+    return {id, rule, RunBy::Document, run, fileMenu};
+}
+
+template <void (CTheDocument::*handler)()>
+constexpr CommandEntry FileRow(int id, CommandRule rule)
+{
+    return Row(id, rule, &RunMember<handler>, true);
+}
+
+constexpr CommandEntry InstalledRow(int id, CommandRule rule, bool fileMenu = false)
+{
+    return {id, rule, RunBy::Installed, nullptr, fileMenu};
+}
+
+constexpr CommandEntry ModeRow(int id, CommandRule rule)
+{
+    return {id, rule, RunBy::Mode};
+}
+
+void RunLookupSubject(CTheDocument& document, QWidget*)
+{
+    document.Impl().LookupSubject();
+}
+
+void RunLookupImage(CTheDocument& document, QWidget*)
+{
+    document.Impl().LookupImage();
+}
+
+void RunIndividualImagePreviews(CTheDocument& document, QWidget*)
+{
+    document.Impl().EditImagePreviews(ImageTypeIndividual);
+}
+
+void RunGroupImagePreviews(CTheDocument& document, QWidget*)
+{
+    document.Impl().EditImagePreviews(ImageTypeGroup);
+}
+
+void RunDetailFields(CTheDocument& document, QWidget*)
+{
+    document.OnDetailsFields();
+}
+
+void RunAspectRatios(CTheDocument& document, QWidget* parent)
+{
+    document.EditAspectRatios(parent);
+}
+
+void RunCheckImages(CTheDocument& document, QWidget* parent)
+{
+    GetDocumentDialogs().CheckImages(parent, document);
+}
+
+// Print setup is the printer dialog's business: the document has nothing to do.
+void RunPrintSetup(CTheDocument&, QWidget*) {}
+
+void RunJobNotes(CTheDocument& document, QWidget* parent)
+{
+    EditJobNotes(document, parent);
+}
+
+void RunProperties(CTheDocument& document, QWidget* parent)
+{
+    document.Impl().EditProperties(parent);
+}
+
+void RunMerge(CTheDocument& document, QWidget* parent)
+{
+    GetMergeEngine().OnFileMerge(document, parent);
+}
+
+void RunMergeJobFile(CTheDocument& document, QWidget* parent)
+{
+    GetMergeEngine().OnFileMergeJobFile(document, parent);
+}
+
+void RunMergeSqlJob(CTheDocument& document, QWidget* parent)
+{
+    GetMergeEngine().OnFileMergeSqlJob(document, parent);
+}
+
+void RunPackages(CTheDocument& document, QWidget* parent)
+{
+    document.OnPackagesCommand(parent);
 }
 
 using namespace WindowCommand;
 
 constexpr CommandEntry kCommands[] = {
     // The File menu.
-    FileRow(FileNew, CommandRule::Always, &CTheDocument::OnFileNew),
-    {NewFromRuroCd, CommandRule::Always, Handler::Installed, nullptr, true},
-    FileRow(NewFromJobFile, CommandRule::Always, &CTheDocument::OnFileNewFromJobFile),
-    FileRow(FileOpen, CommandRule::Always, &CTheDocument::OnFileOpen),
-    FileRow(NewJobFile, CommandRule::Always, &CTheDocument::OnFileNewJobFile),
-    FileRow(OpenJobFile, CommandRule::Always, &CTheDocument::OnFileOpenJobFile),
-    FileRow(NewSqlJob, CommandRule::Always, &CTheDocument::OnFileNewSqlJob),
-    FileRow(OpenSqlJob, CommandRule::Always, &CTheDocument::OnFileOpenSqlJob),
-    {LookupSubject, CommandRule::LookupSubject},
-    {LookupImage, CommandRule::LookupImage},
-    FileRow(FileClose, CommandRule::Job, &CTheDocument::OnFileClose),
-    FileRow(CloseAndCompact, CommandRule::JobFile, &CTheDocument::OnFileCloseCompact),
-    FileRow(DeleteJob, CommandRule::SqlJob, &CTheDocument::OnFileDelete),
-    {Merge, CommandRule::Job, Handler::Document, nullptr, true},
-    {MergeJobFile, CommandRule::Job, Handler::Document, nullptr, true},
-    {MergeSqlJob, CommandRule::Job, Handler::Document, nullptr, true},
-    {ImportTextFile, CommandRule::ImportTextFile, Handler::Installed},
-    FileRow(ImportJobFile, CommandRule::Always, &CTheDocument::OnFileImportJobFile),
-    FileRow(FileSave, CommandRule::JobFile, &CTheDocument::OnFileSave),
-    FileRow(FileSaveAs, CommandRule::JobFile, &CTheDocument::OnFileSaveAs),
-    {PrintSetup, CommandRule::Always},
-    // The main window prints.
-    {Print, CommandRule::Job, Handler::Installed},
-    {Upload, CommandRule::Upload, Handler::Installed},
-    {Export, CommandRule::Job, Handler::Installed},
-    FileRow(ExportToJobFile, CommandRule::SqlJob, &CTheDocument::OnFileExportToJobFile),
-    {JobNotes, CommandRule::Job},
-    {Properties, CommandRule::Job},
-    {ImagePreviews, CommandRule::ImagePreviews},
-    {IndividualImagePreviews, CommandRule::ImagePreviews},
-    {GroupImagePreviews, CommandRule::ImagePreviews},
-    {DetailFields, CommandRule::Job},
-    {AspectRatios, CommandRule::Job},
-    {Packages, CommandRule::Packages},
+    FileRow<&CTheDocument::OnFileNew>(FileNew, CommandRule::Always),
+    InstalledRow(NewFromRuroCd, CommandRule::Always, true),
+    FileRow<&CTheDocument::OnFileNewFromJobFile>(NewFromJobFile, CommandRule::Always),
+    FileRow<&CTheDocument::OnFileOpen>(FileOpen, CommandRule::Always),
+    FileRow<&CTheDocument::OnFileNewJobFile>(NewJobFile, CommandRule::Always),
+    FileRow<&CTheDocument::OnFileOpenJobFile>(OpenJobFile, CommandRule::Always),
+    FileRow<&CTheDocument::OnFileNewSqlJob>(NewSqlJob, CommandRule::Always),
+    FileRow<&CTheDocument::OnFileOpenSqlJob>(OpenSqlJob, CommandRule::Always),
+    Row(LookupSubject, CommandRule::LookupSubject, RunLookupSubject),
+    Row(LookupImage, CommandRule::LookupImage, RunLookupImage),
+    FileRow<&CTheDocument::OnFileClose>(FileClose, CommandRule::Job),
+    FileRow<&CTheDocument::OnFileCloseCompact>(CloseAndCompact, CommandRule::JobFile),
+    FileRow<&CTheDocument::OnFileDelete>(DeleteJob, CommandRule::SqlJob),
+    Row(Merge, CommandRule::Job, RunMerge, true),
+    Row(MergeJobFile, CommandRule::Job, RunMergeJobFile, true),
+    Row(MergeSqlJob, CommandRule::Job, RunMergeSqlJob, true),
+    InstalledRow(ImportTextFile, CommandRule::ImportTextFile),
+    FileRow<&CTheDocument::OnFileImportJobFile>(ImportJobFile, CommandRule::Always),
+    FileRow<&CTheDocument::OnFileSave>(FileSave, CommandRule::JobFile),
+    FileRow<&CTheDocument::OnFileSaveAs>(FileSaveAs, CommandRule::JobFile),
+    Row(PrintSetup, CommandRule::Always, RunPrintSetup),
+    InstalledRow(Print, CommandRule::Job),
+    InstalledRow(Upload, CommandRule::Upload),
+    InstalledRow(Export, CommandRule::Job),
+    FileRow<&CTheDocument::OnFileExportToJobFile>(ExportToJobFile, CommandRule::SqlJob),
+    Row(JobNotes, CommandRule::Job, RunJobNotes),
+    Row(Properties, CommandRule::Job, RunProperties),
+    Row(ImagePreviews, CommandRule::ImagePreviews, RunIndividualImagePreviews),
+    Row(IndividualImagePreviews, CommandRule::ImagePreviews, RunIndividualImagePreviews),
+    Row(GroupImagePreviews, CommandRule::ImagePreviews, RunGroupImagePreviews),
+    Row(DetailFields, CommandRule::Job, RunDetailFields),
+    Row(AspectRatios, CommandRule::Job, RunAspectRatios),
+    Row(Packages, CommandRule::Packages, RunPackages),
     // The topics' commands on the modes' menus.
-    {DocumentCommand::JobToolButton, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::ImportSubjectDetails, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::ExportImages, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::CheckImages, CommandRule::Job},
-    {DocumentCommand::PurgeImages, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::OrderStatistics, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::FolderOrders, CommandRule::FolderOrders, Handler::Installed},
-    {DocumentCommand::Comments, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::CheckedAndDelivered, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::GroupCount, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::UnphotographedSubjects, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::NamesLink, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::NamesCheck, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::ExportGroupNames, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::ImportGroupNames, CommandRule::Job, Handler::Installed},
-    {DocumentCommand::DownloadOnlineOrders, CommandRule::DownloadOnline, Handler::Installed},
-    {DocumentCommand::DownloadOnlinePoses, CommandRule::DownloadOnline, Handler::Installed},
-    {DocumentCommand::ExportDownloadedOrders, CommandRule::ExportDownloaded, Handler::Installed},
+    InstalledRow(DocumentCommand::ImportSubjectDetails, CommandRule::Job),
+    ModeRow(DocumentCommand::ExportImages, CommandRule::Job),
+    Row(DocumentCommand::CheckImages, CommandRule::Job, RunCheckImages),
+    ModeRow(DocumentCommand::PurgeImages, CommandRule::Job),
+    InstalledRow(DocumentCommand::OrderStatistics, CommandRule::Job),
+    InstalledRow(DocumentCommand::FolderOrders, CommandRule::FolderOrders),
+    InstalledRow(DocumentCommand::Comments, CommandRule::Job),
+    InstalledRow(DocumentCommand::CheckedAndDelivered, CommandRule::Job),
+    InstalledRow(DocumentCommand::GroupCount, CommandRule::Job),
+    InstalledRow(DocumentCommand::UnphotographedSubjects, CommandRule::Job),
+    InstalledRow(DocumentCommand::NamesLink, CommandRule::Job),
+    InstalledRow(DocumentCommand::NamesCheck, CommandRule::Job),
+    ModeRow(DocumentCommand::ExportGroupNames, CommandRule::Job),
+    InstalledRow(DocumentCommand::ImportGroupNames, CommandRule::Job),
+    InstalledRow(DocumentCommand::DownloadOnlineOrders, CommandRule::DownloadOnline),
+    InstalledRow(DocumentCommand::DownloadOnlinePoses, CommandRule::DownloadOnline),
+    InstalledRow(DocumentCommand::ExportDownloadedOrders, CommandRule::ExportDownloaded),
 };
 
 const CommandEntry* FindCommandEntry(int id)
@@ -559,18 +645,16 @@ bool CTheDocument::HasCommandHandler(int id)
     if (InstalledHandlers().count(id) != 0)
         return true;
     const CommandEntry* entry = FindCommandEntry(id);
-    return entry && entry->handler == Handler::Document;
+    return entry && entry->by == RunBy::Document;
 }
 
 bool CTheDocument::OnFileCommand(UINT id)
 {
     const CommandEntry* entry = FindCommandEntry(int(id));
-    if (!entry || !entry->fileMenu || entry->handler == Handler::Installed)
+    if (!entry || !entry->fileMenu || entry->by != RunBy::Document)
         return false;
-    if (!entry->fileHandler)
-        return OnCommand(int(id), FindMainWindow());
     if (OnUpdateFileCommand(id).value_or(false))
-        (this->*entry->fileHandler)();
+        entry->run(*this, FindMainWindow());
     return true;
 }
 
@@ -591,56 +675,20 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
 {
     if (!UpdateCommand(id).value_or(false))
         return false;
-    switch (id) {
-    case WindowCommand::LookupSubject:
-        Impl().LookupSubject();
-        return true;
-    case WindowCommand::LookupImage:
-        Impl().LookupImage();
-        return true;
-    case WindowCommand::ImagePreviews:
-    case WindowCommand::IndividualImagePreviews:
-        Impl().EditImagePreviews(ImageTypeIndividual);
-        return true;
-    case WindowCommand::GroupImagePreviews:
-        Impl().EditImagePreviews(ImageTypeGroup);
-        return true;
-    case WindowCommand::DetailFields:
-        OnDetailsFields();
-        return true;
-    case DocumentCommand::CheckImages:
-        GetDocumentDialogs().CheckImages(parent ? parent : FindMainWindow(), *this);
-        return true;
-    case WindowCommand::PrintSetup:
-        return true; // print setup does nothing at the document
-    case WindowCommand::JobNotes:
-        EditJobNotes(*this, parent);
-        return true;
-    case WindowCommand::Properties:
-        Impl().EditProperties(parent);
-        return true;
-    case WindowCommand::Merge:
-        GetMergeEngine().OnFileMerge(*this, parent);
-        return true;
-    case WindowCommand::MergeJobFile:
-        GetMergeEngine().OnFileMergeJobFile(*this, parent);
-        return true;
-    case WindowCommand::MergeSqlJob:
-        GetMergeEngine().OnFileMergeSqlJob(*this, parent);
-        return true;
-    case WindowCommand::Packages:
-        OnPackagesCommand(parent);
-        return true;
-    default: {
-        const auto installed = InstalledHandlers().find(id);
-        if (installed == InstalledHandlers().end())
-            return false;
-        // A copy: the handler may be replaced while it runs.
-        const CommandHandler handler = installed->second;
-        handler(*this, parent ? parent : FindMainWindow());
+    const CommandEntry* entry = FindCommandEntry(id);
+    if (!parent)
+        parent = FindMainWindow();
+    if (entry->by == RunBy::Document) {
+        entry->run(*this, parent);
         return true;
     }
-    }
+    const auto installed = InstalledHandlers().find(id);
+    if (installed == InstalledHandlers().end())
+        return false;
+    // A copy: the handler may be replaced while it runs.
+    const CommandHandler handler = installed->second;
+    handler(*this, parent);
+    return true;
 }
 
 void CTheDocument::OnDetailsFields()

@@ -15,6 +15,15 @@
 #include <stdexcept>
 #include <string>
 
+namespace {
+
+QString ItemPrompt(const CommandItem& item)
+{
+    return item.prompt ? QString::fromUtf8(item.prompt) : CommandPrompt(item.id);
+}
+
+} // namespace
+
 QKeySequence KeyShownInMenuText(const QString& text)
 {
     const int tab = text.indexOf(QLatin1Char('\t'));
@@ -61,7 +70,7 @@ void FillMenu(QMenu* menu, const std::vector<CommandItem>& items, const MenuRule
         QAction* action = menu->addAction(text);
         action->setData(item.id);
         if (rules.prompts)
-            action->setStatusTip(CommandPrompt(item.id));
+            action->setStatusTip(ItemPrompt(item));
         if (item.keys) {
             QList<QKeySequence> keys;
             for (const QString& key : QString::fromUtf8(item.keys).split(QLatin1Char('|'), Qt::SkipEmptyParts))
@@ -189,6 +198,8 @@ void TakeRowTexts(std::vector<CommandItem>& items, const CommandHandlers& rows, 
             continue;
         if (buttons && !item.picture)
             item.picture = row->picture;
+        if (!item.prompt)
+            item.prompt = row->prompt;
         const char* text = buttons && row->button ? row->button : row->text;
         if (item.text || !text)
             continue;
@@ -243,7 +254,7 @@ CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& butt
         if (!action)
             continue;
         action->setText(QString::fromUtf8(button.text));
-        action->setStatusTip(CommandPrompt(button.id));
+        action->setStatusTip(ItemPrompt(button));
         if (button.keys) {
             action->setShortcut(QKeySequence(QString::fromUtf8(button.keys)));
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

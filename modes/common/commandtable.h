@@ -40,6 +40,8 @@ struct CommandItem {
     bool radio = false;
     // A tool bar button's picture, a resource path; none: its command's row gives it.
     const char* picture = nullptr;
+    // The status bar's prompt; none: its command's row gives it, else the string table.
+    const char* prompt = nullptr;
 
     // The button shows this picture (for a command whose row lives in a pane).
     CommandItem&& Picture(const char* path) &&
@@ -152,6 +154,12 @@ struct CommandHandler {
         picture = path;
         return std::move(*this);
     }
+    // The status bar's prompt where the string table has none for the command.
+    CommandHandler&& Prompt(const char* shown) &&
+    {
+        prompt = shown;
+        return std::move(*this);
+    }
 
     int id;
     std::function<void()> run;
@@ -161,6 +169,7 @@ struct CommandHandler {
     const char* keys = nullptr;
     const char* button = nullptr;
     const char* picture = nullptr;
+    const char* prompt = nullptr;
 };
 
 // Runs a command behind its enabling, as a window's OnCommand does: false when `enabled` is

@@ -247,7 +247,7 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text)
 const ModeDescription& DesignerMode()
 {
     // The File menu's keys make, open and save designs here.
-    static const ModeDescription mode = DescribeMode<CDesignerFrame>(7, 33201, "&Template designer\tF10", 6).RemapKeys(
+    static const ModeDescription mode = DescribeMode<CDesignerFrame>(7, DesignCommand::ShowMode, "&Template designer\tF10", 6).RemapKeys(
         {{"Ctrl+N", CDesignerFrame::CmdNew}, {"Ctrl+O", CDesignerFrame::CmdOpen}, {"Ctrl+S", CDesignerFrame::CmdSave}});
     return mode;
 }

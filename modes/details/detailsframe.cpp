@@ -113,7 +113,7 @@ const int kOrderCommands[] = {OrderCommand::AddOrder, OrderCommand::RemoveOrder,
 
 const ModeDescription& DetailsMode()
 {
-    static const ModeDescription mode = DescribeMode<CDetailsFrame>(1, 33202, "&Details\tF4", 1);
+    static const ModeDescription mode = DescribeMode<CDetailsFrame>(1, DetailsCommand::ShowMode, "&Details\tF4", 1);
     return mode;
 }
 

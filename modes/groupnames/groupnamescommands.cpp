@@ -60,14 +60,17 @@ CommandHandlers CGroupNamesDataView::ViewCommands()
         CommandHandler{GroupNamesCommand::InsertPosition, "&Insert position for name\tCtrl+I",
                        [this] { OnInsertPosition(); }, [=] { return page() && oneName(); }}
             .Button("Insert Name Position")
+            .Prompt("Insert a new name position")
             .Picture(":/symbol/add"),
         CommandHandler{GroupNamesCommand::DeletePositions, "&Delete name position\tCtrl+D",
                        [this] { OnDeletePositions(); }, [=] { return page() && positions(); }}
             .Button("Delete Name Position(s)")
+            .Prompt("Delete selected name position(s)")
             .Picture(":/symbol/remove"),
         CommandHandler{GroupNamesCommand::EmptyPositions, "&Empty name position\tCtrl+E",
                        [this] { OnEmptyPositions(); }, [=] { return page() && positions(); }}
             .Button("Empty Name Position(s)")
+            .Prompt("Empty the selected name position(s)")
             .Picture(":/symbol/erase"),
         // Rows are added through the rows grid's new-entry row: the command stays grey.
         {GroupNamesCommand::AddRow, "&Add row\tShift+Ctrl+R", [] {}, never},
@@ -84,8 +87,14 @@ CommandHandlers CGroupNamesDataView::ViewCommands()
          [this] { OnFillRowWithMissing(); }, [=] { return page() && oneRow() && rowFocus(1, 1) && !m_folder.IsEmpty(); }},
         // The row names and the faces of a group page are not applied or recognised here: the
         // buttons stay grey.
-        CommandHandler{GroupNamesCommand::ApplyRowNames, [] {}, never}.Button("Row Names Apply").Picture(":/symbol/accept"),
-        CommandHandler{GroupNamesCommand::DetectFaces, [] {}, never}.Button("Detect/recognize").Picture(":/icons/24/subjects"),
+        CommandHandler{GroupNamesCommand::ApplyRowNames, [] {}, never}
+            .Button("Row Names Apply")
+            .Prompt("Apply group row names")
+            .Picture(":/symbol/accept"),
+        CommandHandler{GroupNamesCommand::DetectFaces, [] {}, never}
+            .Button("Detect/recognize")
+            .Prompt("Detect and recognize faces")
+            .Picture(":/icons/24/subjects"),
     });
 }
 

@@ -5,20 +5,6 @@
 
 #include "foundation/commandids.h"
 
-namespace GroupNamesCommand {
-enum : int {
-    InsertPosition = 33801,
-    DeletePositions = 33802,
-    EmptyPositions = 33803,
-    AddRow = 33804,
-    RemoveRow = 33805,
-    MoveNameUp = 33808,
-    MoveNameDown = 33809,
-    MoveRowUp = 33810,
-    MoveRowDown = 33811,
-    FillRowWithMissing = 33815,
-    ChooseFolder = 33901,
-    DetectFaces = 35438,
-    ApplyRowNames = 35440,
-};
-} // namespace GroupNamesCommand
+#include "foundation/commandenums.h"
+#include "modes/groupnames/groupnamescommands.def"
+#include "foundation/commandenumsdone.h"

@@ -51,7 +51,7 @@ std::vector<CommandItem> ToolButtons()
 const ModeDescription& GroupNamesMode()
 {
     // F6 switches to this mode while it is current, and Shift+F5 does nothing here.
-    static const ModeDescription mode = DescribeMode<CGroupNamesFrame>(6, 33208, "&Group names", 7)
+    static const ModeDescription mode = DescribeMode<CGroupNamesFrame>(6, GroupNamesCommand::ShowMode, "&Group names", 7)
                                             .BeginMenuGroup()
                                             .RemapKeys({{"F6", 33208}, {"Shift+F5", 0}});
     return mode;

@@ -193,7 +193,7 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
 const ModeDescription& ImagesMode()
 {
     // The mode a first run shows.
-    static const ModeDescription mode = DescribeMode<CImagesFrame>(3, 33203, "&Images\tF5", 3).ShowFirst();
+    static const ModeDescription mode = DescribeMode<CImagesFrame>(3, ImagesCommand::ShowMode, "&Images\tF5", 3).ShowFirst();
     return mode;
 }
 

@@ -51,7 +51,7 @@ const CommandTable& ModePopups()
 
 const ModeDescription& MatchMode()
 {
-    static const ModeDescription mode = DescribeMode<CMatchFrame>(5, 33204, "&Match\tShift+F5", 4);
+    static const ModeDescription mode = DescribeMode<CMatchFrame>(5, MatchCommand::ShowMode, "&Match\tShift+F5", 4);
     return mode;
 }
 

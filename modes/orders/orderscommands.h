@@ -5,17 +5,6 @@
 
 #include "modes/common/commandids.h"
 
-namespace OrderCommand {
-enum : int {
-    Reprocess = 34409,
-    OrderSets = 35410,
-    Identify = 35420,
-    // The Find menu.
-    FindSubject = 34801,
-    FindFolder = 34802,
-    FindCustomer = 34805,
-    FindOrder = 34806,
-    FindNext = 34810,
-    FindPrevious = 34811,
-};
-} // namespace OrderCommand
+#include "foundation/commandenums.h"
+#include "modes/orders/orderscommands.def"
+#include "foundation/commandenumsdone.h"

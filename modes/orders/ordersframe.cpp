@@ -86,7 +86,7 @@ std::vector<CommandItem> ToolButtons()
 
 const ModeDescription& OrdersMode()
 {
-    static const ModeDescription mode = DescribeMode<COrdersFrame>(2, 35212, "&Orders\tShift+F4", 2);
+    static const ModeDescription mode = DescribeMode<COrdersFrame>(2, OrderCommand::ShowMode, "&Orders\tShift+F4", 2);
     return mode;
 }
 

@@ -4,17 +4,6 @@
 
 #include "modes/common/commandids.h"
 
-namespace PosesCommand {
-enum : int {
-    PoseSets = 35248,
-    GetNext = 35250,
-    ImageNumbers = 35256,
-    ImageTags = 35257,
-    PreviousSubject = 35287,
-    NextSubject = 35288,
-    RemovePose = 35289,
-    AutoAssign = 35303,
-    RemoveObjectPoses = 35418,
-    RemoveAllPoses = 35419,
-};
-} // namespace PosesCommand
+#include "foundation/commandenums.h"
+#include "modes/poses/posescommands.def"
+#include "foundation/commandenumsdone.h"

@@ -65,7 +65,7 @@ const ModeDescription& PosesMode()
 {
     // The pose tools stay at hand while a long task runs; hidden, the mode takes no commands.
     static const ModeDescription mode =
-        DescribeMode<CPosesFrame>(4, 35211, "&Poses\tF6", 5).StayUsableWhileBusy().AskOnlyWhileCurrent();
+        DescribeMode<CPosesFrame>(4, PosesCommand::ShowMode, "&Poses\tF6", 5).StayUsableWhileBusy().AskOnlyWhileCurrent();
     return mode;
 }
 

@@ -22,4 +22,22 @@ TEST(GroupNamesFrameButtons, WithoutAWindowItemTheFileButtonsAreGreyAndRunNothin
     ExpectFileButtonsGreyWithoutWindowItems(*job.ShowFrame().GetToolBar());
 }
 
+TEST(GroupNamesFrameButtons, EachNameButtonShowsItsPromptInTheStatusBar)
+{
+    GroupNamesJob job(kJobFile);
+    const QToolBar& bar = *job.ShowFrame().GetToolBar();
+    const std::pair<int, const char*> prompts[] = {
+        {33801, "Insert a new name position"},
+        {33802, "Delete selected name position(s)"},
+        {33803, "Empty the selected name position(s)"},
+        {35438, "Detect and recognize faces"},
+        {35440, "Apply group row names"},
+    };
+    for (const auto& [id, prompt] : prompts) {
+        const QAction* button = Button(bar, id);
+        ASSERT_TRUE(button) << id;
+        EXPECT_EQ(button->statusTip(), QString::fromUtf8(prompt)) << id;
+    }
+}
+
 } // namespace
