@@ -482,7 +482,7 @@ VARIANT ResolveFieldValue(const QString& reference, bool quoted, const CDetailsF
         const VARIANT& stored = values.GetValue(field.Id);
         if (field.Type == DetailTypeGraphic || stored.vt == VT_EMPTY)
             return VARIANT();
-        return VariantFromQString(VariantToDisplayText(ConvertDetailValue(stored, field.Type)));
+        return VariantFromQString(DetailValueText(stored, field.Type));
     }
     switch (resolved.special) {
     case DetailSpecialFirstName:
