@@ -202,7 +202,7 @@ QString Expand(const QString& text, const CDetailsFields& fields, const CDetails
             const VARIANT& stored = values.GetValue(field.Id);
             if (IsBlankDetailValue(stored))
                 continue;
-            const QString shown = VariantToDisplayText(ConvertDetailValue(stored, field.Type));
+            const QString shown = DetailValueText(stored, field.Type);
             if (shown.trimmed().isEmpty())
                 continue;
             if (!result.isEmpty())
