@@ -379,6 +379,7 @@ CInPlaceDate::CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment ali
           firstChar, GVT_DATE, [](const QString& typed) { return GridDateValue(ParseLocaleDate(typed)); },
           [](const QVariant& value) { return FormatShortDateNumeric(GridDateOf(value)); })
 {
+    setToolTip(QStringLiteral("A date typed without its year is taken in %1.").arg(UserToday().year()));
 }
 
 CInPlaceCurrency::CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,

@@ -115,6 +115,12 @@ bool isBlankGroupMark(QChar c)
     return c.isSpace() || c == QChar(0x202F) || c == QChar(0x00A0);
 }
 
+// Swiss German groups with a typographic apostrophe; keyboards type the plain one.
+bool isApostropheGroupMark(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QChar(0x2019);
+}
+
 // The digits and marks of a number without its sign, as "digits[.digits]"; nothing when
 // they make no number (TypedNumberText in the header says how marks are read).
 std::optional<QString> readNumberBody(const QString& body, const QLocale& locale)
@@ -123,6 +129,7 @@ std::optional<QString> readNumberBody(const QString& body, const QLocale& locale
     const QChar group = locale.groupSeparator();
     // Locales that group with a no-break space are typed with a plain one.
     const bool blankGroups = isBlankGroupMark(group);
+    const bool apostropheGroups = isApostropheGroupMark(group);
     struct Mark {
         QChar c;
         int digitsAfter;
@@ -134,14 +141,15 @@ std::optional<QString> readNumberBody(const QString& body, const QLocale& locale
             pieces.back() += c;
             continue;
         }
-        const bool mark = c == QLatin1Char('.') || c == QLatin1Char(',') || c == point || c == group ||
-                          (blankGroups && isBlankGroupMark(c));
+        const bool sameAsGroup =
+            (blankGroups && isBlankGroupMark(c)) || (apostropheGroups && isApostropheGroupMark(c));
+        const bool mark = c == QLatin1Char('.') || c == QLatin1Char(',') || c == point || c == group || sameAsGroup;
         if (!mark)
             return std::nullopt;
         // Two marks in a row are a slip, not a number.
         if (!marks.empty() && pieces.back().isEmpty())
             return std::nullopt;
-        marks.push_back({blankGroups && isBlankGroupMark(c) ? group : c, 0});
+        marks.push_back({sameAsGroup ? group : c, 0});
         pieces.emplace_back();
     }
     for (std::size_t i = 0; i < marks.size(); ++i)
@@ -165,10 +173,13 @@ std::optional<QString> readNumberBody(const QString& body, const QLocale& locale
             return std::nullopt;
         decimal = int(i);
     }
+    // Thousands are grouped only behind a leading digit that is not 0: "0.125" and ".125" hold
+    // no group, so their one mark is a decimal mark.
+    const bool groupable = !pieces.front().isEmpty() && pieces.front().front() != QLatin1Char('0');
     if (decimal < 0 && !marks.empty()) {
         const Mark& last = marks.back();
         const bool decimalLike = last.c == QLatin1Char('.') || last.c == QLatin1Char(',');
-        if (last.digitsAfter != 3) {
+        if (last.digitsAfter != 3 || (!groupable && marks.size() == 1)) {
             if (!decimalLike)
                 return std::nullopt;
             decimal = int(marks.size()) - 1;
@@ -185,7 +196,7 @@ std::optional<QString> readNumberBody(const QString& body, const QLocale& locale
         if (decimal >= 0 && marks[std::size_t(i)].c == marks[std::size_t(decimal)].c)
             return std::nullopt;
     }
-    if (groups > 0 && (pieces.front().isEmpty() || pieces.front().size() > 3))
+    if (groups > 0 && (!groupable || pieces.front().size() > 3))
         return std::nullopt;
     QString number;
     for (int i = 0; i <= groups; ++i)
@@ -382,60 +393,162 @@ int GetDateOrder()
     return *s.dateOrder;
 }
 
-COleDateTime ParseLocaleDate(const QString& text)
+namespace {
+
+std::mutex g_todayMutex;
+QDate g_today; // null: the system's
+
+// The groups of digits of a date and what follows them; nothing when the text is not written
+// as a date: digits, one separator (".", "/", "-" or blanks) between groups, then at most a
+// closing "." and a time of day.
+struct DateGroups {
+    QStringList digits;
+    bool separated = false;
+};
+
+std::optional<DateGroups> dateGroupsOf(const QString& text)
 {
-    return ParseLocaleDate(text, GetDateOrder(), QDate::currentDate().year());
+    static const QRegularExpression time(
+        QStringLiteral("^(\\s+|T)\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?(\\s*[AaPp]\\.?[Mm]\\.?|Z)?$"));
+    DateGroups groups;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        if (!isAsciiDigit(text[i]))
+            return std::nullopt;
+        const int begin = i;
+        while (i < n && isAsciiDigit(text[i]))
+            ++i;
+        groups.digits << text.mid(begin, i - begin);
+        if (i == n)
+            break;
+        if (groups.digits.size() == 3 || (i + 1 == n && text[i] == QLatin1Char('.'))) {
+            // The end of the date: a closing "." ("31.12.") or a time of day may follow.
+            const int rest = text[i] == QLatin1Char('.') ? i + 1 : i;
+            if (rest < n && !time.match(text.mid(rest)).hasMatch())
+                return std::nullopt;
+            break;
+        }
+        int j = i;
+        while (j < n && text[j].isSpace())
+            ++j;
+        if (j < n && (text[j] == QLatin1Char('.') || text[j] == QLatin1Char('/') || text[j] == QLatin1Char('-'))) {
+            ++j;
+            while (j < n && text[j].isSpace())
+                ++j;
+        }
+        // Two separators in a row, one at the end, or anything else between the groups.
+        if (j == i || j == n || !isAsciiDigit(text[j]))
+            return std::nullopt;
+        groups.separated = true;
+        i = j;
+    }
+    return groups.digits.isEmpty() ? std::nullopt : std::optional<DateGroups>(groups);
 }
 
-COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear)
+} // namespace
+
+QDate UserToday()
 {
-    // Field slots: which of day (0), month (1), year (2) each holds, and their widths.
-    int what[3];
-    int width[3];
+    std::lock_guard<std::mutex> lock(g_todayMutex);
+    return g_today.isValid() ? g_today : QDate::currentDate();
+}
+
+ScopedUserToday::ScopedUserToday(const QDate& today)
+{
+    std::lock_guard<std::mutex> lock(g_todayMutex);
+    m_previous = g_today;
+    g_today = today;
+}
+
+ScopedUserToday::~ScopedUserToday()
+{
+    std::lock_guard<std::mutex> lock(g_todayMutex);
+    g_today = m_previous;
+}
+
+COleDateTime ParseLocaleDate(const QString& text, bool* yearLeftOff)
+{
+    return ParseLocaleDate(text, GetDateOrder(), UserToday().year(), yearLeftOff);
+}
+
+COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear, bool* yearLeftOff)
+{
+    if (yearLeftOff)
+        *yearLeftOff = false;
+    COleDateTime invalid;
+    invalid.SetStatus(COleDateTime::invalid);
+    const QString t = text.trimmed();
+    const std::optional<DateGroups> read = dateGroupsOf(t);
+    if (!read)
+        return invalid;
     // Four digits and a separator first make an ISO date (2015-06-20) in every order: no
     // day or month has four digits.
     static const QRegularExpression isoStart(QStringLiteral("^\\d{4}[^\\d\\s]\\d"));
-    if (isoStart.match(text).hasMatch())
+    if (isoStart.match(t).hasMatch())
         dateOrder = 321;
+    if (dateOrder != 123 && dateOrder != 213)
+        dateOrder = 321;
+
+    // The groups as day, month and year; a text of digits alone is cut by the widths of its
+    // fields (311225, 20251231; 2812 without a year).
+    QStringList fields = read->digits;
+    if (!read->separated) {
+        const QString digits = fields.front();
+        fields.clear();
+        const int length = digits.size();
+        if (dateOrder == 321 && length == 8)
+            fields << digits.left(4) << digits.mid(4, 2) << digits.mid(6);
+        else if (length == 8)
+            fields << digits.left(2) << digits.mid(2, 2) << digits.mid(4);
+        else if (length == 6 || length == 4)
+            for (int at = 0; at < length; at += 2)
+                fields << digits.mid(at, 2);
+        else
+            return invalid;
+    }
+    QString day, month, year;
+    const bool withYear = fields.size() == 3;
+    if (fields.size() < 2)
+        return invalid;
     switch (dateOrder) {
     case 123:
-        what[0] = 0, what[1] = 1, what[2] = 2;
-        width[0] = 2, width[1] = 2, width[2] = 4;
+        day = fields[0], month = fields[1];
+        if (withYear)
+            year = fields[2];
         break;
     case 213:
-        what[0] = 1, what[1] = 0, what[2] = 2;
-        width[0] = 2, width[1] = 2, width[2] = 4;
+        month = fields[0], day = fields[1];
+        if (withYear)
+            year = fields[2];
         break;
     default:
-        what[0] = 2, what[1] = 1, what[2] = 0;
-        width[0] = text.size() < 8 ? 2 : 4, width[1] = 2, width[2] = 2;
+        // Year first; without one, month and day.
+        if (withYear)
+            year = fields[0], month = fields[1], day = fields[2];
+        else
+            month = fields[0], day = fields[1];
         break;
     }
-    QString fields[3];
-    int f = 0;
-    for (const QChar c : text) {
-        if (isAsciiDigit(c)) {
-            if (fields[f].size() >= width[f] && ++f >= 3)
-                break;
-            fields[f] += c;
-        } else if (++f >= 3) {
-            break;
+    // A field longer than its place is a typo, never spilled into the next one.
+    if (day.size() > 2 || month.size() > 2 || year.size() == 3 || year.size() > 4)
+        return invalid;
+    int yearValue = 0;
+    if (withYear) {
+        yearValue = year.toInt();
+        if (year.size() <= 2) {
+            const int limit = currentYear > 0 ? currentYear % 100 + 10 : 9;
+            yearValue += yearValue < limit ? 2000 : 1900;
         }
-    }
-    int values[3] = {0, 0, 0};
-    int yearDigits = 0;
-    for (int i = 0; i < 3; ++i) {
-        values[what[i]] = fields[i].isEmpty() ? 0 : fields[i].toInt();
-        if (what[i] == 2)
-            yearDigits = fields[i].size();
-    }
-    int year = values[2];
-    if (year < 100 && yearDigits <= 2) {
-        const int limit = currentYear > 0 ? currentYear % 100 + 10 : 9;
-        year += year < limit ? 2000 : 1900;
+    } else {
+        if (currentYear <= 0)
+            return invalid;
+        yearValue = currentYear;
     }
     COleDateTime result;
-    result.SetDateTime(year, values[1], values[0], 0, 0, 0);
+    result.SetDateTime(yearValue, month.toInt(), day.toInt(), 0, 0, 0);
+    if (result.GetStatus() == COleDateTime::valid && yearLeftOff)
+        *yearLeftOff = !withYear;
     return result;
 }
 

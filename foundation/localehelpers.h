@@ -9,6 +9,7 @@
 #include "platform/noncopyable.h"
 #include "platform/wintypes.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -68,13 +69,30 @@ QString FormatTime(const COleDateTime& value);
 int GetDateOrder();
 int GetDateOrderOf(const QString& shortDatePicture);
 
-// A date at midnight read from up to three groups of digits in the user's date order, or
-// year-month-day when the text begins with four digits and a separator (an ISO date); a
-// two-digit year is taken in the century that puts it less than ten years ahead. Invalid
-// when the numbers make no date.
-COleDateTime ParseLocaleDate(const QString& text);
-// The same with a given order and current year (0: unknown).
-COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear);
+// The user's today: the system's date unless a test set another (ScopedUserToday). A date
+// typed without its year takes this year.
+QDate UserToday();
+class ScopedUserToday : private NonCopyable {
+public:
+    explicit ScopedUserToday(const QDate& today);
+    ~ScopedUserToday();
+
+private:
+    QDate m_previous;
+};
+
+// A date at midnight read from two or three groups of digits in the user's date order, or
+// year-month-day when the text begins with four digits and a separator (an ISO date). Groups
+// are parted by one ".", "/", "-" or blanks; a text of digits alone is cut into fields of two
+// digits and a year of two or four (311225, 31122025; 20251231 year first). Day and month
+// take one or two digits, a year one, two or four; a two-digit year is taken in the century
+// that puts it less than ten years ahead. Without a year (two groups, "31.12." or four digits)
+// the date is in the current year, and *yearLeftOff says so. A closing "." and a time of day
+// may follow. Anything else, a field longer than its place included, is invalid, never read
+// as another date.
+COleDateTime ParseLocaleDate(const QString& text, bool* yearLeftOff = nullptr);
+// The same with a given order and current year (0: unknown; a date without year is invalid).
+COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear, bool* yearLeftOff = nullptr);
 
 // A number as the user typed it, in the "C" form "[-]digits[.digits]"; empty when the text
 // is no number. The user's decimal mark is the decimal mark; so is a "." or "," that is not

@@ -1,5 +1,6 @@
 #include "import/importfiles.h"
 
+#include "foundation/collation.h"
 #include "foundation/pathhelpers.h"
 
 #include <QDir>
@@ -37,11 +38,11 @@ int FileNumberOfName(const QString& name)
 void SortListedFiles(std::vector<ListedFile>& files, int order)
 {
     const auto compare = [order](const ListedFile& a, const ListedFile& b) {
-        if (const int byFolder = a.folder.compare(b.folder, Qt::CaseInsensitive))
+        if (const int byFolder = CollateNoCase(a.folder, b.folder))
             return byFolder;
         if (order == 0 && a.number != b.number)
             return a.number < b.number ? -1 : 1;
-        return a.name.compare(b.name, Qt::CaseInsensitive);
+        return CollateNoCase(a.name, b.name);
     };
     // Shell sort, as the list always sorted its additions.
     const int count = int(files.size());

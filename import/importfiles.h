@@ -23,8 +23,8 @@ struct ListedFile {
     QString Path() const { return folder + name; }
 };
 
-// Numeric order (0): by number, then by name without case; alphabetic (1): by name
-// without case. Folders first, without case, in both.
+// Numeric order (0): by number, then by name; alphabetic (1): by name. Folders first in
+// both. Names and folders collate as every list the user reads does (CollateNoCase).
 void SortListedFiles(std::vector<ListedFile>& files, int order);
 
 // Every file of the folder tree, depth first. Links to folders are not followed: a link

@@ -249,29 +249,30 @@ FieldValues rowFieldValues(const QAbstractItemModel& table, int row, const QMap<
             continue;
         const LONG type = fieldDefinitions.GetField(it.value()).Type;
         QVariant value;
-        // By the value the field's kind holds: a file's numbers are written as files write
-        // them, its dates in the order the user chose, not as typed under the user's locale.
-        switch (DetailKind(type).valueType) {
+        // By the value the field's kind holds: numbers read as the same text typed into the
+        // field's cell reads, dates in the order the user chose for the file.
+        const DetailFieldKind& kind = DetailKind(type);
+        switch (kind.valueType) {
         case VT_I4: {
-            bool ok = false;
-            const int number = text.trimmed().toInt(&ok);
-            if (ok)
-                value = number;
+            const VARIANT number = kind.readTyped(text.trimmed());
+            if (number.vt == VT_I4)
+                value = int(number.lVal);
             break;
         }
         case VT_R8: {
-            double number = 0;
-            if (parseImportReal(text.trimmed(), number))
-                value = number;
+            const VARIANT number = kind.readTyped(text.trimmed());
+            if (number.vt == VT_R8)
+                value = number.dblVal;
             break;
         }
         case VT_DATE:
             value = importDateValue(text, dateOrder, currentYear);
             break;
         case VT_CY: {
-            double amount = 0;
-            if (parseImportReal(WithoutCurrencySigns(text), amount))
-                value = amount;
+            // Any currency's sign, not only the user's: files come from elsewhere.
+            const VARIANT amount = kind.readTyped(WithoutCurrencySigns(text));
+            if (amount.vt == VT_CY)
+                value = double(amount.cyVal.int64) / 10000.0;
             break;
         }
         case VT_BOOL:

@@ -146,6 +146,7 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
         CObjectID field;
         bool isField = false;
         bool numeric = false;
+        LONG type = DetailTypeText;
     };
     QList<Prepared> prepared;
     bool wantsOrders = false;
@@ -157,6 +158,7 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                 const CDetailsField& field = fields.GetByName(column.Name);
                 p.field = field.Id;
                 p.numeric = DetailKind(field.Type).rightAligned;
+                p.type = field.Type;
             }
         } else if (OrderColumn(column.ID)) {
             wantsOrders = true;
@@ -207,8 +209,10 @@ bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& 
                 bool splits = false;
                 const QString& pid = column.ID;
                 if (p.isField) {
+                    // Written as the user reads values elsewhere in the file (dates, order
+                    // costs): one convention for the whole file.
                     if (!p.field.IsEmpty())
-                        cell = VariantToDisplayText(values.GetValue(p.field));
+                        cell = DetailValueText(values.GetValue(p.field), p.type);
                     numeric = p.numeric;
                 } else if (pid == QStringView(ReservedName::Name)) {
                     cell = callback.GetName(id);

@@ -234,6 +234,22 @@ QString VariantToDisplayText(const VARIANT& value)
     }
 }
 
+QString DetailValueText(const VARIANT& value, LONG fieldType)
+{
+    const DetailFieldKind& kind = DetailKind(fieldType);
+    if (value.vt == VT_EMPTY || kind.valueType == VT_EMPTY)
+        return VariantToDisplayText(value);
+    const VARIANT converted = ConvertDetailValue(value, fieldType);
+    switch (converted.vt) {
+    case VT_R8:
+        return std::isfinite(converted.dblVal) ? FormatTypedReal(converted.dblVal, kind.gridDecimals) : QString();
+    case VT_CY:
+        return FormatCurrency(COleCurrency(converted.cyVal));
+    default:
+        return VariantToDisplayText(converted);
+    }
+}
+
 VARIANT ToDateValue(const VARIANT& value)
 {
     if (value.vt == VT_EMPTY)

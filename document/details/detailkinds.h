@@ -47,6 +47,12 @@ const DetailFieldKind* DetailKindsEnd();
 // Empty for VT_EMPTY and for anything that does not convert; integers in decimal, reals
 // with exactly two decimals, dates in the user's short date format with month numbers.
 QString VariantToDisplayText(const VARIANT& value);
+// A value of a field of the type as the user reads it, as the field's grid cell shows it: reals
+// with the user's decimal mark and the cell's decimals, amounts in the user's currency format,
+// dates in the numeric short date; other kinds as VariantToDisplayText. For texts the user
+// reads (captions, names, lists, text files written for the user), never for files whose
+// definition fixes a form.
+QString DetailValueText(const VARIANT& value, LONG fieldType);
 // The value in the form of a field type; VT_EMPTY when it does not convert (and for
 // graphic fields and unknown types).
 VARIANT ConvertDetailValue(const VARIANT& value, LONG fieldType);

@@ -202,7 +202,7 @@ QString Expand(const QString& text, const CDetailsFields& fields, const CDetails
             const VARIANT& stored = values.GetValue(field.Id);
             if (IsBlankDetailValue(stored))
                 continue;
-            const QString shown = VariantToDisplayText(ConvertDetailValue(stored, field.Type));
+            const QString shown = DetailValueText(stored, field.Type);
             if (shown.trimmed().isEmpty())
                 continue;
             if (!result.isEmpty())
@@ -482,7 +482,7 @@ VARIANT ResolveFieldValue(const QString& reference, bool quoted, const CDetailsF
         const VARIANT& stored = values.GetValue(field.Id);
         if (field.Type == DetailTypeGraphic || stored.vt == VT_EMPTY)
             return VARIANT();
-        return VariantFromQString(VariantToDisplayText(ConvertDetailValue(stored, field.Type)));
+        return VariantFromQString(DetailValueText(stored, field.Type));
     }
     switch (resolved.special) {
     case DetailSpecialFirstName:

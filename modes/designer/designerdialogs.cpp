@@ -1,17 +1,17 @@
 #include "modes/designer/designerdialogs.h"
 
+#include "controls/numberbox.h"
 #include "controls/okcancel.h"
 #include "designer/design.h"
+#include "foundation/localehelpers.h"
 #include "modes/designer/designersettings.h"
 #include "platform/widetext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +109,24 @@ void CDesignPropertiesDlg::accept()
     QDialog::accept();
 }
 
+namespace {
+
+// A spacing with the user's decimal mark and no trailing zeros ("2,5", "1").
+QString SpacingText(float spacing)
+{
+    QString text = FormatTypedReal(double(spacing), 3);
+    const QChar mark = UserLocale().decimalPoint();
+    if (text.contains(mark)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(mark))
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
 CDesignOptionsGridPpg::CDesignOptionsGridPpg(QWidget* parent) : QWidget(parent)
 {
     const DesignerSettings& s = GetDesignerSettings();
@@ -120,13 +138,13 @@ CDesignOptionsGridPpg::CDesignOptionsGridPpg(QWidget* parent) : QWidget(parent)
         Group group;
         group.automatic = new QCheckBox(QStringLiteral("Automatic spacing"), box);
         group.automatic->setChecked(automatic);
-        group.spacing = new QLineEdit(QString::number(double(spacing)), box);
-        group.spacing->setValidator(new QDoubleValidator(0, 1e6, 3, group.spacing));
+        // Plain boxes read as the user types numbers: a validator of the widget's locale
+        // would let "2,5" through under German and leave it to be read as 0.
+        group.spacing = new QLineEdit(SpacingText(spacing), box);
         group.units = new QComboBox(box);
         group.units->addItems(units);
         group.units->setCurrentIndex(unitIndex);
         group.subdivisions = new QLineEdit(QString::number(subdivisions), box);
-        group.subdivisions->setValidator(new QIntValidator(0, 1000, group.subdivisions));
         auto* every = new QWidget(box);
         auto* row = new QHBoxLayout(every);
         row->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +153,8 @@ CDesignOptionsGridPpg::CDesignOptionsGridPpg(QWidget* parent) : QWidget(parent)
         form->addRow(group.automatic);
         form->addRow(QStringLiteral("Gridline every:"), every);
         form->addRow(QStringLiteral("Subdivisions:"), group.subdivisions);
+        group.spacing->setAccessibleName(QStringLiteral("Gridline every (%1)").arg(QString::fromLatin1(title)));
+        group.subdivisions->setAccessibleName(QStringLiteral("Subdivisions (%1)").arg(QString::fromLatin1(title)));
         layout->addWidget(box);
         connect(group.automatic, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
         return group;
@@ -157,17 +177,30 @@ void CDesignOptionsGridPpg::UpdateEnabled()
     }
 }
 
-void CDesignOptionsGridPpg::Apply() const
+bool CDesignOptionsGridPpg::Apply() const
 {
+    // Every box is read before anything is kept, so a refused one leaves the settings whole.
+    double absoluteSpacing = 0;
+    double abstractSpacing = 0;
+    int absoluteSubdivisions = 0;
+    int abstractSubdivisions = 0;
+    if (!ReadNumberBox(absolute.spacing, absoluteSpacing, absolute.spacing->accessibleName(), 0, 1e6)
+        || !ReadWholeNumberBox(absolute.subdivisions, absoluteSubdivisions, absolute.subdivisions->accessibleName(),
+                               0, 1000)
+        || !ReadNumberBox(abstract.spacing, abstractSpacing, abstract.spacing->accessibleName(), 0, 1e6)
+        || !ReadWholeNumberBox(abstract.subdivisions, abstractSubdivisions, abstract.subdivisions->accessibleName(),
+                               0, 1000))
+        return false;
     DesignerSettings& s = GetDesignerSettings();
     s.GridAbsoluteAuto = absolute.automatic->isChecked();
-    s.GridAbsoluteSpacing = absolute.spacing->text().toFloat();
+    s.GridAbsoluteSpacing = float(absoluteSpacing);
     s.GridAbsoluteUnits = absolute.units->currentIndex();
-    s.GridAbsoluteSubdivisions = absolute.subdivisions->text().toInt();
+    s.GridAbsoluteSubdivisions = absoluteSubdivisions;
     s.GridAbstractAuto = abstract.automatic->isChecked();
-    s.GridAbstractSpacing = abstract.spacing->text().toFloat();
+    s.GridAbstractSpacing = float(abstractSpacing);
     s.GridAbstractUnits = abstract.units->currentIndex();
-    s.GridAbstractSubdivisions = abstract.subdivisions->text().toInt();
+    s.GridAbstractSubdivisions = abstractSubdivisions;
+    return true;
 }
 
 CDesignOptionsDlg::CDesignOptionsDlg(QWidget* parent) : QDialog(parent)
@@ -184,8 +217,8 @@ CDesignOptionsDlg::CDesignOptionsDlg(QWidget* parent) : QDialog(parent)
 
 void CDesignOptionsDlg::accept()
 {
-    gridPage->Apply();
-    QDialog::accept();
+    if (gridPage->Apply())
+        QDialog::accept();
 }
 
 bool ShowDesignerOptions(QWidget* parent)

@@ -40,8 +40,9 @@ private:
 class CDesignOptionsGridPpg : public QWidget {
 public:
     explicit CDesignOptionsGridPpg(QWidget* parent = nullptr);
-    // Copies the page into the settings (in memory).
-    void Apply() const;
+    // Copies the page into the settings (in memory); false, with the settings untouched, after
+    // refusing a box that holds no number in its range.
+    bool Apply() const;
 
     struct Group {
         QCheckBox* automatic;

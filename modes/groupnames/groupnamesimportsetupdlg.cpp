@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/menulist.h"
+#include "controls/numberbox.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "modes/groupnames/groupnamessettings.h"
@@ -193,6 +194,22 @@ void CGroupNamesImportSetupDlg::ApplyEnabling()
 
 void CGroupNamesImportSetupDlg::accept()
 {
+    // The positions first: a box that holds no number keeps the dialog open and the settings
+    // as they were. An empty box is position 0, as it is shown.
+    int positions[std::size(kRows)][3] = {};
+    for (const PositionRow& row : kRows) {
+        const int ids[] = {row.from, row.to, row.no};
+        const char* const columns[] = {"from", "to", "field#"};
+        for (int k = 0; k < 3; ++k) {
+            QLineEdit* edit = m_positions.value(ids[k]);
+            QString name = QString::fromUtf8(row.label);
+            name.remove(QLatin1Char('&'));
+            if (!edit->text().trimmed().isEmpty()
+                && !ReadWholeNumberBox(edit, positions[&row - kRows][k],
+                                       name + QLatin1Char(' ') + QLatin1String(columns[k]), 0))
+                return;
+        }
+    }
     CGroupNamesImportSettings& settings = GetGroupNamesImportSettings();
     settings.FileType = m_fixed->isChecked() ? 0 : m_delimited->isChecked() ? 1 : 0;
     settings.FieldDelimitedTab = m_byTab->isChecked();
@@ -203,9 +220,9 @@ void CGroupNamesImportSetupDlg::accept()
     settings.FormGroup = m_inOneField->isChecked() ? 1 : m_inTwoFields->isChecked() ? 2 : 0;
     for (const PositionRow& row : kRows) {
         GroupNamesFieldPosition& position = settings.*row.field;
-        position.From = m_positions.value(row.from)->text().toInt();
-        position.To = m_positions.value(row.to)->text().toInt();
-        position.No = m_positions.value(row.no)->text().toInt();
+        position.From = positions[&row - kRows][0];
+        position.To = positions[&row - kRows][1];
+        position.No = positions[&row - kRows][2];
     }
     const int match = m_matchField->GetCurInt();
     settings.UniqueField = match ? m_matchField->GetCurText() : QString();

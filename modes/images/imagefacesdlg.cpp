@@ -1,5 +1,6 @@
 #include "modes/images/imagefacesdlg.h"
 
+#include "controls/numberbox.h"
 #include "controls/sliderbutton.h"
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
@@ -141,9 +142,8 @@ CImageFacesDlg::~CImageFacesDlg()
 
 int CImageFacesDlg::ValueOf(wcSliderButton* edit) const
 {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    if (ok && edit->CheckText() == wcSliderButton::TextInRange)
+    int value = 0;
+    if (PeekWholeNumberBox(edit, value) && edit->CheckText() == wcSliderButton::TextInRange)
         return value;
     return edit == m_offsetXEdit ? m_offsetX : edit == m_offsetYEdit ? m_offsetsY[std::size_t(m_point)] : m_size;
 }

@@ -1,6 +1,7 @@
 #include "modes/images/imagesfromdiskmaskeddlg.h"
 
 #include "controls/browsefolder.h"
+#include "controls/numberbox.h"
 #include "controls/okcancel.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
@@ -9,10 +10,11 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <climits>
 
 namespace {
 
@@ -25,6 +27,17 @@ QString NumberText(int value)
     return value > 0 ? QString::number(value) : QString();
 }
 
+// A number box as the user typed it; an empty box is 0, as it is shown. False after refusing
+// the box in words.
+bool ReadCount(QLineEdit* edit, int& value, const char* name, int maximum)
+{
+    if (edit->text().trimmed().isEmpty()) {
+        value = 0;
+        return true;
+    }
+    return ReadWholeNumberBox(edit, value, QString::fromLatin1(name), 0, maximum);
+}
+
 } // namespace
 
 CImagesFromDiskMaskedDlg::CImagesFromDiskMaskedDlg(QWidget* parent) : QDialog(parent)
@@ -35,7 +48,7 @@ CImagesFromDiskMaskedDlg::CImagesFromDiskMaskedDlg(QWidget* parent) : QDialog(pa
         auto* field = new QLineEdit(this);
         field->setObjectName(QString::number(id));
         if (number)
-            field->setValidator(new QIntValidator(0, id == IdWidth ? kLargestWidth : INT_MAX, field));
+            field->setAlignment(Qt::AlignRight);
         auto* caption = new QLabel(QString::fromUtf8(label), this);
         caption->setBuddy(field);
         grid->addWidget(caption, row, column);
@@ -99,8 +112,10 @@ QString CImagesFromDiskMaskedDlg::ExampleFileName(const QString& prefix, int wid
 
 void CImagesFromDiskMaskedDlg::UpdateExample()
 {
-    m_example->setText(ExampleFileName(Edit(IdPrefix)->text(), Edit(IdWidth)->text().toInt(), Edit(IdSuffix)->text(),
-                                       Edit(IdExtension)->text()));
+    int width = 0;
+    if (!PeekWholeNumberBox(Edit(IdWidth), width) || width < 0)
+        width = 0;
+    m_example->setText(ExampleFileName(Edit(IdPrefix)->text(), width, Edit(IdSuffix)->text(), Edit(IdExtension)->text()));
 }
 
 void CImagesFromDiskMaskedDlg::OnBrowse()
@@ -111,8 +126,12 @@ void CImagesFromDiskMaskedDlg::OnBrowse()
 
 void CImagesFromDiskMaskedDlg::accept()
 {
-    const int from = Edit(IdFrom)->text().toInt();
-    const int to = Edit(IdTo)->text().toInt();
+    int from = 0;
+    int to = 0;
+    int width = 0;
+    if (!ReadCount(Edit(IdWidth), width, "no-width", kLargestWidth) || !ReadCount(Edit(IdFrom), from, "from image no", INT_MAX)
+        || !ReadCount(Edit(IdTo), to, "to image no", INT_MAX))
+        return;
     if (from > 0 && to > 0 && to < from) {
         QApplication::beep();
         Edit(IdTo)->setFocus();
@@ -122,7 +141,7 @@ void CImagesFromDiskMaskedDlg::accept()
     settings.Path = AddTrailingBackslash(Edit(IdPath)->text());
     settings.LowerBound = from;
     settings.UpperBound = to;
-    settings.FilenameWidth = Edit(IdWidth)->text().toInt();
+    settings.FilenameWidth = width;
     settings.FilenamePre = Edit(IdPrefix)->text();
     settings.FilenamePost = Edit(IdSuffix)->text();
     settings.FilenameExt = Edit(IdExtension)->text();

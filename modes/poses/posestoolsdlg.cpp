@@ -3,7 +3,9 @@
 #include "controls/dialogunits.h"
 #include "controls/numberbox.h"
 #include "document/core/document.h"
+#include "foundation/myexception.h"
 #include "modes/poses/poses.h"
+#include "platform/prompt.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -107,12 +110,14 @@ CPosesToolsDlg::CPosesToolsDlg(CTheDocument& document, EventSource* appEvents, Q
         if (index >= 0 && index < sets.size())
             CPoses::Get().SetCurrentSet(sets.at(index));
     });
-    // Text that is not a number above 0 leaves the setting as it is.
+    // Text that is not a number above 0 leaves the setting as it is; once the user leaves the
+    // box, such text is refused in words and the number in use shows again.
     connect(m_number, &QLineEdit::textEdited, this, [this] {
         int number = 0;
         if (PeekWholeNumberBox(m_number, number) && number > 0)
             CPoses::Get().SetAssignToNumber(number);
     });
+    connect(m_number, &QLineEdit::editingFinished, this, [this] { RefuseNumberNotTaken(); });
     connect(m_autoFindNext, &QCheckBox::clicked, this, [this] { CPoses::Get().SetAutoFindNext(m_autoFindNext->isChecked()); });
 }
 
@@ -135,6 +140,22 @@ void CPosesToolsDlg::EnableForAssign()
 {
     m_sets->setEnabled(m_radios[1]->isChecked());
     m_number->setEnabled(m_radios[2]->isChecked());
+}
+
+void CPosesToolsDlg::RefuseNumberNotTaken()
+{
+    int number = 0;
+    if (m_refusing || (PeekWholeNumberBox(m_number, number) && number > 0))
+        return;
+    // The box loses the focus to the message box and would finish editing once more.
+    m_refusing = true;
+    const QString typed = m_number->text();
+    RunCommand([&] {
+        PromptMessageBox(NumberBoxRefusal(QStringLiteral("Numbered 1 to"), typed, true, 1, INT_MAX),
+                         window()->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
+    });
+    m_number->setText(QString::number(CPoses::Get().AssignToNumber()));
+    m_refusing = false;
 }
 
 void CPosesToolsDlg::OnFindClicked()

@@ -36,6 +36,8 @@ public:
 private:
     void EnableForAssign();
     void OnFindClicked();
+    // Says why the "Numbered 1 to" box's text is not taken, and shows the number in use.
+    void RefuseNumberNotTaken();
 
     QRadioButton* m_radios[3];
     QButtonGroup* m_assignGroup;
@@ -44,4 +46,5 @@ private:
     QCheckBox* m_find[5];
     QPushButton* m_getNext;
     QCheckBox* m_autoFindNext;
+    bool m_refusing = false;
 };

@@ -457,6 +457,32 @@ TEST_F(InPlaceEditTest, DateEditorShowsTheYearInFull)
     EXPECT_EQ(result.text, QStringLiteral("28.02.25"));
 }
 
+// A date typed without its year takes this year, as the editor's hint says; a typo in a
+// field is refused, never read as another date.
+TEST_F(InPlaceEditTest, ADateWithoutYearTakesThisYearAndSaysSo)
+{
+    ScopedUserLocale locale(QLocale(QLocale::German, QLocale::Germany));
+    ScopedUserToday today(QDate(2026, 6, 15));
+    ScriptedPrompts prompts;
+    auto* edit = Watch(new CInPlaceDate(m_grid, QRect(10, 20, 80, 22), Qt::AlignLeft, kInPlaceEditorId, 5, 0,
+                                        COleDateTime(1925, 2, 28, 0, 0, 0), '3'));
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("A date typed without its year is taken in 2026."));
+    Type(edit, QStringLiteral("1.12."));
+    Press(edit, Qt::Key_Return);
+    EXPECT_EQ(GridDateOf(Ended().value), COleDateTime(2026, 12, 31, 0, 0, 0));
+
+    m_results.clear();
+    prompts.answer(IDOK);
+    edit = Watch(new CInPlaceDate(m_grid, QRect(10, 20, 80, 22), Qt::AlignLeft, kInPlaceEditorId, 5, 0,
+                                  COleDateTime(1925, 2, 28, 0, 0, 0), '3'));
+    Type(edit, QStringLiteral("11.12.2020"));
+    Press(edit, Qt::Key_Return);
+    EXPECT_EQ(GridDateOf(Ended().value), COleDateTime(1925, 2, 28, 0, 0, 0)) << "the cell keeps its date";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"311.12.2020\" is not a date.")));
+}
+
 // A number cell keeps its number when what was typed reads as none, and says why.
 TEST_F(InPlaceEditTest, ANumberCellRefusesTextThatIsNoNumber)
 {

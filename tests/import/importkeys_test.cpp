@@ -1,3 +1,4 @@
+#include "foundation/localehelpers.h"
 #include "import/importfiles.h"
 #include "import/importkeys.h"
 #include "import/importmatcher.h"
@@ -196,6 +197,27 @@ TEST(ImportFiles, NumericOrderGoesByNumberAlphabeticByName)
     EXPECT_EQ(alphabeticNames[0], QStringLiteral("a/cover.jpg"));
     EXPECT_EQ(alphabeticNames[1], QStringLiteral("a/img10.jpg"));
     EXPECT_EQ(alphabeticNames[4], QStringLiteral("b/a1.jpg"));
+}
+
+// Accented names sort beside their base letters, as in every other list, not after "z".
+TEST(ImportFiles, FoldersAndNamesCollateAsTheUsersListsDo)
+{
+    ScopedUserLocale french(QLocale(QLocale::French, QLocale::France));
+    std::vector<ListedFile> files = {{QStringLiteral("Groupe Les Papillons/"), QStringLiteral("b.jpg"), 0},
+                                     {QStringLiteral("Groupe Les \u00c9cureuils/"), QStringLiteral("a.jpg"), 0},
+                                     {QStringLiteral("Abeilles/"), QStringLiteral("c.jpg"), 0},
+                                     {QStringLiteral("x/"), QStringLiteral("\u00e9t\u00e9.jpg"), 0},
+                                     {QStringLiteral("x/"), QStringLiteral("zoo.jpg"), 0},
+                                     {QStringLiteral("x/"), QStringLiteral("Ecole.jpg"), 0}};
+    for (int order : {0, 1}) {
+        std::vector<ListedFile> sorted = files;
+        SortListedFiles(sorted, order);
+        EXPECT_EQ(Names(sorted), (std::vector<QString>{QStringLiteral("Abeilles/c.jpg"),
+                                                       QStringLiteral("Groupe Les \u00c9cureuils/a.jpg"),
+                                                       QStringLiteral("Groupe Les Papillons/b.jpg"), QStringLiteral("x/Ecole.jpg"),
+                                                       QStringLiteral("x/\u00e9t\u00e9.jpg"), QStringLiteral("x/zoo.jpg")}))
+            << "order " << order;
+    }
 }
 
 TEST(ImportFiles, TheFolderWalkListsEveryFileButFollowsNoFolderLink)

@@ -4,7 +4,9 @@
 #include "import/importplan.h"
 #include "import/textimport.h"
 #include "controls/importsettingsholder.h"
+#include "document/details/detailkinds.h"
 #include "document/details/detailsvalues.h"
+#include "foundation/localehelpers.h"
 #include "foundation/explainederror.h"
 #include "platform/oledatetime.h"
 #include "platform/widetext.h"
@@ -50,6 +52,8 @@ protected:
         subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Paid"), DetailTypeCurrency));
         subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Proofed"), DetailTypeYesNo));
         subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Born"), DetailTypeDate));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Size"), DetailTypeReal));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Count"), DetailTypeInteger));
         Document().SetItemDetailFields(subjects);
         CDetailsFields families;
         families.Add(CDetailsField(CObjectID(), QStringLiteral("FamilyID")));
@@ -291,6 +295,47 @@ TEST_P(ImportSteps, OnlyChangedFieldsAreWrittenBackAndKeepFillsBlankJobFields)
     const VARIANT date = document.GetJobDetailValues().GetValue(shoot);
     ASSERT_EQ(date.vt, VT_DATE);
     EXPECT_EQ(date.date, COleDateTime(2027, 1, 1, 0, 0, 0).m_dt);
+}
+
+// A number cell of the file reads as the same text typed into the field's cell: "1.234" under
+// German is a thousand and more both ways, "0.125" an eighth.
+TEST_P(ImportSteps, NumberCellsReadAsTheSameTextTypedIntoTheGrid)
+{
+    ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    CTheDocument& document = Document();
+    auto model = ModelOf(QStringLiteral("ID,Size,Paid,Count\n"
+                                        "S1,1.234,\"1.234,50 \u20ac\",1.234\n"
+                                        "S2,0.125,\"0,125\",12\n"));
+    model->fileModel()->setHasHeader(true);
+    const char* const fields[] = {"ID", "Size", "Paid", "Count"};
+    for (int column = 0; column < 4; ++column)
+        model->setMapping(column, Field(M::SubjectData, SubjectField(fields[column])));
+    model->setUniqueColumn(3, 0);
+    Import(*model, UpdateNonBlank);
+    EXPECT_TRUE(m_problems.isEmpty());
+
+    const CObjectID typedSubject = document.AddItemWithValues(CObjectID(), CStringW(), CDetailsValues());
+    const struct {
+        const char* id;
+        const char* field;
+        const char16_t* text;
+        double value;
+    } cases[] = {{"S1", "Size", u"1.234", 1234},      {"S1", "Paid", u"1.234,50", 1234.5}, {"S1", "Count", u"1.234", 1234},
+                 {"S2", "Size", u"0.125", 0.125},     {"S2", "Paid", u"0,125", 0.125},     {"S2", "Count", u"12", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.field);
+        const CObjectID field = SubjectField(c.field);
+        const DetailFieldKind& kind = DetailKind(document.GetItemDetailFields().GetById(field).Type);
+        document.SetItemDetailValue(typedSubject, field, DetailValueOfCell(kind, QVariant(QString::fromUtf16(c.text))));
+        const VARIANT typed = document.GetItemDetailValue(typedSubject, field);
+        const VARIANT imported = document.GetItemDetailValue(SubjectWithId(QString::fromLatin1(c.id)), field);
+        ASSERT_EQ(imported.vt, typed.vt);
+        const auto number = [](const VARIANT& v) {
+            return v.vt == VT_CY ? double(v.cyVal.int64) / 10000 : v.vt == VT_I4 ? double(v.lVal) : v.dblVal;
+        };
+        EXPECT_DOUBLE_EQ(number(imported), c.value);
+        EXPECT_DOUBLE_EQ(number(typed), c.value);
+    }
 }
 
 TEST_P(ImportSteps, FamiliesAreFoundByTheKeyColumnsValue)

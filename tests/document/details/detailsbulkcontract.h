@@ -19,6 +19,8 @@
 #include "document/images/imagetypes.h"
 #include "document/people/itemslist.h"
 #include "foundation/localehelpers.h"
+#include "platform/ansi.h"
+#include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
 #include "platform/profile.h"
 
@@ -388,11 +390,49 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCreationStamp)
     EXPECT_EQ(QString::fromLatin1(bytes), created.CreatedBy + QLatin1Char(',') + date + QStringLiteral("\r\n"));
 }
 
+// Under French the file holds every value as the user reads it, dates and amounts alike, as
+// the grid shows them; and so do the texts made of the fields (captions, display names).
+TYPED_TEST_P(DetailsBulkContract, ExportWritesDatesAndAmountsInOneConvention)
+{
+    ScopedUserLocale french(QLocale(QLocale::French, QLocale::France));
+    CDetailsFields list = BulkFields::List();
+    list.Add(CDetailsField(CObjectID(QStringLiteral("f5")), QStringLiteral("Size"), DetailTypeReal));
+    list.Add(CDetailsField(CObjectID(QStringLiteral("f6")), QStringLiteral("Paid"), DetailTypeCurrency));
+    list.Add(CDetailsField(CObjectID(QStringLiteral("f7")), QStringLiteral("Born"), DetailTypeDate));
+    const CDetailsFields given = this->m_maker->SetItemFields(list);
+    const CObjectID size = given.GetAt(4).Id, paid = given.GetAt(5).Id, born = given.GetAt(6).Id;
+    const CObjectID ann = this->AddSubject({{given.GetAt(2).Id, VariantFromQString(QStringLiteral("Ann"))},
+                                            {size, VariantFromR8(12.5)},
+                                            {paid, VariantFromCy(CY{125000})},
+                                            {born, VariantFromDate(COleDateTime(2020, 12, 31, 0, 0, 0).m_dt)}});
+
+    DetailsExportSetup setup;
+    setup.IncludeUnmatched = true;
+    setup.FieldDelimiter = QLatin1Char(';');
+    setup.Columns = {{QString(), QStringLiteral("Size"), 0}, {QString(), QStringLiteral("Paid"), 0},
+                     {QString(), QStringLiteral("Born"), 0}};
+    const QByteArray bytes = ExportedSubjects(this->Document(), setup, {ann});
+    const QString amount = FormatCurrency(COleCurrency(CY{125000}));
+    ASSERT_TRUE(amount.startsWith(QStringLiteral("12,50"))) << amount.toStdString();
+    EXPECT_EQ(ansi::toUnicode(bytes), QStringLiteral("12,50;%1;31/12/2020\r\n").arg(amount)) << bytes.toStdString();
+
+    const CDetailsValues values = this->Document().GetItemDetailValues(ann);
+    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@Size / @Paid / @Born"), given, values),
+              QStringLiteral("12,50 / %1 / 31/12/2020").arg(amount));
+    // A caption or plate asks the field's value; the export's left-out list names the subject.
+    VARIANT caption;
+    ASSERT_TRUE(CDetailsFieldsValues(given, values).GetDisplayValue(QStringLiteral("Size"), false, caption));
+    EXPECT_EQ(Text(caption), QStringLiteral("12,50"));
+    const QString name = Q(this->Document().GetItemDisplayName(ann));
+    EXPECT_TRUE(name.contains(QStringLiteral("12,50")) && !name.contains(QStringLiteral("12.5"))) << name.toStdString();
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DetailsBulkContract, PopulateNumbersAfterTheHighestValueTheListHolds,
                             PopulateLengthMustHoldTheJobsSubjects, PopulateFolderTagsAndFixedTexts,
                             ChangeCaseRewritesEveryListedSubject, ChangeCaseRenamesFamiliesAndFolders,
                             ExportWritesTheRowsBytesAndTheImportReadsThemBack,
                             ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm,
-                            ExportOrderColumnsJoinTheSetsWithABar, ExportWritesTheCreationStamp);
+                            ExportOrderColumnsJoinTheSetsWithABar, ExportWritesTheCreationStamp,
+                            ExportWritesDatesAndAmountsInOneConvention);
 
 } // namespace bulktest

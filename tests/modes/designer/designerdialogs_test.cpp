@@ -3,6 +3,7 @@
 
 #include "designcanvas.h"
 
+#include "foundation/localehelpers.h"
 #include "modes/designer/designerdialogs.h"
 #include "platform/profile.h"
 #include "support/answeringprompt.h"
@@ -171,4 +172,45 @@ TEST_F(CanvasTest, NewMakesADesignOfTheChosenKindAndAModifiedOneIsAskedAboutFirs
         EXPECT_EQ(cancel.texts, QStringList({"Template design has not been saved. Save?"}));
     }
     EXPECT_EQ(View().GetDesign(), before) << "Cancel keeps the design and shows no dialog";
+}
+
+// The spacing boxes read as the user types numbers, under the user's locale, and a box that
+// holds no number is refused in words before anything is kept.
+TEST_F(SettingsTest, TheGridSpacingReadsAsTypedUnderTheUsersLocale)
+{
+    testsupport::AnsweringPrompt prompt;
+    ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    GetDesignerSettings() = DesignerSettings();
+    GetDesignerSettings().GridAbstractSpacing = 0.5f;
+    {
+        CDesignOptionsDlg dialog;
+        EXPECT_EQ(dialog.gridPage->abstract.spacing->text(), QStringLiteral("0,5")) << "shown with the user's mark";
+        dialog.gridPage->absolute.automatic->setChecked(false);
+        dialog.gridPage->absolute.spacing->setText(QStringLiteral("2,5"));
+        dialog.gridPage->abstract.spacing->setText(QStringLiteral("0.125"));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompt.texts.isEmpty());
+        EXPECT_FLOAT_EQ(GetDesignerSettings().GridAbsoluteSpacing, 2.5f);
+        EXPECT_FLOAT_EQ(GetDesignerSettings().GridAbstractSpacing, 0.125f);
+    }
+    for (const char* typed : {"abc", "2,5,5", "-1"}) {
+        CDesignOptionsDlg dialog;
+        dialog.gridPage->absolute.spacing->setText(QString::fromLatin1(typed));
+        dialog.gridPage->abstract.subdivisions->setText(QStringLiteral("7"));
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << typed;
+        ASSERT_FALSE(prompt.texts.isEmpty()) << typed;
+        EXPECT_TRUE(prompt.texts.last().startsWith(QStringLiteral("\"%1\" in \"Gridline every (Layouts)\" is not a number")
+                                                       .arg(QString::fromLatin1(typed))))
+            << prompt.texts.last().toStdString();
+        EXPECT_FLOAT_EQ(GetDesignerSettings().GridAbsoluteSpacing, 2.5f) << "a refused page keeps nothing";
+        EXPECT_EQ(GetDesignerSettings().GridAbstractSubdivisions, 2);
+    }
+    CDesignOptionsDlg dialog;
+    dialog.gridPage->abstract.subdivisions->setText(QStringLiteral("2,5"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt.texts.last().contains(QStringLiteral("is not a whole number from 0 to 1000")))
+        << prompt.texts.last().toStdString();
 }

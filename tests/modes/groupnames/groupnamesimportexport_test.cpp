@@ -362,6 +362,30 @@ TEST_F(GroupNamesSettings, TheSetupDialogEnablesItsEditsByTypeAndStoresOnOk)
     EXPECT_EQ(s.UniqueField, QStringLiteral("Number"));
 }
 
+// A position box that holds no whole number is refused in words and nothing is kept.
+TEST_F(GroupNamesSettings, APositionThatIsNoWholeNumberIsRefusedInWords)
+{
+    testsupport::AnsweringPrompt prompt;
+    GetGroupNamesImportSettings() = CGroupNamesImportSettings();
+    GetGroupNamesImportSettings().FieldRow.From = 3;
+    CGroupNamesImportSetupDlg dialog(m_job->Document());
+    dialog.PositionEdit(3629)->setText(QStringLiteral("1,5"));
+    dialog.PositionEdit(3630)->setText(QStringLiteral("9"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("\"1,5\" in \"Row field from\" is not a whole number")))
+        << prompt.texts[0].toStdString();
+    EXPECT_EQ(GetGroupNamesImportSettings().FieldRow.From, 3);
+    EXPECT_EQ(GetGroupNamesImportSettings().FieldRow.To, 0);
+
+    dialog.PositionEdit(3629)->setText(QStringLiteral("12"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(GetGroupNamesImportSettings().FieldRow.From, 12);
+    EXPECT_EQ(GetGroupNamesImportSettings().FieldRow.To, 9);
+}
+
 TEST_F(GroupNamesSettings, AnUnknownMatchFieldShowsTheKeyAndOkStoresItEmpty)
 {
     GetGroupNamesImportSettings().UniqueField = QStringLiteral("Gone");

@@ -7,6 +7,7 @@
 #include "controls/menulist.h"
 #include "document/images/imageimport.h"
 #include "document/images/imagetypes.h"
+#include "foundation/localehelpers.h"
 #include "support/scripteddialogs.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
@@ -228,6 +229,46 @@ TEST(MaskedDialog, ALastNumberBelowTheFirstKeepsItOpen)
     EXPECT_EQ(settings.UpperBound, 0);
     EXPECT_EQ(settings.FilenameWidth, 0) << "empty is 0";
     EXPECT_EQ(settings.Path, QStringLiteral("/photos/"));
+}
+
+// The number boxes read as the user types numbers ("1.000" under German is a thousand) and
+// a box that holds no number is refused in words, the dialog kept open.
+TEST(MaskedDialog, NumberBoxesReadAsTypedAndRefuseWhatIsNoNumber)
+{
+    testsupport::AnsweringPrompt prompt;
+    ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
+    // Later cases find the bounds and width as a new installation has them.
+    struct Restore {
+        ~Restore()
+        {
+            GetImagesFromDiskSettings().LowerBound = 0;
+            GetImagesFromDiskSettings().UpperBound = 0;
+            GetImagesFromDiskSettings().FilenameWidth = 0;
+        }
+    } restore;
+    settings.LowerBound = 0;
+    settings.UpperBound = 0;
+    settings.FilenameWidth = 0;
+    CImagesFromDiskMaskedDlg dialog;
+    dialog.Edit(CImagesFromDiskMaskedDlg::IdWidth)->setText(QStringLiteral("4"));
+    dialog.Edit(CImagesFromDiskMaskedDlg::IdFrom)->setText(QStringLiteral("1.000"));
+    dialog.Edit(CImagesFromDiskMaskedDlg::IdTo)->setText(QStringLiteral("2.500"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt.texts.isEmpty());
+    EXPECT_EQ(settings.LowerBound, 1000);
+    EXPECT_EQ(settings.UpperBound, 2500);
+    EXPECT_EQ(settings.FilenameWidth, 4);
+
+    CImagesFromDiskMaskedDlg again;
+    again.Edit(CImagesFromDiskMaskedDlg::IdTo)->setText(QStringLiteral("12,5"));
+    again.accept();
+    EXPECT_NE(again.result(), QDialog::Accepted);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("\"12,5\" in \"to image no\" is not a whole number")))
+        << prompt.texts[0].toStdString();
+    EXPECT_EQ(settings.UpperBound, 2500);
 }
 
 TEST(PurgeDialog, OpensOnTheStoredChoiceAndOkStoresTheNewOne)

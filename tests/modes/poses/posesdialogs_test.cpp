@@ -5,6 +5,8 @@
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
 #include "document/core/document.h"
+#include "foundation/localehelpers.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
@@ -110,6 +112,39 @@ TEST_F(PosesDialogs, TheToolsBarWritesEachControlIntoTheSettings)
     EXPECT_GE(popup->geometry().top(), box.bottom()) << "the list does not cover the box";
     testsupport::SaveScreenshot(*popup, QStringLiteral("poses-tools-sets-open"));
     tools.SetList().hidePopup();
+}
+
+// What is no whole number above 0 is refused in words when the user leaves the box, which
+// shows the number in use again.
+TEST_F(PosesDialogs, TheNumberedBoxRefusesWhatIsNoWholeNumberInWords)
+{
+    testsupport::AnsweringPrompt prompt;
+    ScopedUserLocale german(QLocale(QLocale::German, QLocale::Germany));
+    CPoses::Get().SetAssign(CPoses::AssignNumbered);
+    CPoses::Get().SetAssignToNumber(8);
+    CPosesToolsDlg tools(m_document, nullptr);
+    tools.show();
+    const struct {
+        const char* typed;
+        int inUse;
+    } cases[] = {{"12,5", 12}, {"abc", 12}, {"0", 12}, {"1.5", 1}, {"20", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompt.texts.clear();
+        tools.NumberEdit().selectAll();
+        QTest::keyClicks(&tools.NumberEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(&tools.NumberEdit(), Qt::Key_Return);
+        EXPECT_EQ(CPoses::Get().AssignToNumber(), c.inUse);
+        EXPECT_EQ(tools.NumberEdit().text(), QString::number(c.inUse));
+        if (QString::number(c.inUse) == QLatin1String(c.typed)) {
+            EXPECT_TRUE(prompt.texts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_EQ(prompt.texts[0], QStringLiteral("\"%1\" in \"Numbered 1 to\" is not a whole number of at least 1. "
+                                                  "Type a whole number of at least 1.")
+                                       .arg(QString::fromLatin1(c.typed)));
+    }
 }
 
 TEST_F(PosesDialogs, OkWithEveryRowRemovedEmptiesTheSetsAndTheCurrentSet)
