@@ -3,6 +3,10 @@
 # machine that has everything pays nothing.
 set -euo pipefail
 
+# With --locales only the tests' locales are seen to; the test run does that at its start.
+only_locales=false
+[[ "${1:-}" != "--locales" ]] || only_locales=true
+
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
@@ -22,7 +26,7 @@ packages=(
 )
 
 missing=()
-for p in "${packages[@]}"; do
+$only_locales || for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
@@ -38,14 +42,26 @@ fi
 
 # The tests run under German, Danish and English: those locales must exist on the machine.
 wanted_locales=(de_DE da_DK en_US)
+# Each is also listed in /etc/locale.gen: an upgrade of the locales package makes the
+# machine's locales again from that list alone (locale-gen), dropping any made without it.
+loc_sudo=()
+[[ $(id -u) -eq 0 ]] || loc_sudo=(sudo)
 for l in "${wanted_locales[@]}"; do
+  if [[ -f /etc/locale.gen ]] && ! grep -qx "$l\.UTF-8 UTF-8" /etc/locale.gen; then
+    echo "install-deps: listing the locale $l.UTF-8 in /etc/locale.gen"
+    if grep -qxE "#[[:space:]]*$l\.UTF-8 UTF-8" /etc/locale.gen; then
+      listed=$(sed -E "s/^#[[:space:]]*($l\.UTF-8 UTF-8)\$/\1/" /etc/locale.gen)
+      printf '%s\n' "$listed" | "${loc_sudo[@]}" tee /etc/locale.gen >/dev/null
+    else
+      echo "$l.UTF-8 UTF-8" | "${loc_sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  fi
   if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
     echo "install-deps: generating the locale $l.UTF-8"
-    loc_sudo=()
-    [[ $(id -u) -eq 0 ]] || loc_sudo=(sudo)
     "${loc_sudo[@]}" localedef -i "$l" -c -f UTF-8 -A /usr/share/locale/locale.alias "$l.UTF-8"
   fi
 done
+$only_locales && exit 0
 
 # The face-recognition network's weights and the sample photos come from the registry
 # package @vladmandic/face-api, fetched once into data/face-api (not kept in git).

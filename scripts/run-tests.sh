@@ -5,6 +5,10 @@ set -uo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# The tests' locales: a regeneration of the machine's locales since the last install
+# (an upgrade of the locales package) may have dropped them.
+bash "$root/scripts/install-deps.sh" --locales || { echo "run-tests: the tests' locales could not be made" >&2; exit 1; }
+
 server_env=""
 galera_dir=""
 cups_dir=""

@@ -24,6 +24,8 @@ namespace {
 constexpr double kMaxTextShare = 0.4;
 // Fonts are shaped at this pixel size and scaled, so the text looks the same at any resolution.
 constexpr int kShapeSize = 100;
+// The Extended Channel Interpretation that marks the data that follows as UTF-8.
+constexpr int kEciUtf8 = 26;
 
 int ZintSymbology(LONG symbology, bool twoDimensional)
 {
@@ -82,6 +84,11 @@ BarcodeSymbol EncodeBarcode(LONG symbology, bool twoDimensional, const QString& 
     }
     symbol->symbology = kind;
     symbol->input_mode = UNICODE_MODE;
+    // Left to choose, zint writes a QR code in ISO-8859-1 when the text fits it and in another
+    // character set when not, saying nothing of which: readers that guess read names wrong.
+    // UTF-8 under its ECI designator is read as the text by every reader.
+    if (twoDimensional)
+        symbol->eci = kEciUtf8;
     // Printed barcodes must scan: keep the quiet zones the symbology asks for inside the frame.
     symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray utf8 = text.toUtf8();

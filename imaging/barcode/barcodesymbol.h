@@ -54,7 +54,8 @@ struct BarcodeSymbol {
 };
 
 // Encodes a one-dimensional barcode (`BarcodeSymbology`) or, with twoDimensional set, a QR
-// code. An unknown symbology is refused like a text zint refuses.
+// code, which holds its text in UTF-8 under the ECI designator that says so. An unknown
+// symbology is refused like a text zint refuses.
 BarcodeSymbol EncodeBarcode(LONG symbology, bool twoDimensional, const QString& text);
 
 // The barcode of a design's text whose fields ("@ID", "NR-@<Subject ID>") are not filled yet,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace ovuImage;
 
@@ -101,6 +102,45 @@ INSTANTIATE_TEST_SUITE_P(
         BarcodeCase{"QR code", BARCODE2D_SYMBOLOGY_QR, true, ZXing::BarcodeFormat::QRCode,
                     "https://portal.example/order?key=AB12&pose=3"},
         BarcodeCase{"QR code", BARCODE2D_SYMBOLOGY_QR, true, ZXing::BarcodeFormat::QRCode, "Zoë Müller"}));
+
+// A QR code of a name: every reader must read the name, whatever its letters. The code holds
+// one segment, the name in UTF-8 under the ECI designator that says so ("\000026"), so a
+// reader that honours the designator and one that takes the bytes as UTF-8 both read it.
+class QrCodeOfAName : public testing::TestWithParam<const char*> {};
+
+TEST_P(QrCodeOfAName, CarriesTheNameInUtf8UnderItsEciDesignator)
+{
+    const std::string name = GetParam();
+    const BarcodeSymbol symbol = EncodeBarcode(BARCODE2D_SYMBOLOGY_QR, true, QString::fromStdString(name));
+    ASSERT_TRUE(symbol.valid) << symbol.error.toStdString();
+    const double dpi = 200;
+    const QRectF frame(0.25 * dpi, 0.25 * dpi, 1.5 * dpi, 1.5 * dpi);
+    const QImage grey = Render(symbol, frame, QSize(int(2 * dpi), int(2 * dpi))).convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result result = ZXing::ReadBarcode(
+        ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, grey.bytesPerLine()),
+        hints);
+    ASSERT_TRUE(result.isValid());
+    EXPECT_EQ(result.text(), name);
+    EXPECT_TRUE(result.hasECI());
+    const ZXing::ByteArray bytes = result.bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name) << "the bytes are the name in UTF-8";
+    const ZXing::ByteArray withEci = result.bytesECI();
+    EXPECT_EQ(std::string(withEci.begin(), withEci.end()), "]Q2\\000026" + name) << "one UTF-8 segment";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, QrCodeOfAName,
+    testing::Values("Anna Lee", "O'Brien-Smith, Kate", "Th\xc3\xa9o", "No\xc3\xabl Gar\xc3\xa7on",
+                    "I\xc3\xb1igo Mu\xc3\xb1oz", "Zo\xc3\xab M\xc3\xbcller", "Fran\xc3\xa7ois L\xc3\xa9vesque",
+                    "S\xc3\xb8ren \xc3\x86r\xc3\xb8", "Ch\xc3\xa9rie d'Ath\xc3\xa8ne", "J\xc3\xb6rg Stra\xc3\x9f" "e",
+                    "\xc5\x81ukasz Wr\xc3\xb3" "bel", "Zden\xc4\x9bk \xc4\x8c" "ech", "\xc5\x9e" "ule Y\xc4\xb1lmaz",
+                    "\xce\x9d\xce\xaf\xce\xba\xce\xbf\xcf\x82", "\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0 \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2\xd0\xb0",
+                    "\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e", "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e",
+                    "\xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80", "\xe3\x81\x95\xe3\x81\x8f\xe3\x82\x89 Sato",
+                    "\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9", "Nguy\xe1\xbb\x85n V\xc4\x83n An",
+                    "\xc3\x85sa \xc3\x96" "berg", "\xf0\x9f\x93\xb7 Studio"));
 
 struct RefusedCase {
     const char* name;
