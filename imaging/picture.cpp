@@ -137,6 +137,11 @@ HRESULT TooLarge(const QString& picture)
     return Refuse(E_BAD_DATA, picture, QStringLiteral("has more pixels than a picture can have"));
 }
 
+HRESULT TooShortForSize(const QString& picture)
+{
+    return Damaged(picture, QLatin1String(kTooShortForPicture));
+}
+
 HRESULT OutOfMemory(const QString& picture)
 {
     return Refuse(E_OUTOFMEMORY, picture, QStringLiteral("cannot be read: there is not enough memory for its pixels"));
@@ -180,7 +185,11 @@ HRESULT Decode(QImageReader& reader, const QString& picture, HRESULT deviceError
 // The bytes of a JPEG file in a stream: the head already read from it, then the rest.
 class StreamBytes final : public JpegBytes {
 public:
-    StreamBytes(IStream* stream, const QByteArray& head) : m_stream(stream), m_head(head) {}
+    // `size`: the bytes of the head and the rest of the stream, -1 where not known.
+    StreamBytes(IStream* stream, const QByteArray& head, qint64 size)
+        : m_stream(stream), m_head(head), m_size(size)
+    {
+    }
 
     qint64 Read(char* buffer, qint64 size) override
     {
@@ -196,10 +205,12 @@ public:
     }
 
     HRESULT Error() const { return m_error; }
+    qint64 Size() const override { return m_size; }
 
 private:
     IStream* m_stream;
     QByteArray m_head;
+    qint64 m_size;
     int m_headUsed = 0;
     HRESULT m_error = S_OK;
 };
@@ -208,6 +219,7 @@ class FileBytes final : public JpegBytes {
 public:
     explicit FileBytes(QFile& file) : m_file(file) {}
     qint64 Read(char* buffer, qint64 size) override { return m_file.read(buffer, size); }
+    qint64 Size() const override { return m_file.size(); }
 
 private:
     QFile& m_file;
@@ -270,11 +282,18 @@ private:
 
 HRESULT JpegFailure(JpegOutcome outcome, const QString& picture)
 {
-    if (outcome == JpegOutcome::OutOfMemory)
+    switch (outcome) {
+    case JpegOutcome::OutOfMemory:
         return OutOfMemory(picture);
-    if (outcome == JpegOutcome::CutShort)
+    case JpegOutcome::TooLarge:
+        return TooLarge(picture);
+    case JpegOutcome::CutShort:
         return Damaged(picture, QStringLiteral("it ends before its last row of pixels"));
-    return Damaged(picture, QStringLiteral("its JPEG data cannot be read to the end"));
+    case JpegOutcome::TooShortForSize:
+        return TooShortForSize(picture);
+    default:
+        return Damaged(picture, QStringLiteral("its JPEG data cannot be read to the end"));
+    }
 }
 
 // Appends everything from the stream's position to its end.
@@ -358,6 +377,10 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
         return result.outcome == BmpOutcome::Decoded ? S_OK : BmpFailure(result, picture);
     }
     BoundedImageReader bounded(bytes);
+    if (bounded.TooManyPixels())
+        return TooLarge(picture);
+    if (bounded.TooShortForPicture())
+        return TooShortForSize(picture);
     QImageReader& reader = bounded.reader();
     SeekLargestPage(reader);
     return Decode(reader, picture, E_BAD_DATA, pixels);
@@ -544,6 +567,10 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         }
     }
     BoundedImageReader bounded(path);
+    if (bounded.TooManyPixels())
+        return TooLarge(picture);
+    if (bounded.TooShortForPicture())
+        return TooShortForSize(picture);
     QImageReader& reader = bounded.reader();
     reader.setDecideFormatFromContent(true);
     SeekLargestPage(reader);
@@ -1173,7 +1200,15 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
         }
         if (IsJpegStart(head)) {
             // Decoded from the stream as it is read: the file's bytes are never held whole.
-            StreamBytes bytes(stream, head);
+            // Its length, where the stream has one, bounds the picture before it is made.
+            qint64 size = -1;
+            ULONGLONG end = 0;
+            if (seekable && SUCCEEDED(stream->Seek(0, STREAM_SEEK_END, &end))) {
+                if (FAILED(hr = stream->Seek(LONGLONG(start) + head.size(), STREAM_SEEK_SET, nullptr)))
+                    return hr;
+                size = end >= start ? qint64(end - start) : -1;
+            }
+            StreamBytes bytes(stream, head, size);
             const JpegOutcome outcome = DecodeJpeg(bytes, chooser, &pixels);
             if (outcome == JpegOutcome::Decoded) {
                 // The picture file is the rest of the stream, as for the other formats.

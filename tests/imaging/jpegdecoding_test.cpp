@@ -304,6 +304,14 @@ QByteArray WithoutEndMarker(const QByteArray& whole)
     return whole.left(whole.size() - 2);
 }
 
+// A cut file with its end marker put back after what is kept, as some copying tools and
+// cameras leave it: the marker does not make the missing pixels whole.
+template <QByteArray (*Cut)(const QByteArray&)>
+QByteArray ThenItsEndMarker(const QByteArray& whole)
+{
+    return Cut(whole) + QByteArray("\xFF\xD9", 2);
+}
+
 QByteArray Baseline(const QImage& scene)
 {
     return QtJpeg(scene, 90, false);
@@ -431,6 +439,22 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"NonInterleavedInTheMiddleOfAScan", NonInterleaved, Middle, false},
         CutCase{"NonInterleavedBeforeItsLastScan", NonInterleaved, BeforeLastScan, false},
         CutCase{"ArithmeticNonInterleavedBeforeItsLastScan", ArithmeticNonInterleaved, BeforeLastScan, false},
+        CutCase{"BaselineInTheMiddleOfItsScanThenItsEndMarker", Baseline, ThenItsEndMarker<Middle>, false},
+        CutCase{"BaselineShortOfItsLastBlocksThenItsEndMarker", Baseline, ThenItsEndMarker<ShortOfTheLastBlocks>, false},
+        CutCase{"ProgressiveInTheMiddleOfAScanThenItsEndMarker", Progressive, ThenItsEndMarker<Middle>, false},
+        CutCase{"ProgressiveBeforeItsLastScanThenItsEndMarker", Progressive, ThenItsEndMarker<BeforeLastScan>, false},
+        CutCase{"ArithmeticInTheMiddleOfItsScanThenItsEndMarker", ArithmeticBaseline, ThenItsEndMarker<Middle>, false},
+        CutCase{"ArithmeticProgressiveInTheMiddleOfAScanThenItsEndMarker", ArithmeticProgressive,
+                ThenItsEndMarker<Middle>, false},
+        CutCase{"ArithmeticProgressiveInTheMiddleOfItsLastScanThenItsEndMarker", ArithmeticProgressive,
+                ThenItsEndMarker<MiddleOfTheLastScan>, false},
+        CutCase{"ArithmeticProgressiveBeforeItsLastScanThenItsEndMarker", ArithmeticProgressive,
+                ThenItsEndMarker<BeforeLastScan>, false},
+        CutCase{"NonInterleavedInTheMiddleOfAScanThenItsEndMarker", NonInterleaved, ThenItsEndMarker<Middle>, false},
+        CutCase{"NonInterleavedBeforeItsLastScanThenItsEndMarker", NonInterleaved, ThenItsEndMarker<BeforeLastScan>,
+                false},
+        CutCase{"ArithmeticNonInterleavedBeforeItsLastScanThenItsEndMarker", ArithmeticNonInterleaved,
+                ThenItsEndMarker<BeforeLastScan>, false},
         CutCase{"BaselineWithoutItsEndMarker", Baseline, WithoutEndMarker, true},
         CutCase{"ProgressiveWithoutItsEndMarker", Progressive, WithoutEndMarker, true},
         CutCase{"ArithmeticWithoutItsEndMarker", ArithmeticBaseline, WithoutEndMarker, true},
