@@ -252,10 +252,8 @@ public:
     {
         if (setjmp(m_error.jump))
             return false;
-        // Arithmetic coding reads zeros at an end marker that comes too soon without a word,
-        // which only the one decoder's source sees.
         return (m_info.jpeg_color_space == JCS_YCbCr || m_info.jpeg_color_space == JCS_RGB) &&
-               !jpeg_has_multiple_scans(&m_info) && !m_info.arith_code;
+               !jpeg_has_multiple_scans(&m_info);
     }
 
     // Rows first .. end - 1 into the pixels, the entropy data before them read and passed
@@ -273,7 +271,7 @@ public:
             return false;
         JSAMPROW rows[kRowBatch];
         QRgb* into[kRowBatch];
-        while (int(m_info.output_scanline) < end && !m_error.warned) {
+        while (int(m_info.output_scanline) < end && !m_error.warned && !m_error.endedEarly) {
             const int at = int(m_info.output_scanline);
             const int count = std::min(taken ? kScratchRows : kRowBatch, end - at);
             for (int i = 0; i < count; ++i) {
@@ -292,9 +290,9 @@ public:
             }
         }
         // The last band reads to the end of the file, as the whole decoding does.
-        if (end == int(m_info.output_height) && !m_error.warned)
+        if (end == int(m_info.output_height) && !m_error.warned && !m_error.endedEarly)
             jpeg_finish_decompress(&m_info);
-        return !m_error.warned;
+        return !m_error.warned && !m_error.endedEarly;
     }
 
     bool OutputSize(unsigned denominator, QSize* size)
@@ -614,11 +612,15 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
 {
     QSize size;
     int rowsPerBand = 0; // the rows of one row of MCUs: bands start where the decoder can
+    // Arithmetic coding reads zeros at an end marker that comes too soon without a word: its
+    // bands read the bytes through the source that sees the marker come.
+    bool arithmetic = false;
     {
         Decompression header(bytes);
         if (!header.ReadHeader() || !header.DecodesInBands())
             return JpegOutcome::Unsupported;
         const jpeg_decompress_struct& info = header.Info();
+        arithmetic = info.arith_code;
         if (SizeOutcome(info, bytes.size()) != JpegOutcome::Decoded)
             return JpegOutcome::Unsupported;
         size = QSize(int(info.image_width), int(info.image_height));
@@ -639,10 +641,13 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
     const auto decodeBand = [&](int band) {
         try {
             std::vector<QRgb> scratch(taken ? std::size_t(kScratchRows) * std::size_t(size.width()) : 0);
-            Decompression decoder(bytes);
+            JpegMemoryBytes memory(bytes);
+            const std::unique_ptr<Decompression> decoder =
+                arithmetic ? std::make_unique<Decompression>(memory) : std::make_unique<Decompression>(bytes);
             const int first = starts[std::size_t(band)] * rowsPerBand;
             const int end = std::min(size.height(), starts[std::size_t(band) + 1] * rowsPerBand);
-            if (failed || !decoder.ReadHeader() || !decoder.DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
+            if (failed || !decoder->ReadHeader() ||
+                !decoder->DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
                 failed = true;
         } catch (const std::bad_alloc&) {
             failed = true;
