@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <memory>
 #include <new>
@@ -55,6 +56,10 @@ struct ErrorManager {
     // short. Other warnings (bytes between markers that belong to none, a restart marker out
     // of its place) leave every decoder of the same bytes with the same pixels.
     bool warned;
+    // The file's end marker came while blocks of a scan were still to be read: the file was cut
+    // short and its end marker put back (for arithmetic coding: before the scan's last row of
+    // blocks, as at the end of the bytes).
+    bool endedEarly;
 };
 
 // Which components the scans so far brought: a file of several sequential scans that ends
@@ -69,6 +74,11 @@ struct SourceManager {
     JpegBytes* bytes;
     bool readFailed;
     bool endReached; // the bytes ended before the file's end marker
+    // Bytes read and not yet handed on: each hand-over stops before an end marker, so that
+    // the decoder asks for the marker when it reaches it.
+    std::size_t heldAt;
+    std::size_t held;
+    bool lastHandedFF;
     JOCTET buffer[kChunk];
 };
 
@@ -87,6 +97,9 @@ void EmitMessage(j_common_ptr info, int level)
     const int code = info->err->msg_code;
     if (code == JWRN_HIT_MARKER)
         error->dataRanOut = true;
+    if (code == JWRN_HIT_MARKER && info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->unread_marker == JPEG_EOI)
+        error->endedEarly = true;
     if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)
         error->warned = true;
 }
@@ -105,33 +118,68 @@ void NoteScan(j_common_ptr common)
 
 void InitSource(j_decompress_ptr) {}
 
+// The arithmetic decoder reads zeros past the end of its data (or at a marker) without a
+// word, and may read past a whole scan's last bytes while it makes the scan's last row of
+// blocks: the end coming before that row is what tells a file cut short from one that lacks
+// only its end marker. (Between scans the row is past the last; within a marker the marker is
+// unread.)
+bool ArithmeticDataEnds(j_decompress_ptr info)
+{
+    return info->arith_code && info->unread_marker == 0 && info->input_iMCU_row + 1 < info->total_iMCU_rows;
+}
+
 boolean FillInputBuffer(j_decompress_ptr info)
 {
     auto* source = reinterpret_cast<SourceManager*>(info->src);
-    const qint64 got = source->bytes->Read(reinterpret_cast<char*>(source->buffer), qint64(kChunk));
-    if (got < 0) {
-        source->readFailed = true;
-        ERREXIT(info, JERR_FILE_READ);
+    if (source->held == 0) {
+        const qint64 got = source->bytes->Read(reinterpret_cast<char*>(source->buffer), qint64(kChunk));
+        if (got < 0) {
+            source->readFailed = true;
+            ERREXIT(info, JERR_FILE_READ);
+        }
+        if (got == 0) {
+            // A file cut short ends as if it were whole, so that what it holds decodes; the
+            // caller is told it was cut short.
+            source->endReached = true;
+            if (ArithmeticDataEnds(info))
+                reinterpret_cast<ErrorManager*>(info->err)->dataRanOut = true;
+            WARNMS(info, JWRN_JPEG_EOF);
+            source->buffer[0] = 0xFF;
+            source->buffer[1] = JPEG_EOI;
+            source->mgr.next_input_byte = source->buffer;
+            source->mgr.bytes_in_buffer = 2;
+            source->lastHandedFF = false;
+            return TRUE;
+        }
+        source->heldAt = 0;
+        source->held = std::size_t(got);
     }
-    if (got == 0) {
-        // A file cut short ends as if it were whole, so that what it holds decodes; the caller
-        // is told it was cut short.
-        source->endReached = true;
-        // The arithmetic decoder reads zeros past the end without a word, and may read past a
-        // whole scan's last bytes while it makes the scan's last row of blocks: the end coming
-        // before that row is what tells a file cut short from one that lacks only its end
-        // marker. (Between scans the row is past the last.)
-        if (info->arith_code && info->input_iMCU_row + 1 < info->total_iMCU_rows)
-            reinterpret_cast<ErrorManager*>(info->err)->dataRanOut = true;
-        WARNMS(info, JWRN_JPEG_EOF);
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
-        source->mgr.next_input_byte = source->buffer;
-        source->mgr.bytes_in_buffer = 2;
-        return TRUE;
+    const JOCTET* start = source->buffer + source->heldAt;
+    const std::size_t held = source->held;
+    // At an end marker: the file's end met where the decoder wanted more data is a file cut
+    // short and its end marker put back.
+    const bool atEnd = (held >= 2 && start[0] == 0xFF && start[1] == JPEG_EOI) ||
+                       (source->lastHandedFF && start[0] == JPEG_EOI);
+    if (atEnd && ArithmeticDataEnds(info))
+        reinterpret_cast<ErrorManager*>(info->err)->endedEarly = true;
+    // Up to the next end marker (none stands in entropy-coded data, where 0xFF is followed by
+    // a stuffed zero; a thumbnail's may stand in a marker's data, which is only passed over).
+    std::size_t handed = held;
+    for (std::size_t i = 1; i + 1 < held; ++i) {
+        const auto* found = static_cast<const JOCTET*>(std::memchr(start + i, 0xFF, held - 1 - i));
+        if (!found)
+            break;
+        i = std::size_t(found - start);
+        if (start[i + 1] == JPEG_EOI) {
+            handed = i;
+            break;
+        }
     }
-    source->mgr.next_input_byte = source->buffer;
-    source->mgr.bytes_in_buffer = std::size_t(got);
+    source->mgr.next_input_byte = start;
+    source->mgr.bytes_in_buffer = handed;
+    source->heldAt += handed;
+    source->held -= handed;
+    source->lastHandedFF = start[handed - 1] == 0xFF;
     return TRUE;
 }
 
@@ -168,6 +216,9 @@ public:
         m_source->bytes = &bytes;
         m_source->readFailed = false;
         m_source->endReached = false;
+        m_source->heldAt = 0;
+        m_source->held = 0;
+        m_source->lastHandedFF = false;
     }
     // Over bytes in memory, which must outlive it.
     explicit Decompression(const QByteArray& bytes) : m_memory(&bytes) { SetUpErrors(); }
@@ -220,7 +271,7 @@ public:
             return false;
         JSAMPROW rows[kRowBatch];
         QRgb* into[kRowBatch];
-        while (int(m_info.output_scanline) < end && !m_error.warned) {
+        while (int(m_info.output_scanline) < end && !m_error.warned && !m_error.endedEarly) {
             const int at = int(m_info.output_scanline);
             const int count = std::min(taken ? kScratchRows : kRowBatch, end - at);
             for (int i = 0; i < count; ++i) {
@@ -239,9 +290,9 @@ public:
             }
         }
         // The last band reads to the end of the file, as the whole decoding does.
-        if (end == int(m_info.output_height) && !m_error.warned)
+        if (end == int(m_info.output_height) && !m_error.warned && !m_error.endedEarly)
             jpeg_finish_decompress(&m_info);
-        return !m_error.warned;
+        return !m_error.warned && !m_error.endedEarly;
     }
 
     bool OutputSize(unsigned denominator, QSize* size)
@@ -297,9 +348,14 @@ public:
     jpeg_decompress_struct& Info() { return m_info; }
     bool ReadFailed() const { return m_source->readFailed; }
 
-    // Whether the bytes ended before the pixels did: a scan's data ran out, or some scan is
-    // missing. A file that lacks only its end marker is whole. Asked after Decode.
-    bool CutShort() const { return m_source->endReached && (m_error.dataRanOut || m_scansMissing); }
+    // Whether the bytes ended before the pixels did: a scan's data ran out, at the end of the
+    // bytes or at an end marker, or some scan is missing (the scans are all read up to the end
+    // marker or the end of the bytes before the first row is made). A file that lacks only its
+    // end marker is whole. Asked after Decode.
+    bool CutShort() const
+    {
+        return (m_source->endReached && m_error.dataRanOut) || m_error.endedEarly || m_scansMissing;
+    }
     bool OutOfMemory() const { return m_error.mgr.msg_code == JERR_OUT_OF_MEMORY; }
 
 private:
@@ -332,6 +388,7 @@ private:
         m_error.mgr.emit_message = EmitMessage;
         m_error.dataRanOut = false;
         m_error.warned = false;
+        m_error.endedEarly = false;
         m_watch.mgr.progress_monitor = NoteScan;
     }
 
@@ -412,6 +469,30 @@ bool EntropyLayout(const jpeg_decompress_struct& info, JpegEntropyLayout* layout
     return true;
 }
 
+// Whether a file of `fileBytes` bytes (-1: not known) can hold the picture its header
+// describes. Every block of the component with the most samples takes a code of a bit at
+// least in the scan that brings it (its DC difference), whatever the tables. Arithmetic
+// coding can code a block in a small part of a bit: no bound is known for it.
+bool HoldsPicture(const jpeg_decompress_struct& info, qint64 fileBytes)
+{
+    if (fileBytes < 0 || info.arith_code)
+        return true;
+    const qint64 blocks = qint64((info.image_width + 7) / 8) * qint64((info.image_height + 7) / 8);
+    return fileBytes >= blocks / 8;
+}
+
+// What the size in the header says before anything is allocated: Decoded where the picture
+// may be decoded.
+JpegOutcome SizeOutcome(const jpeg_decompress_struct& info, qint64 fileBytes)
+{
+    const QSize full(int(info.image_width), int(info.image_height));
+    if (full.isEmpty())
+        return JpegOutcome::Damaged;
+    if (qint64(full.width()) * full.height() > kMaxPicturePixels)
+        return JpegOutcome::TooLarge;
+    return HoldsPicture(info, fileBytes) ? JpegOutcome::Decoded : JpegOutcome::TooShortForSize;
+}
+
 JpegOutcome Failure(const Decompression& decompression)
 {
     if (decompression.ReadFailed())
@@ -460,8 +541,9 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
     }
 
     const QSize full(int(info.image_width), int(info.image_height));
-    if (full.isEmpty() || qint64(full.width()) * full.height() > kMaxPicturePixels)
-        return JpegOutcome::Damaged;
+    const JpegOutcome sized = SizeOutcome(info, bytes.Size());
+    if (sized != JpegOutcome::Decoded)
+        return sized;
     QSize output = full;
     if (chooser && !ChooseScale(decompression, *chooser, full, &output))
         return Failure(decompression);
@@ -488,8 +570,8 @@ JpegOutcome DecodeJpegScaled(const QByteArray& bytes, const SizeChooser& chooser
     info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : kRgb32Order;
     const QSize full(int(info.image_width), int(info.image_height));
     QSize output;
-    if (full.isEmpty() || qint64(full.width()) * full.height() > kMaxPicturePixels ||
-        !ChooseScale(decompression, chooser, full, &output) || output == full)
+    if (SizeOutcome(info, bytes.size()) != JpegOutcome::Decoded || !ChooseScale(decompression, chooser, full, &output) ||
+        output == full)
         return JpegOutcome::Unsupported;
     JpegEntropyLayout layout;
     if (!EntropyLayout(info, &layout))
@@ -530,16 +612,21 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
 {
     QSize size;
     int rowsPerBand = 0; // the rows of one row of MCUs: bands start where the decoder can
+    // Arithmetic coding reads zeros at an end marker that comes too soon without a word: its
+    // bands read the bytes through the source that sees the marker come.
+    bool arithmetic = false;
     {
         Decompression header(bytes);
         if (!header.ReadHeader() || !header.DecodesInBands())
             return JpegOutcome::Unsupported;
         const jpeg_decompress_struct& info = header.Info();
+        arithmetic = info.arith_code;
+        if (SizeOutcome(info, bytes.size()) != JpegOutcome::Decoded)
+            return JpegOutcome::Unsupported;
         size = QSize(int(info.image_width), int(info.image_height));
         rowsPerBand = info.max_v_samp_factor * DCTSIZE;
     }
-    if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPicturePixels ||
-        qint64(size.width()) * size.height() < kBandedPixels)
+    if (qint64(size.width()) * size.height() < kBandedPixels)
         return JpegOutcome::Unsupported;
     QImage decoded = NewPixels(size, QImage::Format_RGB32);
     if (decoded.isNull())
@@ -554,10 +641,13 @@ JpegOutcome DecodeJpegInBands(const QByteArray& bytes, QImage* pixels, const Jpe
     const auto decodeBand = [&](int band) {
         try {
             std::vector<QRgb> scratch(taken ? std::size_t(kScratchRows) * std::size_t(size.width()) : 0);
-            Decompression decoder(bytes);
+            JpegMemoryBytes memory(bytes);
+            const std::unique_ptr<Decompression> decoder =
+                arithmetic ? std::make_unique<Decompression>(memory) : std::make_unique<Decompression>(bytes);
             const int first = starts[std::size_t(band)] * rowsPerBand;
             const int end = std::min(size.height(), starts[std::size_t(band) + 1] * rowsPerBand);
-            if (failed || !decoder.ReadHeader() || !decoder.DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
+            if (failed || !decoder->ReadHeader() ||
+                !decoder->DecodeBand(bits, bytesPerLine, first, end, taken, &scratch))
                 failed = true;
         } catch (const std::bad_alloc&) {
             failed = true;

@@ -20,6 +20,8 @@ public:
     virtual ~JpegBytes() = default;
     // Bytes put into the buffer (at most size); 0 at the end of the file, -1 on a failure.
     virtual qint64 Read(char* buffer, qint64 size) = 0;
+    // The bytes of the whole file; -1 where that is not known.
+    virtual qint64 Size() const { return -1; }
 };
 
 // The bytes of a JPEG file in memory, which must outlive it.
@@ -27,6 +29,7 @@ class JpegMemoryBytes final : public JpegBytes {
 public:
     explicit JpegMemoryBytes(const QByteArray& bytes) : m_bytes(bytes) {}
     qint64 Read(char* buffer, qint64 size) override;
+    qint64 Size() const override { return m_bytes.size(); }
 
 private:
     const QByteArray& m_bytes;
@@ -37,10 +40,13 @@ enum class JpegOutcome {
     Decoded,
     // A colour space the decoder leaves to Qt's reader; the bytes read so far are spent.
     Unsupported,
-    Damaged, // not a JPEG file, a fatal error in it, or a picture past the engine's limit
-    // The file ends before its pixels do (a copy broken off, a card pulled out): the rest
-    // would be grey, so no pixels are given.
+    Damaged, // not a JPEG file, or a fatal error in it
+    TooLarge, // more pixels than the engine takes
+    // The file ends before its pixels do (a copy broken off, a card pulled out), with its end
+    // marker or without it: the rest would be grey, so no pixels are given.
     CutShort,
+    // The file has fewer bytes than the least its header's picture can be coded in.
+    TooShortForSize,
     ReadFailed,
     OutOfMemory,
 };

@@ -35,6 +35,10 @@ constexpr qint64 kChunkBytes = 32 * 1024;
 constexpr std::size_t kKeptStarts = 256;
 // Guesses a chunk makes at most: each costs an MCU or so; damaged data could make many.
 constexpr int kGuesses = 4096;
+// Unasked, a chunk whose guesses keep failing gives the picture up to libjpeg after these
+// few: the data of one flat colour or of a pattern that repeats block by block leaves every
+// wrong guess as wrong for thousands of them, where a photograph's first or second is right.
+constexpr int kUnaskedGuesses = 32;
 // Chunks a thread: threads that start late or get less of a core take fewer.
 constexpr int kChunksAThread = 3;
 // Asked for more chunks, they are this long at least.
@@ -566,6 +570,27 @@ struct Chunk {
     uint32_t dc[3] = {};
 };
 
+// Whether the data repeats itself a short way on at a quarter, half and three quarters of it:
+// the data of one flat colour, or of a pattern that repeats block by block, where guessed
+// starts decode in step with one another but out of step with the true decoding for as long
+// as the repetition lasts. Such a picture is left to libjpeg before anything is guessed.
+bool Repeats(const uchar* data, qint64 size)
+{
+    constexpr qint64 kWindow = 256;
+    constexpr qint64 kFurthest = 4096; // bytes: a period of an MCU of 32 Kibit at most
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        const qint64 at = size * quarter / 4;
+        if (at + kFurthest + kWindow > size)
+            return false;
+        bool found = false;
+        for (qint64 k = 1; k <= kFurthest && !found; ++k)
+            found = std::memcmp(data + at, data + at + k, std::size_t(kWindow)) == 0;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 // Writes a zero into each page of the memory, so that the system maps them now.
 void TouchPages(uchar* bits, qint64 length)
 {
@@ -585,8 +610,10 @@ BitReader ReaderAt(const JpegEntropyLayout& layout, qint64 start, qint64 end)
 }
 
 // Decodes chunk i from its guessed start up to the next chunk, keeping its first MCU starts.
-// A code no table has shows the guess wrong: it guesses again a bit after the MCU it was in.
-void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint64 end)
+// A code no table has shows the guess wrong: it guesses again a bit after the MCU it was in,
+// `guesses` times at most. It stops, undecoded, once `givenUp` is set.
+void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint64 end, int guessesAtMost,
+               const std::atomic<bool>& givenUp)
 {
     Chunk& chunk = chunks[i];
     const JpegEntropyLayout& layout = *plan.layout;
@@ -610,7 +637,9 @@ void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint
     reader.Fill();
     uint32_t dc[3] = {};
     qint64 mcus = 0;
-    for (int guesses = 0; guesses < kGuesses;) {
+    for (int guesses = 0; guesses < guessesAtMost;) {
+        if (givenUp.load(std::memory_order_relaxed))
+            return;
         const qint64 position = reader.Position();
         if (i > 0 && chunk.starts.size() < kKeptStarts)
             chunk.starts.push_back({position, {dc[0], dc[1], dc[2]}});
@@ -649,10 +678,15 @@ void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint
 // decoding is true, up to where it stopped. A chunk whose kept starts it passes without
 // meeting one is decoded as part of the chunk before it (to the end of the data, for the
 // last). Each chunk it closes gets its true range: its reader, first MCU, count and DC
-// predictors.
+// predictors. With `meetOrFail`, passing a chunk's kept starts fails instead: in data that
+// repeats block by block the guessed decodings never meet the true one, and the chunks would
+// be decoded one after the other.
 class Joiner {
 public:
-    Joiner(const Plan& plan, std::vector<Chunk>& chunks) : m_plan(plan), m_chunks(chunks) {}
+    Joiner(const Plan& plan, std::vector<Chunk>& chunks, bool meetOrFail)
+        : m_plan(plan), m_chunks(chunks), m_meetOrFail(meetOrFail)
+    {
+    }
 
     // Goes as far as the chunks guessed so far let it; false on a code no table has or data
     // that ends (the picture is then left to libjpeg).
@@ -690,11 +724,15 @@ public:
                 continue;
             }
             if (m_j == kept.size() && m_k + 1 == m_chunks.size()) {
+                if (m_meetOrFail)
+                    return false;
                 Close(-1);
                 return true;
             }
             // Past every start chunk k kept and into the chunk after it: k is decoded here.
             if (m_j == kept.size() && position >= m_chunks[m_k].at + m_chunks[m_k].span) {
+                if (m_meetOrFail)
+                    return false;
                 ++m_k;
                 m_j = 0;
                 continue;
@@ -739,6 +777,7 @@ private:
 
     const Plan& m_plan;
     std::vector<Chunk>& m_chunks;
+    const bool m_meetOrFail;
     bool m_started = false;
     std::size_t m_current = 0, m_k = 1, m_j = 0, m_closed = 0;
     qint64 m_before = 0; // MCUs before the current chunk's true start
@@ -840,7 +879,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
         // As many chunks as the data is worth, of the threads free.
         const qint64 most = chunkCount > 0 ? chunkCount : std::min<qint64>(kChunksAThread * cores, end / kChunkBytes + 1);
         const int wanted = int(std::min(most, end / kLeastChunkBytes + 1));
-        if (chunkCount <= 0 && wanted < 3)
+        if (chunkCount <= 0 && (wanted < 3 || Repeats(layout.data, end)))
             return {};
         if (wanted <= 1) {
             uint32_t dc[3] = {};
@@ -862,7 +901,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                     return 0;
                 count = chunks.size();
                 guessed.assign(count, 0);
-                joining = std::make_unique<Joiner>(*plan, chunks);
+                joining = std::make_unique<Joiner>(*plan, chunks, chunkCount <= 0);
                 return int(2 * count + 1);
             },
             [&](int band) {
@@ -876,10 +915,10 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
                 }
                 if (band <= int(count)) {
                     const std::size_t i = band == 0 ? 0 : std::size_t(band - 1);
-                    Speculate(*plan, chunks, i, end);
+                    Speculate(*plan, chunks, i, end, chunkCount > 0 ? kGuesses : kUnaskedGuesses, failed);
                     const std::lock_guard<std::mutex> guard(lock);
                     guessed[i] = 1;
-                    if (!chunks[i].decoded || !joiner.Advance(guessed))
+                    if (!failed && (!chunks[i].decoded || !joiner.Advance(guessed)))
                         failed = true;
                     closed.notify_all();
                     return;

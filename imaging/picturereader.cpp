@@ -1,5 +1,7 @@
 #include "imaging/picturereader.h"
 
+#include "imaging/pixelbuffers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -150,6 +152,11 @@ BoundedImageReader::BoundedImageReader(const QString& path)
             UseBytes(bounded, "png");
             return;
         }
+        QImageReader probe;
+        if (file.seek(0))
+            probe.setDevice(&file);
+        if (LeaveUnread(probe, file.size()))
+            return;
     }
     m_reader.setFileName(path);
 }
@@ -161,12 +168,71 @@ BoundedImageReader::BoundedImageReader(const QByteArray& bytes, const QByteArray
     probe.open(QIODevice::ReadOnly);
     const QByteArray bounded = BoundedPng(probe, &m_leftOut);
     UseBytes(bounded.isNull() ? bytes : bounded, format);
+    if (bounded.isNull() && probe.seek(0)) {
+        QImageReader sizes(&probe, format);
+        LeaveUnread(sizes, bytes.size());
+    }
+}
+
+namespace {
+
+// The size of the picture the reader would make: a GIF file's is its screen's, which its
+// reader does not tell before it reads the first image.
+QSize PictureSize(QImageReader& probe)
+{
+    if (probe.format() != "gif" || !probe.device())
+        return probe.size();
+    const QByteArray head = probe.device()->peek(10);
+    if (head.size() < 10)
+        return QSize();
+    const QSize screen(qFromLittleEndian<quint16>(head.constData() + 6), qFromLittleEndian<quint16>(head.constData() + 8));
+    return screen.isEmpty() ? QSize() : screen;
+}
+
+} // namespace
+
+bool BoundedImageReader::LeaveUnread(QImageReader& probe, qint64 fileBytes)
+{
+    const QSize size = PictureSize(probe);
+    m_tooLarge = size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels;
+    m_tooShort = !m_tooLarge && !FileCanHoldPicture(probe.format(), size, fileBytes);
+    if (!m_tooLarge && !m_tooShort)
+        return false;
+    m_reader.setDevice(nullptr);
+    m_buffer.close();
+    m_bytes.clear();
+    m_buffer.setBuffer(&m_bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    return true;
 }
 
 QImage ReadPictureBytes(const QByteArray& bytes)
 {
     BoundedImageReader bounded(bytes);
     return bounded->read();
+}
+
+bool FileCanHoldPicture(const QByteArray& format, QSize size, qint64 fileBytes)
+{
+    if (!size.isValid() || fileBytes < 0)
+        return true;
+    const double pixels = double(size.width()) * size.height();
+    // The most pixels a byte of the file codes, by what its coding can do at best.
+    double perByte = double(1 << 17);
+    if (format == "gif")
+        perByte = 4096.0 * 8 / 12; // a code of 12 bits makes 4,096 pixels at most
+    else if (format == "png")
+        perByte = 258.0 * 8 / 2 * 8; // a match of two bits makes 258 bytes of 1-bit pixels
+    else if (format == "tif" || format == "tiff")
+        perByte = 8.0 * size.width(); // a fax-coded row as its reference row takes a bit
+    else if (format == "pbm" || format == "pgm" || format == "ppm" || format == "xbm" || format == "wbmp")
+        perByte = 8;
+    else if (format == "xpm")
+        perByte = 1;
+    else if (format == "tga")
+        perByte = 128; // a run of 128 pixels takes two bytes at least
+    return pixels <= double(fileBytes) * perByte;
 }
 
 void BoundedImageReader::UseBytes(const QByteArray& bytes, const QByteArray& format)

@@ -8,6 +8,10 @@
 
 namespace ovuImage {
 
+// Why a file whose header describes a picture larger than its bytes could code is refused,
+// before any pixel is made.
+inline constexpr char kTooShortForPicture[] = "it is too short to hold the picture its header describes";
+
 struct PictureRefusal {
     // 'The picture file "/p/a.bmp" is damaged: it ends before its last row of pixels.'
     QString sentence;

@@ -1,5 +1,6 @@
 #include "imaging/pngdecoder.h"
 
+#include "imaging/picturerefusal.h"
 #include "imaging/pixelbuffers.h"
 
 #include <libdeflate.h>
@@ -7,6 +8,7 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -177,7 +179,8 @@ QString LibpngFault(const LibpngState& state)
 std::size_t CompleteChunks(const uchar* data, std::size_t size)
 {
     std::size_t at = 8;
-    while (size - at >= 12) {
+    // A chunk whose length is read counts, though its type or check are past the end.
+    while (size - at >= 4) {
         const std::size_t end = at + 12 + Big32(data + at);
         if (end > size)
             return at;
@@ -186,6 +189,15 @@ std::size_t CompleteChunks(const uchar* data, std::size_t size)
         at = end;
     }
     return size;
+}
+
+// Whether a file of `fileBytes` bytes can hold the rows its header describes: deflate makes
+// 258 bytes at most of a match, which takes two bits at least.
+bool HoldsRows(quint32 width, quint32 height, int bitsPerPixel, std::size_t fileBytes)
+{
+    constexpr double kMostInflated = 258.0 * 8 / 2;
+    const double rowBytes = 1 + std::ceil(double(width) * bitsPerPixel / 8);
+    return double(fileBytes) * kMostInflated >= rowBytes * double(height);
 }
 
 // Chunks the pictures never use, skipped unread: texts (unless asked for), profiles,
@@ -264,6 +276,8 @@ bool DecodePlainPng(const QByteArray& bytes, QSize expected, QImage* pixels)
         return false;
 
     const std::size_t channels = colourType == GREY ? 1 : colourType == RGB ? 3 : 4;
+    if (!HoldsRows(width, height, int(channels) * 8, size))
+        return false;
     const std::size_t rowBytes = std::size_t(width) * channels;
     const std::size_t stride = rowBytes + 1;
     const std::size_t rawBytes = stride * height;
@@ -374,6 +388,12 @@ PngResult DecodePng(const QByteArray& bytes, QImage* pixels, bool texts)
         return {PngOutcome::Damaged, LibpngFault(state)};
     if (width == 0 || height == 0 || qint64(width) * height > kMaxPicturePixels)
         return {PngOutcome::TooLarge, QString()};
+    const int channels = colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : colourType == PNG_COLOR_TYPE_RGB      ? 3
+                         : colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                                                                  : 1;
+    if (!HoldsRows(width, height, depth * channels, std::size_t(bytes.size())))
+        return {PngOutcome::Damaged, QString::fromLatin1(kTooShortForPicture)};
 
     // Palettes stay indices, and grey without transparency grey; everything else becomes
     // 32-bit pixels in memory order blue, green, red, alpha.

@@ -219,6 +219,16 @@ bool ReadBitmapLayout(const uchar* data, qint64 size, BitmapLayout* layout)
     return true;
 }
 
+QString BitmapRefusal(const uchar* data, qint64 size)
+{
+    BitmapLayout layout;
+    if (!ReadHeader(data, size, &layout))
+        return QStringLiteral("cannot be read: it is no bitmap of a kind the hot source takes");
+    if (layout.size > size)
+        return QStringLiteral("is damaged: it ends before its last row of pixels");
+    return QString();
+}
+
 QImage DecodeBitmap(const uchar* data, qint64 size)
 {
     BitmapLayout layout;

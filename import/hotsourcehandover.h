@@ -58,6 +58,11 @@ qint64 BitmapRowBytes(qint64 width, int bits);
 // longer than the `size` bytes received.
 bool ReadBitmapLayout(const uchar* data, qint64 size, BitmapLayout* layout);
 
+// Why ReadBitmapLayout refuses the packed bitmap of `size` bytes, as the end of a sentence
+// naming it in the words of a refused picture file ("is damaged: it ends before its last row
+// of pixels"); empty when it takes it.
+QString BitmapRefusal(const uchar* data, qint64 size);
+
 // The picture (Format_RGB32) of the packed bitmap; a null image when the layout is refused.
 QImage DecodeBitmap(const uchar* data, qint64 size);
 

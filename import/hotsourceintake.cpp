@@ -18,6 +18,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMimeData>
+#include <QTime>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -203,8 +204,14 @@ int CHotSourceIntake::OnBitmap(const QByteArray& bitmap)
     if (m_document.HasIndexedImages(ImageTypeIndividual) && m_pendingNumber <= 0)
         return 0;
     hotsource::BitmapLayout layout;
-    if (!hotsource::ReadBitmapLayout(reinterpret_cast<const uchar*>(bitmap.constData()), bitmap.size(), &layout))
+    const auto* data = reinterpret_cast<const uchar*>(bitmap.constData());
+    if (!hotsource::ReadBitmapLayout(data, bitmap.size(), &layout)) {
+        const QString picture = m_pendingNumber > 0 ? QStringLiteral("The picture handed over for image %1").arg(m_pendingNumber)
+                                                    : QStringLiteral("The picture handed over at %1")
+                                                          .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        emit PictureDamaged(QStringLiteral("%1 %2.").arg(picture, hotsource::BitmapRefusal(data, bitmap.size())));
         return 0;
+    }
     if (!ImportGo() && WaitingBytes() + qint64(layout.size) > m_waitingLimit) {
         emit PictureRefused(++m_refused);
         return 0;

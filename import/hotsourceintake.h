@@ -73,6 +73,8 @@ signals:
     void LastImageChanged(const QImage& thumbnail);
     // A sender's picture was refused; the count since the devices were switched on.
     void PictureRefused(int refused);
+    // A sender's picture was refused as damaged or of a kind not taken: the sentence names it.
+    void PictureDamaged(const QString& sentence);
     // The pictures in hand (PicturesInHand) changed in number.
     void PicturesInHandChanged(int pictures);
 

@@ -209,7 +209,7 @@ ovuImage::ImagePtr CImagePicturesSql::FetchBitmap(const CObjectID& image, bool f
     if (BlobOf(sql::RunForValue(m_context.Statements(), finalBitmap ? kSelectOriginal : kSelectThumbnail,
                                 {sql::IdValue(image)}),
                stored))
-        return stored.isEmpty() ? nullptr : DecodeStoredPicture(std::move(stored), StoredPictureName(record));
+        return stored.isEmpty() ? nullptr : DecodeStoredPicture(std::move(stored), StoredPictureName(record, m_records.GetImageNumber(image)));
     if (!linked)
         return nullptr;
     try {
@@ -227,7 +227,7 @@ ovuImage::ImagePtr CImagePicturesSql::FetchStoredDraft(const CObjectID& image)
     QByteArray stored = SelectPictureBytes(image, false);
     const CImageRecord& record = m_records.LoadImageRecord(image);
     if (!stored.isEmpty())
-        return DecodeStoredPicture(std::move(stored), StoredPictureName(record));
+        return DecodeStoredPicture(std::move(stored), StoredPictureName(record, m_records.GetImageNumber(image)));
     if (!(record.Flags & ImageFlagLinked))
         return nullptr;
     const int type = TypeOf(record);
@@ -435,7 +435,7 @@ CDraftPictureReader CImagePicturesSql::GetDraftPictureReader(const CObjectID& im
     QByteArray bytes = SelectPictureBytes(image, false);
     if (bytes.isEmpty())
         return nullptr;
-    return [bytes = std::move(bytes), name = StoredPictureName(record)] { return DecodeStoredPicture(bytes, name); };
+    return [bytes = std::move(bytes), name = StoredPictureName(record, m_records.GetImageNumber(image))] { return DecodeStoredPicture(bytes, name); };
 }
 
 ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)

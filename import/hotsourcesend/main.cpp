@@ -1,6 +1,8 @@
 // quillmar-hotsource-send: hands a picture to the hot source of a running Quillmar, as a
-// capture program does. A BMP file goes as it is (any of its depths); any other picture file
-// Qt reads (a tethered camera's JPEG files) goes as a 24-bit bitmap.
+// capture program does. Every file is read by the program's picture engine first, so a
+// damaged one is refused in the words the import from disk uses and nothing is sent. A BMP
+// file then goes as it is (any of its depths); any other picture file (a tethered camera's
+// JPEG files) goes as a 24-bit bitmap.
 //
 //   quillmar-hotsource-send [--server NAME] [--number N] FILE
 //
@@ -9,6 +11,9 @@
 // file not read.
 
 #include "import/hotsourcehandover.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/ovuimage.h"
+#include "imaging/picturerefusal.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,16 +54,27 @@ int Deliver(QLocalSocket& socket, const QByteArray& message, const char* what)
     return 0;
 }
 
-QByteArray BitmapOfFile(const QString& path)
+// The packed bitmap of the picture file; empty, with the words that refuse it, when the
+// engine does not read it.
+QByteArray BitmapOfFile(const QString& path, QString* refusal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    ovuImage::ImagePtr picture;
+    HRESULT hr = ovuImage::CreateImage(&picture);
+    if (SUCCEEDED(hr))
+        hr = picture->LoadFile(path, 24);
+    if (FAILED(hr)) {
+        *refusal = ovuImage::TakePictureRefusal(hr, path).sentence;
         return QByteArray();
-    const QByteArray bytes = file.readAll();
-    const QByteArray packed = hotsource::PackedBitmapOfBmpFile(bytes);
-    if (!packed.isEmpty())
-        return packed;
-    const QImage image = QImage::fromData(bytes);
+    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray packed = hotsource::PackedBitmapOfBmpFile(file.readAll());
+        if (!packed.isEmpty())
+            return packed;
+    }
+    const QImage image = BitmapToQImage(picture);
+    if (image.isNull())
+        *refusal = QStringLiteral("The picture file \"%1\" cannot be read.").arg(path);
     return image.isNull() ? QByteArray() : hotsource::PackBitmap(image);
 }
 
@@ -88,9 +104,10 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString path = parser.positionalArguments().first();
-    const QByteArray bitmap = BitmapOfFile(path);
+    QString refusal;
+    const QByteArray bitmap = BitmapOfFile(path, &refusal);
     if (bitmap.isEmpty()) {
-        std::fprintf(stderr, "not a picture file: %s\n", qPrintable(path));
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
         return 2;
     }
     QLocalSocket socket;

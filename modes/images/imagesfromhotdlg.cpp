@@ -129,6 +129,15 @@ CImagesFromHotDlg::CImagesFromHotDlg(CTheDocument& document, QWidget* parent)
         m_refusedNote->show();
     });
 
+    m_damagedNote = new QLabel(this);
+    m_damagedNote->setWordWrap(true);
+    m_damagedNote->hide();
+    layout->addWidget(m_damagedNote);
+    connect(m_intake, &CHotSourceIntake::PictureDamaged, this, [this](const QString& sentence) {
+        m_damagedNote->setText(sentence);
+        m_damagedNote->show();
+    });
+
     connect(m_intake, &CHotSourceIntake::LastImageChanged, this, [this](const QImage& thumbnail) {
         m_preview->SetThumbnail(thumbnail);
     });

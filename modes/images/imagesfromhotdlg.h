@@ -31,6 +31,8 @@ public:
     QLabel* IndexedNote() const { return m_indexedNote; }
     // Says how many senders' pictures were refused while importing was paused; hidden at none.
     QLabel* RefusedNote() const { return m_refusedNote; }
+    // Says which picture a sender handed over was refused as damaged, and why; hidden at none.
+    QLabel* DamagedNote() const { return m_damagedNote; }
     // While importing is paused, says how many pictures wait; hidden otherwise.
     QLabel* WaitingNote() const { return m_waitingNote; }
     // The last thumbnail shown; null before the first picture.
@@ -52,5 +54,6 @@ private:
     CImageCtl* m_preview = nullptr;
     QLabel* m_indexedNote = nullptr;
     QLabel* m_refusedNote = nullptr;
+    QLabel* m_damagedNote = nullptr;
     QLabel* m_waitingNote = nullptr;
 };

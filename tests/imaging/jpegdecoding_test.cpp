@@ -304,6 +304,14 @@ QByteArray WithoutEndMarker(const QByteArray& whole)
     return whole.left(whole.size() - 2);
 }
 
+// A cut file with its end marker put back after what is kept, as some copying tools and
+// cameras leave it: the marker does not make the missing pixels whole.
+template <QByteArray (*Cut)(const QByteArray&)>
+QByteArray ThenItsEndMarker(const QByteArray& whole)
+{
+    return Cut(whole) + QByteArray("\xFF\xD9", 2);
+}
+
 QByteArray Baseline(const QImage& scene)
 {
     return QtJpeg(scene, 90, false);
@@ -431,6 +439,22 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"NonInterleavedInTheMiddleOfAScan", NonInterleaved, Middle, false},
         CutCase{"NonInterleavedBeforeItsLastScan", NonInterleaved, BeforeLastScan, false},
         CutCase{"ArithmeticNonInterleavedBeforeItsLastScan", ArithmeticNonInterleaved, BeforeLastScan, false},
+        CutCase{"BaselineInTheMiddleOfItsScanThenItsEndMarker", Baseline, ThenItsEndMarker<Middle>, false},
+        CutCase{"BaselineShortOfItsLastBlocksThenItsEndMarker", Baseline, ThenItsEndMarker<ShortOfTheLastBlocks>, false},
+        CutCase{"ProgressiveInTheMiddleOfAScanThenItsEndMarker", Progressive, ThenItsEndMarker<Middle>, false},
+        CutCase{"ProgressiveBeforeItsLastScanThenItsEndMarker", Progressive, ThenItsEndMarker<BeforeLastScan>, false},
+        CutCase{"ArithmeticInTheMiddleOfItsScanThenItsEndMarker", ArithmeticBaseline, ThenItsEndMarker<Middle>, false},
+        CutCase{"ArithmeticProgressiveInTheMiddleOfAScanThenItsEndMarker", ArithmeticProgressive,
+                ThenItsEndMarker<Middle>, false},
+        CutCase{"ArithmeticProgressiveInTheMiddleOfItsLastScanThenItsEndMarker", ArithmeticProgressive,
+                ThenItsEndMarker<MiddleOfTheLastScan>, false},
+        CutCase{"ArithmeticProgressiveBeforeItsLastScanThenItsEndMarker", ArithmeticProgressive,
+                ThenItsEndMarker<BeforeLastScan>, false},
+        CutCase{"NonInterleavedInTheMiddleOfAScanThenItsEndMarker", NonInterleaved, ThenItsEndMarker<Middle>, false},
+        CutCase{"NonInterleavedBeforeItsLastScanThenItsEndMarker", NonInterleaved, ThenItsEndMarker<BeforeLastScan>,
+                false},
+        CutCase{"ArithmeticNonInterleavedBeforeItsLastScanThenItsEndMarker", ArithmeticNonInterleaved,
+                ThenItsEndMarker<BeforeLastScan>, false},
         CutCase{"BaselineWithoutItsEndMarker", Baseline, WithoutEndMarker, true},
         CutCase{"ProgressiveWithoutItsEndMarker", Progressive, WithoutEndMarker, true},
         CutCase{"ArithmeticWithoutItsEndMarker", ArithmeticBaseline, WithoutEndMarker, true},
@@ -736,6 +760,28 @@ INSTANTIATE_TEST_SUITE_P(
         EntropyCase{"OneScanForEachComponent", [] { return NonInterleaved(Scene(333, 251)); }, {false, false, false}},
         EntropyCase{"Cmyk", [] { return FourChannelJpeg(Scene(333, 251), JCS_CMYK); }, {false, false, false}}),
     [](const ::testing::TestParamInfo<EntropyCase>& info) { return std::string(info.param.name); });
+
+// Data that repeats block by block (a checkerboard of single pixels) defeats guessed starts:
+// unasked, the chunked decoder leaves it to libjpeg before it guesses, which gives the
+// pixels; asked for chunks, it still gives libjpeg's pixels.
+TEST(EntropyJpeg, LeavesDataThatRepeatsToLibjpeg)
+{
+    QImage board(2000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x)
+            board.setPixel(x, y, (x + y) % 2 ? qRgb(20, 20, 20) : qRgb(235, 235, 235));
+    const QByteArray bytes = QtJpeg(board, 90, false);
+    ASSERT_GT(bytes.size(), 3 * 32 * 1024);
+    const SizeChooser chooser = ScaleOf(8);
+    QImage unasked = Pattern(5, 4);
+    EXPECT_EQ(DecodeJpegScaled(bytes, chooser, &unasked), JpegOutcome::Unsupported);
+    EXPECT_EQ(unasked.size(), QSize(5, 4));
+    MemoryBytes memory(bytes);
+    QImage one, chunked;
+    ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
+    ASSERT_EQ(DecodeJpegScaled(bytes, chooser, &chunked, 6), JpegOutcome::Decoded);
+    EXPECT_TRUE(chunked == one);
+}
 
 // With every thread of the pool busy, this thread decodes every chunk alone, in the order
 // the chunks need: the same pixels.

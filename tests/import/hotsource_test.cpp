@@ -7,6 +7,7 @@
 #include "importjob.h"
 
 #include "document/images/imageprocessing.h"
+#include "support/hostilepictures.h"
 #include "support/scripteddialogs.h"
 #include "import/hotsourcehandover.h"
 #include "import/hotsourceintake.h"
@@ -139,8 +140,9 @@ protected:
             .convertToFormat(QImage::Format_RGB32);
     }
 
-    // Runs the sender program on the file; its exit status, -1 when it did not end.
-    int Send(const QString& file, int number = 0, const QStringList& before = {})
+    // Runs the sender program on the file; its exit status, -1 when it did not end. What it
+    // wrote to its error output goes into `said` where given.
+    int Send(const QString& file, int number = 0, const QStringList& before = {}, QString* said = nullptr)
     {
         QProcess sender;
         QStringList arguments = before;
@@ -153,6 +155,8 @@ protected:
         // The hot source answers on this thread: its events run while the sender waits.
         if (!QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWaitMs))
             return -1;
+        if (said)
+            *said = QString::fromLocal8Bit(sender.readAllStandardError()).trimmed();
         return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
     }
 
@@ -232,6 +236,43 @@ TEST_P(HotSourceTest, ACameraFileGoesAsAPicture)
     EXPECT_EQ(Send(path), 0);
     ASSERT_TRUE(WaitForImages(1));
     CheckImage(Images().first(), {24, false, false});
+}
+
+// A damaged file is refused by the sender in the words the import from disk uses, naming the
+// file, and nothing reaches the job: a BMP whose header claims more rows than it holds, a
+// JPEG cut in half, and every file that claims more than it holds.
+TEST_P(HotSourceTest, TheSenderRefusesADamagedFileInTheImportsWords)
+{
+    QByteArray bmp;
+    {
+        QFile file(WriteBmp({24, false, false}, 1));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        bmp = file.readAll();
+    }
+    const QByteArray photo = hostiletest::QtJpeg(320, 240, false);
+    std::vector<std::pair<std::string, QByteArray>> files{{"rows-missing.bmp", bmp.chopped(bmp.size() / 3)},
+                                                          {"cut-in-half.jpg", photo.left(photo.size() / 2)}};
+    std::vector<std::string> reasons{hostiletest::kCutShort, hostiletest::kCutShort};
+    for (const hostiletest::HostileFile& hostile : hostiletest::HostileFiles()) {
+        if (hostile.reason.empty())
+            continue;
+        files.emplace_back(hostile.name, hostile.bytes());
+        reasons.push_back(hostile.reason);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString path = m_files.filePath(QString::fromStdString(files[i].first));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(files[i].second);
+        file.close();
+        QString said;
+        EXPECT_EQ(Send(path, 0, {}, &said), 2) << files[i].first;
+        EXPECT_EQ(said, QStringLiteral("The picture file \"%1\" %2.")
+                            .arg(path, QString::fromStdString(reasons[i]).mid(3)))
+            << files[i].first;
+    }
+    Settle();
+    EXPECT_TRUE(Images().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, HotSourceTest, ::testing::Values(kJobFile, kSqlJob),

@@ -7,6 +7,7 @@
 #include "imaging/bitmapsources.h"
 #include "modes/images/imagesfromdiskdlg.h"
 #include "platform/prompt.h"
+#include "support/hostilepictures.h"
 #include "support/screenshot.h"
 #include "support/testsupport.h"
 
@@ -558,6 +559,35 @@ TEST_P(ImagesFromDiskTest, BarcodesNamingNoSubjectAndAJobWithoutAUniqueFieldAreS
                                         "The job's subjects have no unique field, so an id read from a picture or its "
                                         "file name finds no subject by it. The unique field is set in File > Fields ..., "
                                         "page \"Subject Fields\", column \"Special\"."));
+}
+
+// Files that claim more than they hold are left out without a question, at once, and the run's
+// end names each with the true reason; the one whose last chunk runs past the end comes in.
+TEST_P(ImagesFromDiskTest, FilesThatClaimMoreThanTheyHoldAreNamedWithTheTrueReason)
+{
+    const std::vector<hostiletest::HostileFile> hostile = hostiletest::HostileFiles();
+    for (const hostiletest::HostileFile& file : hostile) {
+        QFile out(File(QString::fromStdString(file.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes());
+    }
+    m_dialog->AddFolder(m_files.path());
+    QElapsedTimer timer;
+    timer.start();
+    Run({IDOK});
+    EXPECT_LT(timer.elapsed(), 20000);
+    ASSERT_EQ(m_asked.size(), 1u);
+    const int refused = int(std::count_if(hostile.begin(), hostile.end(), [](const auto& f) { return !f.reason.empty(); }));
+    EXPECT_TRUE(Summary().contains(QStringLiteral("\n%1 files could not be read and were left out:\n").arg(refused)))
+        << Summary().toStdString();
+    for (const hostiletest::HostileFile& file : hostile) {
+        if (file.reason.empty())
+            continue;
+        const QString line = File(QString::fromStdString(file.name)) + QStringLiteral(": ") +
+                             QString::fromStdString(file.reason) + QLatin1Char('.');
+        EXPECT_TRUE(Summary().contains(line)) << line.toStdString() << "\n" << Summary().toStdString();
+    }
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), int(hostile.size()) - refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),

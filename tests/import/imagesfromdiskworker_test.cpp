@@ -5,6 +5,7 @@
 #include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/profile.h"
+#include "support/hostilepictures.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -258,5 +261,52 @@ TEST_F(ImagesFromDiskWorkerTest, AFileThatDoesNotLoadSaysWhyAtOnce)
         EXPECT_LT(timer.elapsed(), 1000) << c.name;
     }
 }
+
+class HostileImportFile : public ImagesFromDiskWorkerTest,
+                          public ::testing::WithParamInterface<hostiletest::HostileFile> {};
+
+// A file that claims more than it holds is refused in true words by the import's read, whole,
+// reduced or as a stream that tells its progress, before the pixels it claims are made.
+TEST_P(HostileImportFile, IsRefusedInTrueWordsAtOnce)
+{
+    const hostiletest::HostileFile& hostile = GetParam();
+    const QString path = QDir(m_dir.path()).filePath(QString::fromStdString(hostile.name));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(hostile.bytes());
+    }
+    const auto peak = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_maxrss);
+    };
+    const qint64 peakBefore = peak();
+    const ImportProgress progress = [](int) {};
+    const ImportProgress none;
+    for (const DWORD budget : {DWORD(0), DWORD(2000000)}) {
+        for (const ImportProgress* told : {&none, &progress}) {
+            SCOPED_TRACE(testing::Message() << "budget " << budget << (*told ? ", progress told" : ""));
+            QElapsedTimer timer;
+            timer.start();
+            QString reason;
+            const ovuImage::ImagePtr picture = LoadImportPicture(path, budget, *told, &reason);
+            if (hostile.reason.empty()) {
+                ASSERT_TRUE(picture) << reason.toStdString();
+                EXPECT_EQ(BitmapToQImage(picture).size(), hostiletest::kPngPastTheEndSize);
+            } else {
+                EXPECT_FALSE(picture);
+                EXPECT_EQ(reason, QString::fromStdString(hostile.reason));
+            }
+            EXPECT_LT(timer.elapsed(), 1000);
+        }
+    }
+    EXPECT_LT(peak() - peakBefore, 64 << 10) << "kilobytes more at the peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileImportFile, ::testing::ValuesIn(hostiletest::HostileFiles()),
+                         [](const ::testing::TestParamInfo<hostiletest::HostileFile>& info) {
+                             return hostiletest::TestName(info.param);
+                         });
 
 } // namespace

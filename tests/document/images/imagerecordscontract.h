@@ -337,7 +337,8 @@ TYPED_TEST_P(ImageRecordsContract, AStoredPictureThatNoLongerDecodesIsRefusedInW
     store.AddImage(ImageTypeIndividual, -1, PictureInfo(40, 30), 0, nullptr);
     const CObjectID image = store.AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
     ASSERT_FALSE(store.IsLinkedImage(image));
-    const LONG number = store.GetImageRecord(image).Number;
+    // The second individual image: named by its number on both stores.
+    const LONG number = 2;
     this->MakerRef().DamageStoredFinalPicture(image);
 
     const QString named = QStringLiteral("The stored picture of image %1 (\"IMG_0007.JPG\") is damaged: ").arg(number);

@@ -448,6 +448,32 @@ TEST_F(HotSourceWindow, ShowsTheIndexedNoteAndThePauseOfEveryImportWindow)
     EXPECT_FALSE(dialog.Intake().IsListening());
 }
 
+// A handed-over bitmap whose header claims more rows than it holds is refused, and the window
+// says which picture it refused and why, in the words of a refused picture file; nothing
+// reaches the job.
+TEST_F(HotSourceWindow, SaysWhichHandedOverPictureItRefusedAsDamaged)
+{
+    CImagesFromHotDlg& dialog = *this->dialog;
+    dialog.show();
+    testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
+    EXPECT_TRUE(dialog.DamagedNote()->isHidden());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QByteArray rowsMissing = hotsource::PackBitmap(picture).chopped(24);
+    EXPECT_EQ(dialog.Intake().OnBitmap(rowsMissing), 0);
+    EXPECT_FALSE(dialog.DamagedNote()->isHidden());
+    EXPECT_TRUE(dialog.DamagedNote()->text().startsWith(QStringLiteral("The picture handed over at ")));
+    EXPECT_TRUE(dialog.DamagedNote()->text().endsWith(QStringLiteral(" is damaged: it ends before its last row of pixels.")));
+    ASSERT_EQ(dialog.Intake().OnBitmapNumber(7), 1);
+    EXPECT_EQ(dialog.Intake().OnBitmap(rowsMissing), 0);
+    EXPECT_EQ(dialog.DamagedNote()->text(),
+              QStringLiteral("The picture handed over for image 7 is damaged: it ends before its last row of pixels."));
+    testsupport::SaveScreenshot(dialog, QStringLiteral("images-from-hot-damaged"));
+    QTest::qWait(200);
+    EXPECT_TRUE(job.Document().GetImagesOfType(ImageTypeIndividual).isEmpty());
+    testsupport::Click(dialog.Control(CImagesFromHotDlg::IdDevices));
+}
+
 // While importing is paused the window says how many pictures wait, as they arrive, and
 // says nothing once importing goes on and they are in the job.
 TEST_F(HotSourceWindow, WhilePausedSaysHowManyPicturesWait)
