@@ -36,8 +36,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The tests run under German, Danish and English: those locales must exist on the machine.
-wanted_locales=(de_DE da_DK en_US)
+# The tests run under German, Danish, French and English: those locales must exist on the machine.
+wanted_locales=(de_DE da_DK fr_FR en_US)
 for l in "${wanted_locales[@]}"; do
   if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
     echo "install-deps: generating the locale $l.UTF-8"
