@@ -579,6 +579,11 @@ void ImportFileDialog::ShowColumn(int column, bool force)
         ui->asStack->setCurrentIndex(PageOf(process));
     }
     currentColumn = column;
+    // A page keeps the choice it showed last when the column's target names none of its
+    // buttons: that choice is the column's at once, so the mapping used is the one shown,
+    // also for a column the user never leaves (the last one).
+    if (type != 0 && target.as == M::AsNone)
+        StoreColumn();
 }
 
 void ImportFileDialog::StoreColumn()
@@ -659,7 +664,9 @@ void ImportFileDialog::asChange()
         m_model->setMapping(currentColumn, mapping);
         m_preview->announceHeader(currentColumn);
         ShowColumn(currentColumn, true);
+        GuessDateOrder();
     }
+    resetState();
 }
 
 void ImportFileDialog::mappingChange()

@@ -85,18 +85,27 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
         if (process == M::Ignore)
             continue;
         if (process == M::Order) {
-            plan.orderColumns << column;
+            if (target.as >= M::AsPaperOrder && target.as <= M::AsOrderCopies)
+                plan.orderColumns << column;
+            else
+                plan.columnsLeftOut.insert(column, ImportPlan::NothingChosen);
             continue;
         }
         if (target.as == M::AsField) {
-            columnFields[process]->insert(column, target.fieldId);
+            const Fields* fields = fieldsByType.value(M::processObjectType(process));
+            if (target.fieldId.IsEmpty() || !fields || fields->GetField(target.fieldId).Id.IsEmpty())
+                plan.columnsLeftOut.insert(column, ImportPlan::NoSuchField);
+            else
+                columnFields[process]->insert(column, target.fieldId);
             continue;
         }
         if (target.as == M::AsNewField) {
             const int objectType = M::processObjectType(process);
             Fields* fields = fieldsByType.value(objectType);
-            if (!fields)
+            if (!fields) {
+                plan.columnsLeftOut.insert(column, ImportPlan::NothingChosen);
                 continue;
+            }
             // The column that identifies the objects makes the unique field of a kind that has
             // none; a field of that name the kind has already stays as it is.
             const bool unique = objectType != ObjectWithDetails::KindJob && objectType != ObjectWithDetails::KindImage &&
@@ -110,6 +119,7 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
             columnFields[process]->insert(column, field);
             continue;
         }
+        bool placed = false;
         for (const PlanColumn& place : kPlanColumns) {
             if (place.process != process || place.as != target.as)
                 continue;
@@ -117,13 +127,17 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
                 plan.*place.column = column;
             else
                 (plan.*place.columns) << column;
+            placed = true;
             break;
         }
+        if (!placed)
+            plan.columnsLeftOut.insert(column, ImportPlan::NothingChosen);
     }
     plan.subjectKeyColumn = model.uniqueColumn(3);
     if (plan.subjectKeyColumn != -1 && document) {
         const M::Mapping key = model.mapping(plan.subjectKeyColumn);
         if (key.process() == M::SubjectData && key.as() == M::AsField) {
+            plan.subjectsLookedUp = true;
             for (const auto& value : SubjectFieldValues(*document, key.fieldId())) {
                 const QString text = value.second.toString();
                 if (!text.isEmpty())

@@ -55,6 +55,13 @@ struct ImportPlan {
     // The new fields of the columns that identify subjects, families or folders that became
     // their kind's unique field, by object type.
     QMap<int, CObjectID> uniqueFieldsMade;
+    // The columns mapped to a kind of data but to nothing the import can store them in,
+    // with why: the import leaves them out and says so.
+    enum LeftOut : int { NothingChosen = 1, NoSuchField = 2 };
+    QMap<int, LeftOut> columnsLeftOut;
+    // Whether the subjects the job had are looked up by the key column (it is mapped to a
+    // field the job has), so that a row finds the subject an earlier import made.
+    bool subjectsLookedUp = false;
     // The year two-digit years are read against, asked once: the system's local date costs
     // a look at the time zone files every time.
     int currentYear = QDate::currentDate().year();

@@ -433,6 +433,45 @@ SubjectRowRead ReadSubjectRow(const ImportFileModel& model, int row, const Impor
     return read;
 }
 
+QString FolderNameOf(CTheDocument& document, const CObjectID& folder)
+{
+    return folder.IsEmpty() ? QString() : AsQString(document.GetFolderName(folder));
+}
+
+// A subject as the user knows it: its id, its name and its folder.
+QString SubjectText(CTheDocument& document, const CObjectID& subject, const CObjectID& keyField)
+{
+    QStringList parts;
+    const QString key = keyField.IsEmpty() ? QString() : VariantToDisplayText(document.GetItemDetailValue(subject, keyField));
+    if (!key.isEmpty())
+        parts << key;
+    const QString name = AsQString(document.GetItemDisplayName(subject)).trimmed();
+    if (!name.isEmpty() && name != key)
+        parts << name;
+    const QString folder = FolderNameOf(document, document.GetItemFolder(subject));
+    parts << (folder.isEmpty() ? ImportFile::tr("in no folder") : ImportFile::tr("in \"%1\"").arg(folder));
+    return parts.join(QStringLiteral(", "));
+}
+
+// The details of a row merged into the subject an earlier row brought in that the subject
+// does not hold: each value as the cell gave it, and a folder other than the subject's.
+QStringList SubjectDetailsNotTaken(CTheDocument& document, const ImportFileModel& model, int row,
+                                   const RowObjectData& data, const ImportPlan& plan, const CObjectID& subject,
+                                   const CObjectID& folder, bool extraFolder)
+{
+    QStringList notTaken;
+    if (!data.key.isEmpty() && !data.values.isEmpty())
+        notTaken = DetailsNotTaken(model, row, data, -1, plan.subjectColumnFields, plan.subjectFields, QString(),
+                                   document.GetItemDetailValues(subject));
+    if (!folder.IsEmpty() && !extraFolder && document.GetItemFolder(subject) != folder) {
+        const int column = plan.folderNameColumn != -1 ? plan.folderNameColumn : plan.folderKeyColumn;
+        const QString heading = column != -1 ? model.headerData(column, Qt::Horizontal).toString() : QString();
+        notTaken << ImportFile::tr("%1 \"%2\"").arg(heading.isEmpty() ? ImportFile::tr("Folder") : heading,
+                                                     FolderNameOf(document, folder));
+    }
+    return notTaken;
+}
+
 // Rows read ahead of the one being stored: more than the new subjects stored at once, so
 // that the next ones are read while those are written.
 constexpr int kReadAhead = 4096;
@@ -663,6 +702,9 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
                                      [&model, &plan](int row) { return ReadSubjectRow(model, row, plan); });
     // The first row of each subject, so a later row of it is reported as merged into it.
     QHash<QString, int> firstRowOf;
+    // The subjects the job had, to tell those no row names; only when rows find them.
+    const QList<CObjectID> subjectsBefore = plan.subjectsLookedUp ? document.GetItems() : QList<CObjectID>();
+    std::set<CObjectID> named;
     for (int row = 0; row < model.rowCount(); ++row) {
         Advance(progress, row + 1);
         SubjectRowRead read = reader.Take();
@@ -716,12 +758,21 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             merged.row = row;
             merged.key = data.key;
             merged.intoRow = firstRowOf.value(identity, row);
+            merged.notTaken = SubjectDetailsNotTaken(document, model, row, data, plan, subject, folder, extraFolder);
             m_tally.merged.append(merged);
         }
         if (subject.IsEmpty() && HasObject(data)) {
             firstRowOf.insert(identity, row);
             subject = plan.subjectsByKeyValue.value(data.key.toCaseFolded()).value(0);
             found = true;
+            named.insert(subject);
+            // A subject the job had keeps its folder; a row that names another one says so.
+            if (!folder.IsEmpty() && !extraFolder) {
+                const CObjectID home = document.GetItemFolder(subject);
+                if (home != folder)
+                    m_tally.otherFolder.append(
+                        {row, data.key, FolderNameOf(document, home), FolderNameOf(document, folder)});
+            }
             if (policy != KeepExisting)
                 changed = MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields,
                                        data.values, policy);
@@ -743,4 +794,12 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
             proxy->AddToFolder(folder);
     }
     addWaiting();
+    const CObjectID keyField = plan.subjectColumnFields.value(plan.subjectKeyColumn);
+    constexpr int kNamedAtMost = 10;
+    for (const CObjectID& subject : subjectsBefore) {
+        if (named.count(subject) != 0)
+            continue;
+        if (++m_tally.subjectsNotInFile <= kNamedAtMost)
+            m_tally.notInFile << SubjectText(document, subject, keyField);
+    }
 }

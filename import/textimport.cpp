@@ -24,6 +24,7 @@
 #include <QTextStream>
 
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -252,6 +253,28 @@ QStringList UniqueFieldNotes(const ImportFileModel& model, const ImportPlan& pla
     return notes;
 }
 
+// The columns the plan leaves out, each with its kind of data and why.
+QStringList ColumnsLeftOut(const ImportFileModel& model, const ImportPlan& plan)
+{
+    static const char* const kinds[] = {
+        QT_TRANSLATE_NOOP("ImportFile", "Ignore"),      QT_TRANSLATE_NOOP("ImportFile", "Subject data"),
+        QT_TRANSLATE_NOOP("ImportFile", "Family data"), QT_TRANSLATE_NOOP("ImportFile", "Folder data"),
+        QT_TRANSLATE_NOOP("ImportFile", "Job data"),    QT_TRANSLATE_NOOP("ImportFile", "Image data"),
+        QT_TRANSLATE_NOOP("ImportFile", "Order")};
+    QStringList lines;
+    for (auto it = plan.columnsLeftOut.cbegin(); it != plan.columnsLeftOut.cend(); ++it) {
+        const int process = model.mapping(it.key()).process();
+        const QString kind = process >= 0 && process < int(std::size(kinds))
+                                 ? QCoreApplication::translate("ImportFile", kinds[process])
+                                 : QString::number(process);
+        lines << (it.value() == ImportPlan::NoSuchField
+                      ? ImportFile::tr("Column %1: \"%2\", with no field of the job chosen")
+                      : ImportFile::tr("Column %1: \"%2\", with nothing chosen on its page"))
+                     .arg(ColumnText(model, it.key()), kind);
+    }
+    return lines;
+}
+
 } // namespace
 
 bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, int existingDetails)
@@ -312,6 +335,7 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
         steps();
     }
     m_tally.uniqueFieldNotes = UniqueFieldNotes(model, plan);
+    m_tally.columnsLeftOut = ColumnsLeftOut(model, plan);
     m_columnNames.clear();
     for (int column = 0; column < model.columnCount(); ++column)
         m_columnNames << ColumnText(model, column);
@@ -414,13 +438,20 @@ QString ImportFile::summaryText() const
     const auto section = [&text](const QString& heading, const QStringList& lines) {
         text += QStringLiteral("\n\n") + heading + QStringLiteral("\n\n") + FirstLines(lines).join(QLatin1Char('\n'));
     };
+    if (!t.columnsLeftOut.isEmpty())
+        section(tr("These columns were not imported: the wizard gives each a kind of data, but nothing to put "
+                   "its cells in:"),
+                t.columnsLeftOut);
     if (!t.merged.isEmpty()) {
         QStringList lines;
         for (const MergedRow& merged : t.merged) {
-            lines << (merged.key.isEmpty()
-                          ? tr("Row %1: the same as row %2").arg(merged.row + 1).arg(merged.intoRow + 1)
-                          : tr("Row %1 (id %2): merged into row %3")
-                                .arg(QString::number(merged.row + 1), merged.key, QString::number(merged.intoRow + 1)));
+            QString line = merged.key.isEmpty()
+                               ? tr("Row %1: the same as row %2").arg(merged.row + 1).arg(merged.intoRow + 1)
+                               : tr("Row %1 (id %2): merged into row %3")
+                                     .arg(QString::number(merged.row + 1), merged.key, QString::number(merged.intoRow + 1));
+            if (!merged.notTaken.isEmpty())
+                line += tr("; not taken: %1").arg(merged.notTaken.join(QStringLiteral(", ")));
+            lines << line;
         }
         section(tr("These rows name a subject an earlier row already brought in; their own cells were not imported:"),
                 lines);
@@ -432,6 +463,35 @@ QString ImportFile::summaryText() const
         if (!lines.isEmpty())
             section(heading, lines);
     };
+    if (!t.otherFolder.isEmpty()) {
+        QStringList lines;
+        for (const Tally::OtherFolderRow& other : t.otherFolder) {
+            const QString row = other.key.isEmpty()
+                                    ? tr("Row %1").arg(other.row + 1)
+                                    : tr("Row %1 (id %2)").arg(QString::number(other.row + 1), other.key);
+            lines << (other.subjectFolder.isEmpty()
+                          ? tr("%1: in no folder; the row names \"%2\"").arg(row, other.rowFolder)
+                          : tr("%1: in \"%2\"; the row names \"%3\"").arg(row, other.subjectFolder, other.rowFolder));
+        }
+        section(tr("These rows name another folder than the one their subject is in; the subjects stayed in "
+                   "their folders:"),
+                lines);
+    }
+    if (t.subjectsNotInFile > 0) {
+        QStringList lines = t.notInFile;
+        if (t.subjectsNotInFile > lines.size())
+            lines << tr("... and %1 more").arg(t.subjectsNotInFile - lines.size());
+        const QString heading =
+            t.subjectsNotInFile == 1
+                ? tr("1 subject of the job is not in this file and was left as it was:")
+                : (t.subjectsNotInFile > t.notInFile.size()
+                       ? tr("%1 subjects of the job are not in this file and were left as they were; the first %2:")
+                             .arg(t.subjectsNotInFile)
+                             .arg(t.notInFile.size())
+                       : tr("%1 subjects of the job are not in this file and were left as they were:")
+                             .arg(t.subjectsNotInFile));
+        text += QStringLiteral("\n\n") + heading + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    }
     objectsMerged(t.families, tr("These rows name a family an earlier row already brought in, with other details; "
                                  "the family kept those of the earlier row:"));
     objectsMerged(t.folders, tr("These rows name a folder an earlier row already brought in, with other details; "
@@ -466,6 +526,8 @@ QString ImportFile::summaryText() const
 void ImportFile::showSummary(QWidget*) const
 {
     const bool told = !m_problems.isEmpty() || !m_tally.merged.isEmpty() || !m_tally.families.merged.isEmpty() ||
-                      !m_tally.folders.merged.isEmpty() || !m_unclosedQuotes.isEmpty();
+                      !m_tally.folders.merged.isEmpty() || !m_unclosedQuotes.isEmpty() ||
+                      !m_tally.columnsLeftOut.isEmpty() || !m_tally.otherFolder.isEmpty() ||
+                      m_tally.subjectsNotInFile > 0;
     PromptMessageBox(summaryText(), tr("Import File"), MB_OK | (told ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

@@ -137,7 +137,23 @@ public:
         int subjectsAdded = 0, subjectsUpdated = 0, subjectsKept = 0;
         int subjectRowsMerged = 0, subjectRowsEmpty = 0;
         ObjectTally families, folders;
+        // Subjects: a merged row names the details its subject did not take.
         QList<MergedRow> merged;
+        // A row of a subject the job had that names another folder than the subject's: the
+        // subject stays in its own folder.
+        struct OtherFolderRow {
+            int row = 0;
+            QString key;
+            QString subjectFolder; // empty when the subject is in no folder
+            QString rowFolder;
+        };
+        QList<OtherFolderRow> otherFolder;
+        // When rows find the job's subjects by their id: the subjects the job had that no row
+        // names, and the first ten of them as the user knows them.
+        int subjectsNotInFile = 0;
+        QStringList notInFile;
+        // The columns mapped to a kind of data but to nothing that takes their cells, and why.
+        QStringList columnsLeftOut;
         // How the columns that identify subjects, families or folders stand to the job's
         // unique fields, when the user has to know.
         QStringList uniqueFieldNotes;

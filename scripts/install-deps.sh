@@ -40,8 +40,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The tests run under German, Danish and English: those locales must exist on the machine.
-wanted_locales=(de_DE da_DK en_US)
+# The tests run under German, Danish, French and English: those locales must exist on the machine.
+wanted_locales=(de_DE da_DK fr_FR en_US)
 # Each is also listed in /etc/locale.gen: an upgrade of the locales package makes the
 # machine's locales again from that list alone (locale-gen), dropping any made without it.
 loc_sudo=()

@@ -159,10 +159,47 @@ TEST_F(ImportFileDialogTest, EachProcessKeepsItsChoiceUntilTheColumnIsIgnored)
     EXPECT_EQ(model->mapping(0).newFieldName(), QStringLiteral("Birthday"));
     EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("Birthday"));
 
+    // Ignore forgot the new field's name; the page still shows "Add subject field", which is
+    // the column's mapping, under the column's heading.
     ui().ignoreButton->click();
     ui().subjectDataButton->click();
-    EXPECT_EQ(model->mapping(0).as(), M::AsNone);
+    EXPECT_EQ(model->mapping(0).as(), M::AsNewField);
+    EXPECT_EQ(model->mapping(0).newFieldName(), QStringLiteral("name"));
     EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("name"));
+}
+
+// The last column has no next column to store it when the user moves on: choosing its kind
+// of data alone gives it the target its page shows, and OK takes it. A page that shows no
+// target leaves the column without one, as its header shows.
+TEST_F(ImportFileDialogTest, TheLastColumnTakesTheMappingItsPageShows)
+{
+    Open(Pupils);
+    const auto click = [](QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    };
+    // A fresh page shows no target: nothing is chosen for the first subject column.
+    click(ui().subjectDataButton);
+    EXPECT_FALSE(ui().subjectAddFieldButton->isChecked());
+    EXPECT_FALSE(ui().subjectToFieldButton->isChecked());
+    EXPECT_EQ(model->mapping(0).as(), M::AsNone);
+    click(ui().nextButton);
+    click(ui().nextButton);
+    click(ui().subjectDataButton);
+    click(ui().subjectAddFieldButton);
+    click(ui().nextButton);
+    ASSERT_EQ(Selected(), 3);
+    EXPECT_FALSE(ui().nextButton->isEnabled());
+    click(ui().subjectDataButton);
+    EXPECT_TRUE(ui().subjectAddFieldButton->isChecked());
+    EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("class"));
+    EXPECT_EQ(model->mapping(3).process(), M::SubjectData);
+    EXPECT_EQ(model->mapping(3).as(), M::AsNewField);
+    EXPECT_EQ(model->mapping(3).newFieldName(), QStringLiteral("class"));
+    EXPECT_EQ(Header(3), QStringLiteral("class\nclass"));
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    click(ui().buttonBox->button(QDialogButtonBox::Ok));
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(model->mapping(3).as(), M::AsNewField);
 }
 
 TEST_F(ImportFileDialogTest, ChoosingAFieldChecksToFieldAndTheUniqueMarkMoves)

@@ -656,8 +656,9 @@ TEST_P(ImportSteps, EveryRowReadIsAccountedForAndMergedRowsAreNamed)
                                            "Folders: 0 added, 0 updated, 0 left as they were\n\n"
                                            "These rows name a subject an earlier row already brought in; their own cells "
                                            "were not imported:\n\n"
-                                           "Row 3 (id S1): merged into row 1\n"
-                                           "Row 5 (id S9): merged into row 2"));
+                                           "Row 3 (id S1): merged into row 1; not taken: First \"Юрий\", "
+                                           "Last \"Иванов\"\n"
+                                           "Row 5 (id S9): merged into row 2; not taken: First \"美咲\", Last \"山田\""));
     // The merge itself is unchanged: the first row of a subject gives its values.
     ASSERT_EQ(document.GetItems().size(), 3);
     const CObjectID zoe = SubjectWithId(QStringLiteral("S1"));
@@ -860,6 +861,134 @@ TEST_P(ImportSteps, AFileWithAQuoteThatDoesNotCloseAndALongCellGivesItsRowsOnly)
     const VARIANT born = Document().GetItemDetailValue(SubjectWithId("S1"), SubjectField("Born"));
     ASSERT_EQ(born.vt, VT_DATE);
     EXPECT_EQ(born.date, COleDateTime(2010, 12, 24, 0, 0, 0).m_dt);
+}
+
+// A column given a kind of data but nothing to put its cells in is left out, and the
+// summary names it and says why; the rest of the file comes in.
+TEST_P(ImportSteps, AColumnMappedToNothingIsLeftOutAndNamed)
+{
+    auto model = FirstLastIdModel(QStringLiteral("First,Last,ID,Note,Grade,Box\n"
+                                                 "Ann,Lee,S1,shy,3,A4\n"));
+    M::Mapping note;
+    note.setProcess(M::SubjectData);
+    model->setMapping(3, note);
+    model->setMapping(4, Field(M::SubjectData, CObjectID()));
+    M::Mapping box;
+    box.setProcess(M::Order);
+    model->setMapping(5, box);
+    const int fields = Document().GetItemDetailFields().GetCount();
+    Import(*model, KeepExisting);
+    EXPECT_EQ(m_summary.toStdString(),
+              "The file was imported.\n\n"
+              "Rows read: 1 (1 subject row)\n"
+              "Subjects: 1 added, 0 updated, 0 left as they were\n"
+              "Families: 0 added, 0 updated, 0 left as they were\n"
+              "Folders: 0 added, 0 updated, 0 left as they were\n\n"
+              "These columns were not imported: the wizard gives each a kind of data, but nothing to put its cells "
+              "in:\n\n"
+              "Column 4 (Note): \"Subject data\", with nothing chosen on its page\n"
+              "Column 5 (Grade): \"Subject data\", with no field of the job chosen\n"
+              "Column 6 (Box): \"Order\", with nothing chosen on its page");
+    EXPECT_EQ(Document().GetItemDetailFields().GetCount(), fields);
+    const CObjectID ann = SubjectWithId(QStringLiteral("S1"));
+    ASSERT_FALSE(ann.IsEmpty());
+    EXPECT_EQ(VariantToQString(Document().GetItemDetailValue(ann, SubjectField("Last"))), "Lee");
+    EXPECT_FALSE(Document().ItemHasOrders(ann));
+}
+
+// A row of a subject the job had keeps the subject in its own folder; a row naming another
+// folder is named with both folders, one filing into an extra folder is not.
+TEST_P(ImportSteps, ARowNamingAnotherFolderLeavesTheSubjectWhereItIsAndSaysSo)
+{
+    CTheDocument& document = Document();
+    const CObjectID room1 = document.AddFolder(CObjectID(), u"Room 1", CDetailsValues());
+    const CObjectID room2 = document.AddFolder(CObjectID(), u"Room 2", CDetailsValues());
+    const auto add = [&](const char* id, const CObjectID& folder) {
+        CDetailsValues values;
+        values.SetValue(SubjectField("ID"), VariantFromQString(QLatin1String(id)));
+        return document.AddItemWithValues(folder, u"", values);
+    };
+    const CObjectID s1 = add("S1", room1), s2 = add("S2", CObjectID()), s3 = add("S3", room2), s4 = add("S4", room2);
+    const auto model = SampleModel("First,Last,ID,Paid,Proofed,Family,Folder,Extra,Label,Tag,Season,School\n"
+                                   "Ann,Lee,S1,,,,Room 2,,,,,\n"
+                                   "Bob,Lee,S2,,,,Room 1,,,,,\n"
+                                   "Cid,Kay,S3,,,,Room 1,Gym,,,,\n"
+                                   "Dan,Ode,S4,,,,Room 2,,,,,\n");
+    static_cast<CsvModel*>(model->fileModel())->setHasHeader(true);
+    Import(*model, UpdateNonBlank);
+    EXPECT_TRUE(m_summary.contains(
+        QStringLiteral("\n\nThese rows name another folder than the one their subject is in; the subjects stayed in "
+                       "their folders:\n\n"
+                       "Row 1 (id S1): in \"Room 1\"; the row names \"Room 2\"\n"
+                       "Row 2 (id S2): in no folder; the row names \"Room 1\"")))
+        << m_summary.toStdString();
+    EXPECT_FALSE(m_summary.contains(QStringLiteral("(id S3)"))) << m_summary.toStdString();
+    EXPECT_FALSE(m_summary.contains(QStringLiteral("(id S4)"))) << m_summary.toStdString();
+    EXPECT_EQ(document.GetItemFolder(s1), room1);
+    EXPECT_TRUE(document.GetItemFolder(s2).IsEmpty());
+    EXPECT_EQ(document.GetItemFolder(s3), room2);
+    EXPECT_TRUE(document.IsItemInFolder(s3, room1));
+    EXPECT_EQ(document.GetItemFolder(s4), room2);
+}
+
+// When rows find the job's subjects by their id, the subjects no row names are counted and
+// the first ten named, each with its id, name and folder; without an id column nothing is
+// looked up and nothing is said.
+TEST_P(ImportSteps, SubjectsOfTheJobThatNoRowNamesAreCountedAndTheFirstTenNamed)
+{
+    struct Case {
+        const char* what;
+        int left;
+        bool idColumn;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"One", 1, true, "1 subject of the job is not in this file and was left as it was:"},
+        {"Ten", 10, true, "10 subjects of the job are not in this file and were left as they were:"},
+        {"Twelve", 12, true, "12 subjects of the job are not in this file and were left as they were; the first 10:"},
+        {"NoIdColumn", 3, false, nullptr},
+    };
+    CTheDocument& document = Document();
+    const CObjectID room = document.AddFolder(CObjectID(), u"Room 1", CDetailsValues());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const CObjectID& subject : document.GetItems())
+            document.RemoveItem(subject);
+        for (int i = 0; i <= c.left; ++i) {
+            CDetailsValues values;
+            values.SetValue(SubjectField("ID"), VariantFromQString(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))));
+            values.SetValue(SubjectField("First"), VariantFromQString(QStringLiteral("Kid")));
+            values.SetValue(SubjectField("Last"), VariantFromQString(QStringLiteral("N%1").arg(i)));
+            document.AddItemWithValues(i % 2 == 0 ? room : CObjectID(), u"", values);
+        }
+        auto model = FirstLastIdModel(QStringLiteral("First,Last,ID\nKid,N0,S00\n"));
+        if (!c.idColumn)
+            model->setUniqueColumn(3, -1);
+        Import(*model, UpdateNonBlank);
+        if (!c.heading) {
+            EXPECT_FALSE(m_summary.contains(QStringLiteral("not in this file"))) << m_summary.toStdString();
+            continue;
+        }
+        QStringList lines;
+        for (const CObjectID& subject : document.GetItems()) {
+            const QString id = VariantToQString(document.GetItemDetailValue(subject, SubjectField("ID")));
+            if (id == QLatin1String("S00") || lines.size() == 10)
+                continue;
+            const CObjectID folder = document.GetItemFolder(subject);
+            lines << QStringLiteral("%1, %2, %3")
+                         .arg(id, AsQString(document.GetItemDisplayName(subject)),
+                              folder.IsEmpty() ? QStringLiteral("in no folder")
+                                               : QStringLiteral("in \"%1\"").arg(AsQString(document.GetFolderName(folder))));
+        }
+        if (c.left > 10)
+            lines << QStringLiteral("... and %1 more").arg(c.left - 10);
+        EXPECT_TRUE(m_summary.endsWith(QStringLiteral("\n\n") + QLatin1String(c.heading) + QStringLiteral("\n\n") +
+                                       lines.join(QLatin1Char('\n'))))
+            << m_summary.toStdString();
+        EXPECT_TRUE(m_summary.contains(QStringLiteral("S01, Kid N1, in no folder")) ||
+                    m_summary.contains(QStringLiteral("S01, N1, Kid, in no folder")))
+            << m_summary.toStdString();
+    }
 }
 
 // A column mapped to a new field without a name stops the import before anything is
