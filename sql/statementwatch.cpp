@@ -31,6 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the second session waits to connect when it asks about the first.
+constexpr int kAskConnectSeconds = 3;
+
 StatementWait& InstalledWait()
 {
     static StatementWait wait;
@@ -65,6 +68,8 @@ QString WaitWords(const QString& state, bool rowLockWait)
     if (lower.contains(QLatin1String("metadata lock")) || lower.contains(QLatin1String("table level lock"))
         || lower.contains(QLatin1String("table flush")) || lower.contains(QLatin1String("waiting for table")))
         return QStringLiteral("it waits for a table that another session holds locked or is changing");
+    if (lower.contains(QLatin1String("certification")) || lower.contains(QLatin1String("wsrep")))
+        return QStringLiteral("the server waits for the other servers of its cluster");
     if (lower.isEmpty())
         return QStringLiteral("the server is still working on it");
     return QStringLiteral("the server is still working on it (%1)").arg(state);
@@ -216,7 +221,8 @@ struct Watch {
         try {
             if (!asker.IsOpen()) {
                 MySqlParams own = params;
-                own.connectSeconds = std::max(1, std::min(params.connectSeconds, params.answerSeconds));
+                // Short: a silent server is asked again soon, and its silence counted meanwhile.
+                own.connectSeconds = std::max(1, std::min({params.connectSeconds, params.answerSeconds, kAskConnectSeconds}));
                 if (!asker.Open(own, nullptr))
                     return std::nullopt;
             }
