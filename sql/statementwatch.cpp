@@ -58,16 +58,14 @@ QString Seconds(qint64 seconds)
 QString WaitWords(const QString& state, bool rowLockWait)
 {
     if (rowLockWait)
-        return QStringLiteral("it waits for a row that another session holds (another workstation changing the "
-                              "same data, or a program holding the row)");
+        return QStringLiteral("it waits for a row another session holds (another workstation changing it, say)");
     const QString lower = state.toLower();
     if (lower.contains(QLatin1String("global read lock")) || lower.contains(QLatin1String("commit lock"))
         || lower.contains(QLatin1String("backup lock")))
-        return QStringLiteral("another session holds all the server's tables locked for reading (a backup, say); "
-                              "it goes on once they are let go");
+        return QStringLiteral("another session holds all tables locked for reading (a backup, say)");
     if (lower.contains(QLatin1String("metadata lock")) || lower.contains(QLatin1String("table level lock"))
         || lower.contains(QLatin1String("table flush")) || lower.contains(QLatin1String("waiting for table")))
-        return QStringLiteral("it waits for a table that another session holds locked or is changing");
+        return QStringLiteral("it waits for a table another session holds locked or is changing");
     if (lower.contains(QLatin1String("certification")) || lower.contains(QLatin1String("wsrep")))
         return QStringLiteral("the server waits for the other servers of its cluster");
     if (lower.isEmpty())
@@ -194,8 +192,8 @@ struct Watch {
         const std::lock_guard<std::mutex> lock(mutex);
         if (answered)
             waitedFor = words;
-        text = QStringLiteral("Waiting for the database server \"%1\" (%2): %3.\n\nCancel stops the statement on "
-                              "the server; what it was to change is then not saved.")
+        text = QStringLiteral("Waiting for the database server \"%1\" (%2):\n%3.\n\nCancel stops the statement on "
+                              "the server;\nwhat it was to change is then not saved.")
                    .arg(serverName, Seconds(waited), words);
     }
 

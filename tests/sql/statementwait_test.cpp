@@ -139,7 +139,7 @@ TEST_F(StatementWaitTest, AnUpdateWaitingForAHeldRowWaitsPastTheLimitAndIsCarrie
     EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("90"));
     EXPECT_EQ(m_c->GetThreadId(), session);
     EXPECT_EQ(wait.Shown(), 1);
-    EXPECT_TRUE(wait.Texts().contains(QStringLiteral("a row that another session holds"))) << wait.Texts().toStdString();
+    EXPECT_TRUE(wait.Texts().contains(QStringLiteral("a row another session holds"))) << wait.Texts().toStdString();
 }
 
 // A backup's global read lock held past the limit: the row added goes in once it is let go,
@@ -160,7 +160,7 @@ TEST_F(StatementWaitTest, AnInsertWaitingForAGlobalReadLockIsCarriedOutOnce)
 // go, the user hears so with what it waited for, and the session goes on.
 TEST_F(StatementWaitTest, CancelEndsTheWaitingStatementOnTheServerAndTheUserHearsItWasNotSaved)
 {
-    ScriptedWait wait(QStringLiteral("a row that another session holds"));
+    ScriptedWait wait(QStringLiteral("a row another session holds"));
     m_holder->Begin();
     m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
     const unsigned long session = m_c->GetThreadId();
@@ -173,7 +173,7 @@ TEST_F(StatementWaitTest, CancelEndsTheWaitingStatementOnTheServerAndTheUserHear
         EXPECT_FALSE(error.IsConnectionLost());
         const QString words = error.UserText();
         EXPECT_TRUE(words.contains(QStringLiteral("was cancelled while it waited"))) << words.toStdString();
-        EXPECT_TRUE(words.contains(QStringLiteral("a row that another session holds"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("a row another session holds"))) << words.toStdString();
         EXPECT_TRUE(words.contains(QStringLiteral("not saved"))) << words.toStdString();
     }
     m_holder->Rollback();
