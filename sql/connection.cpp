@@ -74,6 +74,7 @@ std::vector<std::pair<const void*, ConnectionLostListener>>& LostListeners()
 void TellConnectionLost(MySql& server, const QString& failure)
 {
     const QString name = server.ServerName();
+    const bool outcomeUnknown = server.LostUnanswered();
     // Closed first, so that nothing the jobs do while they close waits on the dead server.
     server.Close();
     QStringList jobs;
@@ -87,7 +88,12 @@ void TellConnectionLost(MySql& server, const QString& failure)
     QString text = QStringLiteral("The connection to the database server \"%1\" was lost, and the server does not "
                                   "answer.")
                        .arg(name);
-    if (!jobs.isEmpty())
+    if (!jobs.isEmpty() && outcomeUnknown)
+        text += QStringLiteral(" The job %1 was closed on this workstation. Whether its last change was saved is "
+                               "not known: the server may still carry it out. Open the job again to see what the "
+                               "database holds.")
+                    .arg(jobs.join(QStringLiteral(", ")));
+    else if (!jobs.isEmpty())
         text += QStringLiteral(" The job %1 was closed on this workstation; its last change was not saved.")
                     .arg(jobs.join(QStringLiteral(", ")));
     text += QStringLiteral("\n\nConnect to this server again, or to another one.");

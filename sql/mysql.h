@@ -27,9 +27,15 @@ namespace sql {
 // included), then for each answer and each write. A server silent for longer is taken as
 // gone, so that no wait on a hung server or a network that drops packets lasts for ever. An
 // answer waits longer than the server's own wait for a locked row (50 seconds by default),
-// which it answers in words.
+// which it answers in words. A statement of the program's own thread waited for behind the
+// waiting window (SetStatementWait) is not given up while the server says that it still
+// works on it: only a server silent for answerSeconds is taken as gone.
 constexpr int kConnectSeconds = 10;
 constexpr int kAnswerSeconds = 60;
+// How long a statement runs before its waiting window comes, and how often the server is
+// asked what the statement waits for meanwhile.
+constexpr int kStatementMomentMs = 500;
+constexpr int kStatementAskEveryMs = 1000;
 // The server's port when none is given.
 constexpr int kDefaultPort = 3306;
 
@@ -94,6 +100,17 @@ public:
         void SetWriting(const QString& what) { m_writing = what; }
         // The server refused the statement for the user's missing rights.
         bool IsAccessDenied() const;
+        // The user cancelled the statement while it waited; the server ended it, so it was
+        // not carried out.
+        bool IsCancelled() const;
+        // The statement was sent and its answer never came (the server fell silent): the
+        // server may still carry it out, so it must not be sent again.
+        bool IsOutcomeUnknown() const { return m_outcomeUnknown; }
+        void SetOutcomeUnknown() { m_outcomeUnknown = true; }
+        // What the statement waited for when it was cancelled or given up, in words.
+        void SetWaitedFor(const QString& what) { m_waitedFor = what; }
+        // The server is a cluster node cut off from the rest of its cluster.
+        bool IsCutOffFromCluster() const;
         QString UserText() const override;
         // A lost session is said once, however many statements meet it.
         QString OnceKey() const override { return m_lostSession; }
@@ -106,6 +123,8 @@ public:
         QString m_database;
         QString m_writing;
         QString m_lostSession;
+        QString m_waitedFor;
+        bool m_outcomeUnknown = false;
     };
 
     class PreparedStmtImpl;
@@ -130,7 +149,12 @@ public:
     // again. A failure's library text goes to *failureMessage.
     bool Answers(QString* failureMessage = nullptr);
     // The session was lost outside a transaction: a new one loses nothing a caller counts on.
+    // Not a session given up while a statement waited for its silent server: the server may
+    // still carry that statement out, and a new session would send it again.
     bool MayOpenAnew() const;
+    // The session was given up while a statement waited for its silent server, so whether
+    // that statement was carried out is not known.
+    bool LostUnanswered() const;
     // What the connection was opened with.
     const MySqlParams& Params() const { return m_params; }
     // The server as the user knows it: "host:port" (the host alone on the default port), or
@@ -211,6 +235,20 @@ void SettleRunAhead(Server& connection);
 // shared connection through it). One hook for the process; a null hook tells nobody.
 using StatementLossHook = void (*)(const MySql& connection, const MySql::Error& failure);
 void SetStatementLossHook(StatementLossHook hook);
+
+// How the program's own thread waits for a statement whose answer is late: runs the work (which
+// ends when the statement has its answer) on a thread of its own while the waiting window
+// shows text() (asked again as it changes: what the statement waits for) with Cancel, which
+// calls cancelled on this thread once; the work is always waited for, since the statement's
+// end is what tells its outcome. The program installs its waiting window at start-up, as it
+// installs the prompt service; without one a statement runs where it is called, limited by
+// answerSeconds. Answers the wait it replaces.
+using StatementWait = std::function<void(const std::function<QString()>& text, const std::function<void()>& work,
+                                         const std::function<void()>& cancelled)>;
+StatementWait SetStatementWait(StatementWait wait);
+// A statement is being waited for behind the waiting window: what the window's event loop
+// runs meanwhile (timers) must leave the connections alone.
+bool StatementWaitInProgress();
 
 // Starts and ends the client library. The first connection loads and starts it; a caller
 // that wants it at hand before may start it earlier.

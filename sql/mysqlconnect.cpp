@@ -187,6 +187,7 @@ void MySql::Close()
     s.lost = false;
     s.lostInTransaction = false;
     s.inTransaction = false;
+    s.cutUnanswered = false;
 }
 
 bool MySql::IsOpen() const
@@ -220,7 +221,13 @@ bool MySql::Answers(QString* failureMessage)
 bool MySql::MayOpenAnew() const
 {
     const Session& s = *m_session;
-    return s.handle && s.lost && !s.lostInTransaction;
+    return s.handle && s.lost && !s.lostInTransaction && !s.cutUnanswered;
+}
+
+bool MySql::LostUnanswered() const
+{
+    const Session& s = *m_session;
+    return s.handle && s.lost && s.cutUnanswered;
 }
 
 QString MySql::ServerName() const
@@ -236,6 +243,9 @@ MYSQL* MySql::UsableHandle()
         if (s.lostInTransaction)
             throw s.MakeError(CR_SERVER_LOST, "The connection to the database server was lost during a "
                                               "transaction; the transaction was not completed");
+        if (s.cutUnanswered)
+            throw s.MakeError(CR_SERVER_LOST, "The connection to the database server was given up while it did not "
+                                              "answer; a statement sent then may still be carried out");
         // Outside a transaction the statement that met the loss has already failed, so a
         // new session drops nothing a caller still counts on.
         ConnectFailure failure;

@@ -20,6 +20,11 @@ constexpr unsigned kCommandAccessDenied = 1227;
 constexpr unsigned kRoutineAccessDenied = 1370;
 constexpr unsigned kLockWaitTimeout = 1205;
 constexpr unsigned kTooManyConnections = 1040;
+constexpr unsigned kQueryInterrupted = 1317;
+// A Galera node cut off from the rest of its cluster: it refuses a commit (1180) or any
+// statement (1047) until it joins again.
+constexpr unsigned kErrorDuringCommit = 1180;
+constexpr unsigned kNodeNotReady = 1047;
 
 QString Quoted(const QString& text)
 {
@@ -125,6 +130,23 @@ bool MySql::Error::IsConnectionLost() const
     return IsLostConnectionNumber(unsigned(m_number)) || IsUnreachableNumber(unsigned(m_number));
 }
 
+bool MySql::Error::IsCancelled() const
+{
+    return unsigned(m_number) == kQueryInterrupted;
+}
+
+bool MySql::Error::IsCutOffFromCluster() const
+{
+    if (unsigned(m_number) == kNodeNotReady)
+        return true;
+    if (unsigned(m_number) != kErrorDuringCommit)
+        return false;
+    // The number is any engine's failure at commit; a node out of its cluster says why.
+    const QString text = QString::fromUtf8(what());
+    return text.contains(QLatin1String("Primary Component"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("wsrep"), Qt::CaseInsensitive) || text.contains(QLatin1String("error 6 "));
+}
+
 bool MySql::Error::IsAccessDenied() const
 {
     const unsigned number = unsigned(m_number);
@@ -136,6 +158,35 @@ QString MySql::Error::UserText() const
 {
     const QString server = m_server.isEmpty() ? QStringLiteral("the database server")
                                               : QStringLiteral("the database server %1").arg(Quoted(m_server));
+    const QString what = m_writing.isEmpty() ? QStringLiteral("the last change") : m_writing;
+    const QString ofJob = m_job.isEmpty() ? QString() : QStringLiteral(" of the job %1").arg(Quoted(m_job));
+    if (IsConnectionLost() && m_outcomeUnknown) {
+        QString text = QStringLiteral("%1 did not answer for too long, so the program stopped waiting for it.")
+                           .arg(server.left(1).toUpper() + server.mid(1));
+        if (!m_waitedFor.isEmpty())
+            text += QStringLiteral(" When it last answered, the statement waited: %1.").arg(m_waitedFor);
+        return text + QStringLiteral("\n\nWhether %1%2 was saved is not known: the server may still carry it out, "
+                                     "so it is not sent again. Open the job again once the server answers to see "
+                                     "what the database holds.")
+                          .arg(what, ofJob);
+    }
+    if (IsCancelled()) {
+        if (IsRead())
+            return QStringLiteral("Reading from %1 was cancelled while it waited%2, so what the program shows may "
+                                  "be incomplete.")
+                .arg(server, m_waitedFor.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_waitedFor));
+        // What it waited for reads as the waiting window said it: "it waits for a row ...".
+        const QString waited = m_waitedFor.isEmpty() ? QString() : QStringLiteral(": %1").arg(m_waitedFor);
+        return QStringLiteral("%1%2 was cancelled while it waited for %3%4. The server stopped it, so it was not "
+                              "saved; the database keeps the value it held before.")
+            .arg(what.left(1).toUpper() + what.mid(1), ofJob, server, waited);
+    }
+    if (IsCutOffFromCluster())
+        return QStringLiteral("%1 was cut off from the rest of its cluster, so %2%3 was not saved: the server "
+                              "refused it.\n\nChoose another server of the cluster (File, Open SQL job) and make "
+                              "the change again there; this server takes changes again once it has joined its "
+                              "cluster.")
+            .arg(server.left(1).toUpper() + server.mid(1), what, ofJob);
     if (IsConnectionLost()) {
         if (m_job.isEmpty())
             return QStringLiteral("The connection to %1 was lost, so the last change was not saved.").arg(server);
@@ -151,7 +202,6 @@ QString MySql::Error::UserText() const
         if (IsRead())
             return QStringLiteral("%1 may not read %2 on %3, so what the program shows may be incomplete.\n\n%4")
                 .arg(who, job, server, RightsAdvice(m_user, m_database));
-        const QString what = m_writing.isEmpty() ? QStringLiteral("the last change") : m_writing;
         return QStringLiteral("%1 may not change %2 on %3, so %4 was not saved.\n\n%5")
             .arg(who, job, server, what, RightsAdvice(m_user, m_database));
     }

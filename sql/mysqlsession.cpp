@@ -73,6 +73,10 @@ MySql::Error MySql::Session::MakeError(unsigned number, const CStringA& text, co
     Error error(int(number), text, cause, serverName);
     error.SetLogin(userName, databaseName);
     error.SetWriting(WritingScope::Current());
+    if (!waitedFor.isEmpty())
+        error.SetWaitedFor(waitedFor);
+    if (cutUnanswered && IsLostConnectionNumber(number))
+        error.SetOutcomeUnknown();
     // The job open on the connection is named where the user must hear what was not saved.
     if (owner && (error.IsConnectionLost() || error.IsAccessDenied()))
         error.SetJobName(QString::fromStdU16String(ConnectionSubjectName(*owner)));
@@ -155,6 +159,7 @@ void MySql::Session::Attach(MYSQL* newHandle)
     lost = false;
     lostInTransaction = false;
     inTransaction = false;
+    cutUnanswered = false;
     keptNumber = 0;
     keptText.clear();
     clusterNode = -1;

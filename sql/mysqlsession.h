@@ -76,6 +76,10 @@ CStringA ToUtf8(const CStringW& text);
 // "Statement "<sql>" ", the cause of a failed statement's error.
 CStringA StatementCause(const CStringA& sql);
 
+// The thread a session's statements of the program's own thread run on while that thread
+// waits for them (statementwatch.cpp).
+class StatementCaller;
+
 struct MySql::Session {
     MYSQL* handle = nullptr;
     unsigned generation = 0; // counts the sessions opened, so that old statements are known
@@ -100,6 +104,19 @@ struct MySql::Session {
     // While statements are sent ahead (SendingAhead); nested begins counted.
     std::unique_ptr<WorkAhead<>> ahead;
     int aheadDepth = 0;
+    // Statements waited for behind the waiting window: the thread they run on, whether one
+    // runs now, and what the last one's end showed (set by its watch, read by MakeError).
+    std::shared_ptr<StatementCaller> caller;
+    bool watching = false;
+    bool cutUnanswered = false; // given up: the server was silent for the answer limit (until a new session)
+    QString waitedFor;
+
+    // Runs a library call that waits for the server's answer to a statement. On the program's
+    // own thread with a waiting window installed it runs on the caller thread, watched: after
+    // a moment the window shows what the statement waits for, Cancel ends the statement on the
+    // server, and only a server silent for the answer limit ends the session. Elsewhere it
+    // runs here under the library's own time limit. Answers the call's answer.
+    int Watched(const std::function<int()>& call);
 
     // Before the session is used by its owning thread: the statements sent ahead have run.
     void WaitAhead()

@@ -3,6 +3,8 @@
 // meet conflicts a single server never shows: a commit one node accepts is refused on the
 // other at certification. The store's writes must run again and lose nothing.
 
+#include "privatecluster.h"
+
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documenttransaction.h"
@@ -39,35 +41,6 @@
 #include <vector>
 
 namespace {
-
-struct Cluster {
-    QString host;
-    std::vector<int> ports; // node 1 first
-    QString user;
-    QString password;
-    QString dir;
-    QString script;
-};
-
-std::optional<Cluster> FindCluster()
-{
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    Cluster cluster;
-    cluster.host = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_HOST"));
-    for (const QString& port : env.value(QStringLiteral("QUILLMAR_TEST_GALERA_PORTS")).split(',', Qt::SkipEmptyParts))
-        cluster.ports.push_back(port.toInt());
-    cluster.user = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_USER"));
-    cluster.password = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_PASSWORD"));
-    cluster.dir = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_DIR"));
-    cluster.script = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_SCRIPT"));
-    if (cluster.host.isEmpty() || cluster.ports.size() != 3 || cluster.user.isEmpty() || cluster.dir.isEmpty())
-        return std::nullopt;
-    return cluster;
-}
-
-constexpr const char* kNoCluster =
-    "no private Galera cluster: run the tests with `make test`, or start one with "
-    "eval \"$(scripts/galera-private.sh start)\" (needs the packages galera-4 and rsync)";
 
 // A node may stall for seconds (an applier waiting out a lock wait, flow control holding the
 // others); every wait of these tests outlasts such a stall by far.

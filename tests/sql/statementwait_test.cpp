@@ -1,0 +1,184 @@
+// A statement the server holds past the answer limit (a row or the tables another session
+// holds) is waited for behind the waiting window, never sent again; Cancel ends it on the
+// server, and the user hears that it was not saved.
+
+#include "sql/mysql.h"
+
+#include "sqltest/testdatabase.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The answer limit of these cases: every hold outlasts it.
+constexpr int kShortAnswerSeconds = 2;
+constexpr auto kHold = 5s;
+
+// The waiting window as a test sees it: the work runs on a thread of its own, the texts shown
+// are kept, and Cancel is pressed once a text holds the words asked for.
+class ScriptedWait {
+public:
+    explicit ScriptedWait(QString cancelOn = QString()) : m_cancelOn(std::move(cancelOn))
+    {
+        m_previous = sql::SetStatementWait([this](const std::function<QString()>& text, const std::function<void()>& work,
+                                                  const std::function<void()>& cancelled) {
+            ++m_shown;
+            std::atomic<bool> done{false};
+            std::thread worker([&] {
+                work();
+                done = true;
+            });
+            bool pressed = false;
+            while (!done) {
+                const QString now = text();
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    if (m_texts.isEmpty() || m_texts.last() != now)
+                        m_texts << now;
+                }
+                if (!pressed && !m_cancelOn.isEmpty() && now.contains(m_cancelOn)) {
+                    pressed = true;
+                    cancelled();
+                }
+                std::this_thread::sleep_for(20ms);
+            }
+            worker.join();
+        });
+    }
+    ~ScriptedWait() { sql::SetStatementWait(std::move(m_previous)); }
+
+    int Shown() const { return m_shown; }
+    QString Texts()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts.join(QStringLiteral("\n---\n"));
+    }
+
+private:
+    QString m_cancelOn;
+    sql::StatementWait m_previous;
+    std::atomic<int> m_shown{0};
+    std::mutex m_mutex;
+    QStringList m_texts;
+};
+
+class StatementWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLMAR_REQUIRE_MYSQL();
+        m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("wait"));
+        sql::MySqlParams params = sqltest::Params(m_db->Name());
+        params.answerSeconds = kShortAnswerSeconds;
+        m_c = std::make_shared<sql::MySql>();
+        sql::ConnectFailure failure;
+        ASSERT_TRUE(m_c->Open(params, &failure)) << failure.details.toStdString();
+        m_holder = m_db->Connect();
+        ASSERT_TRUE(m_holder);
+        m_db->Exec("INSERT INTO Settings (KeyName, IntegerValue) VALUES ('Rotation', 0)");
+    }
+
+    void TearDown() override
+    {
+        if (m_releaser.joinable())
+            m_releaser.join();
+    }
+
+    // The holder lets go after the hold, on a thread of its own.
+    void ReleaseLater(std::function<void(sql::MySql&)> release)
+    {
+        m_releaser = std::thread([this, release] {
+            std::this_thread::sleep_for(kHold);
+            release(*m_holder);
+        });
+    }
+
+    QString Cell(const CStringA& sql)
+    {
+        const QList<QStringList> rows = sqltest::QueryRows(m_db->Admin(), sql);
+        return rows.isEmpty() ? QStringLiteral("(no row)") : rows.first().first();
+    }
+
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+    std::shared_ptr<sql::MySql> m_c;
+    std::shared_ptr<sql::MySql> m_holder;
+    std::thread m_releaser;
+};
+
+} // namespace
+
+// The row is held past the answer limit, then let go: the statement waits, on its own session,
+// and is carried out once; the window said what it waited for.
+TEST_F(StatementWaitTest, AnUpdateWaitingForAHeldRowWaitsPastTheLimitAndIsCarriedOutOnce)
+{
+    ScriptedWait wait;
+    m_holder->Begin();
+    m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+    ReleaseLater([](sql::MySql& holder) { holder.Rollback(); });
+    const unsigned long session = m_c->GetThreadId();
+
+    const auto began = std::chrono::steady_clock::now();
+    const std::unique_ptr<sql::PreparedStmt> update =
+        m_c->Prepare("UPDATE Settings SET IntegerValue = IntegerValue + 90 WHERE KeyName = ?");
+    update->Bind(0, sql::Value(CStringW(u"Rotation")));
+    const std::unique_ptr<sql::Result> result = update->Execute();
+    const auto waited = std::chrono::steady_clock::now() - began;
+
+    EXPECT_EQ(result->GetAffectedRows(), 1);
+    EXPECT_GE(waited, std::chrono::seconds(kShortAnswerSeconds + 1));
+    EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("90"));
+    EXPECT_EQ(m_c->GetThreadId(), session);
+    EXPECT_EQ(wait.Shown(), 1);
+    EXPECT_TRUE(wait.Texts().contains(QStringLiteral("a row another session holds"))) << wait.Texts().toStdString();
+}
+
+// A backup's global read lock held past the limit: the row added goes in once it is let go,
+// one row and not two.
+TEST_F(StatementWaitTest, AnInsertWaitingForAGlobalReadLockIsCarriedOutOnce)
+{
+    ScriptedWait wait;
+    m_holder->Query("FLUSH TABLES WITH READ LOCK");
+    ReleaseLater([](sql::MySql& holder) { holder.Query("UNLOCK TABLES"); });
+
+    m_c->Query("INSERT INTO Settings (KeyName, IntegerValue) VALUES ('Added', 1)");
+
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Settings WHERE KeyName = 'Added'"), QStringLiteral("1"));
+    EXPECT_TRUE(wait.Texts().contains(QStringLiteral("locked for reading (a backup, say)"))) << wait.Texts().toStdString();
+}
+
+// Cancel ends the statement on the server: it is not carried out, even after the row is let
+// go, the user hears so with what it waited for, and the session goes on.
+TEST_F(StatementWaitTest, CancelEndsTheWaitingStatementOnTheServerAndTheUserHearsItWasNotSaved)
+{
+    ScriptedWait wait(QStringLiteral("a row another session holds"));
+    m_holder->Begin();
+    m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+    const unsigned long session = m_c->GetThreadId();
+
+    try {
+        m_c->Query("UPDATE Settings SET IntegerValue = 90 WHERE KeyName = 'Rotation'");
+        ADD_FAILURE() << "the cancelled statement raised nothing";
+    } catch (const sql::MySql::Error& error) {
+        EXPECT_TRUE(error.IsCancelled()) << error.what();
+        EXPECT_FALSE(error.IsConnectionLost());
+        const QString words = error.UserText();
+        EXPECT_TRUE(words.contains(QStringLiteral("was cancelled while it waited"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("a row another session holds"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("not saved"))) << words.toStdString();
+    }
+    m_holder->Rollback();
+
+    EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("0"));
+    EXPECT_EQ(m_c->GetThreadId(), session);
+    EXPECT_EQ(m_c->Query("SELECT 1")->HasResultSet(), true);
+}
