@@ -445,7 +445,12 @@ QString SubjectText(CTheDocument& document, const CObjectID& subject, const CObj
     const QString key = keyField.IsEmpty() ? QString() : VariantToDisplayText(document.GetItemDetailValue(subject, keyField));
     if (!key.isEmpty())
         parts << key;
-    const QString name = AsQString(document.GetItemDisplayName(subject)).trimmed();
+    // First and last name: a display name may hold the id again.
+    QString name = (AsQString(document.GetItemFirstName(subject)) + QLatin1Char(' ') +
+                    AsQString(document.GetItemLastName(subject)))
+                       .trimmed();
+    if (name.isEmpty())
+        name = AsQString(document.GetItemDisplayName(subject)).trimmed();
     if (!name.isEmpty() && name != key)
         parts << name;
     const QString folder = FolderNameOf(document, document.GetItemFolder(subject));

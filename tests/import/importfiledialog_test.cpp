@@ -174,6 +174,7 @@ TEST_F(ImportFileDialogTest, EachProcessKeepsItsChoiceUntilTheColumnIsIgnored)
 TEST_F(ImportFileDialogTest, TheLastColumnTakesTheMappingItsPageShows)
 {
     Open(Pupils);
+    dialog->show();
     const auto click = [](QAbstractButton* button) {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
     };

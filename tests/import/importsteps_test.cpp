@@ -975,8 +975,8 @@ TEST_P(ImportSteps, SubjectsOfTheJobThatNoRowNamesAreCountedAndTheFirstTenNamed)
             if (id == QLatin1String("S00") || lines.size() == 10)
                 continue;
             const CObjectID folder = document.GetItemFolder(subject);
-            lines << QStringLiteral("%1, %2, %3")
-                         .arg(id, AsQString(document.GetItemDisplayName(subject)),
+            lines << QStringLiteral("%1, Kid N%2, %3")
+                         .arg(id, QString::number(id.mid(1).toInt()),
                               folder.IsEmpty() ? QStringLiteral("in no folder")
                                                : QStringLiteral("in \"%1\"").arg(AsQString(document.GetFolderName(folder))));
         }
@@ -984,9 +984,6 @@ TEST_P(ImportSteps, SubjectsOfTheJobThatNoRowNamesAreCountedAndTheFirstTenNamed)
             lines << QStringLiteral("... and %1 more").arg(c.left - 10);
         EXPECT_TRUE(m_summary.endsWith(QStringLiteral("\n\n") + QLatin1String(c.heading) + QStringLiteral("\n\n") +
                                        lines.join(QLatin1Char('\n'))))
-            << m_summary.toStdString();
-        EXPECT_TRUE(m_summary.contains(QStringLiteral("S01, Kid N1, in no folder")) ||
-                    m_summary.contains(QStringLiteral("S01, N1, Kid, in no folder")))
             << m_summary.toStdString();
     }
 }

@@ -222,7 +222,11 @@ protected:
     {
         return AsQString(Document().GetFolderName(Document().GetItemFolder(Child(number))));
     }
-    QString Name(const char* number) { return AsQString(Document().GetItemDisplayName(Child(number))); }
+    QString Name(const char* number)
+    {
+        return AsQString(Document().GetItemFirstName(Child(number))) + QLatin1Char(' ') +
+               AsQString(Document().GetItemLastName(Child(number)));
+    }
 
     QTemporaryDir m_dir;
     QLocale m_savedLocale;
