@@ -279,7 +279,11 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     const bool connectAtStart = jobTypes == 0 || jobTypes == 2;
     bool connected = false;
     if (connectAtStart) {
-        RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
+        // A start with an SQL job's path connects for that job, and the dialog says so.
+        const QString forJob = !job.isEmpty() && IsSqlReference(AbsoluteJobPath(job))
+            ? QString::fromStdU16String(SplitSqlJobPath(AbsoluteJobPath(job).toStdU16String()).first)
+            : QString();
+        RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get(), forJob); });
         if (!connected && jobTypes == 2)
             return false;
     }
@@ -476,6 +480,11 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
     if ((opened || reported) && m_mainFrame)
         m_mainFrame->UpdateCaption();
     return opened ? &document : nullptr;
+}
+
+bool CZelphApp::IsTellingLoss() const
+{
+    return m_offeringServer || (m_lossTimer && m_lossTimer->isActive());
 }
 
 bool CZelphApp::ConnectForJob(const QString& path)

@@ -56,6 +56,8 @@ public:
     // Whether the last OpenDocumentFile opened nothing for want of the job database's server
     // (the user gave up connecting): the job may still be there.
     bool OpenLackedServer() const { return m_openLackedServer; }
+    // Whether a lost server is still to be told, or is being told: a box about it may come.
+    bool IsTellingLoss() const;
 
     // Whether start-up shows the splash window (tests start many times and need none).
     void SetShowSplash(bool show) { m_showSplash = show; }

@@ -350,9 +350,17 @@ bool ConnectSqlServer(QWidget* parent, const QString& job)
         return false;
     }
     ConnectionSettings& settings = GetConnectionSettings();
+    const ConnectionSettings before = settings;
+    const auto giveUp = [&] {
+        settings.host = before.host;
+        settings.user = before.user;
+        settings.password = before.password;
+        settings.database = before.database;
+        return false;
+    };
     for (;;) {
-        if (!ask(parent))
-            return false;
+        if (!ask(parent, job))
+            return giveUp();
         HostAndPort where;
         try {
             where = ParseHostText(settings.host);
@@ -383,7 +391,7 @@ bool ConnectSqlServer(QWidget* parent, const QString& job)
         }
         if (attempt->schema != 0) {
             AfxMessageBox(SchemaText(attempt->schema), MB_OK);
-            return false;
+            return giveUp();
         }
         server->TakeOver(attempt->connection);
         break;

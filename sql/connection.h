@@ -68,10 +68,11 @@ struct HostAndPort {
 // Splits a host text at its last colon; raises invalid_host_exception for a bad port.
 HostAndPort ParseHostText(const QString& text);
 
-// Asks the user for the connection settings: shows GetConnectionSettings(), stores the
-// entries there and answers true on OK, false on cancel. The program installs its connection
-// dialog at start-up (document/ui), as it installs the prompt service.
-using ConnectionPrompt = std::function<bool(QWidget* parent)>;
+// Asks the user for the connection settings: shows GetConnectionSettings() and the job the
+// connect is for (empty when none), stores the entries there and answers true on OK, false on
+// cancel. The program installs its connection dialog at start-up (document/ui), as it
+// installs the prompt service.
+using ConnectionPrompt = std::function<bool(QWidget* parent, const QString& job)>;
 // Installs the prompt and answers the one it replaces. GUI thread only.
 ConnectionPrompt SetConnectionPrompt(ConnectionPrompt prompt);
 
@@ -93,8 +94,9 @@ ConnectionWait SetConnectionWait(ConnectionWait wait);
 // connection whose session was lost is opened anew when the server answers again; otherwise
 // the jobs open on it are closed on this workstation, the user is told which job and server,
 // and the prompt comes with the settings of the lost connection, so that only the host need
-// change. The job, where given, is the one the connect is for. Without a prompt installed
-// nobody can be asked: false. GUI thread only.
+// change. The job, where given, is the one the connect is for. A cancel leaves the settings
+// as they were before the prompt, so that a server that could not be reached is not the one
+// offered next time. Without a prompt installed nobody can be asked: false. GUI thread only.
 bool ConnectSqlServer(QWidget* parent, const QString& job = QString());
 
 // Whether ConnectSqlServer is under way (its waiting window up, say). GUI thread only.

@@ -161,6 +161,14 @@ std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::OpenAuxiliary(bool 
     return OpenSqliteAuxiliary(m_auxiliaryPath, writable, create);
 }
 
+void CTheDocumentSQL::ForgetAuxiliary()
+{
+    m_auxiliaryConfigured = false;
+    m_auxiliaryName.clear();
+    m_auxiliaryPath.clear();
+    m_imageSizes.clear();
+}
+
 bool CTheDocumentSQL::CreateAuxiliary(const CStringW& name, const CStringW& path, int subSample)
 {
     std::unique_ptr<Auxiliary> auxiliary;

@@ -173,15 +173,30 @@ bool ChooseNewJobWorkspace(NewJobParameters& options)
     return true;
 }
 
-// The name and parameters of a new SQL job; false on Cancel.
-bool ChooseNewSqlJob(CStringW& path, NewJobParameters& options)
+// What the chooser calls before it takes the connection to another server or user: the SQL
+// job open on it closes first, its changes written.
+std::function<bool()> LeaveServer(CTheDocument& document)
 {
-    return GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kNewJob), true, path, &options);
+    return [&document] {
+        if (document.GetStoreType() != CTheDocument::StoreSql || !document.IsOpen())
+            return true;
+        const bool closed = document.CloseFile();
+        document.UpdateFrameTitle();
+        return closed;
+    };
 }
 
-bool ChooseSqlJobToOpen(CStringW& path)
+// The name and parameters of a new SQL job; false on Cancel.
+bool ChooseNewSqlJob(CTheDocument& document, CStringW& path, NewJobParameters& options)
 {
-    return GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kOpenJob), false, path, nullptr);
+    return GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kNewJob), true, path, &options,
+                                             LeaveServer(document));
+}
+
+bool ChooseSqlJobToOpen(CTheDocument& document, CStringW& path)
+{
+    return GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kOpenJob), false, path, nullptr,
+                                             LeaveServer(document));
 }
 
 // New and Open for a store kind (StoreSql or StoreJobFile): the store's own dialog, then the
@@ -195,7 +210,7 @@ void NewJob(CTheDocument& document, int kind)
         CStringW path;
         NewJobParameters options;
         const bool wasOpen = document.IsOpen();
-        if (!(sqlJob ? ChooseNewSqlJob(path, options) : ChooseNewJobWorkspace(options))) {
+        if (!(sqlJob ? ChooseNewSqlJob(document, path, options) : ChooseNewJobWorkspace(options))) {
             // The chooser closes a job whose server it found gone.
             if (wasOpen && !document.IsOpen())
                 document.UpdateFrameTitle();
@@ -223,7 +238,7 @@ void OpenJob(CTheDocument& document, int kind)
             return;
         CStringW path;
         const bool wasOpen = document.IsOpen();
-        if (!(sqlJob ? ChooseSqlJobToOpen(path) : ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path))) {
+        if (!(sqlJob ? ChooseSqlJobToOpen(document, path) : ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path))) {
             if (wasOpen && !document.IsOpen())
                 document.UpdateFrameTitle();
             return;

@@ -192,7 +192,8 @@ public:
     CStringW GetJobPath(int jobId);
     // The "SQL:" path (with the given key) and the id of the job with the key; empty and 0.
     std::pair<CStringW, int> FindJobByKey(const CStringW& key);
-    // Forgets everything loaded, without touching the job's identity (id, name, scope, open).
+    // Forgets everything loaded, without touching the job's identity (id, name, scope, open)
+    // or its auxiliary database: a job read afresh keeps where its previews go.
     void ResetCaches();
 
     // Scope of the job
@@ -234,6 +235,8 @@ public:
     // A new accessor, or null while the job has no auxiliary database.
     std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create);
     bool HasAuxiliary() const { return m_auxiliaryConfigured; }
+    // The job has no auxiliary database (none chosen yet, or the job closed).
+    void ForgetAuxiliary();
     const CStringW& GetAuxiliaryName() const { return m_auxiliaryName; }
     const CStringW& GetAuxiliaryPath() const { return m_auxiliaryPath; }
     // The preview sizes of an image type, ascending.

@@ -114,6 +114,32 @@ constexpr int kGroupImages = -1;
 
 using sql::AsQString;
 
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The companion database refused the user: the job opens without it, and the user hears
+// which database it was and what goes missing.
+QString CompanionRefusedText(const sql::MySql::Error& error, const sql::Server& connection, const QString& job)
+{
+    QString user;
+    QString database;
+    if (const auto* server = dynamic_cast<const sql::MySql*>(&connection)) {
+        user = QString::fromStdU16String(server->Params().user);
+        database = QString::fromStdU16String(server->GetDatabaseName());
+    }
+    const QString companion = AsQString(GetAuxiliaryDatabaseName(database.toStdU16String()));
+    const QString who = user.isEmpty() ? QStringLiteral("This user") : QStringLiteral("The user %1").arg(Quoted(user));
+    const QString server = error.ServerName().isEmpty() ? QStringLiteral("the database server")
+                                                        : QStringLiteral("the database server %1").arg(Quoted(error.ServerName()));
+    return QStringLiteral("%1 may not read the auxiliary database %2 on %3, which keeps the preview renditions of the "
+                          "job %4. The job opens without it: its pictures are shown from their drafts, and pictures "
+                          "imported now get no preview renditions.\n\nThe server's administrator gives the user %5 the "
+                          "rights on both the job database %6 and its companion %2; the job then opens with it again.")
+        .arg(who, Quoted(companion), server, Quoted(job), Quoted(user), Quoted(database));
+}
+
 const VARIANT* FindParameter(const NewJobParameters* parameters, const char* name)
 {
     if (!parameters)
@@ -164,6 +190,7 @@ bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters*
     if (m_open)
         CloseFile();
     ResetCaches();
+    ForgetAuxiliary();
 
     m_primaryImageFirst = GetOptions().PrimaryIsFirst;
     m_monitorMismatched = GetOptions().MonitorMismatched;
@@ -300,6 +327,7 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
         m_jobName.clear();
         m_seasonId = m_workspaceId = m_accountId = m_offerId = 0;
         ResetCaches();
+        ForgetAuxiliary();
         throw;
     }
 }
@@ -327,6 +355,7 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
         return false;
 
     ResetCaches();
+    ForgetAuxiliary();
     m_jobName = sql::ReadText(*result, 0);
     m_jobId = jobId;
     m_seasonId = sql::ReadInt(*result, 1);
@@ -346,7 +375,14 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
 
     if (!(flags & OpenNoAuxiliary)) {
         if (auxiliaryName.empty()) {
-            LoadAuxiliary(CStringW(), CStringW());
+            try {
+                LoadAuxiliary(CStringW(), CStringW());
+            } catch (const sql::MySql::Error& error) {
+                if (!error.IsAccessDenied())
+                    throw;
+                ForgetAuxiliary();
+                AfxMessageBox(CompanionRefusedText(error, *Connection(), AsQString(m_jobName)), MB_OK | MB_ICONWARNING);
+            }
         } else {
             const CStringW fileName = auxiliaryName + GetAuxiliaryExtension();
             const CStringW found = FindFileInPaths(fileName);
@@ -415,6 +451,7 @@ bool CTheDocumentSQL::CloseFile()
     if (m_designs)
         m_designs->Reset();
     ClearJobFolders();
+    ForgetAuxiliary();
     FireEvent(FileCloseEvent());
     emit fileClosed();
     m_open = false;
@@ -522,10 +559,6 @@ void CTheDocumentSQL::ResetCaches()
 {
     CancelDeferredFlush(this);
     DropPendingChanges();
-    m_auxiliaryConfigured = false;
-    m_auxiliaryName.clear();
-    m_auxiliaryPath.clear();
-    m_imageSizes.clear();
     for (CodeText* text : {&m_accountText, &m_workspaceText, &m_seasonText, &m_offerText})
         *text = CodeText();
     m_offer->Reset();

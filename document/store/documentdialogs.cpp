@@ -7,7 +7,8 @@
 DocumentDialogs::~DocumentDialogs() = default;
 
 // The dialogs a program's set may lack are a fault when asked for, as a missing set is.
-bool DocumentDialogs::ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*)
+bool DocumentDialogs::ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*,
+                                   const std::function<bool()>&)
 {
     throw std::logic_error("No SQL job chooser is installed");
 }

@@ -85,9 +85,11 @@ public:
     // The job chooser of the file commands: a new job (`path` comes in as the proposed name
     // and goes out as the new job's "SQL:" path, the chooser adding the job's scope to
     // `parameters`) or an existing one (its "SQL:" path with the key). Connects first; false
-    // when that fails or the user cancels.
+    // when that fails or the user cancels. With `leaveServer`, the chooser offers another
+    // server or user: it calls leaveServer first (which closes the job open on the connection;
+    // false keeps everything as it is), then asks for the server.
     virtual bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                              NewJobParameters* parameters);
+                              NewJobParameters* parameters, const std::function<bool()>& leaveServer = {});
     // What to do with a job file brought into the job database: the dialog for a file with an
     // associated SQL job (900 merge into it, 901 into the open job, 902 a new job) or for one
     // without (901 merge into the open job, 903 a new job keeping the file's keys, 904 a new

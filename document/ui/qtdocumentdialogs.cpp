@@ -120,9 +120,9 @@ bool QtDocumentDialogs::ChooseImagePreviewSize(QWidget* parent, const QList<int>
 }
 
 bool QtDocumentDialogs::ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                                     NewJobParameters* parameters)
+                                     NewJobParameters* parameters, const std::function<bool()>& leaveServer)
 {
-    return ::ChooseSqlJob(parent, title, isNew, path, parameters);
+    return ::ChooseSqlJob(parent, title, isNew, path, parameters, leaveServer);
 }
 
 int QtDocumentDialogs::ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer)

@@ -19,7 +19,7 @@ public:
     bool EditPackages(CPackages& packages, QWidget* parent) override;
     bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent) override;
     bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                      NewJobParameters* parameters) override;
+                      NewJobParameters* parameters, const std::function<bool()>& leaveServer) override;
     bool EditDetailFields(QWidget* parent, CDetailsSetup& setup) override;
     int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer) override;
     bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;

@@ -37,11 +37,16 @@ QLineEdit* AddEdit(QFormLayout* form, const QString& label, const QString& name,
 
 } // namespace
 
-CSqlConnectDlg::CSqlConnectDlg(QWidget* parent)
+CSqlConnectDlg::CSqlConnectDlg(QWidget* parent, const QString& job)
     : QDialog(VisibleOwner(parent))
 {
     setWindowTitle(tr("MySQL Connect"));
     const sql::ConnectionSettings& settings = sql::GetConnectionSettings();
+
+    m_job = new QLabel(tr("To open the job \"%1\", connect to the database server that holds it.").arg(job));
+    m_job->setObjectName(QStringLiteral("job"));
+    m_job->setWordWrap(true);
+    m_job->setVisible(!job.isEmpty());
 
     auto* group = new QGroupBox(tr("MySQL Server"));
     auto* form = new QFormLayout(group);
@@ -65,6 +70,7 @@ CSqlConnectDlg::CSqlConnectDlg(QWidget* parent)
     connect(m_buttons, &QDialogButtonBox::rejected, this, &CSqlConnectDlg::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_job);
     layout->addWidget(group);
     layout->addWidget(m_buttons);
 
@@ -102,8 +108,8 @@ void CSqlConnectDlg::accept()
 
 void InstallSqlConnectDialog()
 {
-    sql::SetConnectionPrompt([](QWidget* parent) {
-        CSqlConnectDlg dialog(parent);
+    sql::SetConnectionPrompt([](QWidget* parent, const QString& job) {
+        CSqlConnectDlg dialog(parent, job);
         return dialog.exec() == QDialog::Accepted;
     });
     // Cancel leaves a connect to a silent server behind: its own time ends it.

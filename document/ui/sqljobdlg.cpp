@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,18 @@ int DialogLineHeight(const QWidget& widget)
     return widget.fontMetrics().height() * 9 / 8;
 }
 
+// Whose jobs the dialog lists: the database, its server and the user; empty where the
+// connection is not a server's.
+QString ServerLineText(const sql::Server& connection)
+{
+    const auto* server = dynamic_cast<const sql::MySql*>(&connection);
+    if (!server || server->ServerName().isEmpty())
+        return QString();
+    return QStringLiteral("Database \"%1\" on the server \"%2\", as the user \"%3\"")
+        .arg(QString::fromStdU16String(server->GetDatabaseName()), server->ServerName(),
+             QString::fromStdU16String(server->Params().user));
+}
+
 } // namespace
 
 CSqlJobSelectDlg::CSqlJobSelectDlg(QWidget* parent, const QString& title, const QString& jobName,
@@ -134,6 +147,22 @@ void CSqlJobSelectDlg::BuildControls()
     };
 
     int row = 0;
+    // Open and New say whose jobs they list, and may lead to another server or user.
+    m_serverLine = new QLabel(this);
+    m_serverLine->setObjectName(QStringLiteral("serverLine"));
+    m_server = new QPushButton(tr("Ser&ver ..."), this);
+    m_server->setObjectName(QStringLiteral("server"));
+    m_server->setVisible(false);
+    connect(m_server, &QPushButton::clicked, this, [this] { done(ServerChosen); });
+    if (m_mode != Properties) {
+        m_serverLine->setText(ServerLineText(*m_connection));
+        auto* serverRow = new QHBoxLayout;
+        serverRow->addWidget(m_serverLine, 1);
+        serverRow->addWidget(m_server);
+        layout->addLayout(serverRow, row++, 0, 1, 2);
+    } else {
+        m_serverLine->setVisible(false);
+    }
     if (m_mode == OpenJob) {
         layout->addWidget(labelled("&Season", m_season), row, 0);
         layout->addWidget(m_season, row++, 1);
@@ -189,6 +218,11 @@ void CSqlJobSelectDlg::BuildControls()
             m_setupAction(this);
     });
     m_job->installEventFilter(this);
+}
+
+void CSqlJobSelectDlg::OfferOtherServer()
+{
+    m_server->setVisible(m_mode != Properties);
 }
 
 void CSqlJobSelectDlg::SetSetupAction(std::function<void(QWidget*)> action, const QString& text)
@@ -599,10 +633,9 @@ int RunSqlJobDialog(CSqlJobSelectDlg& dialog)
     return DialogRunner<CSqlJobSelectDlg>::Run(dialog);
 }
 
-bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path, NewJobParameters* parameters)
+bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path, NewJobParameters* parameters,
+                  const std::function<bool()>& leaveServer)
 {
-    if (!sql::ConnectSqlServer(parent))
-        return false;
     bool noOffer = false;
     if (parameters) {
         for (const auto& entry : *parameters) {
@@ -613,12 +646,27 @@ bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& p
             }
         }
     }
-    CSqlJobSelectDlg dialog(parent, title, AsQString(path), sql::GetMySqlServer(),
-                            isNew ? CSqlJobSelectDlg::NewJob : CSqlJobSelectDlg::OpenJob,
-                            noOffer ? CSqlJobSelectDlg::NoOffer : 0, 0, 0, 0, 0, 0, QString(), QString());
-    if (RunSqlJobDialog(dialog) != QDialog::Accepted)
-        return false;
-    const CSqlJobChoice& choice = dialog.Choice();
+    CSqlJobChoice choice;
+    for (;;) {
+        if (!sql::ConnectSqlServer(parent))
+            return false;
+        CSqlJobSelectDlg dialog(parent, title, AsQString(path), sql::GetMySqlServer(),
+                                isNew ? CSqlJobSelectDlg::NewJob : CSqlJobSelectDlg::OpenJob,
+                                noOffer ? CSqlJobSelectDlg::NoOffer : 0, 0, 0, 0, 0, 0, QString(), QString());
+        if (leaveServer)
+            dialog.OfferOtherServer();
+        const int result = RunSqlJobDialog(dialog);
+        if (result == QDialog::Accepted) {
+            choice = dialog.Choice();
+            break;
+        }
+        if (result != CSqlJobSelectDlg::ServerChosen)
+            return false;
+        // Nothing may stay open on the connection that goes to another server.
+        if (!leaveServer())
+            return false;
+        sql::GetMySqlServer()->Close();
+    }
     if (!isNew) {
         path = MakeSqlJobPath(choice.name, choice.key);
         return true;

@@ -35,6 +35,8 @@ class CSqlJobSelectDlg : public QDialog {
 
 public:
     enum Mode { NewJob = 0, OpenJob = 1, Properties = 2 };
+    // The result of the dialog closed by its "Server ..." button.
+    static constexpr int ServerChosen = 2;
     // Flag bit 0: the new job takes no offer.
     static constexpr int NoOffer = 1;
 
@@ -53,6 +55,8 @@ public:
 
     // A button "Setup" that calls the action with the dialog, and its text beside it.
     void SetSetupAction(std::function<void(QWidget*)> action, const QString& text);
+    // Shows the button "Server ...", which closes the dialog with ServerChosen.
+    void OfferOtherServer();
 
     const CSqlJobChoice& Choice() const { return m_choice; }
 
@@ -72,6 +76,10 @@ public:
     // "Folders ...": the job folders of the chosen scope (new and properties forms only).
     QPushButton* FoldersButton() const { return m_folders; }
     QLabel* SetupText() const { return m_setupText; }
+    // The line naming the server, database and user whose jobs are listed, and the button to
+    // another server or user.
+    QLabel* ServerLine() const { return m_serverLine; }
+    QPushButton* ServerButton() const { return m_server; }
     // True while rows of the job query wait to be added.
     bool IsFilling() const { return m_rows.IsFilling(); }
 
@@ -138,6 +146,8 @@ private:
     QPushButton* m_setup = nullptr;
     QPushButton* m_folders = nullptr;
     QLabel* m_setupText = nullptr;
+    QLabel* m_serverLine = nullptr;
+    QPushButton* m_server = nullptr;
     QPushButton* m_ok = nullptr;
 };
 
@@ -150,9 +160,12 @@ int RunSqlJobDialog(CSqlJobSelectDlg& dialog);
 // The job chooser of the file commands: connects to the server (false when that fails or is
 // cancelled), shows the dialog in its new-job or open form and answers the "SQL:" path (with
 // the key when opening). With parameters, a new job's scope, sub-sample, offer and
-// auxiliary file are stored in them.
+// auxiliary file are stored in them. With leaveServer, the dialog's "Server ..." button
+// leads to another server or user: leaveServer closes what is open on the connection (false:
+// the chooser answers false), the connection closes and the connect dialog asks for the
+// server; the chooser then lists that server's jobs, or answers false when the user gives up.
 bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                  NewJobParameters* parameters);
+                  NewJobParameters* parameters, const std::function<bool()>& leaveServer = {});
 // The chooser of the job to merge, with the caller's merge settings behind "Setup".
 bool ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
                          std::function<void(QWidget*)> setup);

@@ -93,7 +93,8 @@ public:
     std::deque<int> imports;                       // the import dialog of a job file
     QStringList shown;                             // the titles of the choosers, in order
 
-    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path, NewJobParameters*) override
+    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path, NewJobParameters*,
+                      const std::function<bool()>&) override
     {
         shown << title + (isNew ? QStringLiteral(" (new)") : QString());
         return Take(sqlJobs, path, title);
@@ -132,6 +133,14 @@ private:
         return true;
     }
 };
+
+// Waits until the program has nothing more to tell of a lost server, so that a check that a
+// loss was said once sees every box that comes of it.
+void WaitUntilTheLossIsTold()
+{
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetApp()->IsTellingLoss(); }, 20000)) << "the loss is never told";
+    QCoreApplication::processEvents();
+}
 
 class FileMenuTest : public MenuTest {
 protected:
@@ -841,12 +850,12 @@ private:
 // The job chooser connects first, as the program's does; then the scripted answer.
 class ConnectingJobDialogs : public ScriptedJobDialogs {
 public:
-    bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                      NewJobParameters* parameters) override
+    bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path, NewJobParameters* parameters,
+                      const std::function<bool()>& leaveServer) override
     {
         if (!sql::ConnectSqlServer(parent))
             return false;
-        return ScriptedJobDialogs::ChooseSqlJob(parent, title, isNew, path, parameters);
+        return ScriptedJobDialogs::ChooseSqlJob(parent, title, isNew, path, parameters, leaveServer);
     }
 };
 
@@ -993,7 +1002,7 @@ TEST_F(LostServerTest, CloseOfAJobWhoseServerWentClosesItSaysWhatWasNotSavedAndN
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_prompts.asked().empty(); }, 5000));
-    QTest::qWait(100);
+    WaitUntilTheLossIsTold();
     ASSERT_EQ(m_prompts.asked().size(), 1u) << "the loss is said once";
     EXPECT_EQ(m_prompts.asked()[0].text,
               QStringLiteral("The connection to the database server \"%1\" was lost while the job \"Spring\" was "
@@ -1136,7 +1145,7 @@ protected:
         EXPECT_EQ(boxes.texts.size(), 0) << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
         const int ofTheCommand = boxes.texts.size();
         EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == ofTheCommand + boxesAfterTheCommand; }, 20000));
-        QTest::qWait(100);
+        WaitUntilTheLossIsTold();
         EXPECT_EQ(boxes.texts.size(), ofTheCommand + boxesAfterTheCommand)
             << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
         return boxes.texts.mid(ofTheCommand);
@@ -1216,7 +1225,7 @@ TEST_F(LostServerDuringCommandTest, AnEndedSessionIsOpenedAnewTheViewsAreWholeAn
     QTest::keyClick(&Frame(), Qt::Key_F4);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 20000));
-    QTest::qWait(100);
+    WaitUntilTheLossIsTold();
     ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QStringLiteral("\n---\n")).toStdString();
     EXPECT_EQ(boxes.texts[0], NotSavedText() + QStringLiteral("\n\nThe program connected to the database server "
                                                               "again: the job stays open and was read afresh. Make "

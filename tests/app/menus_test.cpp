@@ -33,7 +33,7 @@ class CancellingDialogs : public testsupport::CancelledDialogs<> {
 public:
     QStringList shown;
 
-    bool ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*) override
+    bool ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*, const std::function<bool()>&) override
     {
         return Cancel("SQL job");
     }

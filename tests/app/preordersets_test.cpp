@@ -32,7 +32,8 @@ class SetDialogs : public testsupport::UnexpectedDialogsFail<> {
 public:
     std::deque<CStringW> sqlJobs;
 
-    bool ChooseSqlJob(QWidget*, const QString& title, bool, CStringW& path, NewJobParameters*) override
+    bool ChooseSqlJob(QWidget*, const QString& title, bool, CStringW& path, NewJobParameters*,
+                      const std::function<bool()>&) override
     {
         if (sqlJobs.empty())
             return Unexpected(title);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -73,12 +74,14 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget())) {
                 ++shown;
+                jobLines << (dialog->jobLine()->isVisible() ? dialog->jobLine()->text() : QString());
                 dialog->reject();
             }
         });
         m_timer.start(10);
     }
     int shown = 0;
+    QStringList jobLines; // what each dialog said of the job, empty where it named none
 
 private:
     QTimer m_timer;
@@ -148,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"OnlySqlEndsWhenTheConnectIsCancelled", 2, 1, 1, false},
                       StoreCase{"OnlyJobFilesNeverConnects", 3, 2, 0, true}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+// The connect at a start with an SQL job's path is for that job, and its dialog says which.
+TEST_F(StartUp, TheConnectOfAStartWithAnSqlJobNamesTheJob)
+{
+    SaveOptions(0, true);
+    ConnectDialogCanceller canceller;
+    m_prompts.answer(IDOK);
+    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar"), QStringLiteral("SQL:Spring 2024:K7M3Q9XZ")}));
+    EXPECT_EQ(canceller.jobLines,
+              QStringList({QStringLiteral("To open the job \"Spring 2024\", connect to the database server that "
+                                          "holds it.")}));
+    EXPECT_FALSE(Document().IsOpen());
+    ASSERT_EQ(m_prompts.asked().size(), 1u) << "the start says that the job stays closed";
+}
 
 TEST_F(StartUp, WithoutFileOnNewAnUntitledJobIsOpen)
 {

@@ -19,7 +19,8 @@ namespace {
 // The SQL job chooser answered with a new job's path; the name it proposed is kept.
 class NewSqlJobDialogs : public testsupport::UnexpectedDocumentDialogs {
 public:
-    bool ChooseSqlJob(QWidget*, const QString&, bool isNew, CStringW& path, NewJobParameters*) override
+    bool ChooseSqlJob(QWidget*, const QString&, bool isNew, CStringW& path, NewJobParameters*,
+                      const std::function<bool()>&) override
     {
         EXPECT_TRUE(isNew);
         proposed = QString::fromStdU16String(path);

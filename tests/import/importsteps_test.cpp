@@ -435,8 +435,6 @@ class ImportRunAgain : public ImportSteps {
 protected:
     void ImportRefusedOnceAt(const char* table)
     {
-        if (!m_job->IsSql())
-            GTEST_SKIP() << "a job file runs the import once";
         sqltest::TestDatabase& db = m_job->Database();
         db.Exec(CStringA("CREATE TRIGGER refuse_first_rows BEFORE INSERT ON ") + table +
                 " FOR EACH ROW IF @refused IS NULL THEN SET @refused = 1; "
@@ -480,7 +478,8 @@ TEST_P(ImportRunAgain, AfterAConflictOverValuesSentAheadStoresEveryRowOnce)
     ImportRefusedOnceAt("SubjectExtras");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ImportRunAgain, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
+// A job file runs the import once.
+INSTANTIATE_TEST_SUITE_P(Stores, ImportRunAgain, ::testing::Values(storetest::kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The details of many subjects go to the server while the next subjects are read and made;
@@ -488,10 +487,21 @@ INSTANTIATE_TEST_SUITE_P(Stores, ImportRunAgain, ::testing::Values(storetest::kJ
 // (after which no further batch is sent). The import stops with the server's refusal in
 // words, and the job keeps nothing of it: no subject, no value, and none of the
 // statements sent after the refused one.
-TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOfTheImport)
+// What only an SQL job's server does: the rows sent to it while the next are read, the
+// session it ends. A job file stores its values as the rows are read and has no session.
+class ImportStepsOnServer : public ImportSteps {
+protected:
+    // The job's subjects and subject values as its database holds them.
+    int StoredRows(const char* table)
+    {
+        const std::unique_ptr<sql::Result> rows =
+            m_job->Database().Admin().Query(CStringA("SELECT COUNT(*) FROM ") + table);
+        return int(sql::Result::GetSingleValue(rows.get()).ToInt());
+    }
+};
+
+TEST_P(ImportStepsOnServer, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOfTheImport)
 {
-    if (!m_job->IsSql())
-        GTEST_SKIP() << "a job file stores its values as the rows are read";
     sqltest::TestDatabase& db = m_job->Database();
     QString text = QStringLiteral("First,Last,ID\n");
     for (int i = 0; i < 5000; ++i)
@@ -529,10 +539,8 @@ TEST_P(ImportSteps, AValueTheServerRefusesWhileTheNextRowsAreMadeLeavesNothingOf
 
 // The session lost while the server writes a batch of new subjects: the import stops, and
 // the loss is told as any statement's lost session is (the program then connects again).
-TEST_P(ImportSteps, ASessionLostWhileABatchIsWrittenIsToldAsLost)
+TEST_P(ImportStepsOnServer, ASessionLostWhileABatchIsWrittenIsToldAsLost)
 {
-    if (!m_job->IsSql())
-        GTEST_SKIP() << "a job file has no session to lose";
     sqltest::TestDatabase& db = m_job->Database();
     db.Exec("CREATE TRIGGER wait_on_one_value BEFORE INSERT ON SubjectExtras FOR EACH ROW "
             "IF NEW.TextValue = 'S2900' THEN SET @waited = SLEEP(30); END IF");
@@ -579,7 +587,15 @@ TEST_P(ImportSteps, ASessionLostWhileABatchIsWrittenIsToldAsLost)
     EXPECT_TRUE(raised) << "the lost session went unnoticed";
     EXPECT_GE(lost.load(), 1) << "the lost session was not told";
     EXPECT_EQ(import.tally().subjectsAdded, 0);
+    // The server took back what the lost session wrote: nothing of the import is stored.
+    EXPECT_EQ(StoredRows("Subjects"), 0);
+    EXPECT_EQ(StoredRows("SubjectExtras"), 0);
+    m_job->Reopen();
+    EXPECT_TRUE(Document().GetItems().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImportStepsOnServer, ::testing::Values(storetest::kSqlJob),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
 // New subjects go to an SQL job's server in batches while the next rows are read: a row
 // naming a subject of a batch still being written is merged into it, never added again.

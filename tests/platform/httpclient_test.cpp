@@ -4,6 +4,11 @@
 #include "support/loadedlibraries.h"
 
 #include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +66,12 @@ TEST(CurlHttpClientTest, GetsBodiesAndStatusesFromARealServer)
 // talks to a web server.
 TEST(CurlHttpClientTest, LibcurlIsLoadedWhenAServerIsFirstAsked)
 {
-    const std::vector<std::string> named = testsupport::LibrariesNamedAtStart();
-    ASSERT_FALSE(named.empty());
+    const std::vector<std::string> named = testsupport::LibrariesMappedAtStartOf(QString::fromUtf8(QUILLMAR_PROGRAM));
+    ASSERT_FALSE(named.empty()) << "ldd tells nothing of " << QUILLMAR_PROGRAM;
+    EXPECT_NE(std::find_if(named.begin(), named.end(),
+                           [](const std::string& name) { return name.find("libQt5Widgets") != std::string::npos; }),
+              named.end())
+        << "the list is not the program's";
     for (const std::string& name : named)
         EXPECT_EQ(name.find("libcurl"), std::string::npos) << name;
 
@@ -70,6 +79,29 @@ TEST(CurlHttpClientTest, LibcurlIsLoadedWhenAServerIsFirstAsked)
     CurlHttpClient client(server.BaseUrl());
     EXPECT_EQ(client.HttpGet("a").body, QByteArray("yes"));
     EXPECT_TRUE(testsupport::IsLibraryLoaded("libcurl.so"));
+}
+
+// Where libcurl is missing or does not load, a request is refused in words. The case runs in
+// a program of its own, started with the broken library in its loader's path.
+TEST(CurlHttpClientDeathTest, AMissingLibcurlIsSaidInWords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::BrokenLibrary broken(folder.path(), QStringLiteral("libcurl.so.4"));
+    EXPECT_EXIT(
+        {
+            CurlHttpClient client("http://127.0.0.1:1/");
+            try {
+                client.HttpGet("a");
+            } catch (const CInternetException& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                std::exit(0);
+            }
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0),
+        "The program cannot reach web servers: its HTTP library \\(libcurl 4\\) is missing or does not load\\.");
 }
 
 TEST(CurlHttpClientTest, NoServerRaisesAnInternetException)

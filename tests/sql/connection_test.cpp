@@ -305,7 +305,8 @@ protected:
         m_savedSettings = GetConnectionSettings();
         m_savedConnection = sql::GetMySqlServer();
         sql::GetMySqlServer() = std::make_shared<sql::MySql>();
-        m_previousPrompt = sql::SetConnectionPrompt([this](QWidget*) {
+        m_previousPrompt = sql::SetConnectionPrompt([this](QWidget*, const QString& job) {
+            m_jobs.push_back(job);
             ConnectionSettings& s = GetConnectionSettings();
             m_shown.push_back({s.host, s.user, s.password, s.database});
             if (m_hosts.empty())
@@ -336,6 +337,7 @@ protected:
 
     std::deque<QString> m_hosts;
     std::vector<Shown> m_shown;
+    QStringList m_jobs; // the job each prompt was shown for
 
 private:
     bool m_set = false;
@@ -440,6 +442,33 @@ TEST_F(ConnectLoopTest, CancellingAfterTheServerWentLeavesNoConnection)
     } catch (const sql::MySql::Error& error) {
         EXPECT_TRUE(error.IsConnectionLost());
     }
+}
+
+// The connect for a job names the job in every prompt; a host that could not be reached is
+// shown again to be mended, but a user who gives up keeps the settings there were before.
+TEST_F(ConnectLoopTest, AHostThatFailedIsNotKeptWhenTheUserGivesUp)
+{
+    const sqltest::PrivateServer login = *sqltest::FindPrivateServer();
+    UseLogin(EnvironmentHost(), login.user, login.password, QStringLiteral("rosenau"));
+    const QString nowhere = QStringLiteral("127.0.0.1:1");
+    m_hosts = {nowhere};
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    EXPECT_FALSE(sql::ConnectSqlServer(nullptr, QStringLiteral("Spring 2024")));
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_EQ(m_shown[0].host, EnvironmentHost());
+    EXPECT_EQ(m_shown[1].host, nowhere) << "the failed host is offered to be mended";
+    EXPECT_EQ(m_jobs, QStringList({QStringLiteral("Spring 2024"), QStringLiteral("Spring 2024")}));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("The database server \"127.0.0.1:1\" could not be "
+                                                                  "reached for the job \"Spring 2024\"")))
+        << prompts.asked()[0].text.toStdString();
+    const ConnectionSettings& kept = GetConnectionSettings();
+    EXPECT_EQ(kept.host, EnvironmentHost());
+    EXPECT_EQ(kept.user, login.user);
+    EXPECT_EQ(kept.password, login.password);
+    EXPECT_EQ(kept.database, QStringLiteral("rosenau"));
+    EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
 }
 
 // What the error box of the standard handler chain shows for a failed statement: words, with

@@ -6,6 +6,11 @@
 #include "support/loadedlibraries.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <functional>
 #include <ostream>
@@ -67,14 +72,43 @@ protected:
 // only once a session opens.
 TEST_F(MySqlTest, TheClientLibraryIsLoadedWithTheFirstSession)
 {
-    const std::vector<std::string> named = testsupport::LibrariesNamedAtStart();
-    ASSERT_FALSE(named.empty());
+    const std::vector<std::string> named = testsupport::LibrariesMappedAtStartOf(QString::fromUtf8(QUILLMAR_PROGRAM));
+    ASSERT_FALSE(named.empty()) << "ldd tells nothing of " << QUILLMAR_PROGRAM;
+    EXPECT_NE(std::find_if(named.begin(), named.end(),
+                           [](const std::string& name) { return name.find("libQt5Widgets") != std::string::npos; }),
+              named.end())
+        << "the list is not the program's";
     for (const std::string& name : named) {
         EXPECT_EQ(name.find("libmariadb"), std::string::npos) << name;
         EXPECT_EQ(name.find("libcrypto"), std::string::npos) << name;
     }
     EXPECT_TRUE(testsupport::IsLibraryLoaded("libmariadb.so"));
     EXPECT_TRUE(sql::IsMySqlLibraryStarted());
+}
+
+// Where the client library is missing or does not load, a connect says so in words. The
+// case runs in a program of its own, started with the broken library in its loader's path.
+TEST(MySqlLibraryDeathTest, AMissingClientLibraryIsSaidInWords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::BrokenLibrary broken(folder.path(), QStringLiteral("libmariadb.so.3"));
+    EXPECT_EXIT(
+        {
+            MySql connection;
+            sql::MySqlParams params;
+            params.host = u"127.0.0.1";
+            params.user = u"nobody";
+            params.database = u"orvalline";
+            sql::ConnectFailure failure;
+            const bool opened = connection.Open(params, &failure);
+            std::fprintf(stderr, "%s\n", failure.words.toUtf8().constData());
+            std::exit(opened ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0),
+        "The database client library \\(libmariadb 3\\) is missing or does not load, so no job database can be "
+        "reached\\.");
 }
 
 TEST_F(MySqlTest, ExpectedCountFillsUnboundParametersWithNull)

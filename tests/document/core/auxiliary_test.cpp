@@ -197,7 +197,7 @@ TEST_F(AuxiliaryTest, LoadAuxiliaryReadsThePreviewSizesOfTheJob)
     CTheDocumentSQL& store = Store(*m_document);
     const QString file = m_dir.filePath(QStringLiteral("job.auxiliary"));
     ASSERT_TRUE(store.CreateAuxiliary(u"job", file.toStdU16String(), 1));
-    store.ResetCaches();
+    store.ForgetAuxiliary();
     EXPECT_FALSE(store.HasAuxiliary());
     EXPECT_TRUE(store.GetImageSizes(-2).empty());
     EXPECT_EQ(store.OpenAuxiliary(false, false), nullptr);

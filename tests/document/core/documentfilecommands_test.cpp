@@ -70,8 +70,8 @@ public:
     std::deque<int> importAnswers;
     std::vector<ImportRequest> importRequests;
 
-    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path,
-                      NewJobParameters* parameters) override
+    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path, NewJobParameters* parameters,
+                      const std::function<bool()>&) override
     {
         sqlJobRequests.push_back({title, isNew, path, parameters ? *parameters : NewJobParameters()});
         if (sqlJobAnswers.empty()) {

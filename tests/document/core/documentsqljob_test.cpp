@@ -9,6 +9,7 @@
 #include "platform/variant.h"
 #include "sql/sqlite.h"
 #include "sqljobfixture.h"
+#include "imaging/picturehelpers.h"
 #include "support/printers.h"
 
 #include <QDir>
@@ -21,6 +22,14 @@ using sqljobtest::SqlJobTest;
 namespace {
 
 CStringW Path(const char16_t* text) { return CStringW(text); }
+
+CNewImageInfo PictureInfo(int width, int height, const char16_t* path)
+{
+    CNewImageInfo info;
+    info.Bitmap = picturetest::Make(picturetest::Pattern(width, height));
+    info.Path = path;
+    return info;
+}
 
 class SqlJobLifecycleTest : public SqlJobTest {
 protected:
@@ -386,6 +395,89 @@ TEST_F(SqlJobLifecycleTest, DeleteRemovesTheJobsPreviewSizesFromTheCompanionData
     EXPECT_TRUE(document.DeleteJob());
     EXPECT_EQ(Single(sizes + std::to_string(job)), "0");
     EXPECT_EQ(Single(sizes + std::to_string(Store(other).GetJobId())), "2");
+}
+
+// A job read afresh (opened again, its mode chosen again, its session opened anew) keeps its
+// auxiliary database: a picture added then gets its preview renditions there, and deleting
+// the job takes its file with it.
+TEST_F(SqlJobLifecycleTest, ARefreshKeepsTheAuxiliaryDatabaseOfTheJob)
+{
+    m_db->Exec("INSERT INTO SubSamples (Type,IsDefault) VALUES (-2,1)");
+    m_db->Exec("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,64,70),(1,16,50)");
+    const std::string companion = m_db->Admin().QuoteIdentifier(AuxiliaryDatabase().toStdU16String());
+    for (const bool ownFile : {true, false}) {
+        SCOPED_TRACE(ownFile ? "auxiliary file" : "companion database");
+        NewJobParameters parameters;
+        if (ownFile) {
+            parameters[u"AuxiliaryName"] = VariantFromQString(QStringLiteral("refreshed"));
+            parameters[u"AuxiliaryPath"] = VariantFromQString(m_dir.path());
+        }
+        CTheDocument& document = NewJob(ownFile ? u"With file" : u"With companion", &parameters);
+        const QString file = m_dir.filePath(QStringLiteral("refreshed.auxiliary"));
+        ASSERT_EQ(QFileInfo::exists(file), ownFile);
+        document.Impl().Refresh();
+        EXPECT_TRUE(Store(document).HasAuxiliary());
+
+        const CObjectID image = document.Impl().AddImage(-2, -1, PictureInfo(200, 100, u"/p/a.jpg"),
+                                                         0, nullptr);
+        if (ownFile) {
+            const auto stored = OpenSqliteAuxiliary(file.toStdU16String(), false, false);
+            ASSERT_NE(stored, nullptr);
+            const std::unique_ptr<sql::Result> rows =
+                stored->Database().Query("SELECT GROUP_CONCAT(Size) FROM (SELECT Size FROM Images ORDER BY Size)");
+            EXPECT_EQ(sql::Result::GetSingleValue(rows.get()).ToStdString(), "16,64");
+        } else {
+            EXPECT_EQ(Single("SELECT GROUP_CONCAT(Size ORDER BY Size) FROM " + companion + ".Images WHERE ImageID=" +
+                             image.toQString().toStdString()),
+                      "16,64");
+        }
+
+        const std::string job = std::to_string(Store(document).GetJobId());
+        document.Impl().Refresh();
+        EXPECT_TRUE(document.DeleteJob());
+        EXPECT_FALSE(QFileInfo::exists(file)) << "the deleted job left its auxiliary file";
+        EXPECT_EQ(Single("SELECT COUNT(*) FROM " + companion + ".ImageSizes WHERE JobID=" + job), "0");
+    }
+}
+
+// A user with rights on the job database and none on its companion: the job opens without
+// its auxiliary database, and the user hears which database refused and what goes missing.
+TEST_F(SqlJobLifecycleTest, AJobWhoseCompanionDatabaseRefusesTheUserOpensWithoutItAndSaysSo)
+{
+    m_db->Exec("INSERT INTO SubSamples (Type,IsDefault) VALUES (-2,1)");
+    m_db->Exec("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,64,70)");
+    CTheDocument& made = NewJob(u"Rosenau");
+    const CStringW path = made.GetPathName();
+    made.CloseFile();
+
+    const sqltest::RestrictedLogin clerk(m_db->Admin(), {{m_db->Name(), "ALL PRIVILEGES"}});
+    const std::shared_ptr<sql::MySql> connection = clerk.Connect(m_db->Name());
+    ASSERT_NE(connection, nullptr);
+    auto document = MakeDocument(connection);
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    ASSERT_TRUE(document->OpenFile(path, 9));
+    EXPECT_TRUE(document->IsOpen());
+    EXPECT_FALSE(Store(*document).HasAuxiliary());
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].text,
+              QStringLiteral("The user \"%1\" may not read the auxiliary database \"%2_aux\" on the database server "
+                             "\"%3\", which keeps the preview renditions of the job \"Rosenau\". The job opens without "
+                             "it: its pictures are shown from their drafts, and pictures imported now get no preview "
+                             "renditions.\n\nThe server's administrator gives the user \"%1\" the rights on both the job "
+                             "database \"%2\" and its companion \"%2_aux\"; the job then opens with it again.")
+                  .arg(clerk.User(), m_db->Name(), connection->ServerName()))
+        << prompts.asked()[0].text.toStdString();
+
+    // Pictures go in with their drafts, and nothing reaches the companion.
+    const CObjectID image =
+        document->Impl().AddImage(-2, -1, PictureInfo(40, 20, u"/p/b.jpg"), 0, nullptr);
+    EXPECT_FALSE(image.IsEmpty());
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM ImageBitmaps WHERE ImageID=" + image.toQString().toStdString()), "1");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM " + m_db->Admin().QuoteIdentifier(AuxiliaryDatabase().toStdU16String()) +
+                     ".Images"),
+              "0");
+    EXPECT_EQ(prompts.asked().size(), 1u);
 }
 
 TEST_F(SqlJobLifecycleTest, CloseWithoutAJobFiresNothingAndRefreshCanBeVetoed)

@@ -217,6 +217,47 @@ TEST_F(ConnectTest, AServerThatDoesNotRunIsNamedWithTheJob)
     EXPECT_TRUE(m_prompts.asked()[0].details.startsWith(QStringLiteral("MySQL Error (")));
 }
 
+// The dialog of a connect for a job names the job; a host typed in and found unreachable is
+// offered again to be mended, and once the user gives up the settings (which the profile
+// keeps for the next start) are those there were before.
+TEST_F(ConnectTest, TheDialogNamesTheJobAndAHostThatFailedIsNotKept)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
+    PointAt(server.database);
+    const QString good = GetConnectionSettings().host;
+    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(sqltest::UnusedPort());
+    QStringList jobLines;
+    QStringList hosts;
+    const auto look = [&](CSqlConnectDlg& dialog) {
+        jobLines << (dialog.jobLine()->isVisible() ? dialog.jobLine()->text() : QString());
+        hosts << dialog.hostEdit()->text();
+    };
+    DialogScript script;
+    script
+        .then([&](CSqlConnectDlg& dialog) {
+            look(dialog);
+            testsupport::SaveScreenshot(dialog, QStringLiteral("sql-connect-for-job"));
+            DialogScript::TypeHostThenOk(nowhere)(dialog);
+        })
+        .then([&](CSqlConnectDlg& dialog) {
+            look(dialog);
+            DialogScript::Cancel()(dialog);
+        });
+    m_prompts.answer(IDOK);
+    EXPECT_FALSE(sql::ConnectSqlServer(nullptr, QStringLiteral("Spring 2024")));
+    const QString named =
+        QStringLiteral("To open the job \"Spring 2024\", connect to the database server that holds it.");
+    EXPECT_EQ(jobLines, QStringList({named, named}));
+    EXPECT_EQ(hosts, QStringList({good, nowhere}));
+    EXPECT_EQ(GetConnectionSettings().host, good);
+
+    // Without a job, no line names one.
+    CSqlConnectDlg plain;
+    plain.show();
+    EXPECT_FALSE(plain.jobLine()->isVisible());
+}
+
 TEST_F(ConnectTest, CancelAnswersFalseWithoutAMessage)
 {
     DialogScript script;

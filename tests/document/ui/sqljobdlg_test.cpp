@@ -5,9 +5,11 @@
 #include "platform/variant.h"
 #include "sql/connection.h"
 #include "../core/sqljobfixture.h"
+#include "support/screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,6 +277,48 @@ TEST_F(SqlJobDialogTest, NoOfferAndPropertiesForm)
     EXPECT_EQ(properties->Choice().subSample, -1);
     EXPECT_EQ(properties->Choice().offer, 2);
     EXPECT_TRUE(prompts.asked().empty());
+}
+
+// The Open and New forms say whose jobs they list; "Server ..." is there only where the
+// chooser's caller can leave the server, and a caller that cannot (the job open on it stayed
+// open) keeps the connection as it was, the chooser answering false.
+TEST_F(SqlJobDialogTest, TheChooserNamesItsServerAndLeavesItOnlyWhereTheCallerLets)
+{
+    const QString line = QStringLiteral("Database \"%1\" on the server \"%2\", as the user \"%3\"")
+                             .arg(m_db->Name(), m_connection->ServerName(),
+                                  QString::fromStdU16String(m_connection->Params().user));
+    for (const int mode : {CSqlJobSelectDlg::OpenJob, CSqlJobSelectDlg::NewJob}) {
+        auto dialog = Dialog(mode);
+        EXPECT_EQ(dialog->ServerLine()->text(), line);
+        EXPECT_FALSE(dialog->ServerButton()->isVisibleTo(dialog.get()));
+        dialog->OfferOtherServer();
+        EXPECT_TRUE(dialog->ServerButton()->isVisibleTo(dialog.get()));
+    }
+    EXPECT_TRUE(Dialog(CSqlJobSelectDlg::Properties, QStringLiteral("Alpha"), 0, 1, 2)->ServerLine()->isHidden());
+
+    std::shared_ptr<sql::MySql> previous = sql::GetMySqlServer();
+    sql::GetMySqlServer() = m_connection;
+    int shown = 0;
+    SqlJobDialogRunner runner = SetSqlJobDialogRunner([&shown](CSqlJobSelectDlg& dialog) {
+        ++shown;
+        dialog.show();
+        EXPECT_TRUE(dialog.ServerButton()->isVisible());
+        testsupport::SaveScreenshot(dialog, QStringLiteral("sql-job-chooser-open"));
+        QTest::mouseClick(dialog.ServerButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    int asked = 0;
+    CStringW path;
+    EXPECT_FALSE(ChooseSqlJob(nullptr, QStringLiteral("Open job"), false, path, nullptr, [&asked] {
+        ++asked;
+        return false;
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(m_connection->IsOpen()) << "the connection went although the open job stayed";
+    EXPECT_TRUE(path.empty());
+    SetSqlJobDialogRunner(runner);
+    sql::GetMySqlServer() = previous;
 }
 
 TEST_F(SqlJobDialogTest, ChooseSqlJobAnswersThePathAndTheNewJobsParameters)
