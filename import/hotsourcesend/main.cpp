@@ -1,6 +1,7 @@
 // quillmar-hotsource-send: hands a picture to the hot source of a running Quillmar, as a
 // capture program does. A BMP file goes as it is (any of its depths); any other picture file
-// Qt reads (a tethered camera's JPEG files) goes as a 24-bit bitmap.
+// Qt reads (a tethered camera's JPEG files) goes as a 24-bit bitmap, upright as its EXIF
+// orientation says.
 //
 //   quillmar-hotsource-send [--server NAME] [--number N] FILE
 //
@@ -13,7 +14,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QLocalSocket>
 
 #include <cstdio>
@@ -58,7 +61,14 @@ QByteArray BitmapOfFile(const QString& path)
     const QByteArray packed = hotsource::PackedBitmapOfBmpFile(bytes);
     if (!packed.isEmpty())
         return packed;
-    const QImage image = QImage::fromData(bytes);
+    // A bitmap carries no orientation: a camera's file held for a portrait goes upright, as
+    // its EXIF orientation says.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
     return image.isNull() ? QByteArray() : hotsource::PackBitmap(image);
 }
 
