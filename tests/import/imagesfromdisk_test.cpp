@@ -611,8 +611,11 @@ TEST_P(ImagesFromDiskTest, PicturesComeInUprightByTheirOrientationTag)
                 m_job->Reopen();
             for (int value = 0; value <= 8; ++value) {
                 const QString name = QStringLiteral("IMG_%1%2.jpg").arg(linked).arg(value);
-                const CObjectID image = ImageOfFile(name);
-                ASSERT_FALSE(image.IsEmpty()) << name.toStdString();
+                // A picture kept in the job file keeps its file name without the folder.
+                const QList<CObjectID> found =
+                    m_job->Document().FindImageByFileName(AsCString(name), ImageTypeIndividual);
+                ASSERT_EQ(found.size(), 1) << name.toStdString();
+                const CObjectID image = found.first();
                 const QImage upright = orientedjpeg::Upright(folder.filePath(name));
                 for (const auto& [way, shown] : ShownPictures(m_job->Document().Impl(), image))
                     EXPECT_TRUE(orientedjpeg::ShowsAs(shown, upright))
