@@ -264,6 +264,7 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
     EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
                                         "Matched: 3 (3 by barcode).\n"
+                                        "1 of them went to a subject that had a picture already.\n"
                                         "Not matched: 0.\n"
                                         "Lead pictures read for their barcode and not added: 2.\n"
                                         "3 pictures carried an id in a barcode."));
@@ -294,6 +295,7 @@ TEST_P(ImagesFromDiskTest, APictureWhoseBarcodeCannotBeReadComesInWithoutOne)
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
                                         "Matched: 2 (2 by barcode).\n"
+                                        "1 of them went to a subject that had a picture already.\n"
                                         "Not matched: 1.\n"
                                         "Barcodes that could not be read: 1; those pictures came in without a barcode.\n"
                                         "2 pictures carried an id in a barcode."));
