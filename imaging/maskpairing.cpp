@@ -1,6 +1,7 @@
 #include "imaging/maskpairing.h"
 
 #include "foundation/comerror.h"
+#include "imaging/exiv2lock.h"
 #include "imaging/picturereader.h"
 
 #include <QImage>
@@ -17,6 +18,7 @@ constexpr int kTagDateTimeOriginal = 36867;
 
 QDateTime ReadTaken(const QString& path)
 {
+    const std::lock_guard<std::mutex> guard(Exiv2ReadLock());
     try {
         auto image = Exiv2::ImageFactory::open(path.toStdString());
         if (!image.get())

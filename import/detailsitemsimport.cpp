@@ -7,6 +7,7 @@
 #include "document/groups/groupcopies.h"
 #include "document/groups/groupimages.h"
 #include "document/groups/groupnames.h"
+#include "document/images/imageprocessing.h"
 #include "document/images/imagetypes.h"
 #include "document/store/peopleevents.h"
 #include "foundation/colorcorrect.h"
@@ -486,7 +487,8 @@ int CDetailsItemsImport::LineImageNumber(const Line& line, bool& abort)
         CNewImageInfo info;
         info.Bitmap = picture;
         info.Path = AsCString(path);
-        const CImageProcessing* processing = nullptr;
+        const CImageProcessing turned = WithFileOrientation(CImageProcessing(), path);
+        const CImageProcessing* processing = turned.HasProcessing() ? &turned : nullptr;
         if (m_document.HasIndexedImages(ImageTypeIndividual)) {
             const int number = NumberFromFileName(path);
             if (number != 0)

@@ -9,6 +9,7 @@
 #include "import/imagesimportoptions.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "imaging/pictureorientation.h"
 #include "platform/storage/bytestreams.h"
 
 #include <QBuffer>
@@ -236,14 +237,19 @@ void CHotSourceIntake::PollClipboard()
         qint64(image.width()) * image.height() > hotsource::kMaxPixels)
         return;
     const QByteArray bitmap = hotsource::PackBitmap(image);
+    // Pixels decoded from a JPEG file's bytes are as the file stores them: its orientation
+    // tag says how they show upright. A PNG offered beside it was made upright by the sender.
+    const QString jpeg = QStringLiteral("image/jpeg");
+    const bool fromJpeg = data->hasFormat(jpeg) && !data->hasFormat(QStringLiteral("image/png"));
+    const int orientation = fromJpeg ? ReadExifOrientation(data->data(jpeg)) : 0;
     clipboard->clear();
     // The announced number stays for the next hand-over.
-    Queue(bitmap, m_pendingNumber);
+    Queue(bitmap, m_pendingNumber, orientation);
 }
 
-void CHotSourceIntake::Queue(QByteArray bitmap, int number)
+void CHotSourceIntake::Queue(QByteArray bitmap, int number, int exifOrientation)
 {
-    m_queue.push_back({std::move(bitmap), number});
+    m_queue.push_back({std::move(bitmap), number, exifOrientation});
     StartNextWorker();
     TellPicturesInHand();
 }
@@ -294,7 +300,7 @@ void CHotSourceIntake::StartNextWorker()
     // The settings as they stand when the picture's turn comes.
     auto result = std::make_shared<Result>();
     result->number = entry.number;
-    result->processing = CurrentProcessing();
+    result->processing = WithFileOrientation(CurrentProcessing(), OrientationOfExifValue(entry.exifOrientation));
     result->bytes = entry.bitmap.size();
     m_worker = std::thread([this, entry = std::move(entry), generation, result] {
         try {

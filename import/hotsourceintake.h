@@ -82,10 +82,11 @@ private:
     struct Queued {
         QByteArray bitmap;
         int number = -1;
+        int exifOrientation = 0; // of a JPEG file's bytes on the clipboard
     };
     struct Result;
 
-    void Queue(QByteArray bitmap, int number);
+    void Queue(QByteArray bitmap, int number, int exifOrientation = 0);
     void StartNextWorker();
     void OnWorkerDone(quint64 generation, const std::shared_ptr<Result>& result);
     void Deliver(const std::shared_ptr<Result>& result);

@@ -5,9 +5,11 @@
 #include "foundation/pathhelpers.h"
 #include "import/imagesimportoptions.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/embeddedprofile.h"
 #include "imaging/imagepages.h"
 #include "imaging/maskpairing.h"
 #include "imaging/picture.h"
+#include "imaging/pictureorientation.h"
 #include "imaging/picturereader.h"
 #include "imaging/picturerefusal.h"
 #include "platform/prompt.h"
@@ -207,6 +209,8 @@ struct CImagesFromDiskWorker::Loaded {
     ovuImage::ImagePtr image;
     ovuImage::ImagePtr preview;
     ImportKey key;
+    int exifOrientation = 0;
+    bool ownProfile = false;
     QString failure; // a failure of the engine while making the preview
     QString refusal; // why the picture reader did not load the file, as it says
 };
@@ -282,11 +286,14 @@ CImagesFromDiskWorker::LoadedPtr CImagesFromDiskWorker::LoadAhead(int position, 
     // A mask brings no key and is not shown.
     if (!loaded->image || !withKey)
         return loaded;
+    loaded->exifOrientation = ReadExifOrientation(path);
+    loaded->ownProfile = !EmbeddedProfileOfFile(path).isEmpty();
     try {
         loaded->key = ReadImportKey(path, reading.useBarcode ? BitmapToQImage(loaded->image) : QImage(), reading);
         loaded->preview = MakeImportThumbnail(loaded->image);
         if (loaded->preview) {
-            CImageProcessing shown = m_run.processing;
+            CImageProcessing shown =
+                WithFileOrientation(m_run.processing, OrientationOfExifValue(loaded->exifOrientation));
             shown.Sharpen.On = false;
             ApplyImageProcessing(loaded->preview, shown);
         }
@@ -451,7 +458,11 @@ CImagesFromDiskWorker::Step CImagesFromDiskWorker::HandOver(int position, const 
     }
     record->linked = m_run.linked;
     record->keepPath = m_run.keepPath;
-    record->processing = m_run.processing;
+    // The picture keeps its pixels as stored; the tag's turn goes into its settings, under the
+    // run's own.
+    record->processing = WithFileOrientation(m_run.processing, OrientationOfExifValue(image.exifOrientation));
+    record->exifOrientation = image.exifOrientation;
+    record->ownProfile = image.ownProfile;
     record->match.key = image.key.key;
     record->match.source = image.key.source;
     record->match.codes = image.key.codes;

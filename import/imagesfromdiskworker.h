@@ -45,8 +45,14 @@ struct ImportedImageRecord {
     bool import = true;
     bool linked = false;
     bool keepPath = true;
+    // The run's settings after the turns and mirrors the file's EXIF orientation asks for.
     CImageProcessing processing;
+    int exifOrientation = 0; // 1 to 8; 0 when the file has none
+    bool ownProfile = false;  // the file carries its own colour profile
     ImportMatchInput match;
+
+    // The file's tag turned or mirrored the picture.
+    bool TurnedByTag() const { return !OrientationOfExifValue(exifOrientation).IsUpright(); }
 };
 using ImportedImagePtr = std::shared_ptr<const ImportedImageRecord>;
 Q_DECLARE_METATYPE(ImportedImagePtr)

@@ -2,6 +2,7 @@
 
 #include "foundation/pathhelpers.h"
 #include "foundation/texthelpers.h"
+#include "imaging/exiv2lock.h"
 
 #include <QFile>
 #include <QRegExp>
@@ -110,9 +111,7 @@ QString TessoluxKey(const QString& fileTitle)
 ExifTexts ReadExifTexts(const QString& path)
 {
     ExifTexts texts;
-    // Exiv2 0.27 keeps process-wide parser state; one file at a time.
-    static std::mutex exiv2Lock;
-    const std::lock_guard<std::mutex> guard(exiv2Lock);
+    const std::lock_guard<std::mutex> guard(Exiv2ReadLock());
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())

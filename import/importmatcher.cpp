@@ -136,6 +136,7 @@ void ImportMatcher::Start()
 ImportMatcher::Outcome ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInput& input,
                                                       const ImportMatchOptions& options)
 {
+    m_toSubjectWithPicture = false;
     if (!m_document.ImageExists(image))
         return NotMatched;
     QString key = input.key;
@@ -171,8 +172,11 @@ ImportMatcher::Outcome ImportMatcher::MatchAddedImage(const CObjectID& image, co
             return NotMatched;
         return several ? KeyNamesSeveral : KeyNamesNothing;
     }
-    if (!input.doNotMatch)
+    if (!input.doNotMatch) {
+        m_toSubjectWithPicture =
+            outcome == MatchedByKey && !m_document.GetItemMatchedImages(subject).isEmpty();
         m_document.MatchToItem(number, subject);
+    }
     ApplyCodes(subject, input.codes);
     return input.doNotMatch ? NotMatched : outcome;
 }

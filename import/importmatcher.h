@@ -45,6 +45,9 @@ public:
     // from the image itself; an image left unmatched because its key names no subject, or
     // several, is told apart.
     Outcome MatchAddedImage(const CObjectID& image, const ImportMatchInput& input, const ImportMatchOptions& options);
+    // The image MatchAddedImage matched last went by its key to a subject that had a matched
+    // picture already (a retake).
+    bool LastWentToSubjectWithPicture() const { return m_toSubjectWithPicture; }
 
 private:
     CObjectID ResolveFamily(const QString& key, bool byName);
@@ -63,6 +66,7 @@ private:
     CObjectID m_imageNumberField;
     CObjectID m_imageTagField;
     CObjectID m_fileNameField;
+    bool m_toSubjectWithPicture = false;
 };
 
 // The number of times an order code is to be added and the code itself: "A(2)" twice,

@@ -118,6 +118,24 @@ LONG OrientationAfterStep(const CImageProcessing& processing, int step)
     return LONG(((moved % 4) + 4) % 4);
 }
 
+CImageProcessing WithFileOrientation(const CImageProcessing& import, const PictureOrientation& file)
+{
+    // The import's turn moved ahead of the file's single mirror turns the other way; two
+    // mirrors are a half turn and let it pass unchanged.
+    CImageProcessing settings = import;
+    const int turn = import.Rotate >= 0 && import.Rotate <= 3 ? int(import.Rotate) : 0;
+    const int moved = file.flipHorizontal != file.flipVertical ? -turn : turn;
+    settings.Rotate = LONG((((file.leftQuarters + moved) % 4) + 4) % 4);
+    settings.FlipHorizontal = import.FlipHorizontal != file.flipHorizontal;
+    settings.FlipVertical = import.FlipVertical != file.flipVertical;
+    return settings;
+}
+
+CImageProcessing WithFileOrientation(const CImageProcessing& import, const QString& path)
+{
+    return WithFileOrientation(import, OrientationOfExifValue(ReadExifOrientation(path)));
+}
+
 bool CImageProcessing::HasProcessing() const
 {
     // An entry that only names a table applies nothing.

@@ -7,9 +7,11 @@
 #include "document/images/sharpenvalues.h"
 #include "foundation/colorcorrect.h"
 #include "imaging/lut.h"
+#include "imaging/pictureorientation.h"
 #include "platform/wintypes.h"
 
 #include <QImage>
+#include <QString>
 
 #include <memory>
 
@@ -51,6 +53,13 @@ QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& pro
 // quarter turns to the left. The turn comes before the mirror, so with one mirror set the
 // orientation moves the other way.
 LONG OrientationAfterStep(const CImageProcessing& processing, int step);
+// The settings of a picture file that comes in: the turns and mirrors that show its stored
+// pixels upright (its EXIF orientation), with the import's own settings done after them.
+CImageProcessing WithFileOrientation(const CImageProcessing& import, const PictureOrientation& file);
+// The same for the picture file at `path`, by the orientation it carries (none when it
+// carries none or cannot be read). Every way a picture file becomes a new image goes
+// through one of these two; a picture already in a job keeps what it has.
+CImageProcessing WithFileOrientation(const CImageProcessing& import, const QString& path);
 
 // What an image gets when the job file adds or replaces it: one record per process, which
 // the "Apply to new" commands of the correction and chroma-key panels change.

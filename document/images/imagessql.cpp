@@ -461,7 +461,10 @@ CObjectID CImagesSql::AddImageFile(const QString& path, const QString& name, con
     CreatedStamp stamp;
     stamp.StampIfAbsent();
     const PathParts parts = SplitImportedPath(path);
-    const QByteArray bytes = EncodeThumbnail(thumbnail);
+    // The file's orientation tag turns the picture upright; the stored thumbnail shows it so.
+    const CImageProcessing settings = WithFileOrientation(CImageProcessing(), path);
+    const QByteArray bytes =
+        EncodeThumbnail(settings.HasProcessing() ? ApplyOrientationToQImage(thumbnail, settings, 1) : thumbnail);
 
     sql::StatementCache& statements = m_context.Statements();
     const sql::Value job = sql::JobValue(m_context.GetJobId());
@@ -470,7 +473,8 @@ CObjectID CImagesSql::AddImageFile(const QString& path, const QString& name, con
         TakeNumberingLock(imageType);
         sql::Run(statements, kInsertImageFile,
                  {job, sql::Value(gid), sql::Value(std::int32_t(imageType)), StampTime(stamp), StampCreator(stamp),
-                  sql::IdValue(folder), sql::Value(parts.folder), sql::Value(parts.file), sql::Value(name)});
+                  sql::IdValue(folder), sql::Value(parts.folder), sql::Value(parts.file), sql::Value(name),
+                  Int16(settings.Rotate), Int16(settings.FlipVertical), Int16(settings.FlipHorizontal)});
         sql::Run(statements, kInsertThumbnail, {BlobOrNull(bytes, !bytes.isEmpty())});
         record = InsertedRecord(statements, "AddImageFile", imageType, gid, stamp);
     });
@@ -479,6 +483,8 @@ CObjectID CImagesSql::AddImageFile(const QString& path, const QString& name, con
     // Until the record is read again its picture is looked for by its base name.
     record.File = parts.title;
     record.Flags = ImageFlagInLab | ImageFlagLinked;
+    if (settings.HasProcessing())
+        settings.CopyToImageRecord(record);
     m_records.GetImageTypeList(imageType).InsertAt(count, id);
     m_records.PutRecord(record);
     AnnounceAdded(id, CObjectID(), count + 1, Follow());

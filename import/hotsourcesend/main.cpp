@@ -2,7 +2,7 @@
 // capture program does. Every file is read by the program's picture engine first, so a
 // damaged one is refused in the words the import from disk uses and nothing is sent. A BMP
 // file then goes as it is (any of its depths); any other picture file (a tethered camera's
-// JPEG files) goes as a 24-bit bitmap.
+// JPEG files) goes as a 24-bit bitmap, upright as its EXIF orientation says.
 //
 //   quillmar-hotsource-send [--server NAME] [--number N] FILE
 //
@@ -13,12 +13,14 @@
 #include "import/hotsourcehandover.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "imaging/pictureorientation.h"
 #include "imaging/picturerefusal.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QTransform>
 #include <QLocalSocket>
 
 #include <cstdio>
@@ -72,9 +74,18 @@ QByteArray BitmapOfFile(const QString& path, QString* refusal)
         if (!packed.isEmpty())
             return packed;
     }
-    const QImage image = BitmapToQImage(picture);
-    if (image.isNull())
+    QImage image = BitmapToQImage(picture);
+    if (image.isNull()) {
         *refusal = QStringLiteral("The picture file \"%1\" cannot be read.").arg(path);
+        return QByteArray();
+    }
+    // A bitmap carries no orientation: a camera's file held for a portrait goes upright, as
+    // its EXIF orientation says.
+    const PictureOrientation orientation = OrientationOfExifValue(ReadExifOrientation(path));
+    if (!orientation.IsUpright()) {
+        image = image.transformed(QTransform().rotate(-90.0 * orientation.leftQuarters))
+                    .mirrored(orientation.flipHorizontal, orientation.flipVertical);
+    }
     return image.isNull() ? QByteArray() : hotsource::PackBitmap(image);
 }
 

@@ -66,6 +66,7 @@ QString Pictures(int count)
     return count == 1 ? Tr("1 picture") : Tr("%1 pictures").arg(count);
 }
 const char* const kPathTitle = "Path to import images from";
+const char* const kTessoluxNaming = "Match to subjects as per Tessolux naming - xxx(subject-id).ext";
 const char* const kSelectedTitle = "Images From Disk Selected";
 const char* const kSelectedFilter = "Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)";
 
@@ -148,7 +149,7 @@ void CImagesFromDiskDlg::BuildControls()
     auto* options = new QGridLayout(optionsBox);
     options->addWidget(check("Use E&XIF information (if available)", IdUseExif), 0, 0, 1, 2);
     options->addWidget(check("Use mask files", IdUseMasks), 1, 0, 1, 2);
-    options->addWidget(check("Match to subjects as per Tessolux naming - xxx(subject-id).ext", IdTessolux), 2, 0, 1, 2);
+    options->addWidget(check(kTessoluxNaming, IdTessolux), 2, 0, 1, 2);
     options->addWidget(check("Automatically &create subjects for imported images", IdCreateSubject), 3, 0);
     options->addWidget(button("Setu&p ...", IdSubjectSetup, &CImagesFromDiskDlg::OnSubjectSetup), 3, 1);
     options->addWidget(check("Use image &barcode information", IdUseBarcode), 4, 0, 1, 2);
@@ -611,7 +612,25 @@ QString CImagesFromDiskDlg::RunSummaryText(const RunTally& tally)
     way(tally.toNewSubject, "%1 to a new subject made for the picture");
     lines << (ways.isEmpty() ? Tr("Matched: 0.")
                              : Tr("Matched: %1 (%2).").arg(tally.Matched()).arg(ways.join(QStringLiteral(", "))));
+    if (tally.toSubjectsWithPicture > 0)
+        lines << (tally.toSubjectsWithPicture == 1
+                      ? Tr("1 of them went to a subject that had a picture already.")
+                      : Tr("%1 of them went to subjects that had a picture already.").arg(tally.toSubjectsWithPicture));
     lines << Tr("Not matched: %1.").arg(tally.unmatched);
+    const bool keysRead = tally.fromBarcodes.pictures + tally.fromMetadata.pictures + tally.fromFileNames.pictures > 0;
+    if (tally.imported > 0 && tally.Matched() == 0 && !keysRead)
+        lines << (tally.tessoluxNaming
+                      ? Tr("No file name had an id in the form of the naming set, \"%1\": a file named "
+                           "\"xxx(7001).jpg\" goes to the subject whose id is 7001.")
+                      : Tr("No picture carried an id, and file names are read for one only with \"%1\" on."))
+                     .arg(Tr(kTessoluxNaming));
+    if (tally.turnedByTag > 0)
+        lines << (tally.turnedByTag == 1
+                      ? Tr("1 picture was turned upright by its orientation tag (EXIF).")
+                      : Tr("%1 pictures were turned upright by their orientation tag (EXIF).").arg(tally.turnedByTag));
+    if (tally.ownProfile > 0)
+        lines << (tally.ownProfile == 1 ? Tr("1 picture brought its own colour profile.")
+                                        : Tr("%1 pictures brought their own colour profile.").arg(tally.ownProfile));
     if (tally.notAdded > 0)
         lines << Tr("Lead pictures read for their barcode and not added: %1.").arg(tally.notAdded);
     if (tally.barcodesNotRead > 0)
@@ -721,6 +740,12 @@ void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
         });
         m_current.reset();
         ++m_tally.imported;
+        if (record->TurnedByTag())
+            ++m_tally.turnedByTag;
+        if (record->ownProfile)
+            ++m_tally.ownProfile;
+        if (m_matchOutcome == ImportMatcher::MatchedByKey && m_matcher.LastWentToSubjectWithPicture())
+            ++m_tally.toSubjectsWithPicture;
         CountKey(*record, m_matchOutcome);
         if (m_matchOutcome == ImportMatcher::MatchedToNewSubject)
             ++m_tally.toNewSubject;
@@ -766,6 +791,7 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
     m_tally.barcodesNotRead = unreadable;
     const bool keysRead =
         m_tally.fromBarcodes.pictures + m_tally.fromMetadata.pictures + m_tally.fromFileNames.pictures > 0;
+    m_tally.tessoluxNaming = GetImagesImportOptions().MatchTessolux;
     m_tally.noUniqueField = (keysRead || GetImagesImportOptions().MatchTessolux) && m_document.IsOpen() &&
                             GetIdFieldId(m_document.GetItemDetailFields()).IsEmpty();
     ReleaseWorker();

@@ -117,6 +117,11 @@ public:
         // unique field to find them by.
         bool noUniqueField = false;
         QStringList again; // files the job had already, added again
+        int turnedByTag = 0;          // turned or mirrored by their file's EXIF orientation
+        int ownProfile = 0;           // carrying their own colour profile
+        int toSubjectsWithPicture = 0; // matched by key to a subject that had a picture
+        // File names were read for an id in the Tessolux naming.
+        bool tessoluxNaming = false;
         int Matched() const { return byFileName + byBarcode + byMetadata + toNewSubject; }
     };
     const RunTally& GetRunTally() const { return m_tally; }

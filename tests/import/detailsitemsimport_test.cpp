@@ -5,6 +5,8 @@
 #include "document/groups/groupnames.h"
 #include "document/images/imagetypes.h"
 #include "foundation/colorcorrect.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/orientedjpeg.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 #include "support/answeringprompt.h"
@@ -384,6 +386,22 @@ TEST_P(DetailsItemsImportTest, ImageFilesAreAddedOnceAndMissingOnesAsked)
     }
     EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), 1);
     EXPECT_EQ(Document().GetItems().size(), 2);
+}
+
+// A phone's picture a line names comes in upright by its orientation tag.
+TEST_P(DetailsItemsImportTest, AnImageFileComesInUprightByItsOrientationTag)
+{
+    const QString path = m_files.filePath(QStringLiteral("ann.jpg"));
+    orientedjpeg::WriteJpeg(path, orientedjpeg::Quarters(), 6);
+    m_setup.ItemMatchImage = true;
+    m_setup.MatchBy = 1;
+    m_setup.MatchImage = 3;
+    Import(QStringLiteral("head\nAnn,Lee,S1,,,,ann.jpg\n"));
+    ASSERT_EQ(Document().GetImageCount(ImageTypeIndividual), 1);
+    const CObjectID image = Document().GetImageByNumber(1, ImageTypeIndividual);
+    const QImage upright = orientedjpeg::Upright(path);
+    EXPECT_TRUE(orientedjpeg::ShowsAs(Document().Impl().GetThumbnailImage(image, true), upright));
+    EXPECT_TRUE(orientedjpeg::ShowsAs(BitmapToQImage(Document().Impl().GetFinalBitmap(image)), upright));
 }
 
 // Names that leave the import folder, absolute or with "..", are used only when the user

@@ -13,6 +13,7 @@
 #include "import/hotsourceintake.h"
 #include "import/imagesimportoptions.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/orientedjpeg.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -275,6 +276,28 @@ TEST_P(HotSourceTest, TheSenderRefusesADamagedFileInTheImportsWords)
     EXPECT_TRUE(Images().isEmpty());
 }
 
+// A tethered camera's file held for a portrait goes upright, and the hot source's own turn
+// and mirror are done on the upright picture.
+TEST_P(HotSourceTest, ACameraFileHeldForAPortraitComesInUpright)
+{
+    for (const int value : {6, 8, 3, 5}) {
+        const QString path = m_files.filePath(QStringLiteral("IMG_%1.jpg").arg(value));
+        orientedjpeg::WriteJpeg(path, orientedjpeg::Quarters(), value);
+        EXPECT_EQ(Send(path), 0);
+    }
+    ASSERT_TRUE(WaitForImages(4));
+    m_job->Reopen();
+    int i = 0;
+    for (const int value : {6, 8, 3, 5}) {
+        const QImage expected =
+            ApplyOrientationToQImage(orientedjpeg::Upright(m_files.filePath(QStringLiteral("IMG_%1.jpg").arg(value))),
+                                     Processing(), 1);
+        const CObjectID image = Images()[i++];
+        EXPECT_TRUE(orientedjpeg::ShowsAs(Document().Impl().GetThumbnailImage(image, true), expected)) << value;
+        EXPECT_TRUE(orientedjpeg::ShowsAs(PictureOf(image), expected)) << value;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, HotSourceTest, ::testing::Values(kJobFile, kSqlJob),
                          [](const testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
@@ -385,6 +408,24 @@ TEST_P(HotSourceIntake, TheClipboardPictureBecomesAnImageAndTheNumberStaysAnnoun
     EXPECT_FALSE(ClipboardHasImage()) << "taken off the clipboard";
     ASSERT_TRUE(WaitForImages(1));
     CheckImage(Images().first(), {24, false, false});
+}
+
+// A JPEG file's bytes on the clipboard decode as stored: the file's tag turns the picture
+// upright, under the hot source's own turn.
+TEST_P(HotSourceIntake, AJpegFileOnTheClipboardComesInUpright)
+{
+    const QString path = m_files.filePath(QStringLiteral("phone.jpg"));
+    orientedjpeg::WriteJpeg(path, orientedjpeg::Quarters(), 6);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/jpeg"), file.readAll());
+    data->setImageData(orientedjpeg::Stored(path));
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_intake->PollClipboard();
+    ASSERT_TRUE(WaitForImages(1));
+    const QImage expected = ApplyOrientationToQImage(orientedjpeg::Upright(path), Processing(), 1);
+    EXPECT_TRUE(orientedjpeg::ShowsAs(PictureOf(Images().first()), expected));
 }
 
 TEST_P(HotSourceIntake, TheClipboardIsLeftAsItIsWhenNothingCanBeTaken)

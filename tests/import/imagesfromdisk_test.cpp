@@ -3,7 +3,10 @@
 #include "noisystrip.h"
 #include "threepagetiff.h"
 
+#include "document/images/imageimport.h"
+#include "document/images/imageprocessing.h"
 #include "import/imagesimportoptions.h"
+#include "imaging/orientedjpeg.h"
 #include "imaging/bitmapsources.h"
 #include "modes/images/imagesfromdiskdlg.h"
 #include "platform/prompt.h"
@@ -90,7 +93,10 @@ protected:
         settings.KeepPath = true;
         settings.Order = 0;
         settings.Rotate = 0;
+        settings.FlipHorizontal = false;
+        settings.FlipVertical = false;
         settings.LUT.clear();
+        GetImageImportSettings() = ImageImportSettings();
         m_dialog = std::make_unique<CImagesFromDiskDlg>(m_job->Document());
         m_dialog->show();
     }
@@ -100,6 +106,9 @@ protected:
         m_dialog.reset();
         m_job.reset();
         ImportGo() = true;
+        GetImageImportSettings() = ImageImportSettings();
+        GetImagesFromDiskSettings().Rotate = 0;
+        GetImagesFromDiskSettings().FlipHorizontal = false;
     }
 
     QString File(const QString& name) const { return m_files.filePath(name); }
@@ -256,6 +265,7 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
     EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
                                         "Matched: 3 (3 by barcode).\n"
+                                        "1 of them went to a subject that had a picture already.\n"
                                         "Not matched: 0.\n"
                                         "Lead pictures read for their barcode and not added: 2.\n"
                                         "3 pictures carried an id in a barcode."));
@@ -286,6 +296,7 @@ TEST_P(ImagesFromDiskTest, APictureWhoseBarcodeCannotBeReadComesInWithoutOne)
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\n"
                                         "Matched: 2 (2 by barcode).\n"
+                                        "1 of them went to a subject that had a picture already.\n"
                                         "Not matched: 1.\n"
                                         "Barcodes that could not be read: 1; those pictures came in without a barcode.\n"
                                         "2 pictures carried an id in a barcode."));
@@ -588,6 +599,175 @@ TEST_P(ImagesFromDiskTest, FilesThatClaimMoreThanTheyHoldAreNamedWithTheTrueReas
         EXPECT_TRUE(Summary().contains(line)) << line.toStdString() << "\n" << Summary().toStdString();
     }
     EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), int(hostile.size()) - refused);
+}
+
+// The ways the stores give an image's picture: the Images list's thumbnail, the draft of Match
+// mode and the large view, the final picture that prints, and the reader that exports.
+std::vector<std::pair<const char*, QImage>> ShownPictures(CTheDocumentImpl& store, const CObjectID& image)
+{
+    const CFinalPictureReader reader = store.GetFinalPictureReader(image);
+    return {
+        {"thumbnail", store.GetThumbnailImage(image, true)},
+        {"draft", BitmapToQImage(store.GetDraftBitmap(image, 0))},
+        {"largest", store.GetLargestCachedImage(image, true)},
+        {"final", BitmapToQImage(store.GetFinalBitmap(image))},
+        {"export", reader ? reader(QSize(200, 200)) : QImage()},
+    };
+}
+
+// Phone pictures held every way, stored sideways with their orientation tag, come in
+// upright in every picture the job gives of them, kept in the job or linked, and after the
+// job is opened again; the summary counts those the tag turned.
+TEST_P(ImagesFromDiskTest, PicturesComeInUprightByTheirOrientationTag)
+{
+    for (const bool linked : {true, false}) {
+        if (!linked && GetParam().kind == CTheDocument::StoreSql)
+            continue; // an SQL job links every picture
+        GetImagesFromDiskSettings().Reference = linked;
+        QTemporaryDir folder;
+        // 0: no tag at all; a third in Display P3, as phones write them.
+        for (int value = 0; value <= 8; ++value)
+            orientedjpeg::WriteJpeg(folder.filePath(QStringLiteral("IMG_%1%2.jpg").arg(linked).arg(value)),
+                                    orientedjpeg::Quarters(QSize(96, 64), value * 3), value, value % 3 == 1);
+        m_dialog->AddFolder(folder.path());
+        Run();
+        EXPECT_EQ(Summary(), QStringLiteral("9 pictures came in.\n"
+                                            "Matched: 0.\n"
+                                            "Not matched: 9.\n"
+                                            "No picture carried an id, and file names are read for one only with "
+                                            "\"Match to subjects as per Tessolux naming - xxx(subject-id).ext\" on.\n"
+                                            "7 pictures were turned upright by their orientation tag (EXIF).\n"
+                                            "3 pictures brought their own colour profile."));
+        for (const bool reopened : {false, true}) {
+            if (reopened)
+                m_job->Reopen();
+            for (int value = 0; value <= 8; ++value) {
+                const QString name = QStringLiteral("IMG_%1%2.jpg").arg(linked).arg(value);
+                // A picture kept in the job file keeps its file name without the folder.
+                const QList<CObjectID> found =
+                    m_job->Document().FindImageByFileName(AsCString(name), ImageTypeIndividual);
+                ASSERT_EQ(found.size(), 1) << name.toStdString();
+                const CObjectID image = found.first();
+                const QImage upright = orientedjpeg::Upright(folder.filePath(name));
+                for (const auto& [way, shown] : ShownPictures(m_job->Document().Impl(), image))
+                    EXPECT_TRUE(orientedjpeg::ShowsAs(shown, upright))
+                        << "tag " << value << ", " << way << (linked ? ", linked" : ", kept")
+                        << (reopened ? ", reopened" : "");
+            }
+        }
+    }
+}
+
+// The import's own turn and mirror are done after the tag's: each picture shows as the
+// upright one turned by the import.
+TEST_P(ImagesFromDiskTest, TheImportsTurnIsAddedOnTopOfTheTag)
+{
+    ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
+    for (const auto& [rotate, mirror] : {std::pair<int, bool>{1, false}, {3, true}}) {
+        settings.Rotate = rotate;
+        settings.FlipHorizontal = mirror;
+        CImageProcessing import;
+        import.Rotate = rotate;
+        import.FlipHorizontal = mirror;
+        QTemporaryDir folder;
+        for (int value = 1; value <= 8; ++value)
+            orientedjpeg::WriteJpeg(folder.filePath(QStringLiteral("R%1_%2.jpg").arg(rotate).arg(value)),
+                                    orientedjpeg::Quarters(), value);
+        m_dialog->AddFolder(folder.path());
+        Run();
+        for (int value = 1; value <= 8; ++value) {
+            const QString name = QStringLiteral("R%1_%2.jpg").arg(rotate).arg(value);
+            const QImage expected = ApplyOrientationToQImage(orientedjpeg::Upright(folder.filePath(name)), import, 1);
+            for (const auto& [way, shown] : ShownPictures(m_job->Document().Impl(), ImageOfFile(name)))
+                EXPECT_TRUE(orientedjpeg::ShowsAs(shown, expected))
+                    << "tag " << value << ", turn " << rotate << (mirror ? " mirrored, " : ", ") << way;
+        }
+    }
+}
+
+// A picture that came in before keeps its settings when the same file comes in again: only
+// the new image takes the tag's turn.
+TEST_P(ImagesFromDiskTest, APictureAlreadyInTheJobKeepsItsSettings)
+{
+    const QString path = File(QStringLiteral("portrait.jpg"));
+    orientedjpeg::WriteJpeg(path, orientedjpeg::Quarters(), 6);
+    CTheDocument& document = m_job->Document();
+    const int linked = 1;
+    const CObjectID before = document.ImportImage(0, LoadImportPicture(path, 0), AsCString(path), linked, nullptr);
+    ASSERT_FALSE(before.IsEmpty());
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    ASSERT_EQ(Images().size(), 2u);
+    m_job->Reopen();
+    const QImage stored = orientedjpeg::Stored(path);
+    EXPECT_EQ(document.GetImageRotation(before), 0);
+    EXPECT_TRUE(orientedjpeg::ShowsAs(document.Impl().GetThumbnailImage(before, true), stored));
+    const CObjectID after = Images().back();
+    EXPECT_TRUE(orientedjpeg::ShowsAs(document.Impl().GetThumbnailImage(after, true), orientedjpeg::Upright(path)));
+}
+
+// Placed by the import panel to replace the image at the running position, a tagged picture
+// comes in upright in the replaced image's place.
+TEST_P(ImagesFromDiskTest, AReplacingPictureComesInUpright)
+{
+    if (GetParam().kind == CTheDocument::StoreSql)
+        GetImagesFromDiskSettings().Reference = true;
+    const QString first = File(QStringLiteral("first.jpg"));
+    orientedjpeg::WriteJpeg(first, orientedjpeg::Quarters(QSize(96, 64), 40), 0);
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    ASSERT_EQ(Images().size(), 1u);
+    GetImageImportSettings().placement = ImageImportSettings::Replace;
+    GetImageImportSettings().position = 0;
+    QTemporaryDir folder;
+    const QString retake = folder.filePath(QStringLiteral("retake.jpg"));
+    orientedjpeg::WriteJpeg(retake, orientedjpeg::Quarters(), 8);
+    m_dialog->AddFolder(folder.path());
+    Run();
+    ASSERT_EQ(Images().size(), 1u);
+    m_job->Reopen();
+    const CObjectID image = Images().front();
+    EXPECT_EQ(AsQString(m_job->Document().GetImageFileName(image, true)), QStringLiteral("retake.jpg"));
+    for (const auto& [way, shown] : ShownPictures(m_job->Document().Impl(), image))
+        EXPECT_TRUE(orientedjpeg::ShowsAs(shown, orientedjpeg::Upright(retake))) << way;
+}
+
+// Retakes for subjects that have a picture are counted, so the summary agrees with what a
+// primary-only export passes over; a name without the id form of the naming set is said.
+TEST_P(ImagesFromDiskTest, TheSummaryCountsRetakesAndSaysWhenNoFileNameHadAnId)
+{
+    for (const char* id : {"7001", "7002", "7003", "7004"})
+        m_job->AddSubject(QString::fromLatin1(id));
+    GetImagesImportOptions().MatchTessolux = true;
+    for (const char* name : {"a(7001).jpg", "a(7002).jpg", "a(7003).jpg"})
+        WriteJpeg(File(QString::fromLatin1(name)), Photo(1, QString()));
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(Summary(), QStringLiteral("3 pictures came in.\nMatched: 3 (3 by file name).\nNot matched: 0.\n"
+                                        "3 pictures carried an id in their file name."));
+
+    QTemporaryDir retakes;
+    for (const char* name : {"b(7001).jpg", "b(7002).jpg", "b(7004).jpg", "c(7001).jpg"})
+        WriteJpeg(retakes.filePath(QString::fromLatin1(name)), Photo(2, QString()));
+    m_dialog->AddFolder(retakes.path());
+    Run();
+    EXPECT_EQ(Summary(), QStringLiteral("4 pictures came in.\nMatched: 4 (4 by file name).\n"
+                                        "3 of them went to subjects that had a picture already.\nNot matched: 0.\n"
+                                        "4 pictures carried an id in their file name."));
+    // What an export of the primary pictures passes over.
+    int passedOver = 0;
+    for (const CObjectID& subject : m_job->Document().GetItems())
+        passedOver += std::max(0, int(m_job->Document().GetItemMatchedImages(subject).size()) - 1);
+    EXPECT_EQ(passedOver, 3);
+
+    QTemporaryDir plain;
+    WriteJpeg(plain.filePath(QStringLiteral("7003.jpg")), Photo(3, QString()));
+    m_dialog->AddFolder(plain.path());
+    Run();
+    EXPECT_EQ(Summary(), QStringLiteral("1 picture came in.\nMatched: 0.\nNot matched: 1.\n"
+                                        "No file name had an id in the form of the naming set, \"Match to subjects as "
+                                        "per Tessolux naming - xxx(subject-id).ext\": a file named \"xxx(7001).jpg\" "
+                                        "goes to the subject whose id is 7001."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),

@@ -6,10 +6,13 @@
 
 #include "document/images/imagesqltext.h"
 #include "document/images/imagessql.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/orientedjpeg.h"
 #include "sql/rows.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <stdexcept>
@@ -500,6 +503,30 @@ TEST_F(ImagesSql, ImageFilesOfTheImportAreLinkedIndividualImages)
     EXPECT_EQ(Store().FindImageByFileName(u"b.png", ImageTypeIndividual), QList<CObjectID>{png});
     EXPECT_EQ(Store().FindImageByFileName(u"ann", ImageTypeIndividual), QList<CObjectID>{image});
     EXPECT_TRUE(Store().FindImageByFileName(u"b.png", ImageTypeGroup).isEmpty());
+}
+
+// A file named by a text import comes in upright by its orientation tag: the row keeps the
+// turn and mirror, the thumbnail shows the picture upright, and so does the linked file read
+// through the row.
+TEST_F(ImagesSql, AnImageFileTakesItsOrientationTag)
+{
+    QTemporaryDir folder;
+    for (int value = 1; value <= 8; ++value) {
+        const QString path = folder.filePath(QStringLiteral("IMG_%1.jpg").arg(value));
+        orientedjpeg::WriteJpeg(path, orientedjpeg::Quarters(), value);
+        const CObjectID image =
+            Store().AddImageFile(path, QString(), orientedjpeg::Stored(path), QString(), CObjectID());
+        const PictureOrientation expected = OrientationOfExifValue(value);
+        EXPECT_EQ(Text("SELECT CONCAT_WS(',',Orientation,FlipVertical,FlipHorizontal) FROM Images WHERE ImageID=" +
+                       Id(image)),
+                  QStringLiteral("%1,%2,%3")
+                      .arg(expected.leftQuarters)
+                      .arg(int(expected.flipVertical))
+                      .arg(int(expected.flipHorizontal)));
+        const QImage upright = orientedjpeg::Upright(path);
+        EXPECT_TRUE(orientedjpeg::ShowsAs(Store().GetThumbnailImage(image, true), upright)) << value;
+        EXPECT_TRUE(orientedjpeg::ShowsAs(BitmapToQImage(Store().GetFinalBitmap(image)), upright)) << value;
+    }
 }
 
 TEST_F(ImagesSql, FileNamesAndPathsAreWrittenWhereTheRowKeepsThem)
