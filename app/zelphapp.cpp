@@ -16,6 +16,7 @@
 #include "document/core/sqljobpath.h"
 #include "document/core/workspaces.h"
 #include "document/merge/documentmerge.h"
+#include "document/store/busyindicator.h"
 #include "document/store/documentevents.h"
 #include "document/store/framehooks.h"
 #include "document/ui/imagemaskdlg.h"
@@ -352,7 +353,9 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(kIdleInterval);
     QObject::connect(m_idleTimer, &QTimer::timeout, this, [this] {
-        if (!m_idleChained)
+        // Not while work is waited for behind the waiting window: idle work may reach the
+        // connection that work holds.
+        if (!m_idleChained && !BusyWaitInProgress())
             RunIdle(0);
     });
     m_idleTimer->start();

@@ -471,8 +471,9 @@ void CTheDocumentSQL::FlushPendingBeforeClose()
         FlushDeferredChanges(this);
     } catch (const sql::MySql::Error& error) {
         // A session lost outside a transaction is opened anew where its server answers: the
-        // writes go there.
-        if (!error.IsConnectionLost())
+        // writes go there. Not a write whose answer never came: the server may still carry
+        // it out, and a second sending could store it twice.
+        if (!error.IsConnectionLost() || error.IsOutcomeUnknown())
             throw;
         FlushDeferredChanges(this);
     }

@@ -4,6 +4,7 @@
 
 #include "document/orders/orderssql.h"
 
+#include "document/details/sqlwritecheck.h"
 #include "document/orders/itemtarget.h"
 #include "document/orders/ordercachesql.h"
 #include "document/orders/orderevents.h"
@@ -481,15 +482,39 @@ void COrdersSql::SetOrderItemText(const CStringW& itemKey, const CStringW& name,
     }
     if (!item)
         return;
+    // Written only over the text the workstation showed, as the other values are.
+    const auto showing = item->Texts.find(name);
+    const CStringW shown = ShownValuesOfCommand::Shown(
+        "ItemText:" + Utf8(orderKey) + "/" + Utf8(itemKey) + "/" + QString::fromStdU16String(name).toLower().toStdString(),
+        showing != item->Texts.end() ? showing->second : CStringW());
+    CStringW stored;
+    bool written = false;
+    {
+        const sql::WritingScope writing(QStringLiteral("the text \"%1\" of the item \"%2\"")
+                                            .arg(QString::fromStdU16String(name), QString::fromStdU16String(itemKey)));
+        sql::InTransaction(m_context.Connection(), [&] {
+            const std::unique_ptr<sql::Result> rows = sql::Run(
+                m_context.Statements(), kSelectItemTextLocked,
+                {sql::Value(itemKey), sql::Value(orderKey), sql::JobValue(job), sql::Value(name)});
+            stored = rows->Next() ? sql::ReadText(*rows, 0) : CStringW();
+            written = stored == shown;
+            if (written)
+                sql::Run(m_context.Statements(), kSetItemText,
+                         {sql::Value(itemKey), sql::Value(orderKey), sql::JobValue(job), sql::Value(name),
+                          sql::Value(value)});
+        });
+    }
     // The name takes the caller's letter case: the entry under any case goes first.
     item->Texts.erase(name);
-    item->Texts.emplace(name, value);
-    sql::Run(m_context.Statements(), kSetItemText,
-             {sql::Value(itemKey), sql::Value(orderKey), sql::JobValue(job), sql::Value(name), sql::Value(value)});
+    item->Texts.emplace(name, written ? value : stored);
     if (!m_cache->IsStale()) {
         if (m_cache->contains(orderKey))
             m_cache->erase(orderKey);
         m_cache->insert(order);
     }
     m_context.FireEvent(OrderItemChangedEvent(orderKey, itemKey));
+    if (!written && stored != value)
+        TellChangedElsewhere({{QStringLiteral("Text \"%1\"").arg(QString::fromStdU16String(name)),
+                               ValueWords(QString::fromStdU16String(shown)), ValueWords(QString::fromStdU16String(stored)),
+                               ValueWords(QString::fromStdU16String(value))}});
 }

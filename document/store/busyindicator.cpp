@@ -23,6 +23,8 @@ struct WorkState {
     QPointer<QEventLoop> loop; // GUI thread only
 };
 
+int waitsInProgress = 0; // GUI thread only
+
 BusyIndicatorFactory& Installed()
 {
     static BusyIndicatorFactory factory;
@@ -46,15 +48,31 @@ std::unique_ptr<CProgress> BeginBusy(const QString& text, int seconds)
     return std::make_unique<CProgress>();
 }
 
+bool BusyWaitInProgress()
+{
+    return waitsInProgress > 0;
+}
+
 bool RunWhileBusy(const QString& text, std::function<void()> work, const std::function<void()>& cancelled,
                   OnCancel then)
+{
+    return RunWhileBusy([text] { return text; }, std::move(work), cancelled, then);
+}
+
+bool RunWhileBusy(const std::function<QString()>& text, std::function<void()> work,
+                  const std::function<void()>& cancelled, OnCancel then)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
         work();
         return true;
     }
-    const std::unique_ptr<CProgress> busy = BeginBusy(text, 1);
+    struct Counted {
+        Counted() { ++waitsInProgress; }
+        ~Counted() { --waitsInProgress; }
+    } counted;
+    QString shown = text();
+    const std::unique_ptr<CProgress> busy = BeginBusy(shown, 1);
     const auto state = std::make_shared<WorkState>();
     QEventLoop loop;
     state->loop = &loop;
@@ -80,6 +98,10 @@ bool RunWhileBusy(const QString& text, std::function<void()> work, const std::fu
     QTimer poll;
     poll.setInterval(kPollMilliseconds);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (const QString now = text(); now != shown) {
+            shown = now;
+            busy->SetText(shown);
+        }
         if (!wasCancelled && busy->IsCancelled()) {
             wasCancelled = true;
             if (cancelled)

@@ -35,3 +35,10 @@ enum class OnCancel {
 // application, the work simply runs here.
 bool RunWhileBusy(const QString& text, std::function<void()> work, const std::function<void()>& cancelled,
                   OnCancel then);
+// The same with a text that changes while the work runs: asked again as the window draws.
+bool RunWhileBusy(const std::function<QString()>& text, std::function<void()> work,
+                  const std::function<void()>& cancelled, OnCancel then);
+
+// Work is waited for in RunWhileBusy: what its event loop runs meanwhile (timers) must not
+// start work of its own on what the waited work uses (the job's connection).
+bool BusyWaitInProgress();

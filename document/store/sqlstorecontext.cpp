@@ -1,5 +1,7 @@
 #include "document/store/sqlstorecontext.h"
 
+#include "document/store/busyindicator.h"
+
 #include "foundation/myexception.h"
 #include "platform/clock.h"
 
@@ -134,6 +136,12 @@ void CSqlStoreContext::RunDeferredFlush()
     if (state.contexts.empty())
         return;
     const qint64 now = TickCountMs();
+    // A statement waited for behind the waiting window holds the connection: the writes
+    // wait for it to end.
+    if (BusyWaitInProgress()) {
+        StartFlushTimer(kNextFlushDelayMs);
+        return;
+    }
     if (now < state.dueMs) {
         StartFlushTimer(state.dueMs - now);
         return;

@@ -14,6 +14,7 @@
 #include "document/ui/packagesdlg.h"
 #include "document/ui/sqlconnectdlg.h"
 #include "document/ui/sqljobdlg.h"
+#include "document/ui/statementwait.h"
 #include "document/ui/workspacesdlg.h"
 #include "platform/widetext.h"
 
@@ -135,6 +136,7 @@ void InstallDocumentDialogs()
     static QtDocumentDialogs dialogs;
     SetDocumentDialogs(&dialogs);
     InstallSqlConnectDialog();
+    InstallStatementWait();
     InstallBugDialog();
     // A chooser installed before (a scripted one) stays: the file dialog is the default only.
     if (JobFileChooser earlier = SetJobFileChooser(ChooseJobFileWithDialog))

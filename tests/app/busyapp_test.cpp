@@ -4,9 +4,12 @@
 #include "support/screenshot.h"
 #include "app/busyapp.h"
 #include "document/store/busyindicator.h"
+#include "document/ui/statementwait.h"
 #include "platform/httpclient.h"
 #include "portal/portalwait.h"
 #include "portal/testportal.h"
+#include "sql/mysql.h"
+#include "sqltest/testdatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -249,6 +252,61 @@ TEST_F(BusyApp, WhileThePortalIsSilentTheIndicatorShowsWithCancelAndCancelEndsTh
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(label, QStringLiteral("Waiting for the portal at 127.0.0.1:%1 ...").arg(portal.Port()));
     EXPECT_TRUE(mainDisabled);
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(m_main.isEnabled());
+}
+
+// A statement that another session's row lock holds past the answer limit: the program's
+// waiting window says what it waits for and offers Cancel, which ends it on the server.
+TEST_F(BusyApp, AStatementHeldByAnotherSessionShowsWhatItWaitsForAndCancelEndsIt)
+{
+    if (!sqltest::FindPrivateServer())
+        GTEST_SKIP() << sqltest::NoServerMessage();
+    sqltest::TestDatabase db(QStringLiteral("busywait"));
+    db.Exec("INSERT INTO Settings (KeyName, IntegerValue) VALUES ('Rotation', 0)");
+    sql::MySqlParams params = sqltest::Params(db.Name());
+    params.answerSeconds = 2;
+    sql::MySql workstation;
+    ASSERT_TRUE(workstation.Open(params, nullptr));
+    const std::shared_ptr<sql::MySql> holder = db.Connect();
+    holder->Begin();
+    holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName='Rotation' FOR UPDATE");
+
+    const BusyIndicatorFactory previous = SetBusyIndicatorFactory({});
+    InstallBusyIndicator();
+    const sql::StatementWait previousWait = sql::SetStatementWait({});
+    InstallStatementWait();
+    QString label;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = BusyDialog();
+        // Pressed once the window says what the statement waits for.
+        if (!dialog || !dialog->isVisible() || !dialog->labelText().contains(QStringLiteral("row")))
+            return;
+        user.stop();
+        label = dialog->labelText();
+        Screenshot(*dialog, "busyapp-statement-wait");
+        QPushButton* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    user.start(50);
+    QString told;
+    try {
+        workstation.Query("UPDATE Settings SET IntegerValue=90 WHERE KeyName='Rotation'");
+    } catch (const sql::MySql::Error& error) {
+        told = error.UserText();
+    }
+    user.stop();
+    sql::SetStatementWait(previousWait);
+    SetBusyIndicatorFactory(previous);
+    holder->Rollback();
+
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Waiting for the database server"))) << label.toStdString();
+    EXPECT_TRUE(label.contains(QStringLiteral("a row another session holds"))) << label.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("was cancelled while it waited"))) << told.toStdString();
+    EXPECT_EQ(sqltest::QueryRows(db.Admin(), "SELECT IntegerValue FROM Settings WHERE KeyName='Rotation'"),
+              QList<QStringList>({{QStringLiteral("0")}}));
     EXPECT_EQ(BusyDialog(), nullptr);
     EXPECT_TRUE(m_main.isEnabled());
 }

@@ -1,4 +1,5 @@
 #include "document/core/documentsql.h"
+#include "document/store/busyindicator.h"
 #include "foundation/explainederror.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
@@ -6,7 +7,9 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using sqljobtest::SqlJobTest;
 
@@ -213,6 +216,130 @@ TEST_F(SqlJobTest, AJobWhoseWaitingChangesCannotBeWrittenYetStaysOpenWithThem)
     other->Rollback();
     EXPECT_TRUE(document->CloseFile());
     EXPECT_FALSE(document->IsOpen());
+    EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "new");
+}
+
+// A job closed while the server holds its writes longer than the answer limit. The limit is
+// short here; the close waits behind the waiting window (run here as RunWhileBusy runs it,
+// pressing Cancel once a text holds the words given), its one session kept.
+class HeldCloseTest : public SqlJobTest {
+protected:
+    static constexpr int kShortAnswerSeconds = 2;
+
+    void SetUp() override
+    {
+        SqlJobTest::SetUp();
+        if (IsSkipped())
+            return;
+        sql::MySqlParams params = sqltest::Params(m_db->Name());
+        params.answerSeconds = kShortAnswerSeconds;
+        m_short = std::make_shared<sql::MySql>();
+        ASSERT_TRUE(m_short->Open(params, nullptr));
+        m_previousWait = sql::SetStatementWait([this](const std::function<QString()>& text,
+                                                      const std::function<void()>& work,
+                                                      const std::function<void()>& cancelled) {
+            RunWhileBusy(
+                [&] {
+                    const QString now = text();
+                    if (!m_texts.contains(now))
+                        m_texts << now;
+                    if (!m_cancelOn.isEmpty() && now.contains(m_cancelOn) && !std::exchange(m_pressed, true))
+                        cancelled();
+                    return now;
+                },
+                work, {}, OnCancel::WaitForWork);
+        });
+        m_other = m_db->Connect();
+    }
+
+    void TearDown() override
+    {
+        if (m_releaser.joinable())
+            m_releaser.join();
+        sql::SetStatementWait(std::move(m_previousWait));
+        SqlJobTest::TearDown();
+    }
+
+    // A job on the short connection with one image whose new name waits to be written; the
+    // image's id.
+    std::string JobWithWaitingChange(std::unique_ptr<CTheDocument>& document)
+    {
+        document = MakeDocument(m_short);
+        CStringW path = u"SQL:Held";
+        EXPECT_TRUE(document->NewFile(&path, 0, nullptr, false));
+        const std::string job = std::to_string(Store(*document).GetJobId());
+        m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (" + job + ",-2,1,'old')");
+        const std::string image = Single("SELECT MAX(ImageID) FROM Images");
+        CTheDocumentSQL& store = Store(*document);
+        store.QueueImageChange(CObjectID(QString::fromStdString(image)), [&store, image] {
+            store.Statements().Prepare("UPDATE Images SET Name='new' WHERE ImageID=" + image, 0)->Execute();
+        });
+        return image;
+    }
+
+    std::shared_ptr<sql::MySql> m_short;
+    std::shared_ptr<sql::MySql> m_other;
+    sql::StatementWait m_previousWait;
+    QStringList m_texts;
+    QString m_cancelOn;
+    bool m_pressed = false;
+    std::thread m_releaser;
+};
+
+// A backup's global read lock held past the limit, then let go: the close waits, says what
+// for, and writes the change once; the job closes with it.
+TEST_F(HeldCloseTest, AJobClosedDuringABackupsReadLockWaitsAndWritesItsChanges)
+{
+    std::unique_ptr<CTheDocument> document;
+    const std::string image = JobWithWaitingChange(document);
+    const unsigned long session = m_short->GetThreadId();
+    m_other->Query("FLUSH TABLES WITH READ LOCK");
+    m_releaser = std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(kShortAnswerSeconds + 3));
+        m_other->Query("UNLOCK TABLES");
+    });
+
+    EXPECT_TRUE(document->CloseFile());
+
+    EXPECT_FALSE(document->IsOpen());
+    EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "new");
+    EXPECT_EQ(m_short->GetThreadId(), session);
+    EXPECT_TRUE(m_texts.join('\n').contains(QStringLiteral("locked for reading (a backup, say)")))
+        << m_texts.join('\n').toStdString();
+}
+
+// Cancel while the close waits for a row another workstation holds: the server ends the
+// write, so it is known not to be carried out; the job stays open with its change, and the
+// user hears why. The row let go, the close writes it.
+TEST_F(HeldCloseTest, ACloseCancelledWhileARowIsHeldKeepsTheJobOpenWithItsChanges)
+{
+    std::unique_ptr<CTheDocument> document;
+    const std::string image = JobWithWaitingChange(document);
+    m_other->Begin();
+    m_other->Query("SELECT Name FROM Images WHERE ImageID=" + image + " FOR UPDATE");
+    m_cancelOn = QStringLiteral("a row another session holds");
+
+    try {
+        document->CloseFile();
+        ADD_FAILURE() << "the job closed without its waiting change";
+    } catch (const std::exception& error) {
+        const auto* explained = dynamic_cast<const ExplainedError*>(&error);
+        ASSERT_NE(explained, nullptr) << error.what();
+        const QString words = explained->UserText();
+        EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"Held\" was not closed"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("was cancelled while it waited"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("not saved"))) << words.toStdString();
+    }
+    EXPECT_TRUE(m_pressed);
+    EXPECT_TRUE(document->IsOpen());
+    EXPECT_TRUE(Store(*document).HasPendingChanges());
+    m_other->Rollback();
+    // Let go, the row would take a write still waiting: none is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "old");
+
+    m_cancelOn.clear();
+    EXPECT_TRUE(document->CloseFile());
     EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "new");
 }
 

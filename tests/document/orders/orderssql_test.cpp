@@ -10,6 +10,7 @@
 #include "document/core/documentsql.h"
 #include "document/orders/ordercachesql.h"
 #include "document/store/selectevents.h"
+#include "platform/prompt.h"
 #include "sql/rows.h"
 
 #include <stdexcept>
@@ -480,6 +481,31 @@ TEST_F(OrdersSql, AnItemTextIsReplacedWhateverTheLetterCaseOfItsName)
     Store().SetOrderItemText(u"NONE", u"Note", u"x");
     EXPECT_EQ(events.Take(), QStringList());
     EXPECT_EQ(Single("SELECT COUNT(*) FROM OrderItemText"), "2");
+}
+
+// Another workstation changed the text since this one showed it: the text is not written
+// over, the item shows the stored text and the user is told.
+TEST_F(OrdersSql, AnItemTextChangedOnAnotherWorkstationIsNotWrittenOver)
+{
+    COrderItem item = Item("I1", COrderItem::TargetSubject, u"KS", "P-A", 1);
+    item.Texts[u"Note"] = u"shown";
+    Store().AddOrder(Order("O1", 1, {item}));
+    ASSERT_EQ(Store().GetOrderItem(u"I1").Texts.at(u"Note"), u"shown");
+    Exec("UPDATE OrderItemText SET Value='theirs' WHERE Name='Note'");
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    Store().SetOrderItemText(u"I1", u"Note", u"mine");
+
+    EXPECT_EQ(Rows("SELECT Name,Value FROM OrderItemText"), std::vector<std::string>({"Note|theirs"}));
+    EXPECT_EQ(Q(Store().GetOrderItem(u"I1").Texts.at(u"Note")), "theirs");
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    const QString told = prompts.asked().front().text;
+    EXPECT_TRUE(told.contains("theirs") && told.contains("mine") && told.contains("shown")) << told.toStdString();
+
+    // Over the text it now shows, the write goes through.
+    Store().SetOrderItemText(u"I1", u"Note", u"mine");
+    EXPECT_EQ(Rows("SELECT Name,Value FROM OrderItemText"), std::vector<std::string>({"Note|mine"}));
 }
 
 // ---- keys and scanned keys ------------------------------------------------------------------------
