@@ -198,6 +198,7 @@ bool BoundedImageReader::LeaveUnread(QImageReader& probe, qint64 fileBytes)
     m_tooShort = !m_tooLarge && !FileCanHoldPicture(probe.format(), size, fileBytes);
     if (!m_tooLarge && !m_tooShort)
         return false;
+    m_claimed = size;
     m_reader.setDevice(nullptr);
     m_buffer.close();
     m_bytes.clear();

@@ -40,6 +40,8 @@ public:
     // then has nothing to read.
     bool TooShortForPicture() const { return m_tooShort; }
     bool TooManyPixels() const { return m_tooLarge; }
+    // The size the file's header claims, where the picture was left unread for it.
+    QSize ClaimedSize() const { return m_claimed; }
 
 private:
     void UseBytes(const QByteArray& bytes, const QByteArray& format);
@@ -52,6 +54,7 @@ private:
     bool m_leftOut = false;
     bool m_tooShort = false;
     bool m_tooLarge = false;
+    QSize m_claimed;
 };
 
 // A picture file in memory read whole (what QImage::fromData does), bounded as above.

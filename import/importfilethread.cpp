@@ -142,7 +142,7 @@ bool ImportFileThread::processEntry(const ImageWorkItem& item, int remaining)
         // The header's size is checked before decoding: a damaged or hostile file could ask
         // for more memory than the machine has. The bound is the one pictures have in the
         // job, so nothing refused here could have been stored.
-        const QSize size = reader.size();
+        const QSize size = bounded.TooManyPixels() ? bounded.ClaimedSize() : reader.size();
         const bool tooLarge = size.isValid() && qint64(size.width()) * size.height() > ovuImage::kMaxPicturePixels;
         if (!tooLarge && reader.read(&picture))
             break;

@@ -156,8 +156,9 @@ protected:
         // The hot source answers on this thread: its events run while the sender waits.
         if (!QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWaitMs))
             return -1;
+        // Its last line: Qt may warn of the environment before it.
         if (said)
-            *said = QString::fromLocal8Bit(sender.readAllStandardError()).trimmed();
+            *said = QString::fromLocal8Bit(sender.readAllStandardError()).trimmed().split(QLatin1Char('\n')).last();
         return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
     }
 
