@@ -2,6 +2,7 @@
 
 #include "imaging/answer.h"
 #include "imaging/bmpdecoder.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/jpegencoder.h"
@@ -374,9 +375,9 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
 // Where `keyedWanted` is given, it is asked the size of a JPEG or BMP file from its header
 // before the pixels are read, and refusing it leaves them unread; other files are not read
 // at all. Both answer E_ABORT.
-HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
-                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr,
-                 const std::function<bool(QSize)>* keyedWanted = nullptr)
+HRESULT ReadFileAsDecoded(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
+                          const ProfileRowKeyer* keyer, QImage* matte, bool* keyedAsRead,
+                          const std::function<bool(QSize)>* keyedWanted)
 {
     if (keyedAsRead)
         *keyedAsRead = false;
@@ -561,6 +562,17 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
     if (chooser && !asked)
         (*chooser)(pixels->size());
     return S_OK;
+}
+
+// A file that carries its own colour profile is read into sRGB.
+HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
+                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr,
+                 const std::function<bool(QSize)>* keyedWanted = nullptr)
+{
+    const HRESULT hr = ReadFileAsDecoded(path, chooser, qtScales, pixels, keyer, matte, keyedAsRead, keyedWanted);
+    if (hr == S_OK)
+        ConvertFileToSrgb(*pixels, path);
+    return hr;
 }
 
 // What both encoders check after their target: a depth the encoder writes (0: the picture's
@@ -1176,6 +1188,8 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             StreamBytes bytes(stream, head);
             const JpegOutcome outcome = DecodeJpeg(bytes, chooser, &pixels);
             if (outcome == JpegOutcome::Decoded) {
+                if (seekable)
+                    ConvertStreamToSrgb(pixels, *stream, start);
                 // The picture file is the rest of the stream, as for the other formats.
                 stream->Seek(0, STREAM_SEEK_END, nullptr);
                 AssignLoaded(std::move(pixels));
@@ -1195,6 +1209,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             return hr;
         if (FAILED(hr = DecodeBytes(bytes, &pixels)))
             return hr;
+        ConvertBytesToSrgb(pixels, bytes);
         bytes = QByteArray();
         if (chooser)
             (*chooser)(pixels.size());
