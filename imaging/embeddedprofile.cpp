@@ -1,5 +1,7 @@
 #include "imaging/embeddedprofile.h"
 
+#include "platform/storage/storageapi.h"
+
 #include <QFile>
 
 #include <zlib.h>
@@ -57,6 +59,30 @@ public:
 private:
     QFile& m_file;
     qint64 m_size;
+};
+
+// A stream from a position on; seeks leave it wherever the last read ended.
+class StreamSource final : public Source {
+public:
+    StreamSource(IStream& stream, quint64 start) : m_stream(stream), m_start(start)
+    {
+        ULONGLONG end = 0;
+        if (SUCCEEDED(stream.Seek(0, STREAM_SEEK_END, &end)) && end >= start)
+            m_size = qint64(end - start);
+    }
+    qint64 Size() const override { return m_size; }
+    bool Read(qint64 offset, qint64 size, char* out) override
+    {
+        if (!Has(offset, size) || FAILED(m_stream.Seek(LONGLONG(m_start + quint64(offset)), STREAM_SEEK_SET, nullptr)))
+            return false;
+        ULONG got = 0;
+        return SUCCEEDED(m_stream.Read(out, ULONG(size), &got)) && got == ULONG(size);
+    }
+
+private:
+    IStream& m_stream;
+    quint64 m_start;
+    qint64 m_size = 0;
 };
 
 quint32 Be16(const uchar* p) { return quint32(p[0]) << 8 | p[1]; }
@@ -278,5 +304,11 @@ QByteArray EmbeddedProfileOfFile(const QString& path)
 QByteArray EmbeddedProfileOfBytes(const QByteArray& bytes)
 {
     BytesSource source(bytes);
+    return FromSource(source);
+}
+
+QByteArray EmbeddedProfileOfStream(IStream& stream, quint64 start)
+{
+    StreamSource source(stream, start);
     return FromSource(source);
 }

@@ -13,8 +13,13 @@
 #include <QByteArray>
 #include <QString>
 
+class IStream;
+
 // 255 JPEG segments of 65519 bytes each: the most a JPEG can carry.
 constexpr int kMaxEmbeddedProfile = 255 * 65519;
 
 QByteArray EmbeddedProfileOfFile(const QString& path);
 QByteArray EmbeddedProfileOfBytes(const QByteArray& bytes);
+// The picture file that a seekable stream holds from `start` on; the stream's position is
+// left anywhere.
+QByteArray EmbeddedProfileOfStream(IStream& stream, quint64 start);

@@ -6,6 +6,7 @@
 
 #include "imaging/answer.h"
 #include "imaging/bmpdecoder.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keyedrows.h"
@@ -536,9 +537,9 @@ HRESULT ReadByQt(const FileRead& read)
 // Where `keyedWanted` is given, it is asked the size of a JPEG or BMP file from its header
 // before the pixels are read, and refusing it leaves them unread; other files are not read
 // at all. Both answer E_ABORT.
-HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
-                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr,
-                 const std::function<bool(QSize)>* keyedWanted = nullptr)
+HRESULT ReadFileAsDecoded(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
+                          const ProfileRowKeyer* keyer, QImage* matte, bool* keyedAsRead,
+                          const std::function<bool(QSize)>* keyedWanted)
 {
     if (keyedAsRead)
         *keyedAsRead = false;
@@ -583,6 +584,17 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
         }
     }
     return ReadByQt(read);
+}
+
+// A file that carries its own colour profile is read into sRGB.
+HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
+                 const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr,
+                 const std::function<bool(QSize)>* keyedWanted = nullptr)
+{
+    const HRESULT hr = ReadFileAsDecoded(path, chooser, qtScales, pixels, keyer, matte, keyedAsRead, keyedWanted);
+    if (hr == S_OK)
+        ConvertFileToSrgb(*pixels, path);
+    return hr;
 }
 
 } // namespace
@@ -778,6 +790,8 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             StreamBytes bytes(stream, head, size);
             const JpegOutcome outcome = DecodeJpeg(bytes, chooser, &pixels);
             if (outcome == JpegOutcome::Decoded) {
+                if (seekable)
+                    ConvertStreamToSrgb(pixels, *stream, start);
                 // The picture file is the rest of the stream, as for the other formats.
                 stream->Seek(0, STREAM_SEEK_END, nullptr);
                 AssignLoaded(std::move(pixels));
@@ -797,6 +811,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             return hr;
         if (FAILED(hr = DecodeBytes(bytes, &pixels)))
             return hr;
+        ConvertBytesToSrgb(pixels, bytes);
         bytes = QByteArray();
         if (chooser)
             (*chooser)(pixels.size());

@@ -13,6 +13,7 @@
 #include "imaging/ovuimage.h"
 #include "platform/widetext.h"
 #include "support/answeringprompt.h"
+#include "support/colourpatch.h"
 #include "support/greenscreen.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
@@ -265,6 +266,34 @@ TEST_P(ImagesExport, ThePreviewShowsTheLastPictureThroughTheJobsColourSpace)
     // The file keeps the job's own colours.
     const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Smith, John.jpg")));
     EXPECT_NEAR(qRed(written.pixel(10, 10)), grey, 3);
+}
+
+// The same red patch as a phone (Display P3), a camera (Adobe RGB) and in sRGB, linked and
+// kept inside the job: every file written holds the patch in sRGB, as it was meant.
+TEST_P(ImagesExport, PicturesInTheirOwnColourSpacesAreWrittenInSrgb)
+{
+    using namespace colourpatch;
+    const struct {
+        const char* first;
+        QColorSpace::NamedColorSpace space;
+        bool linked;
+    } cases[] = {{"Phone", QColorSpace::DisplayP3, true},
+                 {"Camera", QColorSpace::AdobeRgb, true},
+                 {"Plain", QColorSpace::SRgb, true},
+                 {"Kept", QColorSpace::DisplayP3, false}};
+    for (const auto& c : cases)
+        Job().AddPicture(Job().AddSubject(QString::fromUtf8(c.first), QStringLiteral("Red")), PatchIn(c.space),
+                         c.linked);
+    const auto dialog = Run();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 4 exported"));
+    for (const auto& c : cases) {
+        const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Red, %1.jpg").arg(QString::fromUtf8(c.first))));
+        ASSERT_FALSE(written.isNull()) << c.first;
+        const QRgb patch = written.pixel(24, 32);
+        std::printf("patch Export images %s %s %s: %s\n", GetParam().name, SpaceName(c.space),
+                    c.linked ? "linked" : "kept", qPrintable(RgbText(patch)));
+        EXPECT_TRUE(NearRgb(patch, kRed)) << c.first << " " << qPrintable(RgbText(patch));
+    }
 }
 
 TEST_P(ImagesExport, NamesAlreadyNumberedNeverTakeTheFileOfAnother)

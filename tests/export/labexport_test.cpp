@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/shareddata.h"
 #include "support/answeringprompt.h"
+#include "support/colourpatch.h"
 #include "support/greenscreen.h"
 #include "support/jobofstore.h"
 #include "support/testsupport.h"
@@ -462,6 +463,43 @@ TEST_P(LabExport, APictureIsDecodedOnlyAsLargeAsItsFileNeeds)
     const QImage written(Job().Out() + QStringLiteral("/Lab/Images/1.jpg"));
     ASSERT_EQ(written.size(), QSize(320, 400));
     EXPECT_TRUE(NearColour(written.pixel(160, 200), qRgb(30, 120, 200)));
+}
+
+// The same red patch as a phone (Display P3), a camera (Adobe RGB) and in sRGB, each a JPEG
+// file linked as the import links it (its draft made by the engine): the lab's files hold
+// the patch in sRGB.
+TEST_P(LabExport, PicturesInTheirOwnColourSpacesAreWrittenInSrgb)
+{
+    using namespace colourpatch;
+    QTemporaryDir pictures;
+    const QColorSpace::NamedColorSpace spaces[] = {QColorSpace::DisplayP3, QColorSpace::AdobeRgb, QColorSpace::SRgb};
+    for (int i = 0; i < 3; ++i) {
+        const CObjectID subject = Job().AddSubject(QStringLiteral("S%1").arg(i), QStringLiteral("Red"), QString::number(i + 1));
+        const QString file = pictures.filePath(QStringLiteral("%1.jpg").arg(i));
+        ASSERT_TRUE(PatchIn(spaces[i], QSize(640, 800)).save(file, "jpeg", 95));
+        CNewImageInfo info;
+        ovuImage::CreateImage(&info.Bitmap);
+        ASSERT_EQ(info.Bitmap->LoadFile(file, 24), S_OK);
+        info.Bitmap->Resample(80, 100, 24);
+        info.Path = file.toStdU16String();
+        const CObjectID image = Job().Document().AddImage(ImageTypeIndividual, -1, info, 1, nullptr);
+        Job().Document().MatchWithItem(Job().Document().GetImageMatchEntry(image), subject);
+    }
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    exportObject.idField = Job().Field(QStringLiteral("ID"));
+    const std::shared_ptr<CExportType> type = Job().SampleType(0);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
+    ASSERT_TRUE(writer);
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+    for (int i = 0; i < 3; ++i) {
+        const QImage written(Job().Out() + QStringLiteral("/Lab/Images/%1.jpg").arg(i + 1));
+        ASSERT_FALSE(written.isNull()) << SpaceName(spaces[i]);
+        const QRgb patch = written.pixel(written.width() / 2, written.height() / 2);
+        std::printf("patch lab export %s %s: %s\n", GetParam().name, SpaceName(spaces[i]), qPrintable(RgbText(patch)));
+        EXPECT_TRUE(NearRgb(patch, kRed)) << SpaceName(spaces[i]) << " " << qPrintable(RgbText(patch));
+    }
 }
 
 TEST_P(LabExport, AMissingPictureFileIsAskedAboutInItsTurnAndAbortWritesNothingAfterIt)

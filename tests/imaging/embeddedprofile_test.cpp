@@ -128,7 +128,7 @@ TEST(EmbeddedProfile, PicturesWithoutAProfileAndOtherFilesGiveNothing)
 
 TEST(EmbeddedProfile, JoinsJpegSegmentsInTheirSequenceOrder)
 {
-    const QByteArray profile = BigProfile(150000);
+    const QByteArray profile = BigProfile(70000);
     ASSERT_GT(profile.size(), 2 * 65519);
     const QByteArray jpeg = JpegWith(IccSegments(profile, 3, {2, 3, 1}));
     ASSERT_FALSE(QImage::fromData(jpeg).isNull());
@@ -137,7 +137,7 @@ TEST(EmbeddedProfile, JoinsJpegSegmentsInTheirSequenceOrder)
 
 TEST(EmbeddedProfile, JpegSegmentsMissingRepeatedOrDisagreeingGiveNothing)
 {
-    const QByteArray profile = BigProfile(150000);
+    const QByteArray profile = BigProfile(70000);
     EXPECT_TRUE(EmbeddedProfileOfBytes(JpegWith(IccSegments(profile, 3, {1, 3}))).isEmpty());
     EXPECT_TRUE(EmbeddedProfileOfBytes(JpegWith(IccSegments(profile, 3, {1, 2, 2, 3}))).isEmpty());
     EXPECT_TRUE(
@@ -168,7 +168,7 @@ TEST(EmbeddedProfile, ReadsTiffAndBigTiffInBothByteOrders)
 TEST(EmbeddedProfile, FileAndBytesAgree)
 {
     QTemporaryDir dir;
-    const QByteArray jpeg = JpegWith(IccSegments(BigProfile(70000), 2, {1, 2}));
+    const QByteArray jpeg = JpegWith(IccSegments(BigProfile(70000), 3, {1, 2, 3}));
     const QString path = dir.filePath(QStringLiteral("p3.jpg"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

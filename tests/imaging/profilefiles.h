@@ -8,6 +8,8 @@
 #include <QColorSpace>
 #include <QImage>
 
+#include "support/colourpatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace profiletest {
+
+using colourpatch::NearRgb;
+using colourpatch::PatchIn;
 
 inline QByteArray Encode(const QImage& image, const char* format, int quality = -1)
 {
@@ -33,25 +38,7 @@ inline QImage RedPatch(const QColorSpace& space)
     return image;
 }
 
-// A picture of the sRGB colour as the named space encodes it, carrying that space's profile
-// (Qt's writers embed it): the same picture in another space.
-inline QImage PatchIn(QColorSpace::NamedColorSpace space, QRgb srgb = qRgb(220, 30, 40))
-{
-    const QColorSpace target(space);
-    const QRgb encoded = QColorSpace(QColorSpace::SRgb).transformationToColorSpace(target).map(srgb);
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(encoded);
-    image.setColorSpace(target);
-    return image;
-}
-
-inline bool Near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// An RGB profile whose copyright text makes it `padding` bytes longer.
+// An RGB profile whose copyright text (UTF-16) makes it twice `padding` bytes longer.
 inline QByteArray BigProfile(int padding)
 {
     const cmsCIExyY white = {0.3127, 0.329, 1};

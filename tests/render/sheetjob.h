@@ -131,16 +131,20 @@ public:
         m_document->GetDesigns()->Rescan(true);
     }
 
-    // A subject in the folder with its name and code, matched to a new image of colour n.
+    // A subject in the folder with its name and code, matched to a new image of colour n (or
+    // of the pixels given, saved with their colour space).
     CObjectID AddSubject(const QString& name, const QString& code, int n, const CObjectID& folder = CObjectID(),
-                         QSize size = QSize(300, 400))
+                         QSize size = QSize(300, 400), const QImage& own = QImage())
     {
         const CObjectID subject = m_document->AddItemWithFlags(folder, false);
         m_document->SetItemDetailValue(subject, m_nameField, VariantFromQString(name));
         m_document->SetItemDetailValue(subject, m_codeField, VariantFromQString(code));
         if (n > 0) {
-            QImage pixels(size, QImage::Format_RGB32);
-            pixels.fill(ColourOf(n));
+            QImage pixels = own;
+            if (pixels.isNull()) {
+                pixels = QImage(size, QImage::Format_RGB32);
+                pixels.fill(ColourOf(n));
+            }
             ovuImage::ImagePtr picture;
             ovuImage::CreateImage(&picture);
             const QString file = m_dir.filePath(QStringLiteral("IMG_%1.png").arg(n));

@@ -7,6 +7,7 @@
 #include "sheetjob.h"
 #include "sheetplate.h"
 #include "support/answeringprompt.h"
+#include "support/colourpatch.h"
 
 #include <QDir>
 #include <QPageSize>
@@ -103,6 +104,46 @@ TEST_P(SheetPdf, EveryMatchedSubjectGetsAPageWithItsPictureNameAndBarcode)
         EXPECT_NEAR(hole.blue(), ColourOf(page).blue(), 10);
         const QImage code = picture.copy(0, int(kCodeTop * kDpi) - 10, 4 * kDpi, int(kCodeHeight * kDpi) + 20);
         EXPECT_EQ(ReadBarcode(code), QString::fromLatin1(subject.code));
+    }
+}
+
+// The same red patch as a phone (Display P3), a camera (Adobe RGB) and in sRGB: each printed
+// page shows the patch in sRGB.
+TEST_P(SheetPdf, PicturesInTheirOwnColourSpacesPrintInSrgb)
+{
+    using namespace colourpatch;
+    const QColorSpace::NamedColorSpace spaces[] = {QColorSpace::DisplayP3, QColorSpace::AdobeRgb, QColorSpace::SRgb};
+    SheetJob job(GetParam());
+    for (int n = 1; n <= 3; ++n)
+        job.AddSubject(QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(SpaceName(spaces[n - 1]))),
+                       QStringLiteral("S-%1").arg(n), n, CObjectID(),
+                       QSize(300, 400), PatchIn(spaces[n - 1], QSize(300, 400)));
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate());
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    choice.Arrangement.Landscape = false;
+    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("patches.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    PrinterRecord letter;
+    letter.paperId = QPageSize::Letter;
+    ConfigurePrinter(printer, letter, 1, false);
+    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_EQ(result.pagesPrinted, 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QImage picture = PageImage(file, page, out.path());
+        const QRgb patch = picture.pixel(2 * kDpi, int((kHoleTop + kHoleHeight / 2) * kDpi));
+        std::printf("patch printed sheet %s %s: %s\n", GetParam().name, SpaceName(spaces[page - 1]),
+                    qPrintable(RgbText(patch)));
+        EXPECT_TRUE(NearRgb(patch, kRed, 6)) << SpaceName(spaces[page - 1]) << " " << qPrintable(RgbText(patch));
     }
 }
 

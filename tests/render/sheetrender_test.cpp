@@ -9,6 +9,7 @@
 #include "render/designrender.h"
 #include "render/sheetpageitems.h"
 #include "sheetjob.h"
+#include "support/colourpatch.h"
 
 #include <QDir>
 #include <QImage>
@@ -115,6 +116,31 @@ TEST_P(SheetRender, NameBarcodeAndPictureStandWhereTheDesignPutsThem)
     const QImage code = picture.copy(0, int(kCodeTop * kDpi) - 10, 4 * kDpi, int(kCodeHeight * kDpi) + 20);
     EXPECT_EQ(ReadBarcode(code), QStringLiteral("S-1042"));
     EXPECT_TRUE(ReadBarcode(picture.copy(0, 0, 4 * kDpi, int(kHoleTop * kDpi))).isEmpty());
+}
+
+// The same red patch as a phone (Display P3), a camera (Adobe RGB) and in sRGB, drawn on a
+// sheet as the views draw it: the patch shows in sRGB.
+TEST_P(SheetRender, PicturesInTheirOwnColourSpacesRenderInSrgb)
+{
+    using namespace colourpatch;
+    for (const auto space : {QColorSpace::DisplayP3, QColorSpace::AdobeRgb, QColorSpace::SRgb}) {
+        SheetJob job(GetParam().store);
+        CTheDocument& document = job.Document();
+        job.AddSubject(QStringLiteral("Ann Lee"), QStringLiteral("S-1042"), 1, CObjectID(), QSize(300, 400),
+                       PatchIn(space, QSize(300, 400)));
+        job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"), Plate());
+        CSheetPageItems sheet(&document, QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
+        ASSERT_EQ(sheet.GetPageCount(), 1);
+        sheet.SetCurrentPage(0);
+        const ImagePtr rendered = RenderDesignToImage(&document, sheet.GetPageObject(GetParam().part), 4 * kDpi, 6 * kDpi);
+        ASSERT_TRUE(rendered);
+        const QString file = QDir(job.Folder()).filePath(QStringLiteral("sheet.png"));
+        ASSERT_EQ(rendered->SaveFile(file, FILETYPE_PNG, 24, 0), S_OK);
+        const QRgb patch = QImage(file).pixel(2 * kDpi, int((kHoleTop + kHoleHeight / 2) * kDpi));
+        std::printf("patch rendered sheet %s part %d %s: %s\n", GetParam().store.name, GetParam().part,
+                    SpaceName(space), qPrintable(RgbText(patch)));
+        EXPECT_TRUE(NearRgb(patch, kRed)) << SpaceName(space) << " " << qPrintable(RgbText(patch));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SheetRender,
