@@ -97,10 +97,12 @@ COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear
 // A number as the user typed it, in the "C" form "[-]digits[.digits]"; empty when the text
 // is no number. The user's decimal mark is the decimal mark; so is a "." or "," that is not
 // followed by exactly three digits ("29.50" under German is 29,50, "1,5" under English is
-// 1.5), while one followed by exactly three digits groups thousands ("1.234" under German,
-// "1,234" under English), as the user's group mark does. Groups hold three digits and come
-// before the decimal mark; a text that leaves the reading in doubt ("1.234.5") is no number.
-// A sign may lead.
+// 1.5) or that follows a leading 0 or nothing ("0.125" is an eighth under every locale),
+// while one followed by exactly three digits groups thousands ("1.234" under German,
+// "1,234" under English), as the user's group mark does (typed as a plain blank or a plain
+// apostrophe where the locale groups with another). Groups hold three digits and come
+// before the decimal mark; a text that leaves the reading in doubt ("1.234.5", "0.125.000")
+// is no number. A sign may lead.
 QString TypedNumberText(const QString& text);
 // The same as a double; false (value untouched) when the text is no number.
 bool ParseTypedReal(const QString& text, double& value);
