@@ -200,18 +200,6 @@ QList<DateOrderCandidate> guessDateOrders(const QString& text)
     return candidates;
 }
 
-bool parseImportReal(const QString& text, double& value)
-{
-    bool ok = false;
-    value = text.toDouble(&ok);
-    if (!ok && text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.'))) {
-        QString pointed = text;
-        pointed.replace(QLatin1Char(','), QLatin1Char('.'));
-        value = pointed.toDouble(&ok);
-    }
-    return ok;
-}
-
 namespace {
 
 // "$ 12.50" and "12,50 €" read as amounts.

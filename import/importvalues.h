@@ -76,9 +76,6 @@ QVariant importDateValue(const QString& text, int order, int currentYear = QDate
 // valid): year-month-day, day-month-year, month-day-year.
 QList<DateOrderCandidate> guessDateOrders(const QString& text);
 
-// The real the text gives: C locale, or a single decimal comma read as the point.
-bool parseImportReal(const QString& text, double& value);
-
 // true for "Yes", "Y", "True", "X", "1" and "-1", false for "No", "N", "False" and "0"
 // (any case); else a null value.
 QVariant importYesNoValue(const QString& text);
