@@ -59,8 +59,6 @@ enum : int {
 // The commands of a topic that the document itself answers, which the modes' menus carry.
 namespace DocumentCommand {
 enum : int {
-    // A tool-bar button's command with no menu item.
-    JobToolButton = 32846,
     ImportSubjectDetails = 34002,
     ExportImages = 33002,
     CheckImages = 35246,

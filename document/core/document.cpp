@@ -162,7 +162,6 @@ constexpr CommandEntry kCommands[] = {
     {AspectRatios, CommandRule::Job},
     {Packages, CommandRule::Packages},
     // The topics' commands on the modes' menus.
-    {DocumentCommand::JobToolButton, CommandRule::Job, Handler::Installed},
     {DocumentCommand::ImportSubjectDetails, CommandRule::Job, Handler::Installed},
     {DocumentCommand::ExportImages, CommandRule::Job, Handler::Installed},
     {DocumentCommand::CheckImages, CommandRule::Job},
