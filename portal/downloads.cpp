@@ -28,6 +28,8 @@ namespace portal {
 namespace {
 
 const QString kDownloading = QStringLiteral("Downloading ... please wait.");
+const QString kUnreadableOrders = QStringLiteral("Unable to read orders from the server.");
+const QString kUnreadablePoses = QStringLiteral("Unable to read poses from the server.");
 
 COleCurrency Money(double value)
 {
@@ -408,11 +410,14 @@ QList<OnlineOrder> OnlineOrdersReader::Orders(int portalKind, const OrderLookups
     return orders;
 }
 
-QList<QPair<QString, QString>> ReadPosesDocument(const QByteArray& bytes)
+QList<QPair<QString, QString>> ReadPosesDocument(const QByteArray& bytes, bool* hasRoot)
 {
     const PortalXmlDocument xml(bytes);
     QList<QPair<QString, QString>> poses;
-    for (const XmlNode* pose : Children(xml.Root("ixdimageposes"), "pose"))
+    const XmlNode* root = xml.Root("ixdimageposes");
+    if (hasRoot)
+        *hasRoot = root != nullptr;
+    for (const XmlNode* pose : Children(root, "pose"))
         poses.append({Attribute(pose, "image"), Attribute(pose, "pose")});
     return poses;
 }
@@ -568,7 +573,7 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
         if (!response.IsSuccess()) {
             scope.End();
             endEvent();
-            ShowPortalStatusError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
+            ShowPortalStatusError(kUnreadableOrders, response, MB_ICONERROR);
             return;
         }
         std::unique_ptr<OnlineOrdersReader> parsed;
@@ -577,7 +582,18 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
         } catch (const PortalXmlError& error) {
             scope.End();
             endEvent();
-            ShowUnreadableAnswer(QStringLiteral("Unable to read orders from the server."), response, error);
+            ShowUnreadableAnswer(kUnreadableOrders, response, error);
+            return;
+        }
+        // A web server's page that happens to parse (a maintenance notice) holds no orders;
+        // counting it as an empty download would tell the lab it has none.
+        if (!IsXmlAnswer(response) || !parsed->HasRoot()) {
+            scope.End();
+            endEvent();
+            AfxMessageBox(kUnreadableOrders + QStringLiteral("\n\n") +
+                              DescribeOtherAnswer(response, QStringLiteral("online orders document"),
+                                                  QStringLiteral("no orders were downloaded")),
+                          MB_OK | MB_ICONERROR);
             return;
         }
         try {
@@ -657,15 +673,24 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
         const CPortalResponse response = client.Get(path + QStringLiteral("?processed=0"));
         if (!response.IsSuccess()) {
             scope.End();
-            ShowPortalStatusError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
+            ShowPortalStatusError(kUnreadablePoses, response, MB_ICONERROR);
             return;
         }
         QList<QPair<QString, QString>> poses;
+        bool posesDocument = false;
         try {
-            poses = ReadPosesDocument(response.body);
+            poses = ReadPosesDocument(response.body, &posesDocument);
         } catch (const PortalXmlError& error) {
             scope.End();
-            ShowUnreadableAnswer(QStringLiteral("Unable to read poses from the server."), response, error);
+            ShowUnreadableAnswer(kUnreadablePoses, response, error);
+            return;
+        }
+        if (!IsXmlAnswer(response) || !posesDocument) {
+            scope.End();
+            AfxMessageBox(kUnreadablePoses + QStringLiteral("\n\n") +
+                              DescribeOtherAnswer(response, QStringLiteral("poses document"),
+                                                  QStringLiteral("no poses were downloaded")),
+                          MB_OK | MB_ICONERROR);
             return;
         }
         // Every pose is acknowledged, also one of an image the job lacks: the portal would

@@ -72,8 +72,9 @@ private:
     std::unique_ptr<PortalXmlDocument> m_xml;
 };
 
-// The poses document ("ixdimageposes"): (image key, pose) in document order.
-QList<QPair<QString, QString>> ReadPosesDocument(const QByteArray& bytes);
+// The poses document ("ixdimageposes"): (image key, pose) in document order; hasRoot tells
+// whether the document was one.
+QList<QPair<QString, QString>> ReadPosesDocument(const QByteArray& bytes, bool* hasRoot = nullptr);
 
 QByteArray WriteOrdersAcknowledgement(const QList<CStringW>& orderKeys);
 QByteArray WritePosesAcknowledgement(const QList<QPair<QString, QString>>& poses);

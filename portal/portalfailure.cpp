@@ -4,6 +4,8 @@
 #include "platform/httpclient.h"
 #include "platform/prompt.h"
 
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QUrl>
 
 #include <iterator>
@@ -29,6 +31,85 @@ QString PortalAddress(const QString& url)
 QString StatusLine(const CPortalResponse& answer)
 {
     return answer.GetErrorText().section(QLatin1Char('\n'), 0, 0);
+}
+
+// The portal's own text stands in the box up to this size; a longer one is under Details.
+constexpr int kShownTextChars = 240;
+constexpr int kShownTextLines = 4;
+// The most of the portal's own text kept in the details.
+constexpr int kDetailsTextChars = 4000;
+
+// "text/plain; charset=utf-8" -> "text/plain".
+QByteArray MediaType(const QByteArray& contentType)
+{
+    const int parameters = contentType.indexOf(';');
+    return (parameters < 0 ? contentType : contentType.left(parameters)).trimmed().toLower();
+}
+
+bool IsPage(const QByteArray& mediaType)
+{
+    return mediaType == "text/html" || mediaType == "application/xhtml+xml";
+}
+
+// The body in the character set the content type names; UTF-8 when it names none.
+QString DecodedBody(const CPortalResponse& answer)
+{
+    const int nul = answer.body.indexOf('\0');
+    const QByteArray bytes = nul < 0 ? answer.body : answer.body.left(nul);
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch named = charset.match(QString::fromLatin1(answer.contentType));
+    QTextCodec* codec = named.hasMatch() ? QTextCodec::codecForName(named.captured(1).toLatin1()) : nullptr;
+    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+}
+
+// The words of a web page: scripts, styles and tags dropped, block ends as line breaks, the
+// common entities resolved, blank lines and runs of spaces closed up.
+QString PageWords(QString html)
+{
+    using RE = QRegularExpression;
+    static const RE hidden(QStringLiteral("<!--.*?-->|<(script|style)\\b.*?</\\1\\s*>"),
+                           RE::CaseInsensitiveOption | RE::DotMatchesEverythingOption);
+    static const RE blockEnd(QStringLiteral("<(br|/p|/div|/h[1-6]|/li|/tr|/title|/pre)\\b[^>]*>"),
+                             RE::CaseInsensitiveOption);
+    static const RE tag(QStringLiteral("<[^>]*>"));
+    static const RE numeric(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);"));
+    html.remove(hidden);
+    html.replace(blockEnd, QStringLiteral("\n"));
+    html.remove(tag);
+    QString text;
+    int at = 0;
+    while (at < html.size()) {
+        const QRegularExpressionMatch match = numeric.match(html, at);
+        const int end = match.hasMatch() ? match.capturedStart() : html.size();
+        text += html.mid(at, end - at);
+        if (!match.hasMatch())
+            break;
+        const QString number = match.captured(1);
+        bool ok = false;
+        const uint code = number.startsWith(QLatin1Char('x')) ? number.mid(1).toUInt(&ok, 16) : number.toUInt(&ok);
+        if (ok && code > 0 && code <= 0x10FFFF)
+            text += QString::fromUcs4(&code, 1);
+        at = match.capturedEnd();
+    }
+    static const struct {
+        const char* entity;
+        const char* character;
+    } kEntities[] = {{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& entry : kEntities)
+        text.replace(QLatin1String(entry.entity), QLatin1String(entry.character));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString words = line.simplified();
+        if (!words.isEmpty())
+            lines.append(words);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString Bounded(const QString& text)
+{
+    return text.size() <= kDetailsTextChars ? text : text.left(kDetailsTextChars) + QStringLiteral(" ...");
 }
 
 } // namespace
@@ -85,9 +166,28 @@ QString StatusAdvice(quint32 status)
     return QStringLiteral("Check the address and the account in %1.").arg(kOptions);
 }
 
+QString PortalAnswerText(const CPortalResponse& answer)
+{
+    const QByteArray type = MediaType(answer.contentType);
+    if (IsPage(type))
+        return PageWords(DecodedBody(answer));
+    if (type.isEmpty() || type.startsWith("text/") || type == "application/xml" || type == "application/json" ||
+        type.endsWith("+xml") || type.endsWith("+json"))
+        return DecodedBody(answer).trimmed();
+    return QString();
+}
+
 QString DescribeStatus(const CPortalResponse& answer)
 {
-    return answer.GetErrorText() + QStringLiteral("\n\n") + StatusAdvice(answer.status);
+    QString text = StatusLine(answer);
+    const QString own = PortalAnswerText(answer);
+    const bool isLong = own.size() > kShownTextChars || own.count(QLatin1Char('\n')) >= kShownTextLines;
+    if (isLong)
+        text += QStringLiteral("\n\nThe portal's own explanation is under Details.");
+    else if (!own.isEmpty())
+        text += QStringLiteral("\n\n") + own;
+    text += QStringLiteral("\n\n") + StatusAdvice(answer.status);
+    return WithPromptDetails(text, isLong ? Bounded(own) : QString());
 }
 
 void ShowPortalStatusError(const QString& message, const CPortalResponse& answer, unsigned icon)
@@ -119,6 +219,30 @@ QString DescribeUnreadableAnswer(const QString& message, const CPortalResponse& 
 void ShowUnreadableAnswer(const QString& message, const CPortalResponse& answer, const std::exception& error)
 {
     AfxMessageBox(DescribeUnreadableAnswer(message, answer, error), MB_OK | MB_ICONERROR);
+}
+
+bool IsXmlAnswer(const CPortalResponse& answer)
+{
+    const QByteArray type = MediaType(answer.contentType);
+    return type.isEmpty() || type == "text/xml" || type == "application/xml" ||
+           (type.endsWith("+xml") && !IsPage(type));
+}
+
+QString DescribeOtherAnswer(const CPortalResponse& answer, const QString& document, const QString& outcome)
+{
+    const QString type = answer.contentType.isEmpty() ? QStringLiteral("no type")
+                                                      : QString::fromLatin1(answer.contentType);
+    const QString text =
+        QStringLiteral("The portal answered (%1) with %2 bytes of %3, not the %4: %5.\n\n"
+                       "It may be down for maintenance: try again later. If it keeps happening, check that the "
+                       "address in %6 names the portal and not another web server.")
+            .arg(StatusLine(answer))
+            .arg(answer.body.size())
+            .arg(type, document, outcome, kOptions);
+    QString own = PortalAnswerText(answer);
+    if (own.isEmpty() && !answer.body.isEmpty())
+        own = QString::fromUtf8(answer.body.left(kShownAnswerBytes));
+    return WithPromptDetails(text, Bounded(own));
 }
 
 bool RunPortalCommand(const QString& action, const std::function<void()>& work)

@@ -97,7 +97,9 @@ void CSheetDesignsDlg::CPreviewCtl::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(fitted);
     try {
-        DrawDesignFitted(&painter, device, source, m_object, fitted, 0);
+        // A design's texts still hold their fields here, as in the designer: a barcode of
+        // "@ID" shows the bars every sheet will print, not a refusal of the at sign.
+        DrawDesignFitted(&painter, device, source, m_object, fitted, DRAW_UNFILLED_FIELDS);
     } catch (const std::exception&) {
         // A paint cannot report; the white area shows that the design did not draw.
     }

@@ -8,6 +8,7 @@
 #include "foundation/myexception.h"
 #include "modes/common/colorref.h"
 #include "platform/prompt.h"
+#include "resources/qtresources.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 using namespace ovuImage;
 
@@ -81,12 +84,14 @@ std::optional<double> LeadingNumber(const QString& text)
 struct EffectButton {
     int id;
     const char* tip;
+    const char* picture;
     DWORD mask;
     DWORD effect;
 };
-constexpr EffectButton kEffectButtons[] = {{ID_TEXT_BOLD, "Bold", CFM_BOLD, CFE_BOLD},
-                                           {ID_TEXT_ITALIC, "Italic", CFM_ITALIC, CFE_ITALIC},
-                                           {ID_TEXT_UNDERLINE, "Underline", CFM_UNDERLINE, CFE_UNDERLINE}};
+constexpr EffectButton kEffectButtons[] = {
+    {ID_TEXT_BOLD, "Bold", ":/designer/text_bold", CFM_BOLD, CFE_BOLD},
+    {ID_TEXT_ITALIC, "Italic", ":/designer/text_italic", CFM_ITALIC, CFE_ITALIC},
+    {ID_TEXT_UNDERLINE, "Underline", ":/designer/text_underline", CFM_UNDERLINE, CFE_UNDERLINE}};
 
 QIcon Swatch(const QColor& color)
 {
@@ -96,64 +101,6 @@ QIcon Swatch(const QColor& color)
     painter.setPen(Qt::black);
     painter.setBrush(color);
     painter.drawRect(1, 1, 13, 13);
-    return QIcon(pixmap);
-}
-
-// The pictures of the tool bar's buttons, drawn rather than shipped: lines for the
-// alignments, letters for the character effects.
-QIcon ToolIcon(int id)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QPen(Qt::black, 1));
-    auto lines = [&](int align) {
-        const int widths[] = {12, 8, 12, 6};
-        for (int i = 0; i < 4; ++i) {
-            const int w = widths[i];
-            const int x = align == 0 ? 2 : align == 1 ? 8 - w / 2 : 14 - w;
-            painter.drawLine(x, 3 + 3 * i, x + w - 1, 3 + 3 * i);
-        }
-    };
-    auto block = [&](int where) {
-        painter.drawRect(1, 1, 13, 13);
-        const int y = where == 0 ? 3 : where == 1 ? 6 : 9;
-        painter.fillRect(4, y, 8, 4, Qt::black);
-    };
-    auto letter = [&](const QString& text, bool bold, bool italic, bool underline) {
-        QFont font(QStringLiteral("DejaVu Serif"));
-        font.setPixelSize(13);
-        font.setBold(bold);
-        font.setItalic(italic);
-        font.setUnderline(underline);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
-    };
-    switch (id) {
-    case ID_TEXT_ALIGN_LEFT: lines(0); break;
-    case ID_TEXT_ALIGN_CENTER: lines(1); break;
-    case ID_TEXT_ALIGN_RIGHT: lines(2); break;
-    case ID_TEXT_VALIGN_TOP: block(0); break;
-    case ID_TEXT_VALIGN_CENTER: block(1); break;
-    case ID_TEXT_VALIGN_BOTTOM: block(2); break;
-    case ID_TEXT_BOLD: letter(QStringLiteral("B"), true, false, false); break;
-    case ID_TEXT_ITALIC: letter(QStringLiteral("I"), false, true, false); break;
-    case ID_TEXT_UNDERLINE: letter(QStringLiteral("U"), false, false, true); break;
-    case ID_TEXT_AUTO_SIZE:
-        painter.drawRect(1, 1, 13, 13);
-        letter(QStringLiteral("A"), true, false, false);
-        break;
-    case ID_TEXT_FITTING:
-        painter.drawLine(1, 8, 14, 8);
-        painter.drawLine(1, 8, 4, 5);
-        painter.drawLine(1, 8, 4, 11);
-        painter.drawLine(14, 8, 11, 5);
-        painter.drawLine(14, 8, 11, 11);
-        break;
-    case ID_TEXT_SIZE_UP: letter(QStringLiteral("+"), true, false, false); break;
-    case ID_TEXT_SIZE_DOWN: letter(QStringLiteral("-"), true, false, false); break;
-    default: break;
-    }
     return QIcon(pixmap);
 }
 
@@ -431,9 +378,16 @@ void CDesignEditTextDlg::CopyCurvedTextOut(const ImageObjectPtr& curved, const I
 
 void CDesignEditTextDlg::AddButton(int id, bool checkable)
 {
+    // The pictures are compiled in; a program or test that has not registered them yet
+    // would otherwise find none.
+    InitQtResources();
+    const CommandHandler* row = m_tools.Find(id);
+    const QIcon picture(row && row->picture ? QString::fromLatin1(row->picture) : QString());
+    if (picture.availableSizes().isEmpty())
+        throw std::logic_error("The text dialog's button " + std::to_string(id) + " has no picture.");
     auto* button = new CTextToolButton(toolBar);
-    button->setIcon(ToolIcon(id));
-    button->setToolTip(QString::fromLatin1(m_tools.Find(id)->text));
+    button->setIcon(picture);
+    button->setToolTip(QString::fromLatin1(row->text));
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -789,37 +743,42 @@ CommandHandlers CDesignEditTextDlg::ToolCommands()
         };
     };
     std::vector<CommandHandler> rows = {
-        {ID_TEXT_AUTO_SIZE, "Automatic size",
-         [this] {
-             bool on = false;
-             ThrowIfFailed(m_text->GetAutoSize(&on));
-             ThrowIfFailed(m_text->SetAutoSize(!on));
-             ObjectChanged();
-         }},
-        {ID_TEXT_FITTING, "Shrink text to fit",
-         [this] {
-             if (m_layout) {
-                 ThrowIfFailed(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
-                 ObjectChanged();
-             }
-         }},
-        {ID_TEXT_SIZE_UP, "Larger", [this] { OnSizeStep(0.1); }},
-        {ID_TEXT_SIZE_DOWN, "Smaller", [this] { OnSizeStep(-0.1); }},
-        {ID_TEXT_ALIGN_LEFT, "Align left", paragraphs(PFA_LEFT)},
-        {ID_TEXT_ALIGN_CENTER, "Center", paragraphs(PFA_CENTER)},
-        {ID_TEXT_ALIGN_RIGHT, "Align right", paragraphs(PFA_RIGHT)},
-        {ID_TEXT_VALIGN_TOP, "Top", block(TEXT_VALIGN_TOP)},
-        {ID_TEXT_VALIGN_CENTER, "Middle", block(TEXT_VALIGN_CENTER)},
-        {ID_TEXT_VALIGN_BOTTOM, "Bottom", block(TEXT_VALIGN_BOTTOM)},
+        CommandHandler(ID_TEXT_AUTO_SIZE, "Automatic size",
+                       [this] {
+                           bool on = false;
+                           ThrowIfFailed(m_text->GetAutoSize(&on));
+                           ThrowIfFailed(m_text->SetAutoSize(!on));
+                           ObjectChanged();
+                       })
+            .Picture(":/designer/text_auto_size"),
+        CommandHandler(ID_TEXT_FITTING, "Shrink text to fit",
+                       [this] {
+                           if (m_layout) {
+                               ThrowIfFailed(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
+                               ObjectChanged();
+                           }
+                       })
+            .Picture(":/designer/text_fitting"),
+        CommandHandler(ID_TEXT_SIZE_UP, "Larger", [this] { OnSizeStep(0.1); }).Picture(":/designer/text_size_up"),
+        CommandHandler(ID_TEXT_SIZE_DOWN, "Smaller", [this] { OnSizeStep(-0.1); }).Picture(":/designer/text_size_down"),
+        CommandHandler(ID_TEXT_ALIGN_LEFT, "Align left", paragraphs(PFA_LEFT)).Picture(":/designer/text_align_left"),
+        CommandHandler(ID_TEXT_ALIGN_CENTER, "Center", paragraphs(PFA_CENTER)).Picture(":/designer/text_align_center"),
+        CommandHandler(ID_TEXT_ALIGN_RIGHT, "Align right", paragraphs(PFA_RIGHT)).Picture(":/designer/text_align_right"),
+        CommandHandler(ID_TEXT_VALIGN_TOP, "Top", block(TEXT_VALIGN_TOP)).Picture(":/designer/text_valign_top"),
+        CommandHandler(ID_TEXT_VALIGN_CENTER, "Middle", block(TEXT_VALIGN_CENTER)).Picture(":/designer/text_valign_center"),
+        CommandHandler(ID_TEXT_VALIGN_BOTTOM, "Bottom", block(TEXT_VALIGN_BOTTOM)).Picture(":/designer/text_valign_bottom"),
     };
     for (const EffectButton& effect : kEffectButtons) {
-        rows.push_back({effect.id, effect.tip, [this, effect] {
-                            CTextToolButton* button = Button(effect.id);
-                            // A mixed selection becomes all on, whatever the click did to the check.
-                            const bool on = button->IsIndeterminate() || button->isChecked();
-                            ApplyCharAttribute(effect.mask, &TextCharFormat::effects, on ? effect.effect : 0);
-                            RefreshToolBar();
-                        }});
+        rows.push_back(CommandHandler(effect.id, effect.tip,
+                                      [this, effect] {
+                                          CTextToolButton* button = Button(effect.id);
+                                          // A mixed selection becomes all on, whatever the click did to the check.
+                                          const bool on = button->IsIndeterminate() || button->isChecked();
+                                          ApplyCharAttribute(effect.mask, &TextCharFormat::effects,
+                                                             on ? effect.effect : 0);
+                                          RefreshToolBar();
+                                      })
+                           .Picture(effect.picture));
     }
     return CommandHandlers(std::move(rows));
 }

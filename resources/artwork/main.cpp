@@ -777,6 +777,65 @@ std::vector<std::pair<const char*, Draw>> DesignerButtons()
     };
 }
 
+// The text dialog's buttons: black lines for the alignments, serif letters for the character
+// effects, drawn pixel for pixel at 16 by 16 without smoothing the lines.
+std::vector<std::pair<const char*, Draw>> TextToolButtons()
+{
+    const auto lines = [](int align) {
+        return [align](QPainter& p) {
+            const int widths[] = {12, 8, 12, 6};
+            for (int i = 0; i < 4; ++i) {
+                const int w = widths[i];
+                const int x = align == 0 ? 2 : align == 1 ? 8 - w / 2 : 14 - w;
+                p.drawLine(x, 3 + 3 * i, x + w - 1, 3 + 3 * i);
+            }
+        };
+    };
+    const auto block = [](int where) {
+        return [where](QPainter& p) {
+            p.drawRect(1, 1, 13, 13);
+            const int y = where == 0 ? 3 : where == 1 ? 6 : 9;
+            p.fillRect(4, y, 8, 4, Qt::black);
+        };
+    };
+    const auto letter = [](QPainter& p, const QString& text, bool bold, bool italic, bool underline) {
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(13);
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+    };
+    const auto bold = [letter](const char* text) {
+        return [letter, text](QPainter& p) { letter(p, QString::fromLatin1(text), true, false, false); };
+    };
+    return {
+        {"text_align_left", lines(0)},
+        {"text_align_center", lines(1)},
+        {"text_align_right", lines(2)},
+        {"text_valign_top", block(0)},
+        {"text_valign_center", block(1)},
+        {"text_valign_bottom", block(2)},
+        {"text_bold", bold("B")},
+        {"text_italic", [letter](QPainter& p) { letter(p, QStringLiteral("I"), false, true, false); }},
+        {"text_underline", [letter](QPainter& p) { letter(p, QStringLiteral("U"), false, false, true); }},
+        {"text_auto_size", [letter](QPainter& p) {
+             p.drawRect(1, 1, 13, 13);
+             letter(p, QStringLiteral("A"), true, false, false);
+         }},
+        {"text_fitting", [](QPainter& p) {
+             p.drawLine(1, 8, 14, 8);
+             p.drawLine(1, 8, 4, 5);
+             p.drawLine(1, 8, 4, 11);
+             p.drawLine(14, 8, 11, 5);
+             p.drawLine(14, 8, 11, 11);
+         }},
+        {"text_size_up", bold("+")},
+        {"text_size_down", bold("-")},
+    };
+}
+
 // The images
 
 struct Image {
@@ -948,6 +1007,15 @@ std::vector<Image> Images()
     for (const auto& [name, draw] : DesignerButtons()) {
         images.push_back({QStringLiteral("designer"), QString::fromLatin1(name), 16, [draw = draw](QPainter& p) {
                               p.scale(24.0 / 16, 24.0 / 16);
+                              draw(p);
+                          }});
+    }
+
+    for (const auto& [name, draw] : TextToolButtons()) {
+        images.push_back({QStringLiteral("designer"), QString::fromLatin1(name), 16, [draw = draw](QPainter& p) {
+                              p.resetTransform();
+                              p.setRenderHint(QPainter::Antialiasing, false);
+                              p.setPen(QPen(Qt::black, 1));
                               draw(p);
                           }});
     }

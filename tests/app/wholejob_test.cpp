@@ -1419,20 +1419,6 @@ protected:
                                           {"S1004", "A", 2, false},
                                           {"S1005", "B", 2, false}};
 
-    static int PriceOf(const char* code)
-    {
-        for (const Package& package : kPackages)
-            if (QLatin1String(package.code) == QLatin1String(code))
-                return package.price;
-        return 0;
-    }
-
-    // An amount as a printed report's text reads: the no-break space of "75,00 €" is a space there.
-    static QString Money(int units)
-    {
-        return FormatCurrency(COleCurrency(units, 0)).replace(QChar(0x00A0), QLatin1Char(' '));
-    }
-
     CDetailsFrame& DetailsFrame()
     {
         Press(Qt::Key_F4);
@@ -1620,26 +1606,17 @@ protected:
 
     void ExpectReports()
     {
-        // Each package's value ordered and received; a package line costs its price per copy.
-        std::map<QString, std::pair<int, int>> values;
-        for (const Ordered& order : kOrders) {
-            const int value = PriceOf(order.package) * order.copies;
-            values[QLatin1String(order.package)].first += value;
-            values[QLatin1String(order.package)].second += order.paid ? value : 0;
-        }
+        // The amounts as a reader of the reports sees them, written out under a locale of the
+        // test's own, so that a fault in the program's currency formatting shows here.
+        const ScopedUserLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
         const QString statistics = PrintReport(34501, QStringLiteral("statistics"));
         EXPECT_TRUE(statistics.contains(QStringLiteral("Order Statistics Report"))) << statistics.toStdString();
-        const auto amounts = [](const std::pair<int, int>& value) {
-            return Money(value.first) + QLatin1Char(' ') + Money(value.second);
-        };
-        std::pair<int, int> total;
-        for (const auto& [package, value] : values) {
-            // The class's row and the package's total.
-            EXPECT_EQ(statistics.count(amounts(value)), 2) << package.toStdString() << "\n" << statistics.toStdString();
-            total.first += value.first;
-            total.second += value.second;
-        }
-        EXPECT_EQ(statistics.count(amounts(total)), 1) << "the grand total\n" << statistics.toStdString();
+        // Each package's value ordered, then received: A six copies at 25, S1001's one paid;
+        // B three copies at 10, S1003's one paid. The class's row and the package's total.
+        for (const char* amounts : {"$150.00 $25.00", "$30.00 $10.00"})
+            EXPECT_EQ(statistics.count(QLatin1String(amounts)), 2) << amounts << "\n" << statistics.toStdString();
+        EXPECT_EQ(statistics.count(QStringLiteral("$180.00 $35.00")), 1) << "the grand total\n"
+                                                                          << statistics.toStdString();
 
         const QString unpaid = PrintReport(34503, QStringLiteral("unpaid"));
         EXPECT_TRUE(unpaid.contains(QStringLiteral("Comments & Unpaid Report"))) << unpaid.toStdString();
@@ -1648,7 +1625,7 @@ protected:
             const QString name = pupil.last + QStringLiteral(", ") + pupil.first;
             EXPECT_EQ(unpaid.contains(name), !order.paid) << name.toStdString() << "\n" << unpaid.toStdString();
         }
-        EXPECT_TRUE(unpaid.contains(Money(75))) << "Barker's three copies of A\n" << unpaid.toStdString();
+        EXPECT_TRUE(unpaid.contains(QStringLiteral("$75.00"))) << "Barker's three copies of A\n" << unpaid.toStdString();
 
         // An SQL job lists its orders by folder; a job file's ordered packages are on the
         // checked & delivered list.

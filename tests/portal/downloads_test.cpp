@@ -4,6 +4,7 @@
 #include "testportal.h"
 
 #include "platform/httpclient.h"
+#include "platform/prompt.h"
 #include "support/answeringprompt.h"
 
 #include <QBuffer>
@@ -236,13 +237,65 @@ TEST_P(DownloadTest, AnswersOtherThanSuccessStoreNothing)
               QStringList{QStringLiteral("Unable to read orders from the server.\n\nHTTP 503 - Busy\n\nlater\n\nThe portal failed on its side: try again later, or tell the portal's operator.")});
     EXPECT_TRUE(Document().GetOrders().isEmpty());
 
-    // A document of another root: completed, nothing stored, nothing acknowledged.
-    prompt.texts.clear();
+}
+
+// A web server's page (a maintenance notice, even one that parses as XML) or a document of
+// another kind is no download of nothing: it is refused in words, its text under Details,
+// nothing is stored and nothing acknowledged. An empty orders document is a download of none.
+TEST_P(DownloadTest, AnAnswerThatIsNotTheOrdersDocumentIsRefused)
+{
+    const QByteArray maintenance =
+        "<html><head><title>Maintenance</title></head><body><h1>Down for maintenance</h1>"
+        "<p>We are back at 6 pm.</p></body></html>";
+    const struct {
+        const char* name;
+        PortalAnswer answer;
+        const char* says; // none: the download completes
+        const char* details;
+    } cases[] = {
+        {"web page", {200, "OK", "text/html; charset=utf-8", maintenance},
+         "Unable to read orders from the server.\n\nThe portal answered (HTTP 200 - OK) with 121 bytes of "
+         "text/html; charset=utf-8, not the online orders document: no orders were downloaded.\n\nIt may be down "
+         "for maintenance: try again later. If it keeps happening, check that the address in Options > Portal names "
+         "the portal and not another web server.",
+         "Maintenance\nDown for maintenance\nWe are back at 6 pm."},
+        {"another document", {200, "OK", "text/xml", "<other/>"}, "8 bytes of text/xml, not the online orders document",
+         "<other/>"},
+        {"empty orders document", {200, "OK", "text/xml; charset=UTF-8", "<ixdorders/>"}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_portal.ClearRequests();
+        m_portal.SetAnswer("GET", Query(), c.answer);
+        ScriptedPrompts prompts;
+        prompts.answer(IDOK);
+        portal::DownloadOnlineOrders(Document(), m_client, Kind());
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        const ScriptedPrompts::Asked& box = prompts.asked().front();
+        if (!c.says) {
+            EXPECT_EQ(box.text, QStringLiteral("Download completed: 0 orders came in; 0 items are left to identify."));
+            continue;
+        }
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.says))) << box.text.toStdString();
+        EXPECT_EQ(box.details, QString::fromUtf8(c.details));
+        EXPECT_EQ(box.style & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_FALSE(box.text.contains(QStringLiteral("Download completed")));
+        EXPECT_TRUE(Document().GetOrders().isEmpty());
+        EXPECT_EQ(m_portal.RequestLines(), QList<QByteArray>{"GET " + Query()}) << "nothing acknowledged";
+    }
+
+    // The poses download refuses the page the same way.
+    const QByteArray posesPath = (Kind() == 2 ? "/orvalline/poses/" : "/ixd/poses/") + m_jobKey + "?processed=0";
     m_portal.ClearRequests();
-    m_portal.SetAnswer("GET", Query(), {200, "OK", "text/xml", "<other/>"});
-    portal::DownloadOnlineOrders(Document(), m_client, Kind());
-    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed: 0 orders came in; 0 items are left to identify.")});
-    EXPECT_EQ(m_portal.RequestLines().size(), 1);
+    m_portal.SetAnswer("GET", posesPath, {200, "OK", "text/html", maintenance});
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlinePoses(Document(), m_client, Kind());
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral(
+        "Unable to read poses from the server.\n\nThe portal answered (HTTP 200 - OK) with 121 bytes of text/html, "
+        "not the poses document: no poses were downloaded.")))
+        << prompt.texts[0].toStdString();
+    EXPECT_EQ(m_portal.RequestLines(), QList<QByteArray>{"GET " + posesPath});
 }
 
 TEST_P(DownloadTest, AcknowledgesEveryPoseAlsoOfImagesTheJobLacks)

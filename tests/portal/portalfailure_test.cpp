@@ -126,9 +126,31 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::unique_ptr<TestPortal>& portal, const QString&, const QByteArray& query) {
                         return Answering(portal, query, {500, "Internal Server Error", "text/html", "<p>oops</p>"});
                     },
-                    {QStringLiteral("Unable to read orders from the server."),
-                     QStringLiteral("HTTP 500 - Internal Server Error"), QStringLiteral("failed on its side")},
+                    {QStringLiteral("Unable to read orders from the server.\n\nHTTP 500 - Internal Server "
+                                    "Error\n\noops\n\nThe portal failed on its side")},
                     QString()},
+        FailureCase{"ServerErrorInPlainTextOfACharacterSet",
+                    [](std::unique_ptr<TestPortal>& portal, const QString&, const QByteArray& query) {
+                        return Answering(portal, query,
+                                         {500, "Internal Server Error", "text/plain; charset=iso-8859-1",
+                                          "Base de donn\xe9" "es indisponible"});
+                    },
+                    {QStringLiteral("HTTP 500 - Internal Server Error\n\nBase de donn\u00e9es indisponible\n\n")},
+                    QString()},
+        FailureCase{"ServerErrorOfALongPage",
+                    [](std::unique_ptr<TestPortal>& portal, const QString&, const QByteArray& query) {
+                        QByteArray page = "<html><head><style>p { color: red }</style></head><body>"
+                                          "<h1>Application error</h1><script>track();</script>";
+                        for (int line = 1; line <= 8; ++line)
+                            page += "<p>at OrderFeed.render (feed.js:" + QByteArray::number(line) + ")</p>";
+                        page += "<p>Orders &amp; customers: the database refused the connection &#8212; "
+                                "retry in 5 minutes.</p></body></html>";
+                        return Answering(portal, query, {500, "Internal Server Error", "text/html", page});
+                    },
+                    {QStringLiteral("HTTP 500 - Internal Server Error\n\nThe portal's own explanation is under "
+                                    "Details.\n\nThe portal failed on its side")},
+                    QStringLiteral("Orders & customers: the database refused the connection \u2014 retry in 5 "
+                                   "minutes.")},
         FailureCase{"NotXml",
                     [](std::unique_ptr<TestPortal>& portal, const QString&, const QByteArray& query) {
                         return Answering(portal, query, {200, "OK", "text/html", "Welcome to our web server"});

@@ -3,6 +3,7 @@
 
 #include "designbuilders.h"
 #include "imaging/objects/kinds.h"
+#include "imaging/objects/textkinds.h"
 #include "render/sheetdesignsdlg.h"
 #include "sheetjob.h"
 #include "foundation/localehelpers.h"
@@ -285,6 +286,36 @@ TEST_F(SheetDesignsDialog, TypedLengthsAreReadAsTheUserMeantThemUnderAGermanDesk
                                                                                            : a.Across;
         EXPECT_DOUBLE_EQ(read, c.read);
     }
+}
+
+// A plate's barcode of a field is filled on every sheet; its thumbnail shows the bars.
+TEST_F(SheetDesignsDialog, APlateThumbnailDrawsTheBarsOfABarcodeOfAField)
+{
+    const ImageObjectPtr plate = Composite(4, 6);
+    ImageObjectPtr barcode;
+    ASSERT_EQ(CreateImageObject(KIND_BARCODE, &barcode), S_OK);
+    auto code39 = std::dynamic_pointer_cast<IBarcodeObject>(barcode);
+    ASSERT_EQ(code39->SetSymbology(BARCODE_SYMBOLOGY_CODE39), S_OK);
+    ASSERT_EQ(code39->SetText(QStringLiteral("@ID")), S_OK);
+    Place(plate, barcode, 2, 3, 3.6, 5.6);
+    m_job.SaveDesign(QStringLiteral("idplate"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("ID plate"), plate);
+    SheetDesignChoice choice = PlainChoice();
+    choice.PlateDesign = CObjectID(u"idplate");
+    D dialog(m_document, choice, false);
+    dialog.platePreview()->resize(200, 300);
+    const QImage shown = dialog.platePreview()->grab().toImage();
+    int red = 0;
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor colour = shown.pixelColor(x, y);
+            red += colour.red() > 120 && colour.green() < 80 && colour.blue() < 80;
+            dark += colour.red() < 60 && colour.green() < 60 && colour.blue() < 60;
+        }
+    EXPECT_EQ(red, 0) << "no refusal drawn";
+    EXPECT_GT(dark, 2000) << "the bars are drawn";
+    QString error;
+    EXPECT_EQ(code39->GetEncodeError(&error), S_FALSE) << error.toStdString();
 }
 
 TEST_F(SheetDesignsDialog, Screenshot)

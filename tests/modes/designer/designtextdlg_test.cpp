@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -303,6 +304,42 @@ TEST_F(TextDialogTest, VerticalAlignmentAndFittingAreSetOnTheObject)
     dialog.Button(ID_TEXT_FITTING)->click();
     text->GetFittingMode(&fitting);
     EXPECT_EQ(fitting, 0);
+}
+
+// Each button shows its command's picture from the program's designer pictures: each a
+// different one, none blank, at the tool bar's 16 pixels.
+TEST_F(TextDialogTest, EachButtonShowsThePictureOfItsCommand)
+{
+    const struct {
+        int id;
+        const char* picture;
+    } buttons[] = {
+        {ID_TEXT_AUTO_SIZE, ":/designer/text_auto_size"},     {ID_TEXT_FITTING, ":/designer/text_fitting"},
+        {ID_TEXT_SIZE_UP, ":/designer/text_size_up"},         {ID_TEXT_SIZE_DOWN, ":/designer/text_size_down"},
+        {ID_TEXT_BOLD, ":/designer/text_bold"},               {ID_TEXT_ITALIC, ":/designer/text_italic"},
+        {ID_TEXT_UNDERLINE, ":/designer/text_underline"},     {ID_TEXT_ALIGN_LEFT, ":/designer/text_align_left"},
+        {ID_TEXT_ALIGN_CENTER, ":/designer/text_align_center"}, {ID_TEXT_ALIGN_RIGHT, ":/designer/text_align_right"},
+        {ID_TEXT_VALIGN_TOP, ":/designer/text_valign_top"},   {ID_TEXT_VALIGN_CENTER, ":/designer/text_valign_center"},
+        {ID_TEXT_VALIGN_BOTTOM, ":/designer/text_valign_bottom"},
+    };
+    CDesignEditTextDlg dialog;
+    dialog.AttachText(object, 0);
+    dialog.Initialize();
+    std::vector<QImage> shown;
+    for (const auto& button : buttons) {
+        ASSERT_NE(dialog.Button(button.id), nullptr) << button.id;
+        const QImage image =
+            dialog.Button(button.id)->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage picture = QImage(QString::fromLatin1(button.picture)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull()) << button.picture;
+        EXPECT_EQ(image, picture) << button.picture;
+        QImage blank(16, 16, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        EXPECT_NE(image, blank) << button.picture;
+        for (const QImage& other : shown)
+            EXPECT_NE(image, other) << button.picture << " looks like another button";
+        shown.push_back(image);
+    }
 }
 
 TEST_F(TextDialogTest, HideFlagsHideTheirToolsAndNeverTheCentredParagraph)
