@@ -24,7 +24,11 @@ CommandHandlers CMainFrame_Data::OwnCommands()
     // A row of a command the document answers: the runner its table names, enabled by its rule
     // while that runner is there.
     const auto document = [this](int id, const char* text) {
-        return CommandHandler{id, text, [this, id] { m_document.OnCommand(id, this); },
+        return CommandHandler{id, text,
+                              [this, id] {
+                                  if (!m_document.OnFileCommand(UINT(id)))
+                                      m_document.OnCommand(id, this);
+                              },
                               [this, id] {
                                   return m_document.UpdateCommand(id).value_or(false) && m_document.HasCommandHandler(id);
                               }};

@@ -6,6 +6,7 @@
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "document/core/documentsql.h"
+#include "document/images/imageprocessing.h"
 #include "document/images/imagetypes.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
@@ -302,10 +303,13 @@ bool RuroImport::ImportLine(QString line)
     if (loaded == Loaded::Stop)
         return false;
     if (loaded == Loaded::Picture) {
+        const QString path = PicturePath(m_folder, imageFolder, imageFile);
         CNewImageInfo info;
         info.Bitmap = picture;
-        info.Path = AsCString(PicturePath(m_folder, imageFolder, imageFile));
-        const CObjectID image = m_document.AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+        info.Path = AsCString(path);
+        const CImageProcessing turned = WithFileOrientation(CImageProcessing(), path);
+        const CObjectID image =
+            m_document.AddImage(ImageTypeIndividual, -1, info, 0, turned.HasProcessing() ? &turned : nullptr);
         m_document.MatchWithItem(m_document.GetImageMatchEntry(image), subject);
     }
     return true;

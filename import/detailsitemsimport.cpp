@@ -706,7 +706,8 @@ bool CDetailsItemsImport::CollectGroupLine(const Line& line)
             CNewImageInfo info;
             info.Bitmap = picture;
             info.Path = AsCString(path);
-            image = m_document.AddImage(ImageTypeGroup, -1, info, 1, nullptr);
+            const CImageProcessing turned = WithFileOrientation(CImageProcessing(), path);
+            image = m_document.AddImage(ImageTypeGroup, -1, info, 1, turned.HasProcessing() ? &turned : nullptr);
         }
     }
     if (!image.IsEmpty())

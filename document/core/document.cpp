@@ -107,13 +107,14 @@ using Runner = void (*)(CTheDocument& document, QWidget* parent);
 enum class RunBy { Document, Installed, Mode };
 
 // A command of the document: what enables it and who runs it. A File menu item runs through
-// OnFileCommand as well.
+// OnFileCommand as well; a File handler of the job's (FileRow) runs through it alone.
 struct CommandEntry {
     int id;
     CommandRule rule;
     RunBy by;
     Runner run = nullptr;
     bool fileMenu = false;
+    bool fileOnly = false;
 };
 
 template <void (CTheDocument::*handler)()>
@@ -130,7 +131,7 @@ constexpr CommandEntry Row(int id, CommandRule rule, Runner run, bool fileMenu =
 template <void (CTheDocument::*handler)()>
 constexpr CommandEntry FileRow(int id, CommandRule rule)
 {
-    return Row(id, rule, &RunMember<handler>, true);
+    return {id, rule, RunBy::Document, &RunMember<handler>, true, true};
 }
 
 constexpr CommandEntry InstalledRow(int id, CommandRule rule, bool fileMenu = false)
@@ -676,6 +677,8 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
     if (!UpdateCommand(id).value_or(false))
         return false;
     const CommandEntry* entry = FindCommandEntry(id);
+    if (entry->fileOnly)
+        return false;
     if (!parent)
         parent = FindMainWindow();
     if (entry->by == RunBy::Document) {

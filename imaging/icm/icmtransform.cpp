@@ -7,13 +7,6 @@
 
 namespace {
 
-// QImage's 32-bit formats as bytes in memory.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr cmsUInt32Number kLayout32 = TYPE_BGRA_8;
-#else
-constexpr cmsUInt32Number kLayout32 = TYPE_ARGB_8;
-#endif
-
 using CacheKey = std::tuple<QByteArray, QByteArray, int>;
 
 std::mutex& CacheGuard()
@@ -75,7 +68,7 @@ std::shared_ptr<const IcmTransform> IcmTransform::Get(const ColorSpacePtr& sourc
     // The layout every bitmap comes in is made now, so that a pair LittleCMS cannot join is
     // known before anything is drawn.
     icm::ClearLastError();
-    if (!made->TransformFor(kLayout32)) {
+    if (!made->TransformFor(icm::kLayout32)) {
         if (error)
             *error = icm::LastError(QStringLiteral("LittleCMS cannot convert between the two profiles."));
         return nullptr;
@@ -107,7 +100,7 @@ void IcmTransform::Apply(QImage& image) const
 {
     if (image.isNull())
         return;
-    void* transform = TransformFor(kLayout32);
+    void* transform = TransformFor(icm::kLayout32);
     if (!transform)
         return;
     // Premultiplied pixels go through ARGB32 and back: LittleCMS's premultiplied 8-bit
@@ -130,7 +123,7 @@ QRgb IcmTransform::Apply(QRgb color) const
 {
     // A QRgb in memory has the layout of one ARGB32 pixel.
     QRgb converted = color;
-    if (void* transform = TransformFor(kLayout32))
+    if (void* transform = TransformFor(icm::kLayout32))
         cmsDoTransform(transform, &color, &converted, 1);
     return converted;
 }

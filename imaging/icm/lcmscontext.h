@@ -6,8 +6,16 @@
 #include <lcms2.h>
 
 #include <QString>
+#include <QtGlobal>
 
 namespace icm {
+
+// QImage's 32-bit formats as bytes in memory.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr cmsUInt32Number kLayout32 = TYPE_BGRA_8;
+#else
+constexpr cmsUInt32Number kLayout32 = TYPE_ARGB_8;
+#endif
 
 cmsContext Context();
 

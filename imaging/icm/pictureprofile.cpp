@@ -20,13 +20,6 @@
 
 namespace {
 
-// QImage's 32-bit formats as bytes in memory.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr cmsUInt32Number kLayout32 = TYPE_BGRA_8;
-#else
-constexpr cmsUInt32Number kLayout32 = TYPE_ARGB_8;
-#endif
-
 enum class Kind { Rgb, Grey, Cmyk, CmykInverted };
 
 struct Transform {
@@ -99,8 +92,8 @@ TransformPtr TransformFor(const QByteArray& profile, Kind kind)
             const cmsUInt32Number in = grey ? TYPE_GRAY_8
                 : kind == Kind::Cmyk        ? TYPE_CMYK_8
                 : kind == Kind::CmykInverted ? TYPE_CMYK_8_REV
-                                             : kLayout32;
-            const cmsUInt32Number out = grey ? TYPE_GRAY_8 : kLayout32;
+                                             : icm::kLayout32;
+            const cmsUInt32Number out = grey ? TYPE_GRAY_8 : icm::kLayout32;
             const cmsUInt32Number flags = kind == Kind::Rgb ? cmsFLAGS_COPY_ALPHA : 0;
             made->handle = cmsCreateTransformTHR(icm::Context(), source, in, target, out,
                                                  cmsUInt32Number(intent < 0 ? INTENT_PERCEPTUAL : intent), flags);

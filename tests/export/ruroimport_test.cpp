@@ -6,6 +6,7 @@
 #include "export/ruroimport.h"
 #include "export/yearbookexport.h"
 #include "foundation/options.h"
+#include "imaging/orientedjpeg.h"
 #include "labjob.h"
 #include "support/answeringprompt.h"
 #include "support/scripteddialogs.h"
@@ -147,6 +148,20 @@ TEST_P(RuroImport, AbortKeepsTheSubjectsSoFarAndPicturesNeverComeFromOutsideTheC
     EXPECT_TRUE(m_target->GetItemMatchedImages(SubjectNamed(QStringLiteral("Out"))).isEmpty());
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Insert CD containing bitmap image file ")));
+}
+
+// A picture on the CD that a camera held for a portrait comes in upright.
+TEST_P(RuroImport, APictureComesInUprightByItsOrientationTag)
+{
+    const QString path = m_cd + QStringLiteral("/01Class 1/0001.jpg");
+    ASSERT_TRUE(QFile::remove(path));
+    orientedjpeg::WriteJpeg(path, orientedjpeg::Quarters(), 6);
+    testsupport::AnsweringPrompt prompt(IDIGNORE);
+    ASSERT_TRUE(NewFromRuroCd(*m_target, m_cd));
+    const QList<CObjectID> images = m_target->GetItemMatchedImages(SubjectNamed(QStringLiteral("Lee")));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_TRUE(orientedjpeg::ShowsAs(m_target->Impl().GetThumbnailImage(images.first(), true),
+                                      orientedjpeg::Upright(path)));
 }
 
 TEST_P(RuroImport, AFolderWithoutAnIndexMakesNoJob)

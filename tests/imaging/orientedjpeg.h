@@ -52,12 +52,16 @@ inline void WriteJpeg(const QString& path, const QImage& stored, int orientation
     image->writeMetadata();
 }
 
-// The file as a viewer that honours the tag shows it.
+// The file as a viewer that honours the tag and the file's own colour profile shows it, in
+// sRGB.
 inline QImage Upright(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    return reader.read().convertToFormat(QImage::Format_RGB32);
+    QImage image = reader.read();
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // The file's pixels as stored, whatever its tag says.
