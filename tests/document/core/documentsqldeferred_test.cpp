@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -123,6 +124,30 @@ TEST(DeferredFlushTimer, RunsTheFlushFromTheEventLoop)
     EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(&store));
 }
 
+// How a close was refused: the words for the user and the error's own text.
+struct Refusal {
+    QString words;
+    QString what;
+};
+
+// Closes the job, which must refuse with words for the user; none when it closed or said
+// nothing a user reads.
+std::optional<Refusal> RefusedClose(CTheDocument& document)
+{
+    try {
+        document.CloseFile();
+    } catch (const std::exception& error) {
+        const auto* explained = dynamic_cast<const ExplainedError*>(&error);
+        if (!explained) {
+            ADD_FAILURE() << "refused without words for the user: " << error.what();
+            return std::nullopt;
+        }
+        return Refusal{explained->UserText(), QString::fromUtf8(error.what())};
+    }
+    ADD_FAILURE() << "the job closed without its waiting change";
+    return std::nullopt;
+}
+
 // Two workstations on one job: the changes one commits are seen by the other after a
 // refresh, and every deferred write of one is in the database once it closes.
 TEST_F(SqlJobTest, TwoWorkstationsSeeEachOthersChangesAndNoDeferredWriteIsLost)
@@ -198,17 +223,12 @@ TEST_F(SqlJobTest, AJobWhoseWaitingChangesCannotBeWrittenYetStaysOpenWithThem)
     store.QueueImageChange(CObjectID(QString::fromStdString(image)), [&store, image] {
         store.Statements().Prepare("UPDATE Images SET Name='new' WHERE ImageID=" + image, 0)->Execute();
     });
-    try {
-        document->CloseFile();
-        ADD_FAILURE() << "the job closed without its waiting change";
-    } catch (const std::exception& error) {
-        const auto* explained = dynamic_cast<const ExplainedError*>(&error);
-        ASSERT_NE(explained, nullptr) << error.what();
-        const QString words = explained->UserText();
-        EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"Held\" was not closed"))) << words.toStdString();
-        EXPECT_TRUE(words.contains(QStringLiteral("The changes are kept and the job stays open"))) << words.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("(1205)"))) << error.what();
-    }
+    const std::optional<Refusal> refused = RefusedClose(*document);
+    ASSERT_TRUE(refused);
+    const QString& words = refused->words;
+    EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"Held\" was not closed"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("The changes are kept and the job stays open"))) << words.toStdString();
+    EXPECT_TRUE(refused->what.contains(QStringLiteral("(1205)"))) << refused->what.toStdString();
     EXPECT_TRUE(document->IsOpen());
     EXPECT_TRUE(store.HasPendingChanges());
     EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=" + image), "old");
@@ -319,17 +339,12 @@ TEST_F(HeldCloseTest, ACloseCancelledWhileARowIsHeldKeepsTheJobOpenWithItsChange
     m_other->Query("SELECT Name FROM Images WHERE ImageID=" + image + " FOR UPDATE");
     m_cancelOn = QStringLiteral("a row another session holds");
 
-    try {
-        document->CloseFile();
-        ADD_FAILURE() << "the job closed without its waiting change";
-    } catch (const std::exception& error) {
-        const auto* explained = dynamic_cast<const ExplainedError*>(&error);
-        ASSERT_NE(explained, nullptr) << error.what();
-        const QString words = explained->UserText();
-        EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"Held\" was not closed"))) << words.toStdString();
-        EXPECT_TRUE(words.contains(QStringLiteral("was cancelled while it waited"))) << words.toStdString();
-        EXPECT_TRUE(words.contains(QStringLiteral("not saved"))) << words.toStdString();
-    }
+    const std::optional<Refusal> refused = RefusedClose(*document);
+    ASSERT_TRUE(refused);
+    const QString& words = refused->words;
+    EXPECT_TRUE(words.startsWith(QStringLiteral("The job \"Held\" was not closed"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("was cancelled while it waited"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("not saved"))) << words.toStdString();
     EXPECT_TRUE(m_pressed);
     EXPECT_TRUE(document->IsOpen());
     EXPECT_TRUE(Store(*document).HasPendingChanges());
