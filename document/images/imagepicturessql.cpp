@@ -13,6 +13,7 @@
 #include "document/store/sqlstorecontext.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/imagepages.h"
 #include "imaging/ovuimage.h"
@@ -134,12 +135,15 @@ QImage ReadPictureFileForBudget(const QString& path, DWORD budget)
         return QImage();
     ovuImage::BoundedImageReader reader(path);
     reader->setDecideFormatFromContent(true);
-    return ReadPictureAtSize(reader.reader(), [budget](const QSize& full) {
+    QImage read = ReadPictureAtSize(reader.reader(), [budget](const QSize& full) {
         if (budget == 0)
             return full;
         const double factor = BudgetFactor(budget, full);
         return QSize(qRound(full.width() * factor), qRound(full.height() * factor));
     });
+    // As every load of the engine: a picture with its own colour profile shows in sRGB.
+    ConvertFileToSrgb(read, path);
+    return read;
 }
 
 CImagePicturesSql::CImagePicturesSql(CSqlStoreContext& context, CImageRecordsSql& records, CImagesSql& images,
@@ -319,12 +323,14 @@ QImage CImagePicturesSql::GetOriginalImageScaled(const CObjectID& image, double 
         ovuImage::BoundedImageReader reader(file);
         reader->setDecideFormatFromContent(true);
         read = ReadPictureAtSize(reader.reader(), scaled);
+        ConvertFileToSrgb(read, file);
     } else {
         QByteArray bytes = SelectPictureBytes(image, true);
         if (bytes.isEmpty())
             return QImage();
         ovuImage::BoundedImageReader reader(bytes);
         read = ReadPictureAtSize(reader.reader(), scaled);
+        ConvertBytesToSrgb(read, bytes);
     }
     if (read.isNull())
         return QImage();
@@ -511,12 +517,13 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageDraft(const CObjectID& imag
     ovuImage::BoundedImageReader reader(file);
     reader->setDecideFormatFromContent(true);
     // Small pictures are enlarged to the budget too.
-    const QImage read = ReadPictureAtSize(reader.reader(), [budget](const QSize& full) {
+    QImage read = ReadPictureAtSize(reader.reader(), [budget](const QSize& full) {
         if (budget == 0)
             return full;
         const double factor = BudgetFactor(budget, full);
         return QSize(int(full.width() * factor), int(full.height() * factor));
     });
+    ConvertFileToSrgb(read, file);
     if (read.isNull())
         Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
     const ovuImage::ImagePtr picture = PictureFromQImage(read);

@@ -9,6 +9,7 @@
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/picture.h"
 #include "imaging/picturereader.h"
 #include "imaging/picturerefusal.h"
@@ -103,7 +104,10 @@ QImage ReadFileScaled(const QString& path, double factor)
         return QImage();
     if (factor != 1.0)
         reader.setScaledSize(QSize(std::max(1, int(full.width() * factor)), std::max(1, int(full.height() * factor))));
-    return reader.read();
+    QImage read = reader.read();
+    // As every load of the engine: a picture with its own colour profile shows in sRGB.
+    ConvertFileToSrgb(read, path);
+    return read;
 }
 
 bool IsSeparator(QChar c)

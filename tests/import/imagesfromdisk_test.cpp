@@ -649,10 +649,20 @@ TEST_P(ImagesFromDiskTest, PicturesComeInUprightByTheirOrientationTag)
                 ASSERT_EQ(found.size(), 1) << name.toStdString();
                 const CObjectID image = found.first();
                 const QImage upright = orientedjpeg::Upright(folder.filePath(name));
-                for (const auto& [way, shown] : ShownPictures(m_job->Document().Impl(), image))
+                const auto shownWays = ShownPictures(m_job->Document().Impl(), image);
+                for (const auto& [way, shown] : shownWays) {
                     EXPECT_TRUE(orientedjpeg::ShowsAs(shown, upright))
                         << "tag " << value << ", " << way << (linked ? ", linked" : ", kept")
                         << (reopened ? ", reopened" : "");
+                    // Every way shows a picture with its own profile in the same colours: none
+                    // skips its conversion to sRGB (which shifts the yellow's blue by 40 and more).
+                    const QList<QColor> first = orientedjpeg::QuarterColours(shownWays.front().second);
+                    const QList<QColor> here = orientedjpeg::QuarterColours(shown);
+                    for (int q = 0; q < 4 && here.size() == 4 && first.size() == 4; ++q)
+                        EXPECT_LE(std::abs(here[q].blue() - first[q].blue()), 16)
+                            << "tag " << value << ", " << way << " against " << shownWays.front().first
+                            << ", quarter " << q << (linked ? ", linked" : ", kept") << (reopened ? ", reopened" : "");
+                }
             }
         }
     }
