@@ -69,12 +69,18 @@ std::vector<std::pair<const void*, ConnectionLostListener>>& LostListeners()
     return listeners;
 }
 
+// What the database holds for a write whose answer was cut, read on a session of its own
+// once the server answers; empty where none answers or the read fails.
+QString ReadBackOnNewSession(const MySqlParams& params, const ReadBack& readBack);
+
 // The server of the shared connection is gone: the jobs open on it close here, the
 // connection is closed, and the user hears which job and server, and what it means.
 void TellConnectionLost(MySql& server, const QString& failure)
 {
     const QString name = server.ServerName();
     const bool outcomeUnknown = server.LostUnanswered();
+    const MySql::CutWrite cut = server.LostWrite();
+    const MySqlParams params = server.Params();
     // Closed first, so that nothing the jobs do while they close waits on the dead server.
     server.Close();
     QStringList jobs;
@@ -85,14 +91,24 @@ void TellConnectionLost(MySql& server, const QString& failure)
         if (!job.isEmpty())
             jobs << QStringLiteral("\"%1\"").arg(job);
     }
-    QString text = QStringLiteral("The connection to the database server \"%1\" was lost, and the server does not "
-                                  "answer.")
-                       .arg(name);
-    if (!jobs.isEmpty() && outcomeUnknown)
-        text += QStringLiteral(" The job %1 was closed on this workstation. Whether its last change was saved is "
-                               "not known: the server may still carry it out. Open the job again to see what the "
-                               "database holds.")
-                    .arg(jobs.join(QStringLiteral(", ")));
+    // Where a change's outcome is not known, a session that answers reads its value back.
+    const QString held = !jobs.isEmpty() && outcomeUnknown && cut.readBack ? ReadBackOnNewSession(params, cut.readBack)
+                                                                          : QString();
+    QString text = held.isEmpty() ? QStringLiteral("The connection to the database server \"%1\" was lost, and the "
+                                                   "server does not answer.")
+                                        .arg(name)
+                                  : QStringLiteral("The connection to the database server \"%1\" was lost while a "
+                                                   "change was on its way.")
+                                        .arg(name);
+    if (!jobs.isEmpty() && outcomeUnknown) {
+        const QString change =
+            cut.what.isEmpty() ? QStringLiteral("its last change") : QStringLiteral("its last change, %1,").arg(cut.what);
+        text += QStringLiteral(" The job %1 was closed on this workstation. Whether %2 was saved is not known: the "
+                               "server may still carry it out.")
+                    .arg(jobs.join(QStringLiteral(", ")), change);
+        text += held.isEmpty() ? QStringLiteral(" Open the job again to see what the database holds.")
+                               : QStringLiteral(" The database now holds %1.").arg(held);
+    }
     else if (!jobs.isEmpty())
         text += QStringLiteral(" The job %1 was closed on this workstation; its last change was not saved.")
                     .arg(jobs.join(QStringLiteral(", ")));
@@ -146,6 +162,18 @@ std::shared_ptr<ConnectAttempt> ConnectWhileWaiting(const MySqlParams& params)
     if (!wait(text, work))
         return nullptr;
     return attempt;
+}
+
+QString ReadBackOnNewSession(const MySqlParams& params, const ReadBack& readBack)
+{
+    const std::shared_ptr<ConnectAttempt> attempt = ConnectWhileWaiting(params);
+    if (!attempt || !attempt->opened || attempt->schema != 0)
+        return QString();
+    try {
+        return readBack(attempt->connection);
+    } catch (const ServerError&) {
+        return QString();
+    }
 }
 
 QString CancelledText(const MySqlParams& params, qint64 waitedMs)

@@ -60,7 +60,8 @@ thread_local WritingScope* t_writing = nullptr;
 
 } // namespace
 
-WritingScope::WritingScope(QString what) : m_what(std::move(what)), m_outer(t_writing)
+WritingScope::WritingScope(QString what, ReadBack readBack)
+    : m_what(std::move(what)), m_readBack(std::move(readBack)), m_outer(t_writing)
 {
     t_writing = this;
 }
@@ -73,6 +74,11 @@ WritingScope::~WritingScope()
 QString WritingScope::Current()
 {
     return t_writing ? t_writing->m_what : QString();
+}
+
+ReadBack WritingScope::CurrentReadBack()
+{
+    return t_writing ? t_writing->m_readBack : ReadBack();
 }
 
 } // namespace sql

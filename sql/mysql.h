@@ -10,6 +10,7 @@
 // until the caller rolls back, so a transaction or the session variables a sequence of
 // statements relies on are never silently dropped.
 
+#include "sql/connectionsubject.h"
 #include "sql/sql.h"
 
 #include <QString>
@@ -96,17 +97,35 @@ public:
             m_database = database;
         }
         // What the failed statement wrote, in words ("the value ... of ..."); empty: the last
-        // change.
-        void SetWriting(const QString& what) { m_writing = what; }
+        // change. The read-back, where given, reads that value once a session answers again.
+        void SetWriting(const QString& what, ReadBack readBack = {})
+        {
+            m_writing = what;
+            m_readBack = std::move(readBack);
+        }
+        // The statement's outcome is not known and it names how its value is read back.
+        bool CanReadBack() const { return m_outcomeUnknown && bool(m_readBack); }
+        // Reads the value back on a session that answers (not the one that was cut): the words
+        // then say what the database holds. False where there is nothing to read or the read
+        // failed; the words then stay as they were.
+        bool ReadBackOn(Server& connection);
+        // What the database held when the value was read back; empty before.
+        const QString& HeldNow() const { return m_heldNow; }
         // The server refused the statement for the user's missing rights.
         bool IsAccessDenied() const;
         // The user cancelled the statement while it waited; the server ended it, so it was
         // not carried out.
         bool IsCancelled() const;
-        // The statement was sent and its answer never came (the server fell silent): the
-        // server may still carry it out, so it must not be sent again.
+        // The statement was sent and its answer never came (the server fell silent, or the
+        // session ended while the write was out): the server may still carry it out, or may
+        // have, so it must not be sent again.
         bool IsOutcomeUnknown() const { return m_outcomeUnknown; }
-        void SetOutcomeUnknown() { m_outcomeUnknown = true; }
+        // silent: the program gave the server up; else the session ended under the write.
+        void SetOutcomeUnknown(bool silent = true)
+        {
+            m_outcomeUnknown = true;
+            m_silent = silent;
+        }
         // What the statement waited for when it was cancelled or given up, in words.
         void SetWaitedFor(const QString& what) { m_waitedFor = what; }
         // The server is a cluster node cut off from the rest of its cluster.
@@ -122,9 +141,12 @@ public:
         QString m_user;
         QString m_database;
         QString m_writing;
+        ReadBack m_readBack;
+        QString m_heldNow;
         QString m_lostSession;
         QString m_waitedFor;
         bool m_outcomeUnknown = false;
+        bool m_silent = false;
     };
 
     class PreparedStmtImpl;
@@ -155,6 +177,13 @@ public:
     // The session was given up while a statement waited for its silent server, so whether
     // that statement was carried out is not known.
     bool LostUnanswered() const;
+    // That statement's write (LostUnanswered): its words and how its value reads back; empty
+    // where the statement named none.
+    struct CutWrite {
+        QString what;
+        ReadBack readBack;
+    };
+    CutWrite LostWrite() const;
     // What the connection was opened with.
     const MySqlParams& Params() const { return m_params; }
     // The server as the user knows it: "host:port" (the host alone on the default port), or

@@ -188,6 +188,9 @@ void MySql::Close()
     s.lostInTransaction = false;
     s.inTransaction = false;
     s.cutUnanswered = false;
+    s.cutSilent = false;
+    s.writeOut = false;
+    s.cutWrite = CutWrite();
 }
 
 bool MySql::IsOpen() const
@@ -228,6 +231,11 @@ bool MySql::LostUnanswered() const
 {
     const Session& s = *m_session;
     return s.handle && s.lost && s.cutUnanswered;
+}
+
+MySql::CutWrite MySql::LostWrite() const
+{
+    return LostUnanswered() ? m_session->cutWrite : CutWrite();
 }
 
 QString MySql::ServerName() const

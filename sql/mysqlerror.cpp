@@ -154,6 +154,19 @@ bool MySql::Error::IsAccessDenied() const
         || number == kCommandAccessDenied || number == kRoutineAccessDenied;
 }
 
+bool MySql::Error::ReadBackOn(Server& connection)
+{
+    if (!CanReadBack())
+        return false;
+    try {
+        m_heldNow = m_readBack(connection);
+    } catch (const ServerError&) {
+        // No session answers: the words say what is known without it.
+        return false;
+    }
+    return !m_heldNow.isEmpty();
+}
+
 QString MySql::Error::UserText() const
 {
     const QString server = m_server.isEmpty() ? QStringLiteral("the database server")
@@ -161,14 +174,17 @@ QString MySql::Error::UserText() const
     const QString what = m_writing.isEmpty() ? QStringLiteral("the last change") : m_writing;
     const QString ofJob = m_job.isEmpty() ? QString() : QStringLiteral(" of the job %1").arg(Quoted(m_job));
     if (IsConnectionLost() && m_outcomeUnknown) {
-        QString text = QStringLiteral("%1 did not answer for too long, so the program stopped waiting for it.")
-                           .arg(server.left(1).toUpper() + server.mid(1));
+        QString text = m_silent ? QStringLiteral("%1 did not answer for too long, so the program stopped waiting for it.")
+                                      .arg(server.left(1).toUpper() + server.mid(1))
+                                : QStringLiteral("The connection to %1 was lost while a change was on its way.").arg(server);
         if (!m_waitedFor.isEmpty())
             text += QStringLiteral(" When it last answered, the statement waited: %1.").arg(m_waitedFor);
-        return text + QStringLiteral("\n\nWhether %1%2 was saved is not known: the server may still carry it out, "
-                                     "so it is not sent again. Open the job again once the server answers to see "
-                                     "what the database holds.")
-                          .arg(what, ofJob);
+        text += QStringLiteral("\n\nWhether %1%2 was saved is not known: the server may still carry it out, so it "
+                               "is not sent again. ")
+                    .arg(what, ofJob);
+        if (!m_heldNow.isEmpty())
+            return text + QStringLiteral("The database now holds %1.").arg(m_heldNow);
+        return text + QStringLiteral("Open the job again once the server answers to see what the database holds.");
     }
     if (IsCancelled()) {
         if (IsRead())

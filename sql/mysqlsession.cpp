@@ -4,6 +4,8 @@
 
 #include <errmsg.h>
 
+#include <utility>
+
 namespace sql {
 
 namespace {
@@ -26,7 +28,13 @@ void SetStatementLossHook(StatementLossHook hook)
 bool IsLostConnectionNumber(unsigned number)
 {
     return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_SERVER_LOST_EXTENDED
-        || number == 1927 /* ER_CONNECTION_KILLED */ || number == 4031 /* client interaction timeout */;
+        || number == kConnectionKilled || number == 4031 /* client interaction timeout */;
+}
+
+bool IsReadText(const CStringA& sql)
+{
+    const QByteArray verb = QByteArray::fromStdString(sql).trimmed().left(6).toUpper();
+    return verb == "SELECT" || verb.startsWith("SHOW");
 }
 
 bool IsUnreachableNumber(unsigned number)
@@ -72,11 +80,11 @@ MySql::Error MySql::Session::MakeError(unsigned number, const CStringA& text, co
 {
     Error error(int(number), text, cause, serverName);
     error.SetLogin(userName, databaseName);
-    error.SetWriting(WritingScope::Current());
+    error.SetWriting(WritingScope::Current(), WritingScope::CurrentReadBack());
     if (!waitedFor.isEmpty())
         error.SetWaitedFor(waitedFor);
     if (cutUnanswered && IsLostConnectionNumber(number))
-        error.SetOutcomeUnknown();
+        error.SetOutcomeUnknown(cutSilent);
     // The job open on the connection is named where the user must hear what was not saved.
     if (owner && (error.IsConnectionLost() || error.IsAccessDenied()))
         error.SetJobName(QString::fromStdU16String(ConnectionSubjectName(*owner)));
@@ -113,11 +121,18 @@ void MySql::Session::RaiseKeptFailure()
 
 void MySql::Session::NoteFailure(unsigned number)
 {
+    const bool wasOut = std::exchange(writeOut, false);
     if (!handle || lost)
         return;
     if (IsLostConnectionNumber(number) || MariaDb().get_socket(handle) == MARIADB_INVALID_SOCKET) {
         lostInTransaction = InTransaction();
         lost = true;
+        // The server had the write and may have carried it out before the session ended
+        // (unless it says it ended the statement itself).
+        if (wasOut && !cutUnanswered && number != kConnectionKilled) {
+            cutUnanswered = true;
+            cutWrite = MySql::CutWrite{WritingScope::Current(), WritingScope::CurrentReadBack()};
+        }
     }
 }
 
@@ -160,6 +175,9 @@ void MySql::Session::Attach(MYSQL* newHandle)
     lostInTransaction = false;
     inTransaction = false;
     cutUnanswered = false;
+    cutSilent = false;
+    writeOut = false;
+    cutWrite = MySql::CutWrite();
     keptNumber = 0;
     keptText.clear();
     clusterNode = -1;

@@ -67,8 +67,12 @@ struct MariaDbClient {
 // InitMySqlLibrary has loaded and started it.
 const MariaDbClient& MariaDb();
 
+// The server ended the session's statement itself (ER_CONNECTION_KILLED): not carried out.
+constexpr unsigned kConnectionKilled = 1927;
 // Errors after which the session is gone: the server or the network dropped it.
 bool IsLostConnectionNumber(unsigned number);
+// Whether the statement only reads (a failed one changed nothing).
+bool IsReadText(const CStringA& sql);
 // Errors the client library answers when it cannot reach the server at all.
 bool IsUnreachableNumber(unsigned number);
 
@@ -109,6 +113,9 @@ struct MySql::Session {
     std::shared_ptr<StatementCaller> caller;
     bool watching = false;
     bool cutUnanswered = false; // given up: the server was silent for the answer limit (until a new session)
+    bool cutSilent = false;     // given up for the server's silence, not lost while a write was out
+    MySql::CutWrite cutWrite;   // what the statement given up wrote, and how it reads back
+    bool writeOut = false;      // a write of the program's thread is out past the moment
     QString waitedFor;
 
     // Runs a library call that waits for the server's answer to a statement. On the program's
@@ -116,7 +123,9 @@ struct MySql::Session {
     // a moment the window shows what the statement waits for, Cancel ends the statement on the
     // server, and only a server silent for the answer limit ends the session. Elsewhere it
     // runs here under the library's own time limit. Answers the call's answer.
-    int Watched(const std::function<int()>& call);
+    // A write (writes) that is out past the moment and meets a lost session is given up as a
+    // silent server's is: the server may have carried it out, so it is never sent again.
+    int Watched(const std::function<int()>& call, bool writes);
 
     // Before the session is used by its owning thread: the statements sent ahead have run.
     void WaitAhead()

@@ -46,6 +46,11 @@ void RunOnce(Server& connection, const Statement& statement, const Params& value
     Execute(*Prepare(connection, statement), statement, values);
 }
 
+std::unique_ptr<Result> RunOnceForRows(Server& connection, const Statement& statement, const Params& values)
+{
+    return Execute(*Prepare(connection, statement), statement, values);
+}
+
 QString LikePrefixPattern(const QString& text)
 {
     QString pattern;

@@ -139,6 +139,9 @@ std::unique_ptr<PreparedStmt> Prepare(Server& connection, const Statement& state
 // Prepares the statement on the connection itself, runs it once and keeps nothing: for
 // writes that need no result.
 void RunOnce(Server& connection, const Statement& statement, const Params& values = {});
+// The same for a read: its rows outlive the statement. For a read on a connection other than
+// the one whose statements are cached (a write's read-back on a new session).
+std::unique_ptr<Result> RunOnceForRows(Server& connection, const Statement& statement, const Params& values = {});
 
 // A statement whose text is made at run time (it names the columns of detail fields), kept
 // by its holder with the text it was made from: prepared on the connection again when the

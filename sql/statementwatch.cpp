@@ -185,6 +185,7 @@ struct Watch {
     QString waitedFor;   // what the server last said the statement waited for, in words
     std::atomic<bool> cancel{false};
     bool cut = false;
+    bool silent = false; // cut for the server's silence, not for a session the server ended
 
     // The words are the server's answer, or (answered false) the program's own of its silence.
     void SetText(const QString& words, qint64 waited, bool answered = true)
@@ -205,10 +206,12 @@ struct Watch {
 
     // The session is given up: its socket is shut, so that the waiting call fails as a lost
     // connection.
-    void Cut()
+    void Cut(bool forSilence = true)
     {
         if (!cut && socket != MARIADB_INVALID_SOCKET)
             ::shutdown(socket, SHUT_RDWR);
+        if (!cut)
+            silent = forSilence;
         cut = true;
     }
 
@@ -290,8 +293,9 @@ struct Watch {
             const Clock::time_point now = Clock::now();
             const qint64 waited = std::chrono::duration_cast<std::chrono::seconds>(now - sent).count();
             if (words && words->isNull()) {
-                // The server ended the session: its answer will not come.
-                Cut();
+                // The server ended the session: its answer will not come. Whether a write was
+                // carried out before is not known either; the lost session says so.
+                Cut(false);
             } else if (words) {
                 lastAnswer = now;
                 // Once killed, the statement is ending: what it waited for stays as it was.
@@ -311,9 +315,10 @@ struct Watch {
 
 } // namespace
 
-int MySql::Session::Watched(const std::function<int()>& call)
+int MySql::Session::Watched(const std::function<int()>& call, bool writes)
 {
     waitedFor.clear();
+    writeOut = false;
     const StatementWait wait = InstalledWait();
     if (!wait || !handle || !handle->net.pvio || !owner || !OnProgramThread() || (ahead && ahead->OnWorker()))
         return call();
@@ -350,6 +355,7 @@ int MySql::Session::Watched(const std::function<int()>& call)
     };
     if (!caller->WaitFor(std::chrono::milliseconds(kStatementMomentMs))) {
         watching = true;
+        writeOut = writes;
         const Waiting waiting(*this);
         struct Counted {
             Counted() { ++waitsInProgress; }
@@ -366,8 +372,13 @@ int MySql::Session::Watched(const std::function<int()>& call)
     const int answer = caller->Wait();
     if (handle->net.pvio)
         handle->net.pvio->timeout[PVIO_READ_TIMEOUT] = readTimeout;
-    if (watch->cut)
+    if (answer == 0)
+        writeOut = false;
+    if (watch->cut && watch->silent) {
         cutUnanswered = true;
+        cutSilent = true;
+        cutWrite = MySql::CutWrite{WritingScope::Current(), WritingScope::CurrentReadBack()};
+    }
     {
         const std::lock_guard<std::mutex> lock(watch->mutex);
         waitedFor = watch->waitedFor;

@@ -11,6 +11,7 @@
 #include "foundation/comerror.h"
 #include "foundation/systemhelpers.h"
 #include "platform/variant.h"
+#include "sql/connectionsubject.h"
 #include "sql/rows.h"
 #include "sql/statementcache.h"
 #include "sql/transaction.h"
@@ -260,6 +261,16 @@ void CImageAttributesSql::WriteChroma(const CObjectID& image, const ChromaKey& k
 
 void CImageAttributesSql::WriteRotation(const CObjectID& image, LONG rotation)
 {
+    // Where its answer is cut, the rotation the image has is read back and named.
+    const int number = m_records.GetImageNumber(image);
+    const sql::WritingScope writing(
+        QStringLiteral("Rotate %1 for image %2").arg(rotation).arg(number), [image, number](sql::Server& connection) {
+            const std::unique_ptr<sql::Result> rows =
+                sql::RunOnceForRows(connection, kSelectRotation, {sql::IdValue(image)});
+            if (!rows->Next())
+                return QStringLiteral("no image %1 any more").arg(number);
+            return QStringLiteral("Rotate %1 for image %2").arg(sql::ReadInt(*rows, 0)).arg(sql::ReadInt(*rows, 1));
+        });
     sql::Run(m_context.Statements(), kUpdateRotation, {sql::Value(std::int32_t(rotation)), sql::IdValue(image)});
 }
 

@@ -490,8 +490,16 @@ void COrdersSql::SetOrderItemText(const CStringW& itemKey, const CStringW& name,
     CStringW stored;
     bool written = false;
     {
-        const sql::WritingScope writing(QStringLiteral("the text \"%1\" of the item \"%2\"")
-                                            .arg(QString::fromStdU16String(name), QString::fromStdU16String(itemKey)));
+        const QString words = QStringLiteral("the text \"%1\" of the item \"%2\"")
+                                  .arg(QString::fromStdU16String(name), QString::fromStdU16String(itemKey));
+        // Where its answer is cut, the text the item has is read back and named.
+        const sql::WritingScope writing(words, [=](sql::Server& connection) {
+            const std::unique_ptr<sql::Result> rows = sql::RunOnceForRows(
+                connection, kSelectItemText,
+                {sql::Value(itemKey), sql::Value(orderKey), sql::JobValue(job), sql::Value(name)});
+            return QStringLiteral("%1 for %2")
+                .arg(ValueWords(rows->Next() ? sql::ReadQString(*rows, 0) : QString()), words);
+        });
         sql::InTransaction(m_context.Connection(), [&] {
             const std::unique_ptr<sql::Result> rows = sql::Run(
                 m_context.Statements(), kSelectItemTextLocked,

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -181,4 +182,74 @@ TEST_F(StatementWaitTest, CancelEndsTheWaitingStatementOnTheServerAndTheUserHear
     EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("0"));
     EXPECT_EQ(m_c->GetThreadId(), session);
     EXPECT_EQ(m_c->Query("SELECT 1")->HasResultSet(), true);
+}
+
+// The server ends the writing session while its statement waits for a held row: the answer
+// is cut, so whether the write was carried out is not known and it is not sent again. Once a
+// session answers, the value the write was to set is read back, and the user hears what the
+// database holds: the old value, since the server ended the statement with its session.
+TEST_F(StatementWaitTest, AWriteWhoseSessionEndedUnderItIsReadBackAndTheUserHearsWhatTheDatabaseHolds)
+{
+    ScriptedWait wait;
+    m_holder->Begin();
+    m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+    const unsigned long session = m_c->GetThreadId();
+    std::thread killer([this, session] {
+        std::this_thread::sleep_for(1500ms);
+        m_db->Exec("KILL CONNECTION " + std::to_string(session));
+    });
+    const auto readBack = [](sql::Server& connection) {
+        const std::unique_ptr<sql::Result> rows =
+            connection.Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'");
+        return QStringLiteral("Rotate %1 for the setting").arg(sql::Result::GetSingleValue(rows.get()).ToQString());
+    };
+
+    std::optional<sql::MySql::Error> cut;
+    try {
+        const sql::WritingScope writing(QStringLiteral("Rotate 90 for the setting"), readBack);
+        m_c->Query("UPDATE Settings SET IntegerValue = 90 WHERE KeyName = 'Rotation'");
+    } catch (const sql::MySql::Error& error) {
+        cut = error;
+    }
+    killer.join();
+    m_holder->Rollback();
+    ASSERT_TRUE(cut) << "the statement of the ended session raised nothing";
+    EXPECT_TRUE(cut->IsOutcomeUnknown()) << cut->what();
+    EXPECT_FALSE(m_c->MayOpenAnew()) << "a new session would send the write again";
+    const QString before = cut->UserText();
+    EXPECT_FALSE(before.contains(QStringLiteral("not saved"))) << before.toStdString();
+    EXPECT_TRUE(before.contains(QStringLiteral("Open the job again once the server answers"))) << before.toStdString();
+
+    const std::shared_ptr<sql::MySql> answering = m_db->Connect();
+    ASSERT_TRUE(cut->ReadBackOn(*answering));
+    const QString words = cut->UserText();
+    EXPECT_TRUE(words.contains(QStringLiteral("was lost while a change was on its way"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Whether Rotate 90 for the setting was saved is not known")))
+        << words.toStdString();
+    EXPECT_TRUE(words.endsWith(QStringLiteral("The database now holds Rotate 0 for the setting."))) << words.toStdString();
+    EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("0"));
+}
+
+// A read whose session ends under it changed nothing: the next statement opens a new session.
+TEST_F(StatementWaitTest, AReadWhoseSessionEndedUnderItLeavesANewSessionFree)
+{
+    ScriptedWait wait;
+    m_holder->Begin();
+    m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+    const unsigned long session = m_c->GetThreadId();
+    std::thread killer([this, session] {
+        std::this_thread::sleep_for(1500ms);
+        m_db->Exec("KILL CONNECTION " + std::to_string(session));
+    });
+    try {
+        m_c->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+        ADD_FAILURE() << "the statement of the ended session raised nothing";
+    } catch (const sql::MySql::Error& error) {
+        EXPECT_FALSE(error.IsOutcomeUnknown()) << error.what();
+    }
+    killer.join();
+    m_holder->Rollback();
+    EXPECT_TRUE(m_c->MayOpenAnew());
+    EXPECT_EQ(m_c->Query("SELECT 1")->HasResultSet(), true);
+    EXPECT_NE(m_c->GetThreadId(), session);
 }
