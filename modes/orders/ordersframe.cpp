@@ -148,6 +148,11 @@ void COrdersFrame::SetToolsPane(QWidget* pane, std::function<void(bool)> setActi
 
 void COrdersFrame::OnModeActivate()
 {
+    // Other workstations take orders too, and this one reads them only when asked: entering
+    // the mode reads an SQL job afresh, as choosing the mode again does, so that the lists
+    // shown are the server's.
+    if (m_document.HasStore() && m_document.IsOpen() && m_document.GetStoreType() == CTheDocument::StoreSql)
+        RunCommand([&] { m_document.Impl().Refresh(); });
     if (QWidget* mainWindow = window(); mainWindow && mainWindow != this) {
         QString caption = ApplicationTitle();
         const QString title = m_document.HasStore() ? QString::fromStdU16String(m_document.GetTitle()) : QString();

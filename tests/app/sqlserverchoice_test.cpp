@@ -9,6 +9,7 @@
 #include "document/ui/qtdocumentdialogs.h"
 #include "document/ui/sqljobdlg.h"
 #include "modes/orders/ordersframe.h"
+#include "modes/orders/ordersview.h"
 #include "modes/orders/orderspage.h"
 #include "modes/orders/ordersviewpage.h"
 #include "sql/mysql.h"
@@ -209,4 +210,53 @@ TEST_F(SqlServerChoiceTest, TheJobChooserLeadsToAnotherServerOrUserWithoutQuitti
     for (const ScriptedPrompts::Asked& asked : m_prompts.asked())
         ADD_FAILURE() << "unexpected message: " << asked.text.toStdString();
     Click(57602); // File > Close, before the login goes
+}
+// An order another workstation takes while this one is in another mode is in the Orders
+// mode's list as soon as the mode is entered again.
+TEST_F(SqlServerChoiceTest, EnteringTheOrdersModeShowsWhatOtherWorkstationsTookMeanwhile)
+{
+    const QString spring = AddJob(m_db->Admin(), QStringLiteral("Spring"), QStringLiteral("K7P2M9QX"));
+    const auto addOrder = [&] {
+        m_db->Admin().Query("INSERT INTO Orders (OrderKey,JobID) SELECT RandomUserKey(),JobID FROM Jobs "
+                            "WHERE JobKey='K7P2M9QX'");
+        const std::unique_ptr<sql::Result> key =
+            m_db->Admin().Query("SELECT OrderKey FROM Orders WHERE OrderID=LAST_INSERT_ID()");
+        return sql::Result::GetSingleValue(key.get()).ToQString();
+    };
+    const auto listed = [&] {
+        QStringList keys;
+        // The page class has no meta-object of its own: findChild would answer any widget.
+        auto* frame = Frame().findChild<COrdersFrame*>();
+        auto* page = frame ? dynamic_cast<COrdersPage*>(frame->View().Page(COrdersView::OrdersPage)) : nullptr;
+        if (!page)
+            return keys;
+        for (int row = 1; row < page->Grid().GetRowCount(); ++row) {
+            const QString key = QString::fromStdU16String(page->ParseRowKey(row).orderKey);
+            if (!key.isEmpty() && !keys.contains(key))
+                keys << key;
+        }
+        keys.sort();
+        return keys;
+    };
+    const QString first = addOrder();
+    ASSERT_NE(GetApp()->OpenDocumentFile(spring), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F4, Qt::ShiftModifier));
+    ASSERT_EQ(Frame().GetCurrentMode(), OrdersMode().number);
+    auto* tabs = Frame().findChild<COrdersFrame*>()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(COrdersViewTabs::OrdersPage).center());
+    EXPECT_EQ(listed(), QStringList{first});
+
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F4));
+    ASSERT_NE(Frame().GetCurrentMode(), OrdersMode().number);
+    const QString second = addOrder();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_F4, Qt::ShiftModifier));
+    ASSERT_EQ(Frame().GetCurrentMode(), OrdersMode().number);
+    QStringList both{first, second};
+    both.sort();
+    EXPECT_EQ(listed(), both) << "the order taken elsewhere is missing on entry";
+    testsupport::SaveScreenshot(Frame(), QStringLiteral("orders-entry-read-afresh"));
+    for (const ScriptedPrompts::Asked& asked : m_prompts.asked())
+        ADD_FAILURE() << "unexpected message: " << asked.text.toStdString();
 }

@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <functional>
+#include <chrono>
 #include <thread>
 
 using sql::ConnectionSettings;
@@ -365,6 +366,64 @@ TEST_F(ConnectLoopTest, ASessionTheServerEndedIsOpenedAgainWithoutAsking)
     EXPECT_EQ(m_shown.size(), 1u) << "the dialog was not shown again";
     EXPECT_NE(sql::GetMySqlServer()->GetThreadId(), first);
     EXPECT_NO_THROW(sql::GetMySqlServer()->Query("SELECT COUNT(*) FROM Jobs"));
+}
+
+// The server ends the session while a change of the open job waits for a row another session
+// holds: the change is not sent again, the job is closed on this workstation, and the user
+// hears what the database holds for the change, read on a session that answers.
+TEST_F(ConnectLoopTest, AChangeWhoseSessionEndedUnderItIsReadBackWhenTheJobIsClosed)
+{
+    sqltest::TestDatabase db("readback");
+    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
+    UseLogin(EnvironmentHost(), server.user, server.password, db.Name());
+    m_hosts = {EnvironmentHost()};
+    ASSERT_TRUE(sql::ConnectSqlServer(nullptr));
+    sql::MySql& shared = *sql::GetMySqlServer();
+    db.Exec("INSERT INTO Settings (KeyName, IntegerValue) VALUES ('Rotation', 0)");
+    const std::shared_ptr<sql::MySql> holder = db.Connect();
+    holder->Begin();
+    holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+
+    // The waiting window, run as the program runs it: the work on a thread of its own.
+    const sql::StatementWait previousWait = sql::SetStatementWait(
+        [](const std::function<QString()>&, const std::function<void()>& work, const std::function<void()>&) {
+            std::thread(work).join();
+        });
+    const int owner = 0;
+    sql::SetConnectionLostListener(&owner, [] { return QStringLiteral("Spring"); });
+    const unsigned long session = shared.GetThreadId();
+    std::thread killer([&db, session] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        db.Exec("KILL CONNECTION " + std::to_string(session));
+    });
+    try {
+        const sql::WritingScope writing(QStringLiteral("Rotate 90 for the setting"), [](sql::Server& connection) {
+            const std::unique_ptr<sql::Result> rows =
+                connection.Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'");
+            return QStringLiteral("Rotate %1 for the setting").arg(sql::Result::GetSingleValue(rows.get()).ToQString());
+        });
+        shared.Query("UPDATE Settings SET IntegerValue = 90 WHERE KeyName = 'Rotation'");
+        ADD_FAILURE() << "the statement of the ended session raised nothing";
+    } catch (const sql::MySql::Error& error) {
+        EXPECT_TRUE(error.IsOutcomeUnknown()) << error.what();
+    }
+    killer.join();
+    holder->Rollback();
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    EXPECT_FALSE(sql::ConnectSqlServer(nullptr)) << "the prompt was cancelled";
+    sql::SetConnectionLostListener(&owner, nullptr);
+    sql::SetStatementWait(previousWait);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    const QString words = prompts.asked()[0].text;
+    EXPECT_TRUE(words.contains(QStringLiteral("The job \"Spring\" was closed on this workstation. Whether its last "
+                                              "change, Rotate 90 for the setting, was saved is not known")))
+        << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("The database now holds Rotate 0 for the setting."))) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("not saved"))) << words.toStdString();
+    EXPECT_EQ(sqltest::QueryRows(db.Admin(), "SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'")[0][0],
+              QStringLiteral("0"));
 }
 
 TEST_F(ConnectLoopTest, AServerThatIsGoneIsToldAndAnotherIsAskedForWithTheOtherFieldsKept)
