@@ -269,7 +269,7 @@ void CImageAttributesSql::WriteRotation(const CObjectID& image, LONG rotation)
                 sql::RunOnceForRows(connection, kSelectRotation, {sql::IdValue(image)});
             if (!rows->Next())
                 return QStringLiteral("no image %1 any more").arg(number);
-            return QStringLiteral("Rotate %1 for image %2").arg(sql::ReadInt(*rows, 0)).arg(sql::ReadInt(*rows, 1));
+            return QStringLiteral("Rotate %1 for image %2").arg(sql::ReadInt(*rows, 0)).arg(number);
         });
     sql::Run(m_context.Statements(), kUpdateRotation, {sql::Value(std::int32_t(rotation)), sql::IdValue(image)});
 }
