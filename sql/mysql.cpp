@@ -157,7 +157,7 @@ std::unique_ptr<sql::Result> MySql::Query(const CStringA& sql)
     MYSQL* handle = UsableHandle();
     if (m_session->Watched([handle, &sql] {
             return MariaDb().real_query(handle, sql.data(), static_cast<unsigned long>(sql.size()));
-        }, !IsReadText(sql)) != 0)
+        }, m_session->StakesOutcome(sql)) != 0)
         ThrowConnectionError(sql);
     const int affectedRows = int(MariaDb().affected_rows(handle));
     MYSQL_RES* result = MariaDb().store_result(handle);

@@ -136,6 +136,13 @@ void MySql::Session::NoteFailure(unsigned number)
     }
 }
 
+bool MySql::Session::StakesOutcome(const CStringA& sql) const
+{
+    if (IsReadText(sql))
+        return false;
+    return QByteArray::fromStdString(sql).trimmed().left(6).toUpper() == "COMMIT" || !InTransaction();
+}
+
 bool MySql::Session::InTransaction() const
 {
     if (inTransaction)

@@ -115,7 +115,7 @@ struct MySql::Session {
     bool cutUnanswered = false; // given up: the server was silent for the answer limit (until a new session)
     bool cutSilent = false;     // given up for the server's silence, not lost while a write was out
     MySql::CutWrite cutWrite;   // what the statement given up wrote, and how it reads back
-    bool writeOut = false;      // a write of the program's thread is out past the moment
+    bool writeOut = false;      // a statement whose outcome is at stake is out past the moment
     QString waitedFor;
 
     // Runs a library call that waits for the server's answer to a statement. On the program's
@@ -123,9 +123,10 @@ struct MySql::Session {
     // a moment the window shows what the statement waits for, Cancel ends the statement on the
     // server, and only a server silent for the answer limit ends the session. Elsewhere it
     // runs here under the library's own time limit. Answers the call's answer.
-    // A write (writes) that is out past the moment and meets a lost session is given up as a
-    // silent server's is: the server may have carried it out, so it is never sent again.
-    int Watched(const std::function<int()>& call, bool writes);
+    // A statement whose outcome is at stake (StakesOutcome) that is out past the moment and
+    // meets a lost session is given up as a silent server's is: the server may have carried
+    // it out, so it is never sent again.
+    int Watched(const std::function<int()>& call, bool outcomeAtStake);
 
     // Before the session is used by its owning thread: the statements sent ahead have run.
     void WaitAhead()
@@ -155,6 +156,11 @@ struct MySql::Session {
     void NoteFailure(unsigned number);
 
     bool InTransaction() const;
+
+    // Whether the statement's outcome is at stake when the session ends while it is out: a
+    // write on its own, or a commit. A write inside a transaction goes with the transaction
+    // when the session ends, so that it is known not to be saved.
+    bool StakesOutcome(const CStringA& sql) const;
 
     // After a statement that succeeded inside a transaction: raises when the server no longer
     // holds the transaction. A cluster node rolls a transaction back when another node's

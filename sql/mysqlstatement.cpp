@@ -406,7 +406,7 @@ private:
         }
 
         ++s.executions;
-        if (s.session->Watched([stmt] { return MariaDb().stmt_execute(stmt); }, !IsReadText(s.sql)))
+        if (s.session->Watched([stmt] { return MariaDb().stmt_execute(stmt); }, s.session->StakesOutcome(s.sql)))
             s.Fail(true);
         const int affectedRows = int(MariaDb().stmt_affected_rows(stmt));
 

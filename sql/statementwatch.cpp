@@ -315,7 +315,7 @@ struct Watch {
 
 } // namespace
 
-int MySql::Session::Watched(const std::function<int()>& call, bool writes)
+int MySql::Session::Watched(const std::function<int()>& call, bool outcomeAtStake)
 {
     waitedFor.clear();
     writeOut = false;
@@ -355,7 +355,7 @@ int MySql::Session::Watched(const std::function<int()>& call, bool writes)
     };
     if (!caller->WaitFor(std::chrono::milliseconds(kStatementMomentMs))) {
         watching = true;
-        writeOut = writes;
+        writeOut = outcomeAtStake;
         const Waiting waiting(*this);
         struct Counted {
             Counted() { ++waitsInProgress; }

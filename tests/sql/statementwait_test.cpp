@@ -230,8 +230,18 @@ TEST_F(StatementWaitTest, AWriteWhoseSessionEndedUnderItIsReadBackAndTheUserHear
     EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("0"));
 }
 
-// A read whose session ends under it changed nothing: the next statement opens a new session.
-TEST_F(StatementWaitTest, AReadWhoseSessionEndedUnderItLeavesANewSessionFree)
+// A statement whose session ends under it with a known outcome: a read changed nothing, and a
+// write inside a transaction went with the transaction. Nothing is at stake, so the next
+// statement opens a new session.
+struct KnownOutcome {
+    const char* name;
+    bool inTransaction;
+    const char* statement;
+};
+
+class StatementWaitKnownOutcome : public StatementWaitTest, public ::testing::WithParamInterface<KnownOutcome> {};
+
+TEST_P(StatementWaitKnownOutcome, LeavesANewSessionFreeAndSaysNothingUnknown)
 {
     ScriptedWait wait;
     m_holder->Begin();
@@ -242,14 +252,27 @@ TEST_F(StatementWaitTest, AReadWhoseSessionEndedUnderItLeavesANewSessionFree)
         m_db->Exec("KILL CONNECTION " + std::to_string(session));
     });
     try {
-        m_c->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+        if (GetParam().inTransaction)
+            m_c->Begin();
+        m_c->Query(GetParam().statement);
         ADD_FAILURE() << "the statement of the ended session raised nothing";
     } catch (const sql::MySql::Error& error) {
         EXPECT_FALSE(error.IsOutcomeUnknown()) << error.what();
+        EXPECT_TRUE(error.IsConnectionLost()) << error.what();
     }
     killer.join();
     m_holder->Rollback();
+    if (GetParam().inTransaction)
+        m_c->Rollback();
     EXPECT_TRUE(m_c->MayOpenAnew());
     EXPECT_EQ(m_c->Query("SELECT 1")->HasResultSet(), true);
     EXPECT_NE(m_c->GetThreadId(), session);
+    EXPECT_EQ(Cell("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'"), QStringLiteral("0"));
 }
+
+const KnownOutcome kKnownOutcomes[] = {
+    {"ARead", false, "SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE"},
+    {"AWriteInsideATransaction", true, "UPDATE Settings SET IntegerValue = 90 WHERE KeyName = 'Rotation'"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, StatementWaitKnownOutcome, ::testing::ValuesIn(kKnownOutcomes),
+                         [](const auto& info) { return std::string(info.param.name); });
