@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ovuImage {
 
 namespace {
@@ -524,16 +528,11 @@ bool FindMarkers(const JpegEntropyLayout& layout, qint64* end, std::vector<qint6
     const uchar* data = layout.data;
     qint64 at = 0;
     while (at < layout.size) {
-        const void* found = std::memchr(data + at, 0xFF, std::size_t(layout.size - at));
-        if (!found)
-            return false;
-        at = static_cast<const uchar*>(found) - data;
+        at = NextJpegMarker(data + at, data + layout.size) - data;
         if (at + 1 >= layout.size)
             return false;
         const uchar next = data[at + 1];
-        if (next == 0) {
-            at += 2;
-        } else if (next >= 0xD0 && next <= 0xD7 && layout.restartInterval > 0) {
+        if (next >= 0xD0 && next <= 0xD7 && layout.restartInterval > 0) {
             restarts->push_back(at);
             at += 2;
         } else {
@@ -789,6 +788,26 @@ private:
 
 } // namespace
 
+const uchar* NextJpegMarker(const uchar* at, const uchar* end)
+{
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(char(0xFF));
+    const __m128i zeros = _mm_setzero_si128();
+    for (; end - at > 16; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const int found =
+            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, zeros), _mm_cmpeq_epi8(here, ones)));
+        if (found)
+            return at + __builtin_ctz(unsigned(found));
+    }
+#endif
+    for (; end - at > 1; ++at)
+        if (at[0] == 0xFF && at[1] != 0)
+            return at;
+    return end;
+}
+
 QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
 {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -798,6 +817,10 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
     if (chunkCount <= 0 &&
         (std::min(cores, 1 + pool.MaxThreads() - pool.Busy()) < 3 ||
          layout.size < 3 * kChunkBytes))
+        return {};
+    // Data that repeats goes to libjpeg before the pixels are made or the data passed over:
+    // a few kilobytes of it tell.
+    if (chunkCount <= 0 && layout.restartInterval == 0 && Repeats(layout.data, layout.size))
         return {};
     try {
         // The memory first, then the plan, then the threads: this thread makes each in turn,
@@ -879,7 +902,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
         // As many chunks as the data is worth, of the threads free.
         const qint64 most = chunkCount > 0 ? chunkCount : std::min<qint64>(kChunksAThread * cores, end / kChunkBytes + 1);
         const int wanted = int(std::min(most, end / kLeastChunkBytes + 1));
-        if (chunkCount <= 0 && (wanted < 3 || Repeats(layout.data, end)))
+        if (chunkCount <= 0 && wanted < 3)
             return {};
         if (wanted <= 1) {
             uint32_t dc[3] = {};
