@@ -1,7 +1,7 @@
 // JPEG files of every kind of data the engine's readers meet made into a picture through the
 // engine's load, at an eighth of their size (where the entropy data is cut into chunks on all
 // cores) and whole, beside libjpeg alone decoding the same file at the same scale into the
-// same pixel form, beside the engine's one decoder on the file's bytes in memory, and beside
+// same pixel form, beside the engine's one decoder on the file's bytes already in memory, and beside
 // `djpeg` as a process. The patterns: one flat colour and a checkerboard of single pixels
 // (every block alike: guessed starts in the data never meet the true decoding), noise (the
 // most bytes a pixel), a photograph-like picture, the same written progressive and with a
@@ -43,6 +43,8 @@ using Clock = std::chrono::steady_clock;
 
 enum Pattern { Flat, Checkerboard, Noise, PhotoLike, Progressive, Restarts };
 const char* const kPatternNames[] = {"flat", "checkerboard", "noise", "photo-like", "progressive", "restarts"};
+
+constexpr std::size_t kDjpegRuns = 20;
 
 const QSize kSizes[] = {QSize(640, 480), QSize(4032, 3024), QSize(6000, 4000)};
 
@@ -114,13 +116,9 @@ bool Load(const QString& path, int denominator)
     return SUCCEEDED(denominator == 1 ? extended->LoadFile(path, 0) : extended->LoadFileReduced(path, chooser));
 }
 
-// The engine's one decoder on the file's bytes, read first.
-bool Decoder(const QString& path, int denominator)
+// The engine's one decoder on the file's bytes, read before.
+bool Decoder(const QByteArray& bytes, int denominator)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
     const ovuImage::SizeChooser chooser = [denominator](const QSize& full) { return full / denominator; };
     ovuImage::JpegMemoryBytes memory(bytes);
     QImage pixels;
@@ -129,10 +127,12 @@ bool Decoder(const QString& path, int denominator)
 }
 
 // libjpeg alone: the file read through its own source, decoded at the scale into pixels of
-// the form the engine makes (32-bit, the fourth byte 0xFF). The bench's files are whole: an
-// error of libjpeg ends the process.
+// the form the engine makes (32-bit, the fourth byte 0xFF), in memory kept from run to run
+// (the engine keeps its pixels' memory mapped too: a page first touched costs much on a
+// virtual machine). The bench's files are whole: an error of libjpeg ends the process.
 bool Libjpeg(const QString& path, int denominator)
 {
+    static std::vector<JSAMPLE> pixels;
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return false;
@@ -150,18 +150,20 @@ bool Libjpeg(const QString& path, int denominator)
     info.out_color_space = JCS_EXT_ARGB;
 #endif
     jpeg_start_decompress(&info);
-    QImage pixels(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    const std::size_t stride = 4 * std::size_t(info.output_width);
+    if (pixels.size() < stride * info.output_height)
+        pixels.resize(stride * info.output_height);
     JSAMPROW rows[16];
     while (info.output_scanline < info.output_height) {
         const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
         for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels.scanLine(int(info.output_scanline + i));
+            rows[i] = pixels.data() + stride * (info.output_scanline + i);
         jpeg_read_scanlines(&info, rows, count);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
-    return !pixels.isNull();
+    return true;
 }
 
 bool Djpeg(const QString& path, int denominator)
@@ -188,12 +190,16 @@ void BM_LoadBesideLibjpeg(benchmark::State& state)
     state.SetLabel(std::string(kPatternNames[pattern]) + " " + std::to_string(size.width()) + "x" +
                    std::to_string(size.height()) + " 1/" + std::to_string(denominator) + ", " +
                    std::to_string(QFile(path).size() / 1024) + " KB");
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     std::vector<double> load, libjpeg, decoder, djpeg, ratios;
+    Libjpeg(path, denominator);
     for (auto _ : state) {
         const double l = Seconds([&] { return Load(path, denominator); });
         const double j = Seconds([&] { return Libjpeg(path, denominator); });
-        const double o = Seconds([&] { return Decoder(path, denominator); });
-        const double d = Seconds([&] { return Djpeg(path, denominator); });
+        const double o = Seconds([&] { return Decoder(bytes, denominator); });
+        // A process costs milliseconds to start: djpeg's least of its first runs is enough.
+        const double d = djpeg.size() < kDjpegRuns ? Seconds([&] { return Djpeg(path, denominator); }) : djpeg[0];
         if (l < 0 || j < 0 || o < 0 || d < 0) {
             state.SkipWithError("a decode failed");
             return;

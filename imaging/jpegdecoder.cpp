@@ -560,6 +560,9 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
 
 JpegOutcome DecodeJpegScaled(const QByteArray& bytes, const SizeChooser& chooser, QImage* pixels, int chunks)
 {
+    // Not even its header is read where the file is too short for its data to be.
+    if (chunks <= 0 && !JpegWorthChunks(bytes.size()))
+        return JpegOutcome::Unsupported;
     Decompression decompression(bytes);
     if (!decompression.ReadHeader())
         return JpegOutcome::Unsupported;

@@ -808,15 +808,21 @@ const uchar* NextJpegMarker(const uchar* at, const uchar* end)
     return end;
 }
 
+bool JpegWorthChunks(qint64 bytes)
+{
+    return bytes >= 3 * kChunkBytes;
+}
+
 QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (chunkCount <= 0 && !JpegWorthChunks(layout.size))
+        return {};
+    // Counted once: the system reads a file for it at each call.
+    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     // Unasked, a picture that cannot have three threads (of the pool's, or a core each) is
     // left to libjpeg, which decodes it in one pass, in less time than two passes take here.
     const PictureThreads& pool = PicturePool();
-    if (chunkCount <= 0 &&
-        (std::min(cores, 1 + pool.MaxThreads() - pool.Busy()) < 3 ||
-         layout.size < 3 * kChunkBytes))
+    if (chunkCount <= 0 && std::min(cores, 1 + pool.MaxThreads() - pool.Busy()) < 3)
         return {};
     // Data that repeats goes to libjpeg before the pixels are made or the data passed over:
     // a few kilobytes of it tell.

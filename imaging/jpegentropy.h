@@ -43,6 +43,10 @@ struct JpegEntropyLayout {
 // where a search for 0xFF alone stops at each.
 const uchar* NextJpegMarker(const uchar* at, const uchar* end);
 
+// Whether data of so many bytes (or a file of so many) is long enough to be cut into chunks
+// unasked: a shorter one costs more to start and join than it saves.
+bool JpegWorthChunks(qint64 bytes);
+
 // The pixels at the layout's output size (Format_RGB32 for colour, Format_Grayscale8 for
 // grey) decoded in `chunks` chunks of the data on the pictures' pool (0: as many as suit the
 // data and the free threads). Null for anything out of the ordinary (a marker inside the data,

@@ -3,6 +3,7 @@
 
 #include "foundation/comerror.h"
 #include "imaging/jpegdecoder.h"
+#include "imaging/jpegentropy.h"
 #include "imaging/poolthreads.h"
 #include "imaging/picture.h"
 #include "imaging/picturerefusal.h"
@@ -781,6 +782,34 @@ TEST(EntropyJpeg, LeavesDataThatRepeatsToLibjpeg)
     ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
     ASSERT_EQ(DecodeJpegScaled(bytes, chooser, &chunked, 6), JpegOutcome::Decoded);
     EXPECT_TRUE(chunked == one);
+}
+
+// The search for markers takes sixteen bytes a step: wherever a marker (or a fill byte before
+// one) lies against the steps, among 0xFF bytes with their stuffed zeros, it is found; a 0xFF
+// with its stuffed zero, or one that ends the bytes, is none.
+TEST(EntropyJpeg, FindsAMarkerWhereverItLiesAmongStuffedBytes)
+{
+    for (int length = 0; length <= 50; ++length) {
+        SCOPED_TRACE(length);
+        QByteArray data;
+        for (int i = 0; i < length; ++i)
+            data += "\x5A\xFF"[i % 3]; // 5A FF 00 5A FF 00 ...: the last may be a lone 0xFF
+        const auto* begin = reinterpret_cast<const uchar*>(data.constData());
+        const uchar* const end = begin + length;
+        EXPECT_EQ(NextJpegMarker(begin, end), end);
+        for (int at = 0; at + 1 < length; at += 3) {
+            SCOPED_TRACE(at);
+            for (const char second : {'\xD9', '\xD3', '\xFF'}) {
+                QByteArray marked = data;
+                marked[at] = '\xFF';
+                marked[at + 1] = second;
+                const auto* from = reinterpret_cast<const uchar*>(marked.constData());
+                EXPECT_EQ(NextJpegMarker(from, from + length), from + at);
+                // Past it, a 0xFF followed by its stuffed zero is no marker.
+                EXPECT_EQ(NextJpegMarker(from + at + 1, from + length), from + length);
+            }
+        }
+    }
 }
 
 // With every thread of the pool busy, this thread decodes every chunk alone, in the order
