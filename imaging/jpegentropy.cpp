@@ -36,7 +36,13 @@ constexpr int kNoValue = 0x80;
 constexpr qint64 kChunkBytes = 32 * 1024;
 // MCU starts each guessed decoding keeps for the decoding before it to meet: codes meet within
 // a few MCUs, so a decoding that meets none of these is decoded as part of the one before.
+// The first kDenseStarts are each MCU's; then every second, fourth, eighth ... (the step
+// doubled every kStartsAStep starts): a guess that starts in a stretch of one colour (a
+// backdrop, a band), where a start out of step decodes as well as the true one, steps in
+// only where the picture changes, thousands of MCUs on, and is met there.
 constexpr std::size_t kKeptStarts = 256;
+constexpr std::size_t kDenseStarts = 128;
+constexpr std::size_t kStartsAStep = 16;
 // Guesses a chunk makes at most: each costs an MCU or so; damaged data could make many.
 constexpr int kGuesses = 4096;
 // Unasked, a chunk whose guesses keep failing gives the picture up to libjpeg after these
@@ -551,9 +557,10 @@ struct Chunk {
     qint64 at = 0;    // and before its start
     struct Start {
         qint64 position; // bits from the chunk's start
+        qint64 mcus;     // MCUs the guessed decoding made before it
         uint32_t dc[3];  // DC differences summed before it
     };
-    std::vector<Start> starts; // the first MCU starts of the guessed decoding
+    std::vector<Start> starts; // MCU starts of the guessed decoding, kKeptStarts at most
     // Where the guessed decoding stopped: the first MCU start in the next chunk.
     BitReader stop;
     qint64 stopMcus = 0;
@@ -636,12 +643,16 @@ void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint
     reader.Fill();
     uint32_t dc[3] = {};
     qint64 mcus = 0;
+    qint64 keptAt = 0; // the MCU whose start is kept next
     for (int guesses = 0; guesses < guessesAtMost;) {
         if (givenUp.load(std::memory_order_relaxed))
             return;
         const qint64 position = reader.Position();
-        if (i > 0 && chunk.starts.size() < kKeptStarts)
-            chunk.starts.push_back({position, {dc[0], dc[1], dc[2]}});
+        if (i > 0 && chunk.starts.size() < kKeptStarts && mcus == keptAt) {
+            chunk.starts.push_back({position, mcus, {dc[0], dc[1], dc[2]}});
+            const std::size_t kept = chunk.starts.size();
+            keptAt += kept < kDenseStarts ? 1 : qint64(2) << ((kept - kDenseStarts) / kStartsAStep);
+        }
         if (last ? i == 0 || chunk.starts.size() == kKeptStarts : position >= span) {
             chunk.stop = reader;
             chunk.stopMcus = mcus;
@@ -659,6 +670,7 @@ void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint
             chunk.starts.clear();
             std::fill_n(dc, 3, 0u);
             mcus = 0;
+            keptAt = 0;
             ++guesses;
             continue;
         }
@@ -717,7 +729,7 @@ public:
                 Close(count);
                 Chunk& next = m_chunks[m_k];
                 next.from = m_reader;
-                next.trueStart = qint64(m_j);
+                next.trueStart = kept[m_j].mcus;
                 std::copy_n(kept[m_j].dc, 3, next.trueStartDc);
                 Take(m_k);
                 continue;
