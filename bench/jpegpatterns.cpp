@@ -5,7 +5,8 @@
 // `djpeg` as a process. The patterns: one flat colour and a checkerboard of single pixels
 // (every block alike: guessed starts in the data never meet the true decoding), noise (the
 // most bytes a pixel), a photograph-like picture, the same written progressive and with a
-// restart marker every row of MCUs; each small, at 4032 x 3024 (a phone's) and, for the
+// restart marker every row of MCUs, and bands of one colour between bands of faint shading
+// (guessed starts in them step in late); each small, at 4032 x 3024 (a phone's) and, for the
 // first, the checkerboard and the photograph, at 6000 x 4000.
 //
 // Each iteration times the four in turn; the counters are minimums over the iterations (the
@@ -41,8 +42,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Pattern { Flat, Checkerboard, Noise, PhotoLike, Progressive, Restarts };
-const char* const kPatternNames[] = {"flat", "checkerboard", "noise", "photo-like", "progressive", "restarts"};
+enum Pattern { Flat, Checkerboard, Noise, PhotoLike, Progressive, Restarts, Bands };
+const char* const kPatternNames[] = {"flat", "checkerboard", "noise", "photo-like", "progressive", "restarts", "bands"};
 
 constexpr std::size_t kDjpegRuns = 20;
 
@@ -63,6 +64,17 @@ QImage Pixels(Pattern pattern, QSize size)
         for (int x = 0; x < size.width(); ++x) {
             if (pattern == Checkerboard) {
                 line[x] = (x + y) % 2 ? qRgb(20, 20, 20) : qRgb(235, 235, 235);
+                continue;
+            }
+            if (pattern == Bands) {
+                if (y / 128 % 2 == 0) {
+                    line[x] = qRgb(250, 250, 250);
+                    continue;
+                }
+                state = state * 1103515245u + 12345u;
+                const int grain = int(state >> 29) - 3;
+                line[x] = qRgb(qBound(0, x * 255 / size.width() + grain, 255),
+                               qBound(0, y * 200 / size.height() + grain, 255), qBound(0, (x + y) / 8 % 256 + grain, 255));
                 continue;
             }
             state = state * 1664525u + 1013904223u;
@@ -225,7 +237,7 @@ void Cases(benchmark::internal::Benchmark* bench)
 {
     for (int size = 0; size < 2; ++size)
         for (int denominator : {8, 1})
-            for (int pattern = Flat; pattern <= Restarts; ++pattern)
+            for (int pattern = Flat; pattern <= Bands; ++pattern)
                 bench->Args({pattern, size, denominator});
     for (int pattern : {Flat, Checkerboard, PhotoLike})
         bench->Args({pattern, 2, 8});
