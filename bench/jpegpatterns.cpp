@@ -1,8 +1,8 @@
 // JPEG files of every kind of data the engine's readers meet made into a picture through the
 // engine's load, at an eighth of their size (where the entropy data is cut into chunks on all
 // cores) and whole, beside libjpeg alone decoding the same file at the same scale into the
-// same pixel form, beside the engine's one decoder on the file's bytes already in memory, and beside
-// `djpeg` as a process. The patterns: one flat colour and a checkerboard of single pixels
+// same pixel form, beside the engine's one decoder on the file's bytes already in memory, and
+// beside `djpeg` as a process. The patterns: one flat colour and a checkerboard of single pixels
 // (every block alike: guessed starts in the data never meet the true decoding), noise (the
 // most bytes a pixel), a photograph-like picture, the same written progressive and with a
 // restart marker every row of MCUs, and bands of one colour between bands of faint shading
@@ -74,7 +74,8 @@ QImage Pixels(Pattern pattern, QSize size)
                 state = state * 1103515245u + 12345u;
                 const int grain = int(state >> 29) - 3;
                 line[x] = qRgb(qBound(0, x * 255 / size.width() + grain, 255),
-                               qBound(0, y * 200 / size.height() + grain, 255), qBound(0, (x + y) / 8 % 256 + grain, 255));
+                               qBound(0, y * 200 / size.height() + grain, 255),
+                               qBound(0, (x + y) / 8 % 256 + grain, 255));
                 continue;
             }
             state = state * 1664525u + 1013904223u;
@@ -94,7 +95,8 @@ QString FileOf(Pattern pattern, QSize size)
     auto found = files.find(key);
     if (found != files.end())
         return found->second;
-    const QString stem = dir.filePath(QStringLiteral("%1-%2x%3").arg(kPatternNames[pattern]).arg(size.width()).arg(size.height()));
+    const QString stem =
+        dir.filePath(QStringLiteral("%1-%2x%3").arg(kPatternNames[pattern]).arg(size.width()).arg(size.height()));
     const QString path = stem + QStringLiteral(".jpg");
     const QString written = pattern == Restarts ? stem + QStringLiteral("-plain.jpg") : path;
     QImageWriter writer(written, "jpeg");
