@@ -165,13 +165,10 @@ boolean FillInputBuffer(j_decompress_ptr info)
     // Up to the next end marker (none stands in entropy-coded data, where 0xFF is followed by
     // a stuffed zero; a thumbnail's may stand in a marker's data, which is only passed over).
     std::size_t handed = held;
-    for (std::size_t i = 1; i + 1 < held; ++i) {
-        const auto* found = static_cast<const JOCTET*>(std::memchr(start + i, 0xFF, held - 1 - i));
-        if (!found)
-            break;
-        i = std::size_t(found - start);
-        if (start[i + 1] == JPEG_EOI) {
-            handed = i;
+    for (const JOCTET* at = start + 1; at < start + held; ++at) {
+        at = NextJpegMarker(at, start + held);
+        if (at < start + held && at[1] == JPEG_EOI) {
+            handed = std::size_t(at - start);
             break;
         }
     }
@@ -563,6 +560,9 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
 
 JpegOutcome DecodeJpegScaled(const QByteArray& bytes, const SizeChooser& chooser, QImage* pixels, int chunks)
 {
+    // Not even its header is read where the file is too short for its data to be.
+    if (chunks <= 0 && !JpegWorthChunks(bytes.size()))
+        return JpegOutcome::Unsupported;
     Decompression decompression(bytes);
     if (!decompression.ReadHeader())
         return JpegOutcome::Unsupported;

@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ovuImage {
 
 namespace {
@@ -32,7 +36,13 @@ constexpr int kNoValue = 0x80;
 constexpr qint64 kChunkBytes = 32 * 1024;
 // MCU starts each guessed decoding keeps for the decoding before it to meet: codes meet within
 // a few MCUs, so a decoding that meets none of these is decoded as part of the one before.
+// The first kDenseStarts are each MCU's; then every second, fourth, eighth ... (the step
+// doubled every kStartsAStep starts): a guess that starts in a stretch of one colour (a
+// backdrop, a band), where a start out of step decodes as well as the true one, steps in
+// only where the picture changes, thousands of MCUs on, and is met there.
 constexpr std::size_t kKeptStarts = 256;
+constexpr std::size_t kDenseStarts = 128;
+constexpr std::size_t kStartsAStep = 16;
 // Guesses a chunk makes at most: each costs an MCU or so; damaged data could make many.
 constexpr int kGuesses = 4096;
 // Unasked, a chunk whose guesses keep failing gives the picture up to libjpeg after these
@@ -524,16 +534,11 @@ bool FindMarkers(const JpegEntropyLayout& layout, qint64* end, std::vector<qint6
     const uchar* data = layout.data;
     qint64 at = 0;
     while (at < layout.size) {
-        const void* found = std::memchr(data + at, 0xFF, std::size_t(layout.size - at));
-        if (!found)
-            return false;
-        at = static_cast<const uchar*>(found) - data;
+        at = NextJpegMarker(data + at, data + layout.size) - data;
         if (at + 1 >= layout.size)
             return false;
         const uchar next = data[at + 1];
-        if (next == 0) {
-            at += 2;
-        } else if (next >= 0xD0 && next <= 0xD7 && layout.restartInterval > 0) {
+        if (next >= 0xD0 && next <= 0xD7 && layout.restartInterval > 0) {
             restarts->push_back(at);
             at += 2;
         } else {
@@ -552,9 +557,10 @@ struct Chunk {
     qint64 at = 0;    // and before its start
     struct Start {
         qint64 position; // bits from the chunk's start
+        qint64 mcus;     // MCUs the guessed decoding made before it
         uint32_t dc[3];  // DC differences summed before it
     };
-    std::vector<Start> starts; // the first MCU starts of the guessed decoding
+    std::vector<Start> starts; // MCU starts of the guessed decoding, kKeptStarts at most
     // Where the guessed decoding stopped: the first MCU start in the next chunk.
     BitReader stop;
     qint64 stopMcus = 0;
@@ -637,12 +643,16 @@ void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint
     reader.Fill();
     uint32_t dc[3] = {};
     qint64 mcus = 0;
+    qint64 keptAt = 0; // the MCU whose start is kept next
     for (int guesses = 0; guesses < guessesAtMost;) {
         if (givenUp.load(std::memory_order_relaxed))
             return;
         const qint64 position = reader.Position();
-        if (i > 0 && chunk.starts.size() < kKeptStarts)
-            chunk.starts.push_back({position, {dc[0], dc[1], dc[2]}});
+        if (i > 0 && chunk.starts.size() < kKeptStarts && mcus == keptAt) {
+            chunk.starts.push_back({position, mcus, {dc[0], dc[1], dc[2]}});
+            const std::size_t kept = chunk.starts.size();
+            keptAt += kept < kDenseStarts ? 1 : qint64(2) << ((kept - kDenseStarts) / kStartsAStep);
+        }
         if (last ? i == 0 || chunk.starts.size() == kKeptStarts : position >= span) {
             chunk.stop = reader;
             chunk.stopMcus = mcus;
@@ -660,6 +670,7 @@ void Speculate(const Plan& plan, std::vector<Chunk>& chunks, std::size_t i, qint
             chunk.starts.clear();
             std::fill_n(dc, 3, 0u);
             mcus = 0;
+            keptAt = 0;
             ++guesses;
             continue;
         }
@@ -718,7 +729,7 @@ public:
                 Close(count);
                 Chunk& next = m_chunks[m_k];
                 next.from = m_reader;
-                next.trueStart = qint64(m_j);
+                next.trueStart = kept[m_j].mcus;
                 std::copy_n(kept[m_j].dc, 3, next.trueStartDc);
                 Take(m_k);
                 continue;
@@ -789,15 +800,45 @@ private:
 
 } // namespace
 
+const uchar* NextJpegMarker(const uchar* at, const uchar* end)
+{
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(char(0xFF));
+    const __m128i zeros = _mm_setzero_si128();
+    for (; end - at > 16; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const int found =
+            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, zeros), _mm_cmpeq_epi8(here, ones)));
+        if (found)
+            return at + __builtin_ctz(unsigned(found));
+    }
+#endif
+    for (; end - at > 1; ++at)
+        if (at[0] == 0xFF && at[1] != 0)
+            return at;
+    return end;
+}
+
+bool JpegWorthChunks(qint64 bytes)
+{
+    return bytes >= 3 * kChunkBytes;
+}
+
 QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (chunkCount <= 0 && !JpegWorthChunks(layout.size))
+        return {};
+    // Counted once: the system reads a file for it at each call.
+    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     // Unasked, a picture that cannot have three threads (of the pool's, or a core each) is
     // left to libjpeg, which decodes it in one pass, in less time than two passes take here.
     const PictureThreads& pool = PicturePool();
-    if (chunkCount <= 0 &&
-        (std::min(cores, 1 + pool.MaxThreads() - pool.Busy()) < 3 ||
-         layout.size < 3 * kChunkBytes))
+    if (chunkCount <= 0 && std::min(cores, 1 + pool.MaxThreads() - pool.Busy()) < 3)
+        return {};
+    // Data that repeats goes to libjpeg before the pixels are made or the data passed over:
+    // a few kilobytes of it tell.
+    if (chunkCount <= 0 && layout.restartInterval == 0 && Repeats(layout.data, layout.size))
         return {};
     try {
         // The memory first, then the plan, then the threads: this thread makes each in turn,
@@ -879,7 +920,7 @@ QImage DecodeJpegEntropy(const JpegEntropyLayout& layout, int chunkCount)
         // As many chunks as the data is worth, of the threads free.
         const qint64 most = chunkCount > 0 ? chunkCount : std::min<qint64>(kChunksAThread * cores, end / kChunkBytes + 1);
         const int wanted = int(std::min(most, end / kLeastChunkBytes + 1));
-        if (chunkCount <= 0 && (wanted < 3 || Repeats(layout.data, end)))
+        if (chunkCount <= 0 && wanted < 3)
             return {};
         if (wanted <= 1) {
             uint32_t dc[3] = {};

@@ -37,6 +37,16 @@ struct JpegEntropyLayout {
     qint64 size = 0;
 };
 
+// The first 0xFF in [at, end) that a byte other than 0 follows: a marker, or a fill byte before
+// one (entropy-coded data holds none: each 0xFF in it is followed by a stuffed zero); end
+// where there is none. Sixteen bytes a step: data of a pattern has a 0xFF every few bytes,
+// where a search for 0xFF alone stops at each.
+const uchar* NextJpegMarker(const uchar* at, const uchar* end);
+
+// Whether data of so many bytes (or a file of so many) is long enough to be cut into chunks
+// unasked: a shorter one costs more to start and join than it saves.
+bool JpegWorthChunks(qint64 bytes);
+
 // The pixels at the layout's output size (Format_RGB32 for colour, Format_Grayscale8 for
 // grey) decoded in `chunks` chunks of the data on the pictures' pool (0: as many as suit the
 // data and the free threads). Null for anything out of the ordinary (a marker inside the data,

@@ -3,6 +3,7 @@
 
 #include "foundation/comerror.h"
 #include "imaging/jpegdecoder.h"
+#include "imaging/jpegentropy.h"
 #include "imaging/poolthreads.h"
 #include "imaging/picture.h"
 #include "imaging/picturerefusal.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -781,6 +783,68 @@ TEST(EntropyJpeg, LeavesDataThatRepeatsToLibjpeg)
     ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
     ASSERT_EQ(DecodeJpegScaled(bytes, chooser, &chunked, 6), JpegOutcome::Decoded);
     EXPECT_TRUE(chunked == one);
+}
+
+// Bands of one colour between bands of faint shading, as a backdrop shows between subjects:
+// a chunk whose guessed start lies in such a stretch can decode out of step with the true
+// decoding for its first few hundred MCUs and step in only further on. Unasked, the chunks
+// still meet there: the pixels the one decoder gives, not the file left to libjpeg.
+TEST(EntropyJpeg, ChunksWhoseGuessesStepInLateStillMeet)
+{
+    if (std::thread::hardware_concurrency() < 3)
+        GTEST_SKIP() << "the chunks are cut unasked only where three threads can take them";
+    QImage bands(4032, 1536, QImage::Format_RGB32);
+    uint32_t seed = 7;
+    for (int y = 0; y < bands.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bands.scanLine(y));
+        for (int x = 0; x < bands.width(); ++x) {
+            if (y / 128 % 2 == 0) {
+                line[x] = qRgb(250, 250, 250);
+                continue;
+            }
+            seed = seed * 1103515245u + 12345u;
+            const int grain = int(seed >> 29) - 3;
+            line[x] = qRgb(std::clamp(x * 255 / bands.width() + grain, 0, 255),
+                           std::clamp(y * 200 / bands.height() + grain, 0, 255),
+                           std::clamp((x + y) / 8 % 256 + grain, 0, 255));
+        }
+    }
+    const QByteArray bytes = QtJpeg(bands, 90, false);
+    ASSERT_GT(bytes.size(), 3 * 32 * 1024);
+    const SizeChooser chooser = ScaleOf(8);
+    MemoryBytes memory(bytes);
+    QImage one, chunked;
+    ASSERT_EQ(DecodeJpeg(memory, &chooser, &one), JpegOutcome::Decoded);
+    ASSERT_EQ(DecodeJpegScaled(bytes, chooser, &chunked), JpegOutcome::Decoded);
+    EXPECT_TRUE(chunked == one);
+}
+
+// The search for markers takes sixteen bytes a step: wherever a marker (or a fill byte before
+// one) lies against the steps, among 0xFF bytes with their stuffed zeros, it is found; a 0xFF
+// with its stuffed zero, or one that ends the bytes, is none.
+TEST(EntropyJpeg, FindsAMarkerWhereverItLiesAmongStuffedBytes)
+{
+    for (int length = 0; length <= 50; ++length) {
+        SCOPED_TRACE(length);
+        QByteArray data;
+        for (int i = 0; i < length; ++i)
+            data += "\x5A\xFF"[i % 3]; // 5A FF 00 5A FF 00 ...: the last may be a lone 0xFF
+        const auto* begin = reinterpret_cast<const uchar*>(data.constData());
+        const uchar* const end = begin + length;
+        EXPECT_EQ(NextJpegMarker(begin, end), end);
+        for (int at = 0; at + 1 < length; at += 3) {
+            SCOPED_TRACE(at);
+            for (const char second : {'\xD9', '\xD3', '\xFF'}) {
+                QByteArray marked = data;
+                marked[at] = '\xFF';
+                marked[at + 1] = second;
+                const auto* from = reinterpret_cast<const uchar*>(marked.constData());
+                EXPECT_EQ(NextJpegMarker(from, from + length), from + at);
+                // Past it, a 0xFF followed by its stuffed zero is no marker.
+                EXPECT_EQ(NextJpegMarker(from + at + 1, from + length), from + length);
+            }
+        }
+    }
 }
 
 // With every thread of the pool busy, this thread decodes every chunk alone, in the order
