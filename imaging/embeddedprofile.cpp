@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -47,18 +48,33 @@ private:
     const QByteArray& m_bytes;
 };
 
+// The headers sit at the file's start: its first bytes are read once and answer every range
+// within them, so a JPEG's segments cost no system call each.
 class FileSource final : public Source {
 public:
     explicit FileSource(QFile& file) : m_file(file), m_size(file.size()) {}
     qint64 Size() const override { return m_size; }
     bool Read(qint64 offset, qint64 size, char* out) override
     {
-        return Has(offset, size) && m_file.seek(offset) && m_file.read(out, size) == size;
+        if (!Has(offset, size))
+            return false;
+        if (!m_headRead) {
+            m_headRead = true;
+            m_head = m_file.read(std::min<qint64>(m_size, kHeadBytes));
+        }
+        if (offset + size <= m_head.size()) {
+            std::memcpy(out, m_head.constData() + offset, size_t(size));
+            return true;
+        }
+        return m_file.seek(offset) && m_file.read(out, size) == size;
     }
 
 private:
+    static constexpr qint64 kHeadBytes = 64 * 1024;
     QFile& m_file;
     qint64 m_size;
+    QByteArray m_head;
+    bool m_headRead = false;
 };
 
 // A stream from a position on; seeks leave it wherever the last read ended.
@@ -295,7 +311,7 @@ QByteArray FromSource(Source& source)
 QByteArray EmbeddedProfileOfFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     FileSource source(file);
     return FromSource(source);

@@ -165,17 +165,35 @@ TEST(EmbeddedProfile, ReadsTiffAndBigTiffInBothByteOrders)
     }
 }
 
+// A file's first bytes are read once; segments within them, across their end and beyond it
+// read as the same bytes in memory do, also where the file is cut inside a segment.
 TEST(EmbeddedProfile, FileAndBytesAgree)
 {
     QTemporaryDir dir;
     const QByteArray jpeg = JpegWith(IccSegments(BigProfile(70000), 3, {1, 2, 3}));
-    const QString path = dir.filePath(QStringLiteral("p3.jpg"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(jpeg);
-    file.close();
-    EXPECT_EQ(EmbeddedProfileOfFile(path), EmbeddedProfileOfBytes(jpeg));
-    EXPECT_FALSE(EmbeddedProfileOfFile(path).isEmpty());
+    const QByteArray tiff = Tiff(BigProfile(90000), false, false);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool hasProfile;
+    } cases[] = {
+        {"three segments", jpeg, true},
+        {"cut in the second segment", jpeg.left(60000), false},
+        {"cut in the third segment", jpeg.left(100000), false},
+        {"png", Encode(RedPatch(QColorSpace(QColorSpace::DisplayP3)), "png"), true},
+        {"tiff whose profile runs past the first bytes", tiff, true},
+        {"tiff cut in its profile", tiff.left(80000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(EmbeddedProfileOfFile(path), EmbeddedProfileOfBytes(c.bytes));
+        EXPECT_EQ(!EmbeddedProfileOfFile(path).isEmpty(), c.hasProfile);
+    }
 }
 
 TEST(EmbeddedProfile, PngProfileThatInflatesBeyondTheLimitGivesNothing)
