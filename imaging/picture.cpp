@@ -1,6 +1,7 @@
 #include "imaging/picture.h"
 
 #include "imaging/answer.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/jpegencoder.h"
 #include "imaging/keying.h"
 #include "imaging/pixelbuffers.h"
@@ -10,6 +11,7 @@
 #include "platform/variant.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +170,7 @@ HRESULT Picture::CopyFrom(IImage* source)
     m_matte = other->m_matte;
     m_maskColor = other->m_maskColor;
     m_maskImage = std::move(mask);
+    m_srgbFromOwnProfile = other->m_srgbFromOwnProfile;
     return S_OK;
 }
 
@@ -212,7 +215,16 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
 }
 
 // The picture as the file type would hold it: PNG keeps transparency at any depth, JPEG
-// takes colour or grey pixels.
+// takes colour or grey pixels. Pixels converted from their file's own profile carry sRGB's
+// profile into the file (Qt's writers embed it; EncodeJpeg leaves such a picture to them).
+QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel, bool srgbProfile) const
+{
+    QImage out = EncodablePixels(fileType, bitsPerPixel);
+    if (srgbProfile && !out.isNull() && out.format() != QImage::Format_Grayscale8)
+        out.setColorSpace(QColorSpace::SRgb);
+    return out;
+}
+
 QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel) const
 {
     QImage out = m_pixels;
@@ -250,7 +262,7 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
     return OutOfMemoryAsError([&] {
         // TIFF holds what PNG holds.
         const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
-                                           EncodedDepth(m_pixels, bitsPerPixel));
+                                           EncodedDepth(m_pixels, bitsPerPixel), m_srgbFromOwnProfile);
         const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
         const int jpegQuality = std::clamp(quality - 1, 0, 100);
         QByteArray jpeg;
@@ -287,7 +299,8 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
         // Lossless where the JPEG quality asks for it or the picture has transparency.
         const bool png = fileType != FILETYPE_JPEG || quality == 0 || transparent;
         const LONG depth = fileType == FILETYPE_MASK ? 8 : EncodedDepth(m_pixels, bitsPerPixel);
-        const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
+        const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth,
+                                           m_srgbFromOwnProfile && fileType != FILETYPE_MASK);
         // Qt's writer's default quality for a JPEG without one.
         const int jpegQuality = quality > 0 ? std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))) : -1;
         QByteArray bytes;
@@ -522,6 +535,7 @@ HRESULT Picture::Initialize(LONG reserved)
     m_matte = QImage();
     ClearMask();
     ForgetFileTransparency();
+    m_srgbFromOwnProfile = false;
     return S_OK;
 }
 
@@ -532,7 +546,7 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
         mask.color = m_maskColor;
         if (const auto* maskPicture = dynamic_cast<const Picture*>(m_maskImage.get()))
             mask.pixels = maskPicture->m_pixels;
-        const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask);
+        const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask, m_srgbFromOwnProfile);
         if (bytes.isEmpty())
             return E_FAIL;
         return WriteWhole(stream, bytes);
@@ -567,6 +581,22 @@ HRESULT CreateImage(ImagePtr* image)
 {
     return AnswerNew<Picture>(image);
 }
+
+} // namespace ovuImage
+
+bool IsSrgbFromOwnProfile(const ovuImage::ImagePtr& picture)
+{
+    const auto* own = dynamic_cast<const ovuImage::Picture*>(picture.get());
+    return own && own->SrgbFromOwnProfile();
+}
+
+void MarkSrgbFromOwnProfile(const ovuImage::ImagePtr& picture, bool converted)
+{
+    if (auto* own = dynamic_cast<ovuImage::Picture*>(picture.get()))
+        own->SetSrgbFromOwnProfile(converted);
+}
+
+namespace ovuImage {
 
 HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image)
 {
