@@ -12,6 +12,7 @@
 #include "imaging/icm/icmtransform.h"
 #include "imaging/icm/pictureprofile.h"
 #include "imaging/objects/kinds.h"
+#include "render/designdraw.h"
 #include "render/documenticmcache.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
@@ -588,6 +589,17 @@ TEST_F(ColourDraw, APictureSrgbFromItsOwnProfileIsDrawnFromSrgbByEverySource)
                                                          CColorManagementSettings::RelativeColorimetric, nullptr))
                 wanted = transform->Apply(kPictureColour);
             EXPECT_PRED2(WithinOneLevel, PicturePixel(drawn), wanted) << label;
+            // So do the design drawings (sheets, pages, previews) through their own hook.
+            QImage design(drawn.size(), QImage::Format_RGB32);
+            design.fill(Qt::white);
+            {
+                QPainter painter(&design);
+                const OvuFrame logical{UNITS_INCH, 1, 0.5, 2, 1, 0};
+                TOvuMapping mapping;
+                SetMapping(&mapping, logical, design.rect());
+                DrawObjectIcm(&painter, device, *source, page.root, mapping, logical, ObjectAttributes{1, logical}, 0);
+            }
+            EXPECT_PRED2(WithinOneLevel, PicturePixel(design), wanted) << label;
         }
     }
 }
