@@ -18,6 +18,7 @@
 #include "foundation/comerror.h"
 #include "platform/storage/storageapi.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -682,9 +683,9 @@ QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile,
         return QImage();
     QImage pixels;
     bool keyedAsRead = false;
+    bool converted = false;
     try {
         const std::function<bool(QSize)> anySize = [](QSize) { return true; };
-        bool converted = false;
         if (FAILED(ReadFile(path, nullptr, false, &pixels, &converted, &keyer, nullptr, &keyedAsRead,
                             wanted ? &wanted : &anySize)) ||
             !keyedAsRead)
@@ -696,6 +697,8 @@ QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile,
     pixels = CanonicalPixels(std::move(pixels));
     if (pixels.format() != QImage::Format_RGB32 || !pixels.reinterpretAsFormat(QImage::Format_ARGB32))
         return QImage();
+    if (converted)
+        pixels.setColorSpace(QColorSpace::SRgb);
     return pixels;
 }
 
