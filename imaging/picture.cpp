@@ -214,17 +214,29 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
     return Resize(width, height, bitsPerPixel, false);
 }
 
-// The picture as the file type would hold it: PNG keeps transparency at any depth, JPEG
-// takes colour or grey pixels. Pixels converted from their file's own profile carry sRGB's
-// profile into the file (Qt's writers embed it; EncodeJpeg leaves such a picture to them).
-QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel, bool srgbProfile) const
+namespace {
+
+// Pixels labelled with sRGB's colour space, which Qt's writers embed as its profile; a grey
+// picture's are left as they are.
+QImage SrgbLabelled(QImage pixels)
 {
-    QImage out = EncodablePixels(fileType, bitsPerPixel);
-    if (srgbProfile && !out.isNull() && out.format() != QImage::Format_Grayscale8)
-        out.setColorSpace(QColorSpace::SRgb);
-    return out;
+    if (!pixels.isNull() && pixels.format() != QImage::Format_Grayscale8)
+        pixels.setColorSpace(QColorSpace::SRgb);
+    return pixels;
 }
 
+// The profile the engine's encoder embeds for a marked picture's pixels, as Qt's writer
+// embeds it for SrgbLabelled ones.
+QByteArray SrgbProfileFor(const QImage& pixels)
+{
+    return pixels.format() == QImage::Format_Grayscale8 ? QByteArray() : SrgbPictureProfile();
+}
+
+} // namespace
+
+// The picture as the file type would hold it: PNG keeps transparency at any depth, JPEG
+// takes colour or grey pixels. Pixels converted from their file's own profile carry sRGB's
+// profile into the file: EncodeJpeg embeds it, Qt's writers take it from SrgbLabelled pixels.
 QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel) const
 {
     QImage out = m_pixels;
@@ -261,12 +273,14 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
         return checked;
     return OutOfMemoryAsError([&] {
         // TIFF holds what PNG holds.
-        const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
-                                           EncodedDepth(m_pixels, bitsPerPixel), m_srgbFromOwnProfile);
+        // The encoder embeds sRGB's profile itself: the pixels are labelled only for Qt's writer,
+        // a copy of them all.
+        const QImage plain = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
+                                             EncodedDepth(m_pixels, bitsPerPixel));
         const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
         const int jpegQuality = std::clamp(quality - 1, 0, 100);
         QByteArray jpeg;
-        if (fileType == FILETYPE_JPEG && EncodeJpeg(out, jpegQuality, &jpeg)) {
+        if (fileType == FILETYPE_JPEG && EncodeJpeg(plain, jpegQuality, &jpeg, m_srgbFromOwnProfile ? SrgbProfileFor(plain) : QByteArray())) {
             // Refused as Qt's writer refuses: a file that cannot be opened is a device error,
             // a failed write a failure.
             QFile file(path);
@@ -274,6 +288,7 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
                 return QFileInfo(path).dir().exists() ? E_ACCESSDENIED : E_PATH_NOT_FOUND;
             return file.write(jpeg) == jpeg.size() && file.flush() ? S_OK : E_FAIL;
         }
+        const QImage out = m_srgbFromOwnProfile ? SrgbLabelled(plain) : plain;
         QImageWriter writer(path, format);
         if (fileType == FILETYPE_JPEG)
             writer.setQuality(jpegQuality);
@@ -299,12 +314,13 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
         // Lossless where the JPEG quality asks for it or the picture has transparency.
         const bool png = fileType != FILETYPE_JPEG || quality == 0 || transparent;
         const LONG depth = fileType == FILETYPE_MASK ? 8 : EncodedDepth(m_pixels, bitsPerPixel);
-        const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth,
-                                           m_srgbFromOwnProfile && fileType != FILETYPE_MASK);
+        const QImage plain = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
+        const bool srgb = m_srgbFromOwnProfile && fileType != FILETYPE_MASK;
         // Qt's writer's default quality for a JPEG without one.
         const int jpegQuality = quality > 0 ? std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))) : -1;
         QByteArray bytes;
-        if (png || !EncodeJpeg(out, jpegQuality, &bytes)) {
+        if (png || !EncodeJpeg(plain, jpegQuality, &bytes, srgb ? SrgbProfileFor(plain) : QByteArray())) {
+            const QImage out = srgb ? SrgbLabelled(plain) : plain;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, png ? "png" : "jpg");

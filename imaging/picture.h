@@ -140,7 +140,6 @@ private:
     void AssignLoaded(QImage pixels);
     void ForgetFileTransparency();
     QImage EncodablePixels(LONG fileType, LONG bitsPerPixel) const;
-    QImage EncodablePixels(LONG fileType, LONG bitsPerPixel, bool srgbProfile) const;
 
     QImage m_pixels;
     QImage m_matte; // Format_Grayscale8 of the pixels' size, or null

@@ -1,4 +1,5 @@
 #include "picturehelpers.h"
+#include "profilefiles.h"
 
 #include "imaging/jpegencoder.h"
 #include "imaging/picture.h"
@@ -55,11 +56,38 @@ TEST(JpegEncoding, TextsBecomeCommentsAsQtWritesThem)
     EXPECT_TRUE(bytes.contains("Author: Studio M\xC3\xBCller"));
 }
 
+// A colour space goes in as Qt's writer embeds it, sRGB's for a picture converted from its own
+// profile: one APP2 segment or several, with texts or without.
+TEST(JpegEncoding, ColourSpacesGoInAsTheProfileQtsWriterEmbeds)
+{
+    const QSize sizes[] = {{1, 1}, {160, 120}};
+    const QColorSpace large = QColorSpace::fromIccProfile(profiletest::BigProfile(40000));
+    ASSERT_TRUE(large.isValid());
+    ASSERT_GT(large.iccProfile().size(), 65519) << "one that needs a second segment";
+    const std::pair<const char*, QColorSpace> spaces[] = {
+        {"sRGB", QColorSpace::SRgb}, {"Adobe RGB", QColorSpace::AdobeRgb}, {"Display P3", QColorSpace::DisplayP3},
+        {"large", large}};
+    for (const auto& [name, space] : spaces) {
+        for (QSize size : sizes) {
+            for (bool texts : {false, true}) {
+                QImage image = NoiseOrShades(size, QImage::Format_RGB32, true);
+                image.setColorSpace(space);
+                if (texts)
+                    image.setText(QStringLiteral("Title"), QStringLiteral("Klasse 4b"));
+                QByteArray bytes;
+                ASSERT_TRUE(EncodeJpeg(image, 90, &bytes)) << name;
+                EXPECT_EQ(bytes, Encode(image, "jpg", 90)) << name << " " << size.width() << (texts ? " texts" : "");
+                EXPECT_EQ(QImage::fromData(bytes).colorSpace(), space) << name;
+            }
+        }
+    }
+}
+
 // What the encoder does not write exactly as Qt does is left to Qt's writer.
 TEST(JpegEncoding, LeavesOtherPicturesToQtsWriter)
 {
-    QImage profiled = NoiseOrShades({20, 10}, QImage::Format_RGB32, true);
-    profiled.setColorSpace(QColorSpace::AdobeRgb);
+    QImage profiled = NoiseOrShades({20, 10}, QImage::Format_Grayscale8, true);
+    profiled.setColorSpace(QColorSpace::SRgb);
     QImage longText = NoiseOrShades({20, 10}, QImage::Format_RGB32, true);
     longText.setText(QStringLiteral("Description"), QString(70000, QLatin1Char('x')));
     for (const QImage& image : {profiled, longText, NoiseOrShades({20, 10}, QImage::Format_RGB888, true),
