@@ -272,15 +272,15 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
     if (checked != S_OK)
         return checked;
     return OutOfMemoryAsError([&] {
-        // TIFF holds what PNG holds.
-        // The encoder embeds sRGB's profile itself: the pixels are labelled only for Qt's writer,
-        // a copy of them all.
+        // TIFF holds what PNG holds. The encoder embeds sRGB's profile itself: the pixels are
+        // labelled only for Qt's writer, which costs a copy of them all.
         const QImage plain = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
                                              EncodedDepth(m_pixels, bitsPerPixel));
         const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
         const int jpegQuality = std::clamp(quality - 1, 0, 100);
+        const QByteArray profile = m_srgbFromOwnProfile ? SrgbProfileFor(plain) : QByteArray();
         QByteArray jpeg;
-        if (fileType == FILETYPE_JPEG && EncodeJpeg(plain, jpegQuality, &jpeg, m_srgbFromOwnProfile ? SrgbProfileFor(plain) : QByteArray())) {
+        if (fileType == FILETYPE_JPEG && EncodeJpeg(plain, jpegQuality, &jpeg, profile)) {
             // Refused as Qt's writer refuses: a file that cannot be opened is a device error,
             // a failed write a failure.
             QFile file(path);
