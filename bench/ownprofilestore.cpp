@@ -1,9 +1,10 @@
 // A phone's picture (4032 x 3024, Display P3, quality 92) imported into each store: read from
 // its file as the import reads it (sRGB and marked once loaded) and kept in a job file (saved
 // to disk) and in an SQL job on the private server (when the tests' server variables are
-// set), beside the same picture saved without a profile, in the same run. A marked picture
-// is written with sRGB's profile; the reference pays no profile at all, so the ratio is what
-// the mark costs a store.
+// set), beside the same picture saved without a profile, in the same run. The phone's picture
+// pays the conversion of its colours as it is read and sRGB's profile in what the store
+// writes; the reference pays neither, so the ratio is what a picture's own profile costs an
+// import into the store.
 //
 // Counters: per_picture_ms, wall time per picture imported.
 
