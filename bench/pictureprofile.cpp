@@ -5,9 +5,19 @@
 //
 // Counters: lookup_pct is the header look's time as a share of the load it was part of. On a
 // busy machine compare the CPU columns.
+//
+// Storing a phone's picture (4032 x 3024, Display P3, sRGB and marked once loaded): an SQL job
+// keeps it as a JPEG file with sRGB's profile (Picture::SaveFile as WriteImageToSink calls
+// it, quality 90), beside the reference, Qt's writer given the same pixels and profile, which
+// wrote them before the engine's encoder embedded the profile itself; and imported whole
+// (read, then stored) both ways. A job file keeps the engine's own form, which the encoder does
+// not write; it is timed for the size of that store's share.
 
 #include "imaging/embeddedprofile.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picture.h"
+#include "platform/storage/bytestreams.h"
 
 #include "photolike.h"
 
@@ -76,6 +86,96 @@ void Load(benchmark::State& state, const QString& path, bool reduced)
                                                       benchmark::Counter::kIsRate);
 }
 
+struct Phone {
+    QTemporaryDir dir;
+    QString p3, out;
+    bool ok = false;
+};
+
+const Phone& ThePhone()
+{
+    static Phone phone;
+    static const bool made = [] {
+        QImage photo = benchphoto::PhotoLike(1, QSize(4032, 3024));
+        photo.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        phone.p3 = phone.dir.filePath(QStringLiteral("phone.jpg"));
+        phone.out = phone.dir.filePath(QStringLiteral("stored.jpg"));
+        QImageWriter writer(phone.p3, "jpg");
+        writer.setQuality(92);
+        phone.ok = writer.write(photo);
+        return phone.ok;
+    }();
+    (void)made;
+    return phone;
+}
+
+constexpr int kStoreQuality = 90;
+
+ovuImage::ImagePtr LoadedPhone()
+{
+    ovuImage::ImagePtr picture;
+    ovuImage::CreateImage(&picture);
+    if (!ThePhone().ok || picture->LoadFile(ThePhone().p3, 0) != S_OK)
+        return nullptr;
+    return picture;
+}
+
+// How an SQL job stores it.
+bool StoreSql(const ovuImage::ImagePtr& picture)
+{
+    return picture->SaveFile(ThePhone().out, ovuImage::FILETYPE_JPEG, 24, kStoreQuality + 1) == S_OK;
+}
+
+// The same pixels and profile through Qt's writer.
+bool StoreByQt(const ovuImage::ImagePtr& picture)
+{
+    QImage pixels = dynamic_cast<const ovuImage::Picture&>(*picture).Pixels().convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace::SRgb);
+    QImageWriter writer(ThePhone().out, "jpg");
+    writer.setQuality(kStoreQuality);
+    return writer.write(pixels);
+}
+
+bool StoreJobFile(const ovuImage::ImagePtr& picture)
+{
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    return std::dynamic_pointer_cast<ovuImage::IImageExtended>(picture)->SaveToStream(&stream, 0) == S_OK;
+}
+
+void Store(benchmark::State& state, bool (*store)(const ovuImage::ImagePtr&), bool marked = true)
+{
+    const ovuImage::ImagePtr picture = LoadedPhone();
+    if (!picture || !IsSrgbFromOwnProfile(picture)) {
+        state.SkipWithError("the phone's picture was not loaded as sRGB");
+        return;
+    }
+    MarkSrgbFromOwnProfile(picture, marked);
+    for (auto _ : state) {
+        if (!store(picture))
+            state.SkipWithError("the store failed");
+    }
+    if (marked && EmbeddedProfileOfFile(ThePhone().out) != SrgbPictureProfile() && store != StoreJobFile)
+        state.SkipWithError("the file does not carry sRGB's profile");
+}
+
+void Import(benchmark::State& state, bool (*store)(const ovuImage::ImagePtr&))
+{
+    for (auto _ : state) {
+        const ovuImage::ImagePtr picture = LoadedPhone();
+        if (!picture || !store(picture))
+            state.SkipWithError("the import failed");
+    }
+}
+
+void BM_Reference_StoreP3_QtWriter(benchmark::State& state) { Store(state, StoreByQt); }
+void BM_StoreP3_SqlJob(benchmark::State& state) { Store(state, StoreSql); }
+void BM_StoreP3_SqlJob_Unmarked(benchmark::State& state) { Store(state, StoreSql, false); }
+void BM_StoreP3_JobFile(benchmark::State& state) { Store(state, StoreJobFile); }
+void BM_Reference_ImportP3_QtWriter(benchmark::State& state) { Import(state, StoreByQt); }
+void BM_ImportP3_SqlJob(benchmark::State& state) { Import(state, StoreSql); }
+void BM_ImportP3_JobFile(benchmark::State& state) { Import(state, StoreJobFile); }
+
 void BM_NoProfile_Reduced(benchmark::State& state) { Load(state, TheFiles().plain, true); }
 void BM_NoProfile_Whole(benchmark::State& state) { Load(state, TheFiles().plain, false); }
 void BM_DisplayP3_Reduced(benchmark::State& state) { Load(state, TheFiles().p3, true); }
@@ -98,5 +198,13 @@ BENCHMARK(BM_NoProfile_Reduced)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 BENCHMARK(BM_DisplayP3_Reduced)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_NoProfile_Whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_DisplayP3_Whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+BENCHMARK(BM_Reference_StoreP3_QtWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_StoreP3_SqlJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_StoreP3_SqlJob_Unmarked)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_StoreP3_JobFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Reference_ImportP3_QtWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ImportP3_SqlJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ImportP3_JobFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 BENCHMARK_MAIN();

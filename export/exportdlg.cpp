@@ -5,6 +5,7 @@
 #include "export/exportto.h"
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/icm/pictureprofile.h"
 #include "platform/widetext.h"
 
 #include <QApplication>
@@ -129,13 +130,14 @@ void CExportDlg::ShowSubject(const CObjectID& subject)
         return;
     }
     const CObjectID image = m_document.GetItemPrimaryImage(subject);
-    const QImage draft = BitmapToQImage(m_document.GetDraftBitmap(image, 4));
+    const ovuImage::ImagePtr picture = m_document.GetDraftBitmap(image, 4);
+    const QImage draft = BitmapToQImage(picture);
     if (draft.isNull())
         return; // the picture shown before stays
     const QImage cut = PreviewCut(draft, m_document.GetImageCropScale(image, CObjectID(m_writer.GetImageViewCode())));
     if (cut.isNull())
         return;
-    m_preview->setPixmap(ExportPreviewPixmap(m_document, cut, *m_preview));
+    m_preview->setPixmap(ExportPreviewPixmap(m_document, cut, IsSrgbFromOwnProfile(picture), *m_preview));
 }
 
 void CExportDlg::Run()

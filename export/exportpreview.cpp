@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
-QPixmap ExportPreviewPixmap(CTheDocument& document, const QImage& picture, const QWidget& control)
+QPixmap ExportPreviewPixmap(CTheDocument& document, const QImage& picture, bool srgbFromOwnProfile,
+                            const QWidget& control)
 {
     if (picture.isNull())
         return QPixmap();
@@ -16,7 +17,7 @@ QPixmap ExportPreviewPixmap(CTheDocument& document, const QImage& picture, const
     try {
         DisplayDevice device(control.screen());
         DocSourceSpace source(document);
-        ZelphIcmTransform(device, source).Apply(shown, ImageTypeIndividual);
+        ZelphIcmTransform(device, source).Apply(shown, srgbFromOwnProfile ? kOwnProfileIcmType : ImageTypeIndividual);
     } catch (...) {
         // Colour settings that cannot be read leave the picture as it is stored.
     }

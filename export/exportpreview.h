@@ -10,9 +10,11 @@ class QImage;
 class QWidget;
 
 // The picture fitted into the control less a fifteenth of its width and height on each
-// side, converted from the job's colour space for the control's screen as the images view
-// shows pictures. A job whose colour settings cannot be read shows it unconverted.
-QPixmap ExportPreviewPixmap(CTheDocument& document, const QImage& picture, const QWidget& control);
+// side, converted for the control's screen from the job's colour space, or from sRGB for a
+// picture made of one sRGB from its own profile (IsSrgbFromOwnProfile). A job whose colour
+// settings cannot be read shows it unconverted.
+QPixmap ExportPreviewPixmap(CTheDocument& document, const QImage& picture, bool srgbFromOwnProfile,
+                            const QWidget& control);
 
 // When a run window draws its preview: the first picture at once, then at most every fifth
 // of a second. Drawing every picture held a run up longer than making the pictures did, and

@@ -16,6 +16,7 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/imagetools.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -323,13 +324,13 @@ void CImagesExportDlg::PumpMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void CImagesExportDlg::ShowPreview(const QImage& image)
+void CImagesExportDlg::ShowPreview(const QImage& image, bool srgbFromOwnProfile)
 {
     if (image.isNull()) {
         m_preview->clear();
         return;
     }
-    m_preview->setPixmap(ExportPreviewPixmap(m_document, image, *m_preview));
+    m_preview->setPixmap(ExportPreviewPixmap(m_document, image, srgbFromOwnProfile, *m_preview));
 }
 
 void CImagesExportDlg::RunExport()
@@ -339,7 +340,7 @@ void CImagesExportDlg::RunExport()
         AfxMessageBox(Arg("Unable to create directory %1", root), MB_OK | MB_ICONWARNING);
         return;
     }
-    ShowPreview(QImage());
+    ShowPreview(QImage(), false);
     m_previewPace = ExportPreviewPace();
     m_status->clear();
     m_result->clear();
@@ -575,7 +576,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, b
             m_background->isChecked() ? m_document.GetImageBackgroundBitmap(image) : nullptr;
         draft = ComposeExportImage(draftPicture, draftMask, draftBackground, crop, options);
         if (preview)
-            ShowPreview(draft.pixels);
+            ShowPreview(draft.pixels, IsSrgbFromOwnProfile(draftPicture));
     }
 
     pending.path = path;
@@ -705,7 +706,7 @@ void CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images, int& co
                 m_file->setText(fileName);
                 if (m_previewPace.Due() || position + 1 == images.size())
                     if (ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4))
-                        ShowPreview(BitmapToQImage(draft));
+                        ShowPreview(BitmapToQImage(draft), IsSrgbFromOwnProfile(draft));
                 QString message;
                 if (source.isEmpty())
                     message = QStringLiteral("Cannot find bitmap image file %1");

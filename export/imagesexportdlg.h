@@ -106,7 +106,9 @@ private:
     // Writes the file the worker made, once; its outcome is the pending's `written`.
     void WriteMadeFile(Pending& pending);
     void WaitForImage(const Pending& pending);
-    void ShowPreview(const QImage& image);
+    // The picture drawn as the export's preview; `srgbFromOwnProfile` when it was made of a
+    // picture sRGB from its own profile.
+    void ShowPreview(const QImage& image, bool srgbFromOwnProfile);
     void PumpMessages();
     void StoreChoices();
 

@@ -125,7 +125,8 @@ public:
     Compression(const Compression&) = delete;
     Compression& operator=(const Compression&) = delete;
 
-    bool Encode(const QImage& pixels, bool grey, int quality, const std::vector<QByteArray>& comments)
+    bool Encode(const QImage& pixels, bool grey, int quality, const std::vector<QByteArray>& comments,
+                const QByteArray& profile)
     {
         if (setjmp(m_error.jump))
             return false;
@@ -145,6 +146,10 @@ public:
         for (const QByteArray& comment : comments)
             jpeg_write_marker(&m_info, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.constData()),
                               unsigned(comment.size()));
+        // APP2 "ICC_PROFILE" segments after the comments, cut as Qt's writer cuts them.
+        if (!profile.isEmpty())
+            jpeg_write_icc_profile(&m_info, reinterpret_cast<const JOCTET*>(profile.constData()),
+                                   unsigned(profile.size()));
         const uchar* bits = pixels.constBits();
         const qsizetype bytesPerLine = pixels.bytesPerLine();
         JSAMPROW rows[kRowBatch];
@@ -168,15 +173,24 @@ private:
 
 } // namespace
 
-bool EncodeJpeg(const QImage& pixels, int quality, QByteArray* bytes)
+bool EncodeJpeg(const QImage& pixels, int quality, QByteArray* bytes, const QByteArray& givenProfile)
 {
     bytes->clear();
     const QImage::Format format = pixels.format();
     const bool grey = format == QImage::Format_Grayscale8;
     const bool rgb32 = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                        format == QImage::Format_ARGB32_Premultiplied;
-    // Qt's writer embeds a colour space as an ICC profile: left to it.
-    if (pixels.isNull() || (!grey && !rgb32) || pixels.colorSpace().isValid())
+    if (pixels.isNull() || (!grey && !rgb32))
+        return false;
+    // A colour space goes into the file as its ICC profile, as Qt's writer embeds it; a grey
+    // picture's is left to that writer.
+    QByteArray profile = givenProfile;
+    if (profile.isEmpty() && pixels.colorSpace().isValid()) {
+        profile = pixels.colorSpace().iccProfile();
+        if (profile.isEmpty())
+            return false;
+    }
+    if (grey && !profile.isEmpty())
         return false;
 
     // Qt writes each text as a comment "key: value", in the order of the keys.
@@ -196,7 +210,7 @@ bool EncodeJpeg(const QImage& pixels, int quality, QByteArray* bytes)
     // Room for most pictures at once; the buffer doubles when it is not.
     const qint64 guess = qint64(pixels.width()) * pixels.height() * (grey ? 1 : 3) / 4 + 4096;
     Compression compression(bytes, int(std::min<qint64>(guess, qint64(1) << 26)));
-    if (!compression.Encode(pixels, grey, qtQuality, comments)) {
+    if (!compression.Encode(pixels, grey, qtQuality, comments, profile)) {
         bytes->clear();
         return false;
     }

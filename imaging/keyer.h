@@ -55,7 +55,8 @@ public:
 // kinds of file, a grey JPEG file, a profile whose rows need the whole picture), for a
 // profile SetProfile refuses, and for any failure: the caller then takes the steps one by one.
 // `wanted`, where given, is asked the picture's size from the file's header before its pixels
-// are read: false leaves them unread, and the answer null.
+// are read: false leaves them unread, and the answer null. Pixels converted from the file's
+// own profile carry sRGB's colour space.
 QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile,
                                  const std::function<bool(QSize)>& wanted = {});
 

@@ -1,6 +1,7 @@
 #include "imaging/picture.h"
 
 #include "imaging/answer.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/jpegencoder.h"
 #include "imaging/keying.h"
 #include "imaging/pixelbuffers.h"
@@ -10,6 +11,7 @@
 #include "platform/variant.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +170,7 @@ HRESULT Picture::CopyFrom(IImage* source)
     m_matte = other->m_matte;
     m_maskColor = other->m_maskColor;
     m_maskImage = std::move(mask);
+    m_srgbFromOwnProfile = other->m_srgbFromOwnProfile;
     return S_OK;
 }
 
@@ -211,8 +214,29 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
     return Resize(width, height, bitsPerPixel, false);
 }
 
+namespace {
+
+// Pixels labelled with sRGB's colour space, which Qt's writers embed as its profile; a grey
+// picture's are left as they are.
+QImage SrgbLabelled(QImage pixels)
+{
+    if (!pixels.isNull() && pixels.format() != QImage::Format_Grayscale8)
+        pixels.setColorSpace(QColorSpace::SRgb);
+    return pixels;
+}
+
+// The profile the engine's encoder embeds for a marked picture's pixels, as Qt's writer
+// embeds it for SrgbLabelled ones.
+QByteArray SrgbProfileFor(const QImage& pixels)
+{
+    return pixels.format() == QImage::Format_Grayscale8 ? QByteArray() : SrgbPictureProfile();
+}
+
+} // namespace
+
 // The picture as the file type would hold it: PNG keeps transparency at any depth, JPEG
-// takes colour or grey pixels.
+// takes colour or grey pixels. Pixels converted from their file's own profile carry sRGB's
+// profile into the file: EncodeJpeg embeds it, Qt's writers take it from SrgbLabelled pixels.
 QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel) const
 {
     QImage out = m_pixels;
@@ -248,13 +272,15 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
     if (checked != S_OK)
         return checked;
     return OutOfMemoryAsError([&] {
-        // TIFF holds what PNG holds.
-        const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
-                                           EncodedDepth(m_pixels, bitsPerPixel));
+        // TIFF holds what PNG holds. The encoder embeds sRGB's profile itself: the pixels are
+        // labelled only for Qt's writer, which costs a copy of them all.
+        const QImage plain = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG,
+                                             EncodedDepth(m_pixels, bitsPerPixel));
         const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
         const int jpegQuality = std::clamp(quality - 1, 0, 100);
+        const QByteArray profile = m_srgbFromOwnProfile ? SrgbProfileFor(plain) : QByteArray();
         QByteArray jpeg;
-        if (fileType == FILETYPE_JPEG && EncodeJpeg(out, jpegQuality, &jpeg)) {
+        if (fileType == FILETYPE_JPEG && EncodeJpeg(plain, jpegQuality, &jpeg, profile)) {
             // Refused as Qt's writer refuses: a file that cannot be opened is a device error,
             // a failed write a failure.
             QFile file(path);
@@ -262,6 +288,7 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
                 return QFileInfo(path).dir().exists() ? E_ACCESSDENIED : E_PATH_NOT_FOUND;
             return file.write(jpeg) == jpeg.size() && file.flush() ? S_OK : E_FAIL;
         }
+        const QImage out = m_srgbFromOwnProfile ? SrgbLabelled(plain) : plain;
         QImageWriter writer(path, format);
         if (fileType == FILETYPE_JPEG)
             writer.setQuality(jpegQuality);
@@ -287,11 +314,13 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
         // Lossless where the JPEG quality asks for it or the picture has transparency.
         const bool png = fileType != FILETYPE_JPEG || quality == 0 || transparent;
         const LONG depth = fileType == FILETYPE_MASK ? 8 : EncodedDepth(m_pixels, bitsPerPixel);
-        const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
+        const QImage plain = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
+        const bool srgb = m_srgbFromOwnProfile && fileType != FILETYPE_MASK;
         // Qt's writer's default quality for a JPEG without one.
         const int jpegQuality = quality > 0 ? std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))) : -1;
         QByteArray bytes;
-        if (png || !EncodeJpeg(out, jpegQuality, &bytes)) {
+        if (png || !EncodeJpeg(plain, jpegQuality, &bytes, srgb ? SrgbProfileFor(plain) : QByteArray())) {
+            const QImage out = srgb ? SrgbLabelled(plain) : plain;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, png ? "png" : "jpg");
@@ -522,6 +551,7 @@ HRESULT Picture::Initialize(LONG reserved)
     m_matte = QImage();
     ClearMask();
     ForgetFileTransparency();
+    m_srgbFromOwnProfile = false;
     return S_OK;
 }
 
@@ -532,7 +562,7 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
         mask.color = m_maskColor;
         if (const auto* maskPicture = dynamic_cast<const Picture*>(m_maskImage.get()))
             mask.pixels = maskPicture->m_pixels;
-        const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask);
+        const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask, m_srgbFromOwnProfile);
         if (bytes.isEmpty())
             return E_FAIL;
         return WriteWhole(stream, bytes);
@@ -567,6 +597,22 @@ HRESULT CreateImage(ImagePtr* image)
 {
     return AnswerNew<Picture>(image);
 }
+
+} // namespace ovuImage
+
+bool IsSrgbFromOwnProfile(const ovuImage::ImagePtr& picture)
+{
+    const auto* own = dynamic_cast<const ovuImage::Picture*>(picture.get());
+    return own && own->SrgbFromOwnProfile();
+}
+
+void MarkSrgbFromOwnProfile(const ovuImage::ImagePtr& picture, bool converted)
+{
+    if (auto* own = dynamic_cast<ovuImage::Picture*>(picture.get()))
+        own->SetSrgbFromOwnProfile(converted);
+}
+
+namespace ovuImage {
 
 HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image)
 {

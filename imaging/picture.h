@@ -20,9 +20,12 @@ struct PictureFormMask {
 };
 
 // The engine's own picture form (see pictureform.cpp).
-QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const PictureFormMask& mask = {});
+// Pixels that are sRGB from their file's own profile carry sRGB's profile in the form.
+QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const PictureFormMask& mask = {},
+                            bool srgbFromOwnProfile = false);
 // Reads the form from the stream, whose first four bytes (the magic) were read already.
-HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask = nullptr);
+HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask = nullptr,
+                                  bool* srgbFromOwnProfile = nullptr);
 bool IsPictureFormMagic(const QByteArray& bytes);
 // The size of the picture a form holds, told from its first 20 bytes without decoding it;
 // invalid when they are not a sound header of a picture that is not empty.
@@ -114,6 +117,10 @@ public:
         return std::move(m_pixels);
     }
 
+    // Whether the pixels are sRGB converted from the file's own profile (pictureprofile.h).
+    bool SrgbFromOwnProfile() const { return m_srgbFromOwnProfile; }
+    void SetSrgbFromOwnProfile(bool converted) { m_srgbFromOwnProfile = converted; }
+
     // The pixels as drawn: what the transparency colour, the mask image (fitted to the
     // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey
     // values between). Null while the picture is empty.
@@ -143,6 +150,7 @@ private:
     LONG m_fileTransparency = TRANSPARENCY_NONE;
     COLORREF m_fileColor = NO_COLOR;
     ImagePtr m_fileMask;
+    bool m_srgbFromOwnProfile = false;
 };
 
 } // namespace ovuImage

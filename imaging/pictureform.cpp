@@ -1,9 +1,12 @@
 #include "imaging/picture.h"
+#include "imaging/embeddedprofile.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/pngdecoder.h"
 
 #include "platform/storage/storageapi.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QtEndian>
 
@@ -29,13 +32,16 @@ quint16 KindOf(const QImage& pixels)
     return pixels.hasAlphaChannel() ? KIND_ALPHA : KIND_COLOUR;
 }
 
-QByteArray EncodePng(const QImage& image)
+QByteArray EncodePng(const QImage& image, bool srgb = false)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(CanonicalPixels(image)))
+    QImage canonical = CanonicalPixels(image);
+    if (srgb)
+        canonical.setColorSpace(QColorSpace::SRgb);
+    if (!writer.write(canonical))
         return QByteArray();
     return bytes;
 }
@@ -131,7 +137,8 @@ bool IsPictureFormMagic(const QByteArray& bytes)
 //   8   4  width
 //  12   4  height
 //  16   4  byte count N of the pixels (0 for an empty picture)
-//  20   N  the pixels as a PNG file (8-bit RGB, RGBA or grey; 96 dpi, no other metadata)
+//  20   N  the pixels as a PNG file (8-bit RGB, RGBA or grey; 96 dpi, no other metadata but
+//          sRGB's profile for pixels converted from their file's own profile)
 //  ..   4  byte count M of the matte, 0 when the picture has none
 //  ..   M  the matte as a grey PNG file of the same size
 // version 2 only:
@@ -140,13 +147,14 @@ bool IsPictureFormMagic(const QByteArray& bytes)
 //  ..   4  byte count K of the mask picture, then K bytes: its pixels as a PNG file
 // Equal pixels, matte and mask give equal bytes: metadata is made canonical before encoding,
 // and a picture without a mask keeps version 1, so its bytes (and keys made of them) stay.
-QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const PictureFormMask& mask)
+QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const PictureFormMask& mask,
+                            bool srgbFromOwnProfile)
 {
     const quint16 kind = KindOf(pixels);
     const bool masked = kind != KIND_EMPTY && (mask.color != NO_COLOR || !mask.pixels.isNull());
     QByteArray body, matteBytes, maskBytes;
     if (kind != KIND_EMPTY) {
-        body = EncodePng(pixels);
+        body = EncodePng(pixels, srgbFromOwnProfile);
         if (body.isEmpty())
             return QByteArray();
         if (!matte.isNull()) {
@@ -181,7 +189,8 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const Pic
     return out;
 }
 
-HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask)
+HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask,
+                                  bool* srgbFromOwnProfile)
 {
     QByteArray bytes;
     HRESULT hr = ReadExactly(stream, &bytes, 16);
@@ -250,6 +259,8 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
     *matte = decodedMatte;
     if (mask)
         *mask = decodedMask;
+    if (srgbFromOwnProfile)
+        *srgbFromOwnProfile = !body.isEmpty() && EmbeddedProfileOfBytes(body) == SrgbPictureProfile();
     return S_OK;
 }
 

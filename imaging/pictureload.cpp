@@ -18,6 +18,7 @@
 #include "foundation/comerror.h"
 #include "platform/storage/storageapi.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -586,14 +587,16 @@ HRESULT ReadFileAsDecoded(const QString& path, const SizeChooser* chooser, bool 
     return ReadByQt(read);
 }
 
-// A file that carries its own colour profile is read into sRGB.
-HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels,
+// A file that carries its own colour profile is read into sRGB; `converted` tells whether
+// it was.
+HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels, bool* converted,
                  const ProfileRowKeyer* keyer = nullptr, QImage* matte = nullptr, bool* keyedAsRead = nullptr,
                  const std::function<bool(QSize)>* keyedWanted = nullptr)
 {
+    *converted = false;
     const HRESULT hr = ReadFileAsDecoded(path, chooser, qtScales, pixels, keyer, matte, keyedAsRead, keyedWanted);
     if (hr == S_OK)
-        ConvertFileToSrgb(*pixels, path);
+        *converted = ConvertFileToSrgb(*pixels, path);
     return hr;
 }
 
@@ -630,10 +633,12 @@ HRESULT Picture::Load(const QString& path, const SizeChooser* chooser)
     ForgetFileTransparency();
     return OutOfMemoryAsError([&] {
         QImage pixels;
-        const HRESULT hr = ReadFile(path, chooser, false, &pixels);
+        bool converted = false;
+        const HRESULT hr = ReadFile(path, chooser, false, &pixels, &converted);
         if (FAILED(hr))
             return hr;
         AssignLoaded(std::move(pixels));
+        m_srgbFromOwnProfile = converted;
         return S_OK;
     });
 }
@@ -654,12 +659,14 @@ HRESULT Picture::LoadFileKeyed(const QString& path, const QByteArray& profile)
     bool keyedAsRead = false;
     const HRESULT hr = OutOfMemoryAsError([&] {
         QImage pixels, matte;
-        const HRESULT read =
-            ReadFile(path, nullptr, false, &pixels, keys && keyer.KeysRows() ? &keyer : nullptr, &matte, &keyedAsRead);
+        bool converted = false;
+        const HRESULT read = ReadFile(path, nullptr, false, &pixels, &converted,
+                                      keys && keyer.KeysRows() ? &keyer : nullptr, &matte, &keyedAsRead);
         if (FAILED(read))
             return read;
         AssignLoaded(std::move(pixels));
         m_matte = std::move(matte);
+        m_srgbFromOwnProfile = converted;
         return S_OK;
     });
     // A file that was not keyed as it was read is keyed now.
@@ -676,9 +683,11 @@ QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile,
         return QImage();
     QImage pixels;
     bool keyedAsRead = false;
+    bool converted = false;
     try {
         const std::function<bool(QSize)> anySize = [](QSize) { return true; };
-        if (FAILED(ReadFile(path, nullptr, false, &pixels, &keyer, nullptr, &keyedAsRead, wanted ? &wanted : &anySize)) ||
+        if (FAILED(ReadFile(path, nullptr, false, &pixels, &converted, &keyer, nullptr, &keyedAsRead,
+                            wanted ? &wanted : &anySize)) ||
             !keyedAsRead)
             return QImage();
     } catch (const std::bad_alloc&) {
@@ -688,6 +697,8 @@ QImage ReadKeyedWithMatteAsAlpha(const QString& path, const QByteArray& profile,
     pixels = CanonicalPixels(std::move(pixels));
     if (pixels.format() != QImage::Format_RGB32 || !pixels.reinterpretAsFormat(QImage::Format_ARGB32))
         return QImage();
+    if (converted)
+        pixels.setColorSpace(QColorSpace::SRgb);
     return pixels;
 }
 
@@ -710,7 +721,8 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
             return box;
         };
         QImage pixels;
-        const HRESULT hr = ReadFile(path, &fit, true, &pixels);
+        bool converted = false;
+        const HRESULT hr = ReadFile(path, &fit, true, &pixels, &converted);
         if (FAILED(hr))
             return hr;
         if (box.isValid() && pixels.size() != box)
@@ -718,6 +730,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
         if (pixels.isNull())
             return E_OUTOFMEMORY;
         AssignLoaded(std::move(pixels));
+        m_srgbFromOwnProfile = converted;
         return S_OK;
     });
 }
@@ -760,7 +773,8 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
         QImage pixels, matte;
         if (IsPictureFormMagic(head)) {
             PictureFormMask mask;
-            if (FAILED(hr = ReadPictureFormAfterMagic(stream, &pixels, &matte, &mask)))
+            bool srgb = false;
+            if (FAILED(hr = ReadPictureFormAfterMagic(stream, &pixels, &matte, &mask, &srgb)))
                 return hr == E_BAD_DATA ? Damaged(kStreamPicture, QStringLiteral("its stored pixels are cut short or "
                                                                                  "damaged"))
                                         : hr;
@@ -775,6 +789,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             Assign(std::move(pixels), std::move(matte));
             m_maskColor = maskImage ? NO_COLOR : mask.color;
             m_maskImage = std::move(maskImage);
+            m_srgbFromOwnProfile = srgb;
             return S_OK;
         }
         if (IsJpegStart(head)) {
@@ -790,11 +805,11 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             StreamBytes bytes(stream, head, size);
             const JpegOutcome outcome = DecodeJpeg(bytes, chooser, &pixels);
             if (outcome == JpegOutcome::Decoded) {
-                if (seekable)
-                    ConvertStreamToSrgb(pixels, *stream, start);
+                const bool converted = seekable && ConvertStreamToSrgb(pixels, *stream, start);
                 // The picture file is the rest of the stream, as for the other formats.
                 stream->Seek(0, STREAM_SEEK_END, nullptr);
                 AssignLoaded(std::move(pixels));
+                m_srgbFromOwnProfile = converted;
                 return S_OK;
             }
             if (outcome == JpegOutcome::ReadFailed)
@@ -811,11 +826,12 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             return hr;
         if (FAILED(hr = DecodeBytes(bytes, &pixels)))
             return hr;
-        ConvertBytesToSrgb(pixels, bytes);
+        const bool converted = ConvertBytesToSrgb(pixels, bytes);
         bytes = QByteArray();
         if (chooser)
             (*chooser)(pixels.size());
         AssignLoaded(std::move(pixels));
+        m_srgbFromOwnProfile = converted;
         return S_OK;
     });
 }

@@ -100,6 +100,7 @@ HRESULT Picture::ExtractRegion(const QRect& placement, LONG flags, ImagePtr* res
         picture->Assign(DrawRegion(m_pixels, source, cut.size(), smooth),
                         m_matte.isNull() ? QImage() : DrawRegion(m_matte, source, cut.size(), smooth));
         picture->m_maskColor = m_maskColor;
+        picture->m_srgbFromOwnProfile = m_srgbFromOwnProfile;
         *result = std::move(picture);
         return S_OK;
     });

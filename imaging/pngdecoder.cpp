@@ -220,9 +220,9 @@ bool DecodePlainPng(const QByteArray& bytes, QSize expected, QImage* pixels)
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
 
-    // The chunks: the header first, the density before the pixels, the pixels in one run,
-    // the end last. Anything else (a palette, transparency, gamma, texts, bytes after the
-    // end) is Qt's reader's.
+    // The chunks: the header first, the density and a profile before the pixels, the pixels
+    // in one run, the end last. Anything else (a palette, transparency, gamma, texts, bytes
+    // after the end) is Qt's reader's.
     quint32 width = 0, height = 0;
     uchar colourType = 0;
     std::vector<std::pair<const uchar*, std::size_t>> idat;
@@ -255,6 +255,10 @@ bool DecodePlainPng(const QByteArray& bytes, QSize expected, QImage* pixels)
             idatBytes += length;
         } else if (Is(type, "pHYs")) {
             if (length != 9 || !idat.empty())
+                return false;
+        } else if (Is(type, "iCCP")) {
+            // The profile is the caller's to read (a picture form's mark of sRGB pixels).
+            if (!idat.empty())
                 return false;
         } else if (Is(type, "IEND")) {
             if (length != 0 || idat.empty())

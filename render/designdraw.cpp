@@ -22,7 +22,9 @@ public:
     HRESULT OnRenderIcm(QPainter*, IUnknown* object) override
     {
         int type = 0;
-        if (auto* image = dynamic_cast<IImageObject*>(object)) {
+        if (IsOwnProfileFrame(object)) {
+            type = kOwnProfileIcmType;
+        } else if (auto* image = dynamic_cast<IImageObject*>(object)) {
             VARIANT value;
             if (image->GetValue(kIcmTransformValue, &value) == S_OK && value.vt == VT_I4)
                 type = value.lVal;

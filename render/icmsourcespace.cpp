@@ -3,16 +3,31 @@
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "foundation/myexception.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/objects/kinds.h"
 #include "render/documenticmcache.h"
 
 const QString kIcmTransformValue = QStringLiteral("_Zelph_IcmTransform");
+
+bool IsOwnProfileFrame(IUnknown* object)
+{
+    auto* frame = dynamic_cast<ovuImage::IBitmapFrame*>(object);
+    ovuImage::ImagePtr picture;
+    return frame && SUCCEEDED(frame->GetImage(&picture)) && IsSrgbFromOwnProfile(picture);
+}
+
+int PictureIcmType(const ovuImage::ImagePtr& picture, int imageType)
+{
+    return IsSrgbFromOwnProfile(picture) ? kOwnProfileIcmType : imageType;
+}
 
 int GetObjectIcmType(IUnknown* object)
 {
     auto* image = dynamic_cast<ovuImage::IImageObject*>(object);
     if (!image || !dynamic_cast<ovuImage::IBitmapFrame*>(object))
         return 0;
+    if (IsOwnProfileFrame(object))
+        return kOwnProfileIcmType;
     VARIANT value;
     const HRESULT read = image->GetValue(kIcmTransformValue, &value);
     if (FAILED(read))
@@ -35,8 +50,10 @@ ColorSpacePtr IcmSourceSpace::SRgb()
 
 DocSourceSpace::DocSourceSpace(CTheDocument& document) : m_cache(DocumentIcmCache::ForDocument(document)) {}
 
-ColorSpacePtr DocSourceSpace::GetSpace(int)
+ColorSpacePtr DocSourceSpace::GetSpace(int objectImageType)
 {
+    if (objectImageType == kOwnProfileIcmType)
+        return ColorSpace::SRgbDevice();
     return m_cache->getDocumentSpace(ImageTypeIndividual);
 }
 
@@ -47,6 +64,8 @@ ImageSourceSpace::ImageSourceSpace(CTheDocument* document)
 
 ColorSpacePtr ImageSourceSpace::GetSpace(int objectImageType)
 {
+    if (objectImageType == kOwnProfileIcmType)
+        return ColorSpace::SRgbDevice();
     if (!m_cache)
         return SRgb();
     if (objectImageType == 0)
@@ -54,7 +73,7 @@ ColorSpacePtr ImageSourceSpace::GetSpace(int objectImageType)
     return m_cache->getDocumentSpace(objectImageType);
 }
 
-ColorSpacePtr sRgbSourceSpace::GetSpace(int)
+ColorSpacePtr sRgbSourceSpace::GetSpace(int objectImageType)
 {
-    return SRgb();
+    return objectImageType == kOwnProfileIcmType ? ColorSpace::SRgbDevice() : SRgb();
 }

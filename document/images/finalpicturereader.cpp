@@ -2,10 +2,12 @@
 
 #include "document/images/imagecache.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QSize>
 
@@ -79,6 +81,7 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
     extended.reset();
     if (FAILED(hr))
         return QImage();
+    const bool srgb = IsSrgbFromOwnProfile(picture);
 
     // Processed at the size it is shown at, not at the decoded one, up to twice as large.
     LONG width = 0, height = 0;
@@ -92,7 +95,10 @@ QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover)
         return QImage();
     // Only the keyed picture is wanted: it is made from this one, not from a copy.
     picture = DocumentImageCache::ProcessKeyedInPlace(picture, source.Correction, source.Chroma, source.Rotation);
-    return TakeBitmapWithMatte(std::move(picture));
+    QImage pixels = TakeBitmapWithMatte(std::move(picture));
+    if (srgb && !pixels.isNull())
+        pixels.setColorSpace(QColorSpace::SRgb);
+    return pixels;
 }
 
 CFinalPictureReader MakeFinalPictureReader(CFinalPictureSource source)

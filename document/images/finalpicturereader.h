@@ -32,5 +32,7 @@ struct CFinalPictureSource {
 // when the picture does not decode; a step the engine refuses raises. A linked file
 // keyed by a profile with nothing else to do (no regions, turn, processing, correction or
 // reduction) is read and keyed in one pass; the keyed picture is made in place, not on a copy.
+// A picture whose pixels are sRGB converted from its file's own profile carries sRGB's colour
+// space; any other, none.
 QImage ReadFinalPicture(const CFinalPictureSource& source, const QSize& cover);
 CFinalPictureReader MakeFinalPictureReader(CFinalPictureSource source);

@@ -523,12 +523,15 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageDraft(const CObjectID& imag
         const double factor = BudgetFactor(budget, full);
         return QSize(int(full.width() * factor), int(full.height() * factor));
     });
-    ConvertFileToSrgb(read, file);
+    const bool converted = ConvertFileToSrgb(read, file);
     if (read.isNull())
         Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
     const ovuImage::ImagePtr picture = PictureFromQImage(read);
     if (!picture)
         Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
+    // Drawn from sRGB, not from the job's colour space.
+    if (converted)
+        MarkSrgbFromOwnProfile(picture);
     ApplyImageProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
     return picture;
 }

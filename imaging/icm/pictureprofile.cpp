@@ -6,6 +6,7 @@
 #include "imaging/icm/lcmscontext.h"
 #include "platform/storage/storageapi.h"
 
+#include <QColorSpace>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QtDebug>
@@ -271,10 +272,18 @@ QByteArray FileBytes(const QString& path)
 
 } // namespace
 
-bool ConvertPictureToSrgb(QImage& pixels, const QByteArray& profile, const std::function<CmykPixels(QSize)>& cmyk)
+QByteArray SrgbPictureProfile()
 {
-    if (profile.size() < 132 || pixels.isNull())
-        return false;
+    static const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    return profile;
+}
+
+namespace {
+
+bool ConvertToSrgb(QImage& pixels, const QByteArray& profile, const std::function<CmykPixels(QSize)>& cmyk)
+{
+    if (profile == SrgbPictureProfile())
+        return true;
     // The data colour space sits at byte 16 of the header.
     const QByteArray space = profile.mid(16, 4);
     if (space == "CMYK")
@@ -288,6 +297,23 @@ bool ConvertPictureToSrgb(QImage& pixels, const QByteArray& profile, const std::
     if (!transform)
         return false;
     return grey ? ConvertGrey(pixels, *transform) : ConvertRgb(pixels, *transform);
+}
+
+} // namespace
+
+bool ConvertPictureToSrgb(QImage& pixels, const QByteArray& profile, const std::function<CmykPixels(QSize)>& cmyk)
+{
+    if (profile.size() < 132 || pixels.isNull())
+        return false;
+    if (!ConvertToSrgb(pixels, profile, cmyk))
+        return false;
+    // Qt's readers leave the file's space on the pixels; a writer would embed it, and the
+    // picture read back would be converted once more.
+    if (pixels.format() == QImage::Format_Grayscale8 || pixels.format() == QImage::Format_Grayscale16)
+        pixels.setColorSpace(QColorSpace());
+    else
+        pixels.setColorSpace(QColorSpace::SRgb);
+    return true;
 }
 
 bool ConvertFileToSrgb(QImage& pixels, const QString& path)

@@ -8,6 +8,13 @@
 //
 // The transforms are made once per profile content (and pixel layout) and shared between
 // threads: a job of many pictures with a few profiles makes a few transforms.
+//
+// A picture converted so keeps a mark: its pixels are sRGB whatever the job's colour space
+// says, so drawing, printing and exporting take sRGB as their source for it. The mark goes
+// with the picture's copies, cuts and stored forms: a marked picture is written with sRGB's
+// profile (SrgbPictureProfile), which marks it again when it is read, without a conversion.
+
+#include "imaging/ovuimage.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -29,8 +36,9 @@ struct CmykPixels {
 // EmbeddedProfileOfFile gives; empty: nothing to do). An RGB profile converts the colours as
 // decoded; a grey profile the grey values; a CMYK profile converts the file's own CMYK
 // values, which `cmyk` decodes at the pixels' size (the decoders turn CMYK into RGB without a
-// profile). A profile LittleCMS refuses, or of another kind than the pixels, leaves them as
-// they were and answers false. Alpha and a palette's transparency are kept.
+// profile). sRGB's own profile as SrgbPictureProfile gives it leaves them as they are and
+// answers true. A profile LittleCMS refuses, or of another kind than the pixels, leaves them
+// as they were and answers false. Alpha and a palette's transparency are kept.
 bool ConvertPictureToSrgb(QImage& pixels, const QByteArray& profile,
                           const std::function<CmykPixels(QSize)>& cmyk = {});
 
@@ -44,6 +52,15 @@ bool ConvertStreamToSrgb(QImage& pixels, IStream& stream, quint64 start);
 // The CMYK values of a CMYK JPEG (file or bytes), decoded at the smallest of the JPEG scales
 // that covers the size and then resampled to it; null rows for anything else.
 CmykPixels DecodeJpegCmyk(const QByteArray& bytes, QSize size);
+
+// sRGB's ICC profile as marked pictures carry it in their files.
+QByteArray SrgbPictureProfile();
+
+// Whether the picture's pixels are sRGB converted from its file's own profile; false for no
+// picture and for one of another kind than the engine's.
+bool IsSrgbFromOwnProfile(const ovuImage::ImagePtr& picture);
+// Marks (or unmarks) a picture that was made from pixels ConvertPictureToSrgb converted.
+void MarkSrgbFromOwnProfile(const ovuImage::ImagePtr& picture, bool converted = true);
 
 // How many transforms the process holds for pictures' own profiles.
 int PictureProfileTransforms();

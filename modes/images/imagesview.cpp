@@ -19,6 +19,7 @@
 #include "foundation/optionsevents.h"
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/ovuimage.h"
 #include "modes/common/celllayoutbar.h"
 #include "modes/common/colorref.h"
@@ -89,6 +90,12 @@ QImage OpaqueAsDrafts(QImage pixels)
     return pixels;
 }
 
+// The picture as a loader hands it to the thumbnails, labelled with the space of its colours.
+QImage PictureThumbnail(const ovuImage::ImagePtr& picture)
+{
+    return LabelledThumbnail(BitmapToQImage(picture), IsSrgbFromOwnProfile(picture));
+}
+
 // Thumbnails of linked picture files are decoded on the workers straight from the file, at
 // the smallest reduced scale that still covers the cell.
 QImage LoadReduced(const QString& path, const QSize& size)
@@ -104,7 +111,7 @@ QImage LoadReduced(const QString& path, const QSize& size)
     };
     if (extended->LoadFileReduced(path, chooser) != S_OK)
         return QImage();
-    return BitmapToQImage(picture);
+    return PictureThumbnail(picture);
 }
 
 } // namespace
@@ -330,19 +337,22 @@ int CImagesView::CompareImages(const CObjectID& a, const CObjectID& b)
 
 void CImagesView::UpdateColourTransform()
 {
-    std::shared_ptr<const IcmTransform> transform;
+    std::shared_ptr<const IcmTransform> transform, srgb;
     try {
         DisplayDevice device(screen());
         DocSourceSpace source(m_document);
         ZelphIcmTransform icm(device, source);
         icm.OnRenderIcm(ImageTypeIndividual);
         transform = icm.Current();
+        icm.OnRenderIcm(kOwnProfileIcmType);
+        srgb = icm.Current();
     } catch (...) {
         // A job whose colour settings cannot be read shows its pictures unconverted, as the
         // render devices draw them then.
         transform = nullptr;
+        srgb = nullptr;
     }
-    m_thumbnails->SetColourTransform(std::move(transform));
+    m_thumbnails->SetColourTransforms(std::move(transform), std::move(srgb));
 }
 
 void CImagesView::OpenList()
@@ -566,7 +576,7 @@ void CImagesView::RequestPicture(const CObjectID& image, const QSize& size)
                         // The draft is shown instead, as for a final picture that does not decode.
                     }
                     if (large.isNull())
-                        return BitmapToQImage(draft);
+                        return PictureThumbnail(draft);
                     // The cell shows a keyed picture as its draft does: whole, its matte not drawn.
                     if (keyed)
                         large = OpaqueAsDrafts(std::move(large));
@@ -575,7 +585,7 @@ void CImagesView::RequestPicture(const CObjectID& image, const QSize& size)
             }
         }
         if (!loader)
-            loader = [draft] { return BitmapToQImage(draft); };
+            loader = [draft] { return PictureThumbnail(draft); };
     }
     m_thumbnails->Request(image, size, std::move(loader));
 }

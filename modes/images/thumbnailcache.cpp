@@ -2,6 +2,7 @@
 
 #include "imaging/icm/icmtransform.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -12,6 +13,22 @@ QImage ThumbnailColour(const QImage& thumbnail, const IcmTransform* transform)
     QImage converted = thumbnail;
     transform->Apply(converted);
     return converted;
+}
+
+QImage LabelledThumbnail(QImage picture, bool srgbFromOwnProfile)
+{
+    if (picture.isNull())
+        return picture;
+    if (srgbFromOwnProfile)
+        picture.setColorSpace(QColorSpace::SRgb);
+    else if (picture.colorSpace().isValid())
+        picture.setColorSpace(QColorSpace());
+    return picture;
+}
+
+bool IsLabelledSrgb(const QImage& picture)
+{
+    return picture.colorSpace() == QColorSpace(QColorSpace::SRgb);
 }
 
 namespace {
@@ -68,10 +85,13 @@ void CThumbnailCache::Request(const CObjectID& image, const QSize& size, Loader 
         return;
     m_pending.insert(id);
     const quint64 generation = (m_clearCount << 32) + m_generation.value(id);
-    m_pool->start([this, id, generation, size, loader = std::move(loader), transform = m_transform] {
+    m_pool->start([this, id, generation, size, loader = std::move(loader), transform = m_transform,
+                   srgbTransform = m_srgbTransform] {
         QImage picture;
         try {
-            picture = ThumbnailColour(Reduced(loader(), size), transform.get());
+            const QImage loaded = loader();
+            const IcmTransform* from = IsLabelledSrgb(loaded) ? srgbTransform.get() : transform.get();
+            picture = ThumbnailColour(Reduced(loaded, size), from);
         } catch (...) {
             // A picture that cannot be read draws as a blank cell; the view reports nothing
             // for it, as for a missing draft.
@@ -102,11 +122,13 @@ void CThumbnailCache::Accept(const QString& id, quint64 generation, const QImage
     emit Ready(id);
 }
 
-void CThumbnailCache::SetColourTransform(std::shared_ptr<const IcmTransform> transform)
+void CThumbnailCache::SetColourTransforms(std::shared_ptr<const IcmTransform> job,
+                                          std::shared_ptr<const IcmTransform> srgb)
 {
-    if (transform == m_transform)
+    if (job == m_transform && srgb == m_srgbTransform)
         return;
-    m_transform = std::move(transform);
+    m_transform = std::move(job);
+    m_srgbTransform = std::move(srgb);
     Clear();
 }
 

@@ -24,13 +24,20 @@ class IcmTransform;
 // leaves it as decoded.
 QImage ThumbnailColour(const QImage& thumbnail, const IcmTransform* transform);
 
+// A loader's picture labelled with the space its colours are in: sRGB's colour space for one
+// whose pixels are sRGB converted from its file's own profile, none for one in the job's
+// colour space.
+QImage LabelledThumbnail(QImage picture, bool srgbFromOwnProfile);
+bool IsLabelledSrgb(const QImage& picture);
+
 class CThumbnailCache : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qint64 DefaultBudget = qint64(48) << 20;
 
-    // What a worker runs to get the picture; a null image is a picture that cannot be had.
+    // What a worker runs to get the picture, labelled as LabelledThumbnail does; a null image
+    // is a picture that cannot be had.
     using Loader = std::function<QImage()>;
 
     explicit CThumbnailCache(qint64 budget = DefaultBudget, QObject* parent = nullptr);
@@ -45,9 +52,10 @@ public:
     // way; the picture is scaled to fit the size and coloured there too. A smaller one stays
     // until the larger arrives.
     void Request(const CObjectID& image, const QSize& size, Loader loader);
-    // The colour transform of the pictures asked for from now on; a different one drops the
-    // thumbnails made with the old.
-    void SetColourTransform(std::shared_ptr<const IcmTransform> transform);
+    // The colour transforms of the pictures asked for from now on: from the job's colour
+    // space, and from sRGB for pictures labelled sRGB (converted from their own profile, so
+    // not converted again as the job's). Different ones drop the thumbnails made with the old.
+    void SetColourTransforms(std::shared_ptr<const IcmTransform> job, std::shared_ptr<const IcmTransform> srgb);
     // Forgets the image's thumbnail; one on its way is dropped when it arrives.
     void Remove(const CObjectID& image);
     void Clear();
@@ -80,5 +88,6 @@ private:
     QHash<QString, quint64> m_generation;
     quint64 m_clearCount = 0;
     std::shared_ptr<const IcmTransform> m_transform;
+    std::shared_ptr<const IcmTransform> m_srgbTransform;
     std::shared_ptr<QThreadPool> m_pool;
 };

@@ -38,7 +38,8 @@ void DrawBorder(QPainter& dc, const QRect& box, const QColor& colour)
     dc.drawRect(box.adjusted(0, 0, -1, -1));
 }
 
-// The picture as the screen shows it: converted from the job's colour space when it can be.
+// The picture as the screen shows it: converted from the job's colour space (sRGB for one
+// that brought its own profile) when it can be.
 QImage ScreenPicture(CTheDocument& document, const ovuImage::ImagePtr& bitmap)
 {
     QImage picture = BitmapToQImage(bitmap);
@@ -46,7 +47,7 @@ QImage ScreenPicture(CTheDocument& document, const ovuImage::ImagePtr& bitmap)
         DisplayDevice device;
         DocSourceSpace source(document);
         ZelphIcmTransform transform(device, source);
-        transform.Apply(picture, ImageTypeIndividual);
+        transform.Apply(picture, PictureIcmType(bitmap, ImageTypeIndividual));
     } catch (...) {
         // A job whose colour settings do not read shows its pictures unconverted.
     }

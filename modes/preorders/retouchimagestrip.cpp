@@ -202,7 +202,7 @@ bool CRetouchPage::DrawCellImage(QPainter& dc, const QRect& rect, const CObjectI
     try {
         DisplayDevice display(screen());
         DocSourceSpace space(m_document);
-        ZelphIcmTransform(display, space).Apply(picture, ImageTypeIndividual);
+        ZelphIcmTransform(display, space).Apply(picture, PictureIcmType(bitmap, ImageTypeIndividual));
     } catch (...) {
         // Colour settings that cannot be read leave the thumbnail as it is stored.
     }

@@ -9,6 +9,9 @@
 #include "controls/menulist.h"
 #include "export/imagesexportsetupdlg.h"
 #include "foundation/localehelpers.h"
+#include "imaging/colormanagementsettings.h"
+#include "imaging/icm/colorspace.h"
+#include "imaging/icm/icmtransform.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "platform/widetext.h"
@@ -292,6 +295,48 @@ TEST_P(ImagesExport, PicturesInTheirOwnColourSpacesAreWrittenInSrgb)
         const QRgb patch = written.pixel(24, 32);
         std::printf("patch Export images %s %s %s: %s\n", GetParam().name, SpaceName(c.space),
                     c.linked ? "linked" : "kept", qPrintable(RgbText(patch)));
+        EXPECT_TRUE(NearRgb(patch, kRed)) << c.first << " " << qPrintable(RgbText(patch));
+    }
+}
+
+// With colour management on and the job's pictures in Adobe RGB, the phone's picture (Display
+// P3, sRGB once loaded) shows in the run's preview as its own profile says, linked or kept in
+// the job, and its file holds the patch in sRGB; the patch saved without a profile is shown
+// through the job's space, and its file keeps the job's own colours.
+TEST_P(ImagesExport, WithColourManagementOnAPictureOfItsOwnProfileIsShownAndWrittenInSrgb)
+{
+    using namespace colourpatch;
+    QString error;
+    const auto fromJob =
+        IcmTransform::Get(ColorSpace::FromStandard(exporttest::ColourManagedJob::kAdobeRgb), ColorSpace::SRgbDevice(),
+                          CColorManagementSettings::RelativeColorimetric, &error);
+    ASSERT_TRUE(fromJob) << error.toStdString();
+    const QRgb throughJob = fromJob->Apply(QColor(kRed)).rgb();
+    ASSERT_FALSE(NearRgb(throughJob, kRed, 10)) << qPrintable(RgbText(throughJob));
+    QImage plain = PatchIn(QColorSpace::SRgb);
+    plain.setColorSpace(QColorSpace());
+    const struct {
+        const char* first;
+        QImage pixels;
+        bool linked;
+        QRgb shown;
+    } cases[] = {{"Phone", PatchIn(QColorSpace::DisplayP3), true, kRed},
+                 {"Kept", PatchIn(QColorSpace::DisplayP3), false, kRed},
+                 {"Plain", plain, true, throughJob}};
+    for (const auto& c : cases) {
+        m_job = std::make_unique<ExportJob>(GetParam());
+        Job().AddPicture(Job().AddSubject(QString::fromUtf8(c.first), QStringLiteral("Red")), c.pixels, c.linked);
+        const exporttest::ColourManagedJob managed(Document(), exporttest::ColourManagedJob::kAdobeRgb);
+        const auto dialog = Run();
+        EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported")) << c.first;
+        const QRgb shown = exporttest::ColourManagedJob::MiddleOf(dialog->Preview()->pixmap(Qt::ReturnByValue));
+        const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Red, %1.jpg").arg(QString::fromUtf8(c.first))));
+        ASSERT_FALSE(written.isNull()) << c.first;
+        const QRgb patch = written.pixel(24, 32);
+        std::printf("patch Export images, colour managed, Adobe RGB job, %s %s: preview %s (expected %s), file %s\n",
+                    GetParam().name, c.first, qPrintable(RgbText(shown)), qPrintable(RgbText(c.shown)),
+                    qPrintable(RgbText(patch)));
+        EXPECT_TRUE(NearRgb(shown, c.shown, 4)) << c.first << " " << qPrintable(RgbText(shown));
         EXPECT_TRUE(NearRgb(patch, kRed)) << c.first << " " << qPrintable(RgbText(patch));
     }
 }

@@ -48,11 +48,14 @@ public:
     static constexpr int kGrey = 128;
     static constexpr int kGreyOnScreen = 145;
 
-    explicit ColourManagedJob(CTheDocument& document) : m_saved(GetColorManagementSettings())
+    static constexpr int kAppleRgb = 3;
+    static constexpr int kAdobeRgb = 2;
+
+    explicit ColourManagedJob(CTheDocument& document, int space = kAppleRgb) : m_saved(GetColorManagementSettings())
     {
         GetColorManagementSettings().enabled = true;
         GetColorManagementSettings().intent = CColorManagementSettings::RelativeColorimetric;
-        EXPECT_TRUE(document.SetColorProfileID(3, ImageTypeIndividual));
+        EXPECT_TRUE(document.SetColorProfileID(space, ImageTypeIndividual));
     }
     ~ColourManagedJob() { GetColorManagementSettings() = m_saved; }
     ColourManagedJob(const ColourManagedJob&) = delete;

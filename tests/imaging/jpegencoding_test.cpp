@@ -1,5 +1,7 @@
 #include "picturehelpers.h"
+#include "profilefiles.h"
 
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/jpegencoder.h"
 #include "imaging/picture.h"
 
@@ -55,11 +57,38 @@ TEST(JpegEncoding, TextsBecomeCommentsAsQtWritesThem)
     EXPECT_TRUE(bytes.contains("Author: Studio M\xC3\xBCller"));
 }
 
+// A colour space goes in as Qt's writer embeds it, sRGB's for a picture converted from its own
+// profile: one APP2 segment or several, with texts or without.
+TEST(JpegEncoding, ColourSpacesGoInAsTheProfileQtsWriterEmbeds)
+{
+    const QSize sizes[] = {{1, 1}, {160, 120}};
+    const QColorSpace large = QColorSpace::fromIccProfile(profiletest::BigProfile(40000));
+    ASSERT_TRUE(large.isValid());
+    ASSERT_GT(large.iccProfile().size(), 65519) << "one that needs a second segment";
+    const std::pair<const char*, QColorSpace> spaces[] = {
+        {"sRGB", QColorSpace::SRgb}, {"Adobe RGB", QColorSpace::AdobeRgb}, {"Display P3", QColorSpace::DisplayP3},
+        {"large", large}};
+    for (const auto& [name, space] : spaces) {
+        for (QSize size : sizes) {
+            for (bool texts : {false, true}) {
+                QImage image = NoiseOrShades(size, QImage::Format_RGB32, true);
+                image.setColorSpace(space);
+                if (texts)
+                    image.setText(QStringLiteral("Title"), QStringLiteral("Klasse 4b"));
+                QByteArray bytes;
+                ASSERT_TRUE(EncodeJpeg(image, 90, &bytes)) << name;
+                EXPECT_EQ(bytes, Encode(image, "jpg", 90)) << name << " " << size.width() << (texts ? " texts" : "");
+                EXPECT_EQ(QImage::fromData(bytes).colorSpace(), space) << name;
+            }
+        }
+    }
+}
+
 // What the encoder does not write exactly as Qt does is left to Qt's writer.
 TEST(JpegEncoding, LeavesOtherPicturesToQtsWriter)
 {
-    QImage profiled = NoiseOrShades({20, 10}, QImage::Format_RGB32, true);
-    profiled.setColorSpace(QColorSpace::AdobeRgb);
+    QImage profiled = NoiseOrShades({20, 10}, QImage::Format_Grayscale8, true);
+    profiled.setColorSpace(QColorSpace::SRgb);
     QImage longText = NoiseOrShades({20, 10}, QImage::Format_RGB32, true);
     longText.setText(QStringLiteral("Description"), QString(70000, QLatin1Char('x')));
     for (const QImage& image : {profiled, longText, NoiseOrShades({20, 10}, QImage::Format_RGB888, true),
@@ -87,7 +116,9 @@ public:
 } // namespace
 
 // The picture's JPEG files, to a stream (the portal's pictures at quality 1, grey masks of
-// the exports) and to a file, are Qt's bytes for the pixels the picture keeps.
+// the exports) and to a file, are Qt's bytes for the pixels the picture keeps; a colour
+// picture converted from its own profile carries sRGB's profile as Qt writes it, and is
+// marked again when it is read.
 TEST(JpegEncoding, PicturesWriteQtsBytesToStreamsAndFiles)
 {
     QTemporaryDir dir;
@@ -100,20 +131,31 @@ TEST(JpegEncoding, PicturesWriteQtsBytesToStreamsAndFiles)
         QImage kept = BitmapToQImage(picture);
         kept.setDotsPerMeterX(3780);
         kept.setDotsPerMeterY(3780);
-        for (LONG depth : {0L, 8L}) {
-            // A grey picture stays grey at its own depth.
-            const bool grey = depth == 8 || image.format() == QImage::Format_Grayscale8;
-            const QImage pixels = grey ? kept.convertToFormat(QImage::Format_Grayscale8) : kept;
-            QByteArray bytes;
-            CBytes_IStream stream(&bytes);
-            ASSERT_EQ(ext->SaveEncodedToStream(&stream, FILETYPE_JPEG, depth, 1), S_OK);
-            EXPECT_EQ(bytes, Encode(pixels, "jpg", 95)) << "depth " << depth;
+        for (bool marked : {false, true}) {
+            MarkSrgbFromOwnProfile(picture, marked);
+            for (LONG depth : {0L, 8L}) {
+                // A grey picture stays grey at its own depth, and carries no profile.
+                const bool grey = depth == 8 || image.format() == QImage::Format_Grayscale8;
+                QImage pixels = grey ? kept.convertToFormat(QImage::Format_Grayscale8) : kept;
+                if (marked && !grey)
+                    pixels.setColorSpace(QColorSpace::SRgb);
+                const std::string name = std::string(marked ? "marked, " : "") + "depth " + std::to_string(depth);
+                QByteArray bytes;
+                CBytes_IStream stream(&bytes);
+                ASSERT_EQ(ext->SaveEncodedToStream(&stream, FILETYPE_JPEG, depth, 1), S_OK);
+                EXPECT_EQ(bytes, Encode(pixels, "jpg", 95)) << name;
+                ImagePtr read;
+                ASSERT_EQ(CreateImage(&read), S_OK);
+                CBytes_IStream back(&bytes);
+                ASSERT_EQ(As<IImageExtended>(read)->LoadFromStream(&back, 0), S_OK);
+                EXPECT_EQ(IsSrgbFromOwnProfile(read), marked && !grey) << name;
 
-            const QString path = dir.filePath(QStringLiteral("out%1.jpg").arg(depth));
-            ASSERT_EQ(picture->SaveFile(path, FILETYPE_JPEG, depth, 86), S_OK);
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), Encode(pixels, "jpg", 85)) << "depth " << depth;
+                const QString path = dir.filePath(QStringLiteral("out%1.jpg").arg(depth));
+                ASSERT_EQ(picture->SaveFile(path, FILETYPE_JPEG, depth, 86), S_OK);
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), Encode(pixels, "jpg", 85)) << name;
+            }
         }
         // Failures are the ones Qt's writer gave.
         QByteArray unused;

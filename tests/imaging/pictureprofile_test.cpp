@@ -2,6 +2,8 @@
 // P3, Adobe RGB and sRGB reads back as the same colour through every load of the engine;
 // grey and CMYK profiles convert their own values; transforms are made once per profile.
 
+#include "imaging/bitmapsources.h"
+#include "imaging/imagetools.h"
 #include "imaging/icm/pictureprofile.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
@@ -14,6 +16,7 @@
 #include <jpeglib.h>
 
 #include <ostream>
+#include <vector>
 
 using namespace profiletest;
 
@@ -207,3 +210,62 @@ TEST(PictureProfile, ManyPicturesWithAFewProfilesMakeAFewTransforms)
 }
 
 } // namespace
+
+namespace {
+
+ovuImage::ImagePtr LoadedFrom(QByteArray bytes)
+{
+    ovuImage::ImagePtr picture;
+    EXPECT_EQ(ovuImage::CreateImage(&picture), S_OK);
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(std::dynamic_pointer_cast<ovuImage::IImageExtended>(picture)->LoadFromStream(&stream, 0), S_OK);
+    return picture;
+}
+
+// The picture through the ways the stores keep it: its own form (a job file) and a JPEG file
+// (an SQL job), each read back.
+std::vector<std::pair<const char*, ovuImage::ImagePtr>> KeptAndReadBack(const ovuImage::ImagePtr& picture)
+{
+    auto extended = std::dynamic_pointer_cast<ovuImage::IImageExtended>(picture);
+    QByteArray form, jpeg;
+    CBytes_IStream formOut(&form), jpegOut(&jpeg);
+    EXPECT_EQ(extended->SaveToStream(&formOut, 0), S_OK);
+    EXPECT_EQ(extended->SaveEncodedToStream(&jpegOut, ovuImage::FILETYPE_JPEG, 0, 2), S_OK);
+    ovuImage::ImagePtr copy;
+    EXPECT_EQ(ovuImage::CreateImage(&copy), S_OK);
+    EXPECT_EQ(copy->CopyFrom(picture.get()), S_OK);
+    ovuImage::ImagePtr cut;
+    EXPECT_EQ(std::dynamic_pointer_cast<ovuImage::IImageTools>(picture)->ExtractRegion(QRect(0, 0, 8, 8),
+                                                                                        ovuImage::EXTRACT_SMOOTH, &cut),
+              S_OK);
+    return {{"copy", copy}, {"cut", cut}, {"form", LoadedFrom(form)}, {"jpeg", LoadedFrom(jpeg)}};
+}
+
+} // namespace
+
+// A picture converted from its own profile is known as sRGB through its copies, its cuts and
+// the forms the stores keep it in, with its colours; one without a profile never is.
+TEST(PictureProfile, APictureConvertedFromItsOwnProfileStaysMarkedAsSrgbWhereverItIsKept)
+{
+    const struct {
+        const char* name;
+        QImage pixels;
+        bool marked;
+    } cases[] = {{"Display P3", PatchIn(QColorSpace::DisplayP3, QSize(16, 16)), true},
+                 {"Adobe RGB", PatchIn(QColorSpace::AdobeRgb, QSize(16, 16)), true},
+                 {"no profile", RedPatch(QColorSpace()), false}};
+    for (const auto& c : cases) {
+        const ovuImage::ImagePtr loaded = LoadedFrom(Encode(c.pixels, "jpg", 95));
+        EXPECT_EQ(IsSrgbFromOwnProfile(loaded), c.marked) << c.name;
+        for (const auto& [way, kept] : KeptAndReadBack(loaded)) {
+            EXPECT_EQ(IsSrgbFromOwnProfile(kept), c.marked) << c.name << " " << way;
+            const QRgb centre = BitmapToQImage(kept).pixel(4, 4);
+            EXPECT_TRUE(NearRgb(centre, kRed, 4)) << c.name << " " << way << " " << qPrintable(colourpatch::RgbText(centre));
+        }
+    }
+    // A marked picture's form is read back without a second conversion: the same pixels.
+    const ovuImage::ImagePtr phone = LoadedFrom(Encode(PatchIn(QColorSpace::DisplayP3, QSize(16, 16)), "png"));
+    ASSERT_TRUE(IsSrgbFromOwnProfile(phone));
+    const ovuImage::ImagePtr again = KeptAndReadBack(phone)[2].second;
+    EXPECT_EQ(BitmapToQImage(again), BitmapToQImage(phone));
+}

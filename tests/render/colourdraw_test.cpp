@@ -9,7 +9,10 @@
 
 #include "foundation/myexception.h"
 #include "imaging/colormanagementsettings.h"
+#include "imaging/icm/icmtransform.h"
+#include "imaging/icm/pictureprofile.h"
 #include "imaging/objects/kinds.h"
+#include "render/designdraw.h"
 #include "render/documenticmcache.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
@@ -546,4 +549,57 @@ TEST_F(ColourDraw, AValueThatDoesNotConvertIsRaisedAfterTheDrawAndTheHookIsClear
     ASSERT_EQ(page.picture->SetValue("_Zelph_IcmTransform", Whole(kGroup)), S_OK);
     const QImage drawn = page.Draw(&device, &source);
     EXPECT_NE(PicturePixel(drawn), kPictureColour);
+}
+
+// A picture frame whose picture is sRGB from its own profile is drawn from the sRGB its pixels
+// were converted into by every source, whatever the job's space and the frame's image type;
+// the same frame with an unmarked picture keeps the space its source gives it.
+TEST_F(ColourDraw, APictureSrgbFromItsOwnProfileIsDrawnFromSrgbByEverySource)
+{
+    ASSERT_TRUE(m_document.SetColorProfileID(2, kIndividual));
+    ASSERT_TRUE(m_document.SetColorProfileID(kAppleRgb, kGroup));
+    FixedDevice device(ColorSpace::SRgbDevice(), true);
+    for (const Source kind : {Source::Document, Source::Images, Source::Srgb}) {
+        for (const bool marked : {true, false}) {
+            TwoObjectPage page;
+            ASSERT_EQ(page.picture->SetValue("_Zelph_IcmTransform", Whole(kGroup)), S_OK);
+            ImagePtr picture;
+            ASSERT_EQ(As<IBitmapFrame>(page.picture)->GetImage(&picture), S_OK);
+            MarkSrgbFromOwnProfile(picture, marked);
+            const std::unique_ptr<IcmSourceSpace> source = MakeSource(kind, m_document);
+            ZelphIcmTransform draw(device, *source);
+            draw.OnRenderIcm(static_cast<IUnknown*>(page.picture.get()));
+            ColorSpacePtr expected = ColorSpace::SRgbDevice();
+            if (!marked)
+                expected = kind == Source::Document ? ColorSpace::FromStandard(2)
+                           : kind == Source::Images ? ColorSpace::FromStandard(kAppleRgb)
+                                                    : ColorSpace::SRgb();
+            const int label = int(kind) * 2 + int(marked);
+            // sRGB onto the same sRGB needs no transform.
+            if (expected == ColorSpace::SRgbDevice()) {
+                EXPECT_TRUE(!draw.Current() || draw.Current()->Source()->Key() == expected->Key()) << label;
+            } else {
+                ASSERT_TRUE(draw.Current()) << label;
+                EXPECT_EQ(draw.Current()->Source()->Key(), expected->Key()) << label;
+            }
+            // Drawn through the device, the pixel shows the same space.
+            const QImage drawn = page.Draw(&device, source.get());
+            QColor wanted = kPictureColour;
+            if (const auto transform = IcmTransform::Get(expected, ColorSpace::SRgbDevice(),
+                                                         CColorManagementSettings::RelativeColorimetric, nullptr))
+                wanted = transform->Apply(kPictureColour);
+            EXPECT_PRED2(WithinOneLevel, PicturePixel(drawn), wanted) << label;
+            // So do the design drawings (sheets, pages, previews) through their own hook.
+            QImage design(drawn.size(), QImage::Format_RGB32);
+            design.fill(Qt::white);
+            {
+                QPainter painter(&design);
+                const OvuFrame logical{UNITS_INCH, 1, 0.5, 2, 1, 0};
+                TOvuMapping mapping;
+                SetMapping(&mapping, logical, design.rect());
+                DrawObjectIcm(&painter, device, *source, page.root, mapping, logical, ObjectAttributes{1, logical}, 0);
+            }
+            EXPECT_PRED2(WithinOneLevel, PicturePixel(design), wanted) << label;
+        }
+    }
 }

@@ -2,6 +2,10 @@
 // poppler and ZXing: one page per subject, each with its picture, its name as text and a
 // barcode that reads as its code; a code the symbology cannot encode is named after the run.
 
+#include "document/images/imagetypes.h"
+#include "imaging/colormanagementsettings.h"
+#include "imaging/icm/colorspace.h"
+#include "imaging/icm/icmtransform.h"
 #include "render/printloop.h"
 #include "render/sheetpageitems.h"
 #include "sheetjob.h"
@@ -25,6 +29,7 @@ using namespace sheettest;
 namespace {
 
 constexpr int kDpi = 150;
+constexpr int kAdobeRgb = 2;
 
 QString Run(const QString& program, const QStringList& arguments)
 {
@@ -144,6 +149,69 @@ TEST_P(SheetPdf, PicturesInTheirOwnColourSpacesPrintInSrgb)
         std::printf("patch printed sheet %s %s: %s\n", GetParam().name, SpaceName(spaces[page - 1]),
                     qPrintable(RgbText(patch)));
         EXPECT_TRUE(NearRgb(patch, kRed, 6)) << SpaceName(spaces[page - 1]) << " " << qPrintable(RgbText(patch));
+    }
+}
+
+// With colour management on and the job's pictures in Adobe RGB, the phone's picture (Display
+// P3, already sRGB once loaded) prints as its own profile says, not converted a second time as
+// Adobe RGB; the same patch saved without a profile still goes through the job's space.
+TEST_P(SheetPdf, WithColourManagementOnAPictureOfItsOwnProfilePrintsInSrgb)
+{
+    using namespace colourpatch;
+    const CColorManagementSettings saved = GetColorManagementSettings();
+    struct Restore {
+        CColorManagementSettings settings;
+        ~Restore() { GetColorManagementSettings() = settings; }
+    } restore{saved};
+    GetColorManagementSettings().enabled = true;
+    GetColorManagementSettings().intent = CColorManagementSettings::RelativeColorimetric;
+
+    QImage plain = PatchIn(QColorSpace::SRgb, QSize(300, 400));
+    plain.setColorSpace(QColorSpace());
+    const struct {
+        const char* name;
+        QImage pixels;
+    } pictures[] = {{"Display P3", PatchIn(QColorSpace::DisplayP3, QSize(300, 400))}, {"no profile", plain}};
+    SheetJob job(GetParam());
+    ASSERT_TRUE(job.Document().SetColorProfileID(kAdobeRgb, ImageTypeIndividual));
+    for (int n = 1; n <= 2; ++n)
+        job.AddSubject(QStringLiteral("%1 Patch").arg(n), QStringLiteral("S-%1").arg(n), n, CObjectID(),
+                       QSize(300, 400), pictures[n - 1].pixels);
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate());
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    choice.Arrangement.Landscape = false;
+    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+    ASSERT_EQ(sheet.GetPageCount(), 2);
+
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("managed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    PrinterRecord letter;
+    letter.paperId = QPageSize::Letter;
+    ConfigurePrinter(printer, letter, 1, false);
+    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_EQ(result.pagesPrinted, 2);
+
+    // The print queue has no profile of its own: it prints sRGB.
+    QString error;
+    const auto fromJob = IcmTransform::Get(ColorSpace::FromStandard(kAdobeRgb), ColorSpace::SRgbDevice(),
+                                           CColorManagementSettings::RelativeColorimetric, &error);
+    ASSERT_TRUE(fromJob) << error.toStdString();
+    const QRgb throughJob = fromJob->Apply(QColor(kRed)).rgb();
+    ASSERT_FALSE(NearRgb(throughJob, kRed, 10)) << qPrintable(RgbText(throughJob));
+    const QRgb expected[] = {kRed, throughJob};
+    for (int page = 1; page <= 2; ++page) {
+        const QRgb patch = PageImage(file, page, out.path()).pixel(2 * kDpi, int((kHoleTop + kHoleHeight / 2) * kDpi));
+        std::printf("patch printed, colour managed, Adobe RGB job, %s %s: %s (expected %s)\n", GetParam().name,
+                    pictures[page - 1].name, qPrintable(RgbText(patch)), qPrintable(RgbText(expected[page - 1])));
+        EXPECT_TRUE(NearRgb(patch, expected[page - 1], 6))
+            << pictures[page - 1].name << " " << qPrintable(RgbText(patch));
     }
 }
 
