@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -111,6 +112,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_call = call;
             m_done = false;
+            m_pending = true;
         }
         m_changed.notify_all();
     }
@@ -118,16 +120,18 @@ public:
     // Whether the call ended within the time; a nudge ends the wait early.
     bool WaitFor(std::chrono::milliseconds time)
     {
+        SpinWhile([this] { return !m_done; });
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, time, [this] { return m_done || m_nudged; });
+        m_changed.wait_for(lock, time, [this] { return m_done.load() || m_nudged; });
         m_nudged = false;
         return m_done;
     }
 
     int Wait()
     {
+        SpinWhile([this] { return !m_done; });
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_done; });
+        m_changed.wait(lock, [this] { return m_done.load(); });
         return m_answer;
     }
 
@@ -142,29 +146,50 @@ public:
     }
 
 private:
+    // Most statements are answered within a fraction of a millisecond, and a change is often
+    // followed by the next statement at once: a short spin spares both threads the sleep and
+    // the wake-up of a condition variable, which cost as much as a statement's round trip.
+    template <class Still>
+    static void SpinWhile(Still still)
+    {
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        while (still() && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+
     void Loop()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_stop || m_call; });
+            m_changed.wait(lock, [this] { return m_stop.load() || bool(m_call); });
             if (m_stop)
                 return;
             const std::function<int()> call = std::exchange(m_call, nullptr);
+            m_pending = false;
             lock.unlock();
             const int answer = call();
             lock.lock();
             m_answer = answer;
             m_done = true;
             m_changed.notify_all();
+            lock.unlock();
+            SpinWhile([this] { return !m_pending && !m_stop; });
+            lock.lock();
         }
     }
 
+    static constexpr std::chrono::microseconds kSpin{200};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::function<int()> m_call;
-    bool m_done = true;
+    // Read without the lock by the spins; the lock still orders what the caller reads after.
+    std::atomic<bool> m_done{true};
+    std::atomic<bool> m_pending{false};
     bool m_nudged = false;
-    bool m_stop = false;
+    std::atomic<bool> m_stop{false};
     int m_answer = 0;
     std::thread m_thread;
 };
