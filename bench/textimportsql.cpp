@@ -32,6 +32,7 @@
 #include "sqltest/testdatabase.h"
 #include "ratioreporter.h"
 #include "sqlbenchjob.h"
+#include "stockconnection.h"
 
 #include <QApplication>
 #include <QFile>
@@ -163,54 +164,6 @@ void Import(benchmark::State& state)
     state.counters["server ms"] = benchmark::Counter(serverMs, benchmark::Counter::kAvgIterations);
 }
 
-// A connection of the stock client library that may send local files, opened outside the
-// timing; closed with the object.
-class LoadDataConnection {
-public:
-    explicit LoadDataConnection(const sql::MySqlParams& params) : m_handle(mysql_init(nullptr))
-    {
-        if (!m_handle)
-            return;
-        const unsigned int tcp = MYSQL_PROTOCOL_TCP;
-        const my_bool localFiles = 1;
-        mysql_options(m_handle, MYSQL_OPT_PROTOCOL, &tcp);
-        mysql_options(m_handle, MYSQL_OPT_LOCAL_INFILE, &localFiles);
-        mysql_options(m_handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const std::string host = AsQString(params.host).toStdString();
-        const std::string user = AsQString(params.user).toStdString();
-        const std::string password = AsQString(params.password).toStdString();
-        const std::string database = AsQString(params.database).toStdString();
-        if (!mysql_real_connect(m_handle, host.c_str(), user.c_str(), password.c_str(), database.c_str(),
-                                unsigned(params.port), nullptr, 0)) {
-            m_error = mysql_error(m_handle);
-            mysql_close(m_handle);
-            m_handle = nullptr;
-        }
-    }
-    ~LoadDataConnection()
-    {
-        if (m_handle)
-            mysql_close(m_handle);
-    }
-    LoadDataConnection(const LoadDataConnection&) = delete;
-    LoadDataConnection& operator=(const LoadDataConnection&) = delete;
-
-    bool IsOpen() const { return m_handle != nullptr; }
-    // Runs the statement; false with the server's words kept for Error.
-    bool Run(const std::string& sql)
-    {
-        if (mysql_real_query(m_handle, sql.data(), static_cast<unsigned long>(sql.size())) == 0)
-            return true;
-        m_error = mysql_error(m_handle);
-        return false;
-    }
-    const std::string& Error() const { return m_error; }
-
-private:
-    MYSQL* m_handle;
-    std::string m_error;
-};
-
 void LoadData(benchmark::State& state)
 {
     const std::optional<sqltest::PrivateServer> server = sqltest::FindPrivateServer();
@@ -226,7 +179,7 @@ void LoadData(benchmark::State& state)
     const char* names[] = {"First", "Last", "ID"};
     for (int f = 0; f < 3; ++f)
         fieldIds[f] = Single(db, CStringA("SELECT FieldID FROM Fields WHERE Name='") + names[f] + "' ORDER BY FieldID DESC LIMIT 1");
-    LoadDataConnection connection(sqltest::Params(db.Name()));
+    StockConnection connection(sqltest::Params(db.Name()), true);
     if (!connection.IsOpen()) {
         state.SkipWithError(("no connection for LOAD DATA: " + connection.Error()).c_str());
         return;
