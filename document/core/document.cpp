@@ -278,36 +278,6 @@ const CommandEntry* FindCommandEntry(int id)
     return nullptr;
 }
 
-// The document's operations of each kind of object a reference names; a null one: the kind
-// has none.
-struct ObjectKindOps {
-    int kind;
-    MatchStatus (CTheDocument::*matchStatus)(const CObjectID&);
-    CPoseSet (CTheDocument::*imagePoses)(const CObjectID&);
-    CStringW (CTheDocument::*displayName)(const CObjectID&);
-};
-
-const ObjectKindOps kObjectKindOps[] = {
-    {COrderObject::Folder, &CTheDocument::GetFolderMatchStatus, &CTheDocument::GetFolderImagePoses,
-     &CTheDocument::GetFolderDisplayName},
-    {COrderObject::Subject, &CTheDocument::GetItemMatchStatus, &CTheDocument::GetItemImagePoses,
-     &CTheDocument::GetItemDisplayName},
-    {COrderObject::Family, &CTheDocument::GetFamilyMatchStatus, &CTheDocument::GetFamilyImagePoses,
-     &CTheDocument::GetFamilyDisplayName},
-    {COrderObject::Image, nullptr, nullptr, &CTheDocument::GetImageDisplayName},
-};
-
-template <class R>
-using ObjectOp = R (CTheDocument::*)(const CObjectID&);
-
-// The object's answer to the operation of its kind; R() where the kind has none.
-template <class R>
-R AskObject(CTheDocument& document, const CObjectRef& object, ObjectOp<R> ObjectKindOps::*op)
-{
-    const ObjectKindOps* ops = RowOfKind(kObjectKindOps, object);
-    return ops && ops->*op ? (document.*(ops->*op))(object.key) : R();
-}
-
 } // namespace
 
 CTheDocument::FileBusyObject::~FileBusyObject() = default;
@@ -537,19 +507,24 @@ CStringW CTheDocument::GetObjectKey(const CObjectRef& object)
 
 MatchStatus CTheDocument::GetObjectMatchStatus(const CObjectRef& object)
 {
-    return AskObject(*this, object, &ObjectKindOps::matchStatus);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOf(object.kind);
+    return kind ? GetMatchStatus(*kind, object.key) : MatchStatus();
 }
 
 CPoseSet CTheDocument::GetObjectImagePoses(const CObjectRef& object)
 {
-    return AskObject(*this, object, &ObjectKindOps::imagePoses);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOf(object.kind);
+    return kind ? GetPoses(*kind, object.key) : CPoseSet();
 }
 
 CStringW CTheDocument::GetObjectDisplayName(const CObjectRef& object)
 {
     if (object.kind == COrderObject::Customer)
         return GetCustomer(object.key).Username;
-    return AskObject(*this, object, &ObjectKindOps::displayName);
+    if (object.kind == COrderObject::Image)
+        return GetImageDisplayName(object.key);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOf(object.kind);
+    return kind ? GetDisplayName(*kind, object.key) : CStringW();
 }
 
 CObjectRef CTheDocument::FindObjectByKey(const CStringW& key)

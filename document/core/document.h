@@ -14,6 +14,7 @@
 #include "document/store/colorprofilestream.h"
 #include "document/store/documentimpl.h"
 #include "document/store/documentsignals.h"
+#include "document/people/createdstamp.h"
 #include "document/people/objectssort.h"
 #include "document/people/peoplehost.h"
 #include "foundation/infosource.h"
@@ -416,6 +417,20 @@ public:
     void ChangeFolderFieldCase(const QList<CObjectID>& ids);
     // The number of folders (1), subjects (2) or families (4) in the job.
     int CountDetailsObjects(int kind);
+    // Subjects, families and folders by kind, beside what the store answers by kind
+    // (document/store/ops/people.def, forwarded above): each is its kind's member of this
+    // class, chosen in documentkinds.cpp.
+    CDetailsFields GetDetailFields(PeopleObjectKind kind);
+    CreatedStamp GetCreated(PeopleObjectKind kind, const CObjectID& id);
+    CStringW GetDisplayName(PeopleObjectKind kind, const CObjectID& id);
+    void SetValueFromText(PeopleObjectKind kind, const CObjectID& id, const CStringW& text);
+    // The ids in the kind's list order, or by the sort keys where given; folders keep their
+    // own order whatever the keys.
+    QList<CObjectID> SortIds(PeopleObjectKind kind, const QList<CObjectID>& ids, const CObjectsSort* keys);
+    void PopulateFields(PeopleObjectKind kind, const QList<CObjectID>& ids);
+    void ChangeFieldCase(PeopleObjectKind kind, const QList<CObjectID>& ids);
+    bool ExportDetails(PeopleObjectKind kind, const QString& path, const QList<CObjectID>& ids,
+                       DetailsExportOutcome* outcome = nullptr);
     // The details text export of the kind's setup (detailsexportcb.h); false when the
     // file cannot be written. The outcome, when given, says what was written.
     bool ExportItems(const QString& path, const QList<CObjectID>& ids, DetailsExportOutcome* outcome = nullptr);

@@ -273,6 +273,7 @@ public:
     // operation of a table that the stores answer goes to the part.
 #define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
+#include "document/store/ops/people.def"
 #include "document/store/ops/folders.def"
 #include "document/store/ops/foldermatches.def"
 #include "document/store/ops/subjects.def"

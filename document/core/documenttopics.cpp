@@ -313,17 +313,17 @@ void CTheDocument::PopulateFolderFields(const QList<CObjectID>& ids)
 
 void CTheDocument::ChangeItemFieldCase(const QList<CObjectID>& ids)
 {
-    ChangeFieldCase(Impl(), DetailsKindSubjects, ids, DetailWrites(*this));
+    ::ChangeFieldCase(Impl(), DetailsKindSubjects, ids, DetailWrites(*this));
 }
 
 void CTheDocument::ChangeFamilyFieldCase(const QList<CObjectID>& ids)
 {
-    ChangeFieldCase(Impl(), DetailsKindFamilies, ids, DetailWrites(*this));
+    ::ChangeFieldCase(Impl(), DetailsKindFamilies, ids, DetailWrites(*this));
 }
 
 void CTheDocument::ChangeFolderFieldCase(const QList<CObjectID>& ids)
 {
-    ChangeFieldCase(Impl(), DetailsKindFolders, ids, DetailWrites(*this));
+    ::ChangeFieldCase(Impl(), DetailsKindFolders, ids, DetailWrites(*this));
 }
 
 int CTheDocument::CountDetailsObjects(int kind)

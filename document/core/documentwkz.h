@@ -177,6 +177,7 @@ public:
     // details part's. The entries of the match table by object: the match part's.
 #define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
+#include "document/store/ops/people.def"
 #include "document/store/ops/folders.def"
 #include "document/store/ops/foldermatches.def"
 #include "document/store/ops/subjects.def"

@@ -33,42 +33,26 @@ void FireNew(CTheDocumentImpl& store)
     store.FireEvent(Event());
 }
 
-// The store's operations of one kind and the events that bracket its bulk changes.
-struct KindOps {
-    CDetailsFields CDetailsSetup::*fields;
-    VARIANT (CTheDocumentImpl::*getValue)(const CObjectID&, const CObjectID&);
-    void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
-    void (*begin)(CTheDocumentImpl&);
-    void (*end)(CTheDocumentImpl&);
-};
-
-const KindOps kFolderOps{&CDetailsSetup::FolderFields, &CTheDocumentImpl::GetFolderDetailValue,
-                         &CTheDocumentImpl::SetFolderDetailValue, &FireNew<FolderMultipleBeginEvent>,
-                         &FireNew<FolderMultipleEndEvent>};
-const KindOps kFamilyOps{&CDetailsSetup::FamilyFields, &CTheDocumentImpl::GetFamilyDetailValue,
-                         &CTheDocumentImpl::SetFamilyDetailValue, &FireNew<FamilyMultipleBeginEvent>,
-                         &FireNew<FamilyMultipleEndEvent>};
-const KindOps kSubjectOps{&CDetailsSetup::ItemFields, &CTheDocumentImpl::GetItemDetailValue,
-                          &CTheDocumentImpl::SetItemDetailValue, &FireNew<ItemMultipleBeginEvent>,
-                          &FireNew<ItemMultipleEndEvent>};
-
 // Any kind but folders and families is the subjects'.
 KindAccess Access(CTheDocumentImpl& store, int kind)
 {
-    const KindOps& ops = kind == DetailsKindFolders    ? kFolderOps
-                         : kind == DetailsKindFamilies ? kFamilyOps
-                                                       : kSubjectOps;
+    const PeopleObjectKind people = PeopleKindOf(kind).value_or(PeopleObjectKind::Subject);
     KindAccess access;
-    access.kind = &ops == &kSubjectOps ? int(DetailsKindSubjects) : kind;
-    access.fields = store.GetDetailFieldSets().*ops.fields;
-    access.getValue = [&store, &ops](const CObjectID& id, const CObjectID& field) {
-        return (store.*ops.getValue)(id, field);
+    access.kind = OrderObjectKindOf(people);
+    access.fields = store.GetDetailFieldSets().*OfKind(people, &CDetailsSetup::ItemFields,
+                                                       &CDetailsSetup::FamilyFields, &CDetailsSetup::FolderFields);
+    access.getValue = [&store, people](const CObjectID& id, const CObjectID& field) {
+        return store.GetDetailValue(people, id, field);
     };
-    access.setValue = [&store, &ops](const CObjectID& id, const CObjectID& field, const VARIANT& value) {
-        (store.*ops.setValue)(id, field, value);
+    access.setValue = [&store, people](const CObjectID& id, const CObjectID& field, const VARIANT& value) {
+        store.SetDetailValue(people, id, field, value);
     };
-    access.begin = [&store, &ops] { ops.begin(store); };
-    access.end = [&store, &ops] { ops.end(store); };
+    const auto begin = OfKind(people, &FireNew<ItemMultipleBeginEvent>, &FireNew<FamilyMultipleBeginEvent>,
+                              &FireNew<FolderMultipleBeginEvent>);
+    const auto end = OfKind(people, &FireNew<ItemMultipleEndEvent>, &FireNew<FamilyMultipleEndEvent>,
+                            &FireNew<FolderMultipleEndEvent>);
+    access.begin = [&store, begin] { begin(store); };
+    access.end = [&store, end] { end(store); };
     return access;
 }
 

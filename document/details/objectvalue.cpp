@@ -4,50 +4,45 @@
 #include "document/store/documentimpl.h"
 #include "platform/variant.h"
 
+#include <optional>
+
 namespace {
 
-using Store = CTheDocumentImpl;
-
-// The store's detail, folder and key operations of each kind of object.
-struct ObjectOperations {
-    int kind;
-    VARIANT (Store::*value)(const CObjectID&, const CObjectID&);
-    CDetailsValues (Store::*values)(const CObjectID&);
-    CObjectID (Store::*folder)(const CObjectID&);
-    CStringW (Store::*key)(const CObjectID&);
-};
-
-const ObjectOperations kObjectOperations[] = {
-    {COrderObject::Folder, &Store::GetFolderDetailValue, &Store::GetFolderDetailValues, &Store::GetParentFolder,
-     &Store::GetFolderKey},
-    {COrderObject::Subject, &Store::GetItemDetailValue, &Store::GetItemDetailValues, &Store::GetItemFolder,
-     &Store::GetItemKey},
-    {COrderObject::Family, &Store::GetFamilyDetailValue, &Store::GetFamilyDetailValues, &Store::GetFamilyFolder,
-     &Store::GetFamilyKey},
-    {COrderObject::Image, &Store::GetImageDetailValue, &Store::GetImageDetailValues, &Store::GetImageFolder,
-     &Store::GetImageKey},
-};
+// The object's kind of people; none for an image; another kind throws, naming the function.
+std::optional<PeopleObjectKind> PeopleKindOrImage(const CObjectRef& object, const char* function)
+{
+    const std::optional<PeopleObjectKind> kind = PeopleKindOf(object.kind);
+    if (!kind && object.kind != COrderObject::Image)
+        throw std::invalid_argument(std::string("Invalid object type in ") + function);
+    return kind;
+}
 
 } // namespace
 
 VARIANT GetObjectValue(CTheDocumentImpl& store, const CObjectRef& object, const CObjectID& field)
 {
-    return (store.*CheckedRowOfKind(kObjectOperations, object, "GetObjectValue()").value)(object.key, field);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOrImage(object, "GetObjectValue()");
+    return kind ? store.GetDetailValue(*kind, object.key, field) : store.GetImageDetailValue(object.key, field);
 }
 
 CDetailsValues GetObjectDetailValues(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    return (store.*CheckedRowOfKind(kObjectOperations, object, "GetObjectValues()").values)(object.key);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOrImage(object, "GetObjectValues()");
+    return kind ? store.GetDetailValues(*kind, object.key) : store.GetImageDetailValues(object.key);
 }
 
 CObjectID GetObjectFolder(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    const ObjectOperations* row = RowOfKind(kObjectOperations, object);
-    return row ? (store.*row->folder)(object.key) : CObjectID();
+    if (object.kind == COrderObject::Image)
+        return store.GetImageFolder(object.key);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOf(object.kind);
+    return kind ? store.GetHomeFolder(*kind, object.key) : CObjectID();
 }
 
 CStringW GetObjectKey(CTheDocumentImpl& store, const CObjectRef& object)
 {
-    const ObjectOperations* row = RowOfKind(kObjectOperations, object);
-    return row ? (store.*row->key)(object.key) : CStringW();
+    if (object.kind == COrderObject::Image)
+        return store.GetImageKey(object.key);
+    const std::optional<PeopleObjectKind> kind = PeopleKindOf(object.kind);
+    return kind ? store.GetKey(*kind, object.key) : CStringW();
 }

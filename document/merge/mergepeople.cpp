@@ -23,34 +23,19 @@ CStringW FolderIdentity(CTheDocument& document, const CDetailsFields& fields, co
 
 // How a folder, subject or family of the source is found again in the target: by its own
 // id between jobs of one store kind, else by its GID, else by its key.
-struct Identity {
-    bool (CTheDocument::*exists)(const CObjectID&);
-    CStringA (CTheDocument::*gid)(const CObjectID&);
-    CObjectID (CTheDocument::*byGid)(const CStringA&);
-    CStringW (CTheDocument::*key)(const CObjectID&);
-    CObjectID (CTheDocument::*byKey)(const CStringW&);
-};
-
-const Identity kFolder{&CTheDocument::FolderExists, &CTheDocument::GetFolderGID, &CTheDocument::FindFolderByGID,
-                       &CTheDocument::GetFolderKey, &CTheDocument::FindFolderByKey};
-const Identity kSubject{&CTheDocument::ItemExists, &CTheDocument::GetItemGID, &CTheDocument::FindItemByGID,
-                        &CTheDocument::GetItemKey, &CTheDocument::FindItemByKey};
-const Identity kFamily{&CTheDocument::FamilyExists, &CTheDocument::GetFamilyGID, &CTheDocument::FindFamilyByGID,
-                       &CTheDocument::GetFamilyKey, &CTheDocument::FindFamilyByKey};
-
-CObjectID FindAgain(const Identity& kind, CTheDocument& source, CTheDocument& target, bool sameKind,
+CObjectID FindAgain(PeopleObjectKind kind, CTheDocument& source, CTheDocument& target, bool sameKind,
                     const CObjectID& id)
 {
-    if (sameKind && (target.*kind.exists)(id))
+    if (sameKind && target.ObjectExists(kind, id))
         return id;
-    const CStringA gid = (source.*kind.gid)(id);
+    const CStringA gid = source.GetGid(kind, id);
     if (!gid.empty()) {
-        const CObjectID found = (target.*kind.byGid)(gid);
+        const CObjectID found = target.FindByGid(kind, gid);
         if (!found.IsEmpty())
             return found;
     }
-    const CStringW key = (source.*kind.key)(id);
-    return key.empty() ? CObjectID() : (target.*kind.byKey)(key);
+    const CStringW key = source.GetKey(kind, id);
+    return key.empty() ? CObjectID() : target.FindByKey(kind, key);
 }
 
 } // namespace
@@ -86,21 +71,14 @@ const PeopleOps kFamilyPeople{&CTheDocument::GetFamilyLabel,   &CTheDocument::Se
 
 } // namespace
 
-// What the merge of a folder, subject or family reads and writes, by kind; what a kind
-// lacks is null (a folder has no people's parts, a subject no tags).
+// What the merge of a folder, subject or family reads and writes beside what the document
+// answers by its kind; what a kind lacks is null (a folder has no people's parts).
 struct MergeKind {
-    Identity identity;
+    PeopleObjectKind kind;
     MergeData::IdMap MergeData::*map;
     std::set<CObjectID> MergeData::*made;
     MergeData::FieldMap MergeData::*fields;
-    CDetailsFields (CTheDocument::*detailFields)();
-    CDetailsValues (CTheDocument::*values)(const CObjectID&);
-    VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
-    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
     const PeopleOps* people;
-    std::set<CStringW> (CTheDocument::*tags)(const CObjectID&);
-    void (CTheDocument::*setTags)(const CObjectID&, const std::set<CStringW>&);
-    COrderObject::Kind orderKind;
     // The kind's own steps: what it needs placed before the search (a folder's parent, a
     // family's set), its search after the one by id, GID and key, and what follows once
     // the object is placed (true when it was added).
@@ -108,6 +86,16 @@ struct MergeKind {
     CObjectID (CDocumentMerge::*findByText)(const CObjectID& source);
     void (CDocumentMerge::*placed)(const CObjectID& source, const CObjectID& target, bool added);
 };
+
+namespace {
+
+// Subjects have no tags to carry.
+bool HasTags(const MergeKind& kind)
+{
+    return kind.kind != PeopleObjectKind::Subject;
+}
+
+} // namespace
 
 // The record a kind copies whole into the target.
 template <typename Record>
@@ -137,23 +125,16 @@ CObjectID InsertRecord(CTheDocument& target, const CFamilyRecord& record, const 
 } // namespace
 
 const RecordKind<CFolderRecord> CDocumentMerge::kFolders{
-    {kFolder, &MergeData::folders, &MergeData::newFolders, &MergeData::folderFields,
-     &CTheDocument::GetFolderDetailFields, &CTheDocument::GetFolderDetailValues, &CTheDocument::GetFolderDetailValue,
-     &CTheDocument::SetFolderDetailValues, nullptr, &CTheDocument::GetFolderTags, &CTheDocument::SetFolderTags,
-     COrderObject::Folder, &CDocumentMerge::FolderPlace, &CDocumentMerge::FindFolderByText, nullptr},
+    {PeopleObjectKind::Folder, &MergeData::folders, &MergeData::newFolders, &MergeData::folderFields, nullptr,
+     &CDocumentMerge::FolderPlace, &CDocumentMerge::FindFolderByText, nullptr},
     &CTheDocument::GetFolderRecord};
 const RecordKind<CSubjectRecord> CDocumentMerge::kSubjects{
-    {kSubject, &MergeData::items, &MergeData::newItems, &MergeData::itemFields, &CTheDocument::GetItemDetailFields,
-     &CTheDocument::GetItemDetailValues, &CTheDocument::GetItemDetailValue, &CTheDocument::SetItemDetailValues,
-     &kSubjectPeople, nullptr, nullptr, COrderObject::Subject, nullptr, &CDocumentMerge::FindItemByIdText,
-     &CDocumentMerge::CarryRelationships},
+    {PeopleObjectKind::Subject, &MergeData::items, &MergeData::newItems, &MergeData::itemFields, &kSubjectPeople,
+     nullptr, &CDocumentMerge::FindItemByIdText, &CDocumentMerge::CarryRelationships},
     &CTheDocument::GetItemRecord};
 const RecordKind<CFamilyRecord> CDocumentMerge::kFamilies{
-    {kFamily, &MergeData::families, &MergeData::newFamilies, &MergeData::familyFields,
-     &CTheDocument::GetFamilyDetailFields, &CTheDocument::GetFamilyDetailValues, &CTheDocument::GetFamilyDetailValue,
-     &CTheDocument::SetFamilyDetailValues, &kFamilyPeople, &CTheDocument::GetFamilyTags,
-     &CTheDocument::SetFamilyTags, COrderObject::Family, &CDocumentMerge::FamilyPlace, nullptr,
-     &CDocumentMerge::CarryMembers},
+    {PeopleObjectKind::Family, &MergeData::families, &MergeData::newFamilies, &MergeData::familyFields,
+     &kFamilyPeople, &CDocumentMerge::FamilyPlace, nullptr, &CDocumentMerge::CarryMembers},
     &CTheDocument::GetFamilyRecord};
 
 template <typename Record>
@@ -167,8 +148,8 @@ CObjectID CDocumentMerge::MergeObject(const RecordKind<Record>& kind, const CObj
 
     // What stands for an object the source refers to but no longer has: the target's object
     // of the same id between jobs of one store kind, else a new empty one.
-    if (!(m_source.*kind.identity.exists)(source)) {
-        if (sameKind && (m_target.*kind.identity.exists)(source))
+    if (!m_source.ObjectExists(kind.kind, source)) {
+        if (sameKind && m_target.ObjectExists(kind.kind, source))
             return map[source] = source;
         Record record;
         record.Id = source;
@@ -180,7 +161,7 @@ CObjectID CDocumentMerge::MergeObject(const RecordKind<Record>& kind, const CObj
     const MergePlace place = kind.place ? (this->*kind.place)(source) : MergePlace();
     CObjectID target;
     if (m_data.MatchExisting()) {
-        target = FindAgain(kind.identity, m_source, m_target, sameKind, source);
+        target = FindAgain(kind.kind, m_source, m_target, sameKind, source);
         if (target.IsEmpty() && kind.findByText)
             target = (this->*kind.findByText)(source);
     }
@@ -198,8 +179,8 @@ CObjectID CDocumentMerge::AddObject(const RecordKind<Record>& kind, const CObjec
         place.folder =
             !ownFolder.IsEmpty() && m_source.FolderExists(ownFolder) ? MappedFolder(ownFolder) : CObjectID();
     }
-    const CDetailsFields sourceFields = (m_source.*kind.detailFields)();
-    const CDetailsFields targetFields = (m_target.*kind.detailFields)();
+    const CDetailsFields sourceFields = m_source.GetDetailFields(kind.kind);
+    const CDetailsFields targetFields = m_target.GetDetailFields(kind.kind);
     Record record = (m_source.*kind.record)(source);
     const CDetailsValues sourceValues = record.Values;
     record.Values = CarryValues(m_data.*kind.fields, sourceFields, targetFields,
@@ -210,24 +191,24 @@ CObjectID CDocumentMerge::AddObject(const RecordKind<Record>& kind, const CObjec
     (m_data.*kind.map)[source] = target;
     (m_data.*kind.made).insert(target);
     CarryFolders(kind, source, target);
-    if (kind.tags)
-        (m_target.*kind.setTags)(target, (m_source.*kind.tags)(source));
+    if (HasTags(kind))
+        m_target.SetTags(kind.kind, target, m_source.GetTags(kind.kind, source));
     if (kind.placed)
         (this->*kind.placed)(source, target, true);
-    MergePreOrdersOf(COrderObject(kind.orderKind, source));
+    MergePreOrdersOf(COrderObject(OrderObjectKindOf(kind.kind), source));
     return target;
 }
 
 void CDocumentMerge::MergeMatched(const MergeKind& kind, const CObjectID& source, const CObjectID& target)
 {
     (m_data.*kind.map)[source] = target;
-    const CDetailsFields targetFields = (m_target.*kind.detailFields)();
-    const auto read = [&](const CObjectID& field) { return (m_source.*kind.value)(source, field); };
+    const CDetailsFields targetFields = m_target.GetDetailFields(kind.kind);
+    const auto read = [&](const CObjectID& field) { return m_source.GetDetailValue(kind.kind, source, field); };
     const CDetailsValues incoming =
-        CarryValues(m_data.*kind.fields, (m_source.*kind.detailFields)(), targetFields, read);
-    CDetailsValues values = (m_target.*kind.values)(target);
+        CarryValues(m_data.*kind.fields, m_source.GetDetailFields(kind.kind), targetFields, read);
+    CDetailsValues values = m_target.GetDetailValues(kind.kind, target);
     if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
-        (m_target.*kind.setValues)(target, values);
+        m_target.SetDetailValues(kind.kind, target, values);
     if (const PeopleOps* people = kind.people) {
         CStringW label = (m_target.*people->label)(target);
         if (MergeDetailsText(m_data.settings.different, label, (m_source.*people->label)(source)))
@@ -237,15 +218,15 @@ void CDocumentMerge::MergeMatched(const MergeKind& kind, const CObjectID& source
             (m_target.*people->setFolder)(target, folder);
     }
     CarryFolders(kind, source, target);
-    if (kind.tags) {
-        std::set<CStringW> tags = (m_target.*kind.tags)(target);
-        const std::set<CStringW> sourceTags = (m_source.*kind.tags)(source);
+    if (HasTags(kind)) {
+        std::set<CStringW> tags = m_target.GetTags(kind.kind, target);
+        const std::set<CStringW> sourceTags = m_source.GetTags(kind.kind, source);
         tags.insert(sourceTags.begin(), sourceTags.end());
-        (m_target.*kind.setTags)(target, tags);
+        m_target.SetTags(kind.kind, target, tags);
     }
     if (kind.placed)
         (this->*kind.placed)(source, target, false);
-    MergePreOrdersOf(COrderObject(kind.orderKind, source));
+    MergePreOrdersOf(COrderObject(OrderObjectKindOf(kind.kind), source));
 }
 
 void CDocumentMerge::CarryFolders(const MergeKind& kind, const CObjectID& source, const CObjectID& target)

@@ -56,13 +56,12 @@ CStringW ImageText(CTheDocumentImpl& store, const CObjectID& image, const CStrin
 
 // What an info source asks of the store for its kind of object.
 struct SourceKind {
-    bool (CTheDocumentImpl::*exists)(const CObjectID&);
-    CObjectID (CTheDocumentImpl::*primaryImage)(const CObjectID&);
+    // The kind, by which the store answers the object's existence, primary image, values
+    // and key.
+    PeopleObjectKind kind;
     CDetailsFields CDetailsSetup::*fields;
-    CDetailsValues (CTheDocumentImpl::*values)(const CObjectID&);
     // The own folder; none for a folder, which is its own.
     CObjectID (CTheDocumentImpl::*folder)(const CObjectID&);
-    CStringW (CTheDocumentImpl::*key)(const CObjectID&);
     CreatedStamp (*created)(CTheDocumentImpl&, const CObjectID&);
     // The field of the own key besides "key"; a folder answers it in every mode, the others
     // in mode 0.
@@ -91,12 +90,9 @@ CStringW SubjectName(CTheDocumentImpl& store, const CObjectID& item)
 }
 
 const SourceKind kSubjectSource{
-    &CTheDocumentImpl::ItemExists,
-    &CTheDocumentImpl::GetItemPrimaryImage,
+    PeopleObjectKind::Subject,
     &CDetailsSetup::ItemFields,
-    &CTheDocumentImpl::GetItemDetailValues,
     &CTheDocumentImpl::GetItemFolder,
-    &CTheDocumentImpl::GetItemKey,
     [](CTheDocumentImpl& store, const CObjectID& item) { return store.GetItemRecord(item).Created; },
     u"subjectkey",
     false,
@@ -109,12 +105,9 @@ const SourceKind kSubjectSource{
     true,
 };
 const SourceKind kFamilySource{
-    &CTheDocumentImpl::FamilyExists,
-    &CTheDocumentImpl::GetFamilyPrimaryImage,
+    PeopleObjectKind::Family,
     &CDetailsSetup::FamilyFields,
-    &CTheDocumentImpl::GetFamilyDetailValues,
     &CTheDocumentImpl::GetFamilyFolder,
-    &CTheDocumentImpl::GetFamilyKey,
     [](CTheDocumentImpl& store, const CObjectID& family) { return store.GetFamilyRecord(family).Created; },
     u"familykey",
     false,
@@ -127,12 +120,9 @@ const SourceKind kFamilySource{
     true,
 };
 const SourceKind kFolderSource{
-    &CTheDocumentImpl::FolderExists,
-    &CTheDocumentImpl::GetFolderPrimaryImage,
+    PeopleObjectKind::Folder,
     &CDetailsSetup::FolderFields,
-    &CTheDocumentImpl::GetFolderDetailValues,
     nullptr,
-    &CTheDocumentImpl::GetFolderKey,
     [](CTheDocumentImpl& store, const CObjectID& folder) { return store.GetFolderRecord(folder).Created; },
     u"folderkey",
     true,
@@ -173,7 +163,7 @@ bool SameFieldName(const CStringW& name, const char16_t* known)
 
 CObjectInfoSource::CObjectInfoSource(CPeopleHost* host, int kind, const CObjectID& id)
     : CObjectInfoSource(host, kind, id,
-                        host && !id.IsEmpty() ? (host->Impl().*SourceOf(kind).primaryImage)(id) : CObjectID())
+                        host && !id.IsEmpty() ? host->Impl().GetPrimaryImage(SourceOf(kind).kind, id) : CObjectID())
 {
 }
 
@@ -206,11 +196,11 @@ void CObjectInfoSource::Load()
 {
     const SourceKind& kind = SourceOf(m_kind);
     CTheDocumentImpl& store = Store();
-    if (!(store.*kind.exists)(Id()))
+    if (!store.ObjectExists(kind.kind, Id()))
         return;
     if (kind.related)
         m_related = (store.*kind.related)(Id());
-    m_ownPair = CDetailsFieldsValues(store.GetDetailFieldSets().*kind.fields, (store.*kind.values)(Id()));
+    m_ownPair = CDetailsFieldsValues(store.GetDetailFieldSets().*kind.fields, store.GetDetailValues(kind.kind, Id()));
     LoadFolderPair((store.*kind.folder)(Id()));
     LoadJobPair();
 }
@@ -240,7 +230,7 @@ bool CObjectInfoSource::GetOwnValue(const CStringW& field, int flags, VARIANT& v
     const bool held = !Id().IsEmpty();
     const bool keyField = SameFieldName(field, u"key") || SameFieldName(field, kind.keyField);
     if (keyField && (mode == ModeValue || kind.keyInEveryMode))
-        return AnswerText(held ? (store.*kind.key)(Id()) : CStringW(), value);
+        return AnswerText(held ? store.GetKey(kind.kind, Id()) : CStringW(), value);
     if (mode != ModeValue)
         return false;
     if (SameFieldName(field, u"createdat"))

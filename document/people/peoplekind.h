@@ -1,11 +1,11 @@
 #pragma once
 
 // Subjects, families and folders: the three kinds of people that both stores' people parts
-// (CPeopleWkz, CPeopleSql) answer alike through one operation taking the kind.
+// (CPeopleWkz, CPeopleSql) answer alike through one operation taking the kind, the rows of
+// document/store/ops/people.def.
 
+#include "document/store/peopleobjectkind.h"
 #include "document/store/storeops.h"
-
-enum class PeopleObjectKind { Subject, Family, Folder };
 
 // The per-kind operations that a part answers by its keyed one are rows of their kind's
 // table (folders.def, subjects.def, families.def):

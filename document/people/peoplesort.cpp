@@ -29,14 +29,12 @@ int Sign(double a, double b)
 // What the sorts of subjects and of families differ in. The height and sort keys order
 // subjects only; families skip them.
 struct PeopleSortKind {
-    bool subjects;
-    bool (CTheDocumentImpl::*exists)(const CObjectID&);
+    // The kind, by which the store answers the objects' existence, values, primary images
+    // and own folders.
+    PeopleObjectKind kind;
     // The name that a key without field compares: the subject's sort name, the family's name.
     CStringW (CTheDocumentImpl::*name)(const CObjectID&);
     CStringW (CTheDocumentImpl::*label)(const CObjectID&);
-    VARIANT (CTheDocumentImpl::*value)(const CObjectID&, const CObjectID&);
-    CObjectID (CTheDocumentImpl::*primaryImage)(const CObjectID&);
-    CObjectID (CTheDocumentImpl::*folder)(const CObjectID&);
     // The text a folder key without field compares.
     CStringW (*folderText)(CTheDocumentImpl&, const CObjectID&);
     // The sort text of the tie-break: without (false) or with (true) display name and key.
@@ -45,16 +43,10 @@ struct PeopleSortKind {
     CDetailsFields CDetailsSetup::*fields;
 };
 
-
-
 const PeopleSortKind kSubjects = {
-        true,
-        &CTheDocumentImpl::ItemExists,
+        PeopleObjectKind::Subject,
         &CTheDocumentImpl::GetItemSortName,
         &CTheDocumentImpl::GetItemLabel,
-        &CTheDocumentImpl::GetItemDetailValue,
-        &CTheDocumentImpl::GetItemPrimaryImage,
-        &CTheDocumentImpl::GetItemFolder,
         &people::GetFolderDisplayName,
         [](CPeopleHost& host, const CObjectID& item, bool full) {
             return people::GetItemSortText(host, item, full ? CPeopleHost::SortTextFull : CPeopleHost::SortTextValue);
@@ -63,13 +55,9 @@ const PeopleSortKind kSubjects = {
 };
 
 const PeopleSortKind kFamilies = {
-        false,
-        &CTheDocumentImpl::FamilyExists,
+        PeopleObjectKind::Family,
         &CTheDocumentImpl::GetFamilyName,
         &CTheDocumentImpl::GetFamilyLabel,
-        &CTheDocumentImpl::GetFamilyDetailValue,
-        &CTheDocumentImpl::GetFamilyPrimaryImage,
-        &CTheDocumentImpl::GetFamilyFolder,
         [](CTheDocumentImpl& store, const CObjectID& folder) { return store.GetFolderName(folder); },
         [](CPeopleHost& host, const CObjectID& family, bool withKey) {
             return people::GetSortText(CPeopleHost::KindFamily, host, family, withKey);
@@ -109,8 +97,8 @@ public:
                 order = CollateNoCase(Call(m_kind.name, a), Call(m_kind.name, b));
                 namesCompared = true;
             } else if (key.Kind == 1) {
-                order = CompareDetailValues((m_store.*m_kind.value)(a, prepared.Field),
-                                            (m_store.*m_kind.value)(b, prepared.Field), prepared.Type);
+                order = CompareDetailValues(m_store.GetDetailValue(m_kind.kind, a, prepared.Field),
+                                            m_store.GetDetailValue(m_kind.kind, b, prepared.Field), prepared.Type);
             } else if (key.Kind == 2) {
                 order = CompareFolders(a, b, prepared);
             } else if (key.Kind >= 256 && comparer) {
@@ -122,8 +110,8 @@ public:
 
         if (a == b || noTieBreak)
             return 0;
-        const bool aExists = (m_store.*m_kind.exists)(a);
-        const bool bExists = (m_store.*m_kind.exists)(b);
+        const bool aExists = m_store.ObjectExists(m_kind.kind, a);
+        const bool bExists = m_store.ObjectExists(m_kind.kind, b);
         if (!aExists && !bExists)
             return a < b ? -1 : 1;
         if (!aExists)
@@ -153,9 +141,9 @@ private:
         if (pseudo == ReservedName::Label)
             return CollateNoCase(Call(m_kind.label, a), Call(m_kind.label, b));
         if (pseudo == ReservedName::ImageTag || pseudo == ReservedName::ImageNo
-            || (m_kind.subjects && pseudo == ReservedName::RelativeHeight))
+            || (m_kind.kind == PeopleObjectKind::Subject && pseudo == ReservedName::RelativeHeight))
             return CompareImages(a, b, pseudo);
-        if (!m_kind.subjects)
+        if (m_kind.kind != PeopleObjectKind::Subject)
             return 0;
         if (pseudo == ReservedName::Sort)
             return CollateNoCase(people::GetItemSortText(m_host, a, CPeopleHost::SortTextValueOrName),
@@ -183,7 +171,7 @@ private:
 
     CObjectID PrimaryImage(const CObjectID& id)
     {
-        const CObjectID image = Call(m_kind.primaryImage, id);
+        const CObjectID image = m_store.GetPrimaryImage(m_kind.kind, id);
         return !image.IsEmpty() && m_store.ImageExists(image) ? image : CObjectID();
     }
 
@@ -202,7 +190,7 @@ private:
 
     CObjectID OwnFolder(const CObjectID& id)
     {
-        const CObjectID folder = Call(m_kind.folder, id);
+        const CObjectID folder = m_store.GetHomeFolder(m_kind.kind, id);
         return !folder.IsEmpty() && m_store.FolderExists(folder) ? folder : CObjectID();
     }
 

@@ -77,7 +77,7 @@ QList<CObjectID> CPeopleSql::GetIds(Kind kind)
     return WithKind(kind, [this](auto view) { return Ids(m_context, view.text, view.cache.ids); });
 }
 
-bool CPeopleSql::Exists(Kind kind, const CObjectID& id)
+bool CPeopleSql::ObjectExists(Kind kind, const CObjectID& id)
 {
     return WithKind(kind, [&](auto view) {
         Ids(m_context, view.text, view.cache.ids);

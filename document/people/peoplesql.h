@@ -65,8 +65,9 @@ public:
     // key as stored (GetKey); RenewKey sends no event; SetKey stores the key, so that giving
     // keyless objects a key works as in a job file.
     using Kind = PeopleObjectKind;
-#define PEOPLE_KEYED(ret, name, params) ret name params;
-#include "document/people/peoplekeyed.def"
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/people.def"
+    CStringW GetOrCreateKey(Kind kind, const CObjectID& id);
     // The first object of the kind in any job with the key; empty when none.
     CObjectID FindByKeyInAnyJob(Kind kind, const CStringW& key);
     // The job of the object; 0 when there is no such object.

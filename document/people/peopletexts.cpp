@@ -86,33 +86,22 @@ std::unique_ptr<CInfoSource> MakeSource(CPeopleHost& host, const CObjectID& obje
 // What the display, list, sort and value texts of a subject, family or folder ask of the
 // store and the setup.
 struct KindTexts {
-    int kind;
-    bool (CTheDocumentImpl::*exists)(const CObjectID&);
+    // The kind, by which the store answers the object's existence, values and key, and
+    // stores a value.
+    PeopleObjectKind kind;
     CDetailsTagSet CDetailsSetup::*tags;
     CDetailsFields CDetailsSetup::*fields;
-    CDetailsValues (CTheDocumentImpl::*values)(const CObjectID&);
     // The name the default display template shows; subjects show none.
     CStringW (CTheDocumentImpl::*name)(const CObjectID&);
-    CStringW (CTheDocumentImpl::*key)(const CObjectID&);
-    void (CTheDocumentImpl::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
     std::unique_ptr<CInfoSource> (*source)(CPeopleHost&, const CObjectID&, const CObjectID*);
 };
 
-const KindTexts kSubjectTexts{CPeopleHost::KindSubject,           &CTheDocumentImpl::ItemExists,
-                              &CDetailsSetup::ItemTags,           &CDetailsSetup::ItemFields,
-                              &CTheDocumentImpl::GetItemDetailValues, nullptr,
-                              &CTheDocumentImpl::GetItemKey,      &CTheDocumentImpl::SetItemDetailValue,
-                              &MakeSource<CItemInfoSource>};
-const KindTexts kFamilyTexts{CPeopleHost::KindFamily,             &CTheDocumentImpl::FamilyExists,
-                             &CDetailsSetup::FamilyTags,          &CDetailsSetup::FamilyFields,
-                             &CTheDocumentImpl::GetFamilyDetailValues, &CTheDocumentImpl::GetFamilyName,
-                             &CTheDocumentImpl::GetFamilyKey,     &CTheDocumentImpl::SetFamilyDetailValue,
-                             &MakeSource<CFamilyInfoSource>};
-const KindTexts kFolderTexts{CPeopleHost::KindFolder,             &CTheDocumentImpl::FolderExists,
-                             &CDetailsSetup::FolderTags,          &CDetailsSetup::FolderFields,
-                             &CTheDocumentImpl::GetFolderDetailValues, &CTheDocumentImpl::GetFolderName,
-                             &CTheDocumentImpl::GetFolderKey,     &CTheDocumentImpl::SetFolderDetailValue,
-                             &MakeSource<CFolderInfoSource>};
+const KindTexts kSubjectTexts{PeopleObjectKind::Subject, &CDetailsSetup::ItemTags, &CDetailsSetup::ItemFields,
+                              nullptr, &MakeSource<CItemInfoSource>};
+const KindTexts kFamilyTexts{PeopleObjectKind::Family, &CDetailsSetup::FamilyTags, &CDetailsSetup::FamilyFields,
+                             &CTheDocumentImpl::GetFamilyName, &MakeSource<CFamilyInfoSource>};
+const KindTexts kFolderTexts{PeopleObjectKind::Folder, &CDetailsSetup::FolderTags, &CDetailsSetup::FolderFields,
+                             &CTheDocumentImpl::GetFolderName, &MakeSource<CFolderInfoSource>};
 
 const KindTexts& TextsOf(int kind)
 {
@@ -200,22 +189,23 @@ CStringW GetDisplayName(int kind, CPeopleHost& host, const CObjectID& object)
         return GetFolderDisplayName(host.Impl(), object);
     const KindTexts& texts = TextsOf(kind);
     CTheDocumentImpl& store = host.Impl();
-    if (!(store.*texts.exists)(object))
+    if (!store.ObjectExists(texts.kind, object))
         return CStringW();
     const CDetailsSetup& setup = store.GetDetailFieldSets();
     const QString labelTemplate = (setup.*texts.tags)[CDetailsTagSet::SlotUnique].text;
     if (!labelTemplate.isEmpty())
         return texts.source(host, object, nullptr)->ExpandFields(AsCString(labelTemplate));
     const QString name = texts.name ? AsQString((store.*texts.name)(object)) : QString();
-    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.*texts.fields, (store.*texts.values)(object),
-                                         name, AsQString((store.*texts.key)(object))));
+    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.*texts.fields,
+                                         store.GetDetailValues(texts.kind, object), name,
+                                         AsQString(store.GetKey(texts.kind, object))));
 }
 
 CStringW GetListText(int kind, CPeopleHost& host, const CObjectID& object, const CObjectID& image)
 {
     const KindTexts& texts = TextsOf(kind);
     CTheDocumentImpl& store = host.Impl();
-    if (!(store.*texts.exists)(object))
+    if (!store.ObjectExists(texts.kind, object))
         return CStringW();
     const QString listTemplate = (store.GetDetailFieldSets().*texts.tags)[CDetailsTagSet::SlotMatchTable].text;
     if (listTemplate.isEmpty())
@@ -227,14 +217,15 @@ CStringW GetSortText(int kind, CPeopleHost& host, const CObjectID& object, bool 
 {
     const KindTexts& texts = TextsOf(kind);
     CTheDocumentImpl& store = host.Impl();
-    if (!(store.*texts.exists)(object))
+    if (!store.ObjectExists(texts.kind, object))
         return CStringW();
     const std::unique_ptr<CInfoSource> source = texts.source(host, object, nullptr);
     const CDetailsSetup& setup = store.GetDetailFieldSets();
     const CStringW value = SortValue((setup.*texts.tags)[CDetailsTagSet::SlotSort].text, *source,
-                                     setup.*texts.fields, (store.*texts.values)(object));
+                                     setup.*texts.fields, store.GetDetailValues(texts.kind, object));
     return SortTextOf(
-            value, [&] { return GetDisplayName(kind, host, object); }, withKey, [&] { return (store.*texts.key)(object); });
+            value, [&] { return GetDisplayName(kind, host, object); }, withKey,
+            [&] { return store.GetKey(texts.kind, object); });
 }
 
 FieldValueText ParseValueText(int kind, CTheDocumentImpl& store, const CStringW& text)
@@ -251,7 +242,7 @@ void SetValueFromText(int kind, CTheDocumentImpl& store, const CObjectID& object
     if (kind == CPeopleHost::KindSubject && parsed.first == CObjectID(ReservedName::Height))
         store.SetItemHeight(object, AsCString(VariantToDisplayText(parsed.second)));
     else
-        (store.*TextsOf(kind).setValue)(object, parsed.first, parsed.second);
+        store.SetDetailValue(TextsOf(kind).kind, object, parsed.first, parsed.second);
 }
 
 } // namespace people

@@ -243,7 +243,7 @@ QList<CObjectID> CPeopleWkz::GetIds(Kind kind)
     return WithKind(kind, [](const auto& list) { return IdsInListOrder(list); });
 }
 
-bool CPeopleWkz::Exists(Kind kind, const CObjectID& id)
+bool CPeopleWkz::ObjectExists(Kind kind, const CObjectID& id)
 {
     return WithKind(kind, [&](const auto& list) { return list.Contains(id); });
 }

@@ -78,8 +78,9 @@ public:
     // without a key a new one first (RenewKey); RenewKey sends the object's change event
     // (FolderChangedEvent for a folder). Every change marks the job modified after its events.
     using Kind = PeopleObjectKind;
-#define PEOPLE_KEYED(ret, name, params) ret name params;
-#include "document/people/peoplekeyed.def"
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/people.def"
+    CStringW GetOrCreateKey(Kind kind, const CObjectID& id);
 
     // The operations of the store interface that the part answers, as their tables list
     // them (their bodies in folderswkz.cpp, subjectswkz.cpp, familieswkz.cpp, lookupwkz.cpp

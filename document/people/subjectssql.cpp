@@ -433,7 +433,7 @@ void CPeopleSql::SetItemFlags(const CObjectID& item, bool)
 
 bool CPeopleSql::GetItemFlags(const CObjectID& item)
 {
-    return Exists(Kind::Subject, item) && GetCachedItemRecord(item).Flags;
+    return ObjectExists(Kind::Subject, item) && GetCachedItemRecord(item).Flags;
 }
 
 CSubjectRecord CPeopleSql::GetItemRecord(const CObjectID& item)

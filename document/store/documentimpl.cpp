@@ -4,6 +4,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/packageinfo.h"
 #include "document/store/jobinfo.h"
+#include "document/store/matchtypes.h"
 #include "document/store/peopletypes.h"
 #include "document/store/chromakey.h"
 #include "document/store/ordercode.h"
@@ -17,6 +18,8 @@
 
 #include <QImage>
 #include <QString>
+
+#include <utility>
 
 namespace {
 
@@ -252,4 +255,119 @@ CObjectID CTheDocumentImpl::GetFamilyImageWithPose(const CObjectID& family, cons
 CObjectID CTheDocumentImpl::GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
 {
     return GetImageWithPose(GetFolderMatchedImages(folder), pose);
+}
+
+namespace {
+
+// The store's member of the kind called: the subjects', the families' or the folders'.
+template <class Member, class... Args>
+decltype(auto) CallOfKind(CTheDocumentImpl& store, PeopleObjectKind kind, Member subject, Member family, Member folder,
+                          Args&&... args)
+{
+    return (store.*OfKind(kind, subject, family, folder))(std::forward<Args>(args)...);
+}
+
+using Store = CTheDocumentImpl;
+
+} // namespace
+
+// Subjects, families and folders by kind: each kind's own operation of the name.
+
+CObjectID CTheDocumentImpl::GetHomeFolder(PeopleObjectKind kind, const CObjectID& id)
+{
+    return CallOfKind(*this, kind, &Store::GetItemFolder, &Store::GetFamilyFolder, &Store::GetParentFolder, id);
+}
+
+QList<CObjectID> CTheDocumentImpl::GetIdsInFolder(PeopleObjectKind kind, const CObjectID& folder)
+{
+    return CallOfKind(*this, kind, &Store::GetFolderItems, &Store::GetFamiliesWithFolder,
+                      &Store::GetChildFolders, folder);
+}
+
+QList<CObjectID> CTheDocumentImpl::GetIdsWithoutFolder(PeopleObjectKind kind)
+{
+    return CallOfKind(*this, kind, &Store::GetItemsWithoutFolder, &Store::GetFamiliesWithoutFolder,
+                      &Store::GetTopFolders);
+}
+
+void CTheDocumentImpl::Remove(PeopleObjectKind kind, const CObjectID& id)
+{
+    CallOfKind(*this, kind, &Store::RemoveItem, &Store::RemoveFamily, &Store::RemoveFolder, id);
+}
+
+void CTheDocumentImpl::RemoveFromFolder(PeopleObjectKind kind, const CObjectID& id, const CObjectID& folder)
+{
+    if (kind == PeopleObjectKind::Subject) {
+        RemoveItemFromFolder(id, folder);
+        RemoveItemRelationship(id, folder);
+    } else if (kind == PeopleObjectKind::Family) {
+        RemoveFamilyFromFolder(id, folder);
+    }
+}
+
+CStringW CTheDocumentImpl::GetName(PeopleObjectKind kind, const CObjectID& id)
+{
+    using Read = CStringW (CTheDocumentImpl::*)(const CObjectID&);
+    const Read read = OfKind<Read>(kind, nullptr, &CTheDocumentImpl::GetFamilyName, &CTheDocumentImpl::GetFolderName);
+    return read ? (this->*read)(id) : CStringW();
+}
+
+void CTheDocumentImpl::Rename(PeopleObjectKind kind, const CObjectID& id, const CStringW& name)
+{
+    using Write = void (CTheDocumentImpl::*)(const CObjectID&, const CStringW&);
+    const Write write = OfKind<Write>(kind, nullptr, &CTheDocumentImpl::RenameFamily, &CTheDocumentImpl::RenameFolder);
+    if (write)
+        (this->*write)(id, name);
+}
+
+std::set<CStringW> CTheDocumentImpl::GetTags(PeopleObjectKind kind, const CObjectID& id)
+{
+    using Read = std::set<CStringW> (CTheDocumentImpl::*)(const CObjectID&);
+    const Read read = OfKind<Read>(kind, nullptr, &CTheDocumentImpl::GetFamilyTags, &CTheDocumentImpl::GetFolderTags);
+    return read ? (this->*read)(id) : std::set<CStringW>();
+}
+
+void CTheDocumentImpl::SetTags(PeopleObjectKind kind, const CObjectID& id, const std::set<CStringW>& tags)
+{
+    using Write = void (CTheDocumentImpl::*)(const CObjectID&, const std::set<CStringW>&);
+    const Write write =
+        OfKind<Write>(kind, nullptr, &CTheDocumentImpl::SetFamilyTags, &CTheDocumentImpl::SetFolderTags);
+    if (write)
+        (this->*write)(id, tags);
+}
+
+CObjectID CTheDocumentImpl::GetPrimaryImage(PeopleObjectKind kind, const CObjectID& id)
+{
+    return CallOfKind(*this, kind, &Store::GetItemPrimaryImage, &Store::GetFamilyPrimaryImage,
+                      &Store::GetFolderPrimaryImage, id);
+}
+
+MatchStatus CTheDocumentImpl::GetMatchStatus(PeopleObjectKind kind, const CObjectID& id)
+{
+    return CallOfKind(*this, kind, &Store::GetItemMatchStatus, &Store::GetFamilyMatchStatus,
+                      &Store::GetFolderMatchStatus, id);
+}
+
+QList<CObjectID> CTheDocumentImpl::GetMatchedImages(PeopleObjectKind kind, const CObjectID& id)
+{
+    return CallOfKind(*this, kind, &Store::GetItemMatchedImages, &Store::GetFamilyMatchedImages,
+                      &Store::GetFolderMatchedImages, id);
+}
+
+CPoseSet CTheDocumentImpl::GetPoses(PeopleObjectKind kind, const CObjectID& id)
+{
+    return CallOfKind(*this, kind, &Store::GetItemImagePoses, &Store::GetFamilyImagePoses,
+                      &Store::GetFolderImagePoses, id);
+}
+
+CObjectID CTheDocumentImpl::GetMatchOf(PeopleObjectKind kind, const CObjectID& entry)
+{
+    if (!CallOfKind(*this, kind, &Store::IsMatchedToItem, &Store::IsMatchedToFamily, &Store::IsMatchedToFolder, entry))
+        return CObjectID();
+    return CallOfKind(*this, kind, &Store::GetMatchItem, &Store::GetMatchFamily, &Store::GetMatchFolder, entry);
+}
+
+void CTheDocumentImpl::MatchWith(PeopleObjectKind kind, const CObjectID& entry, const CObjectID& id)
+{
+    CallOfKind(*this, kind, &Store::MatchWithItem, &Store::MatchWithFamily, &Store::MatchWithFolder, entry, id);
 }

@@ -11,6 +11,7 @@
 // individual images too. Operations that change the job fire their events through the
 // owning document after the change; a store without an owner fires nothing.
 
+#include "document/store/peopleobjectkind.h"
 #include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"

@@ -19,6 +19,10 @@ const QString kName = QStringLiteral("[name]"); // 1361
 
 constexpr int kShowDelay = 250;
 
+// The kinds of people by the lookup's kinds, Folders, Subjects and Families.
+constexpr PeopleObjectKind kPeopleKinds[CObjectLookup::KindCount] = {
+    PeopleObjectKind::Folder, PeopleObjectKind::Subject, PeopleObjectKind::Family};
+
 } // namespace
 
 void CObjectLookupIndex::Add(const QString& text, const CObjectID& object)
@@ -50,9 +54,7 @@ bool CObjectLookup::RefillFields(KeepField keep)
     const bool chosen = value >= 1 && value <= m_fields.GetCount();
     const CObjectID id = chosen ? m_fields.GetAt(value - 1).Id : CObjectID();
     const QString name = chosen ? m_fields.GetAt(value - 1).Name : QString();
-    m_fields = m_kind == Subjects  ? m_document.GetItemDetailFields()
-               : m_kind == Folders ? m_document.GetFolderDetailFields()
-                                   : m_document.GetFamilyDetailFields();
+    m_fields = m_document.GetDetailFields(kPeopleKinds[m_kind]);
     m_via->RemoveAllItems();
     m_via->AddItem(CMenuList::IntValue(0), kName);
     for (int i = 0; i < m_fields.GetCount(); ++i)
@@ -81,26 +83,17 @@ void CObjectLookup::Clear()
 
 QList<CObjectID> CObjectLookup::Objects() const
 {
-    return m_kind == Subjects  ? m_document.GetItems()
-           : m_kind == Folders ? m_document.GetFolders()
-                               : m_document.GetFamilies();
+    return m_document.GetIds(kPeopleKinds[m_kind]);
 }
 
 QString CObjectLookup::SearchText(const CObjectID& object, const CObjectID& field) const
 {
-    if (field.IsEmpty()) {
-        switch (m_kind) {
-        case Subjects:
-            return AsQString(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) + u" " +
-                             m_document.GetItemMiddleName(object));
-        case Folders: return AsQString(m_document.GetFolderName(object));
-        default: return AsQString(m_document.GetFamilyName(object));
-        }
-    }
-    const VARIANT value = m_kind == Subjects  ? m_document.GetItemDetailValue(object, field)
-                          : m_kind == Folders ? m_document.GetFolderDetailValue(object, field)
-                                              : m_document.GetFamilyDetailValue(object, field);
-    return VariantToQString(value);
+    if (field.IsEmpty() && m_kind == Subjects)
+        return AsQString(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) + u" " +
+                         m_document.GetItemMiddleName(object));
+    if (field.IsEmpty())
+        return AsQString(m_document.GetName(kPeopleKinds[m_kind], object));
+    return VariantToQString(m_document.GetDetailValue(kPeopleKinds[m_kind], object, field));
 }
 
 QString CObjectLookup::ListText(const CObjectID& object) const

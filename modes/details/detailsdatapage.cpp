@@ -157,7 +157,12 @@ QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
 }
 
 CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent)
-    : QWidget(parent), m_document(document), m_kind(kind), m_ops(DetailsKindOps(kind)), m_viewActive(viewActive)
+    : QWidget(parent)
+    , m_document(document)
+    , m_kind(kind)
+    , m_peopleKind(PeopleKindOf(kind).value_or(PeopleObjectKind::Subject))
+    , m_ops(DetailsKindOps(m_peopleKind))
+    , m_viewActive(viewActive)
 {
 }
 
@@ -341,60 +346,13 @@ COrderObject CDetailsDataPage::OrderObject(const CObjectID& id) const
     return COrderObject(m_kind, id);
 }
 
-// The kind's document operations
-// ------------------------------
-
-CDetailsFields CDetailsDataPage::DocumentFields() { return (m_document.*m_ops.fields)(); }
-CDetailsValues CDetailsDataPage::ObjectValues(const CObjectID& id) { return (m_document.*m_ops.values)(id); }
-VARIANT CDetailsDataPage::ObjectValue(const CObjectID& id, const CObjectID& field)
-{
-    return (m_document.*m_ops.value)(id, field);
-}
-void CDetailsDataPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
-{
-    (m_document.*m_ops.setValue)(id, field, value);
-}
-CStringW CDetailsDataPage::ObjectKey(const CObjectID& id) { return (m_document.*m_ops.key)(id); }
-void CDetailsDataPage::SetObjectKey(const CObjectID& id, const CStringW& key) { (m_document.*m_ops.setKey)(id, key); }
-CObjectID CDetailsDataPage::ObjectFolder(const CObjectID& id) { return (m_document.*m_ops.folder)(id); }
-CObjectID CDetailsDataPage::PrimaryImage(const CObjectID& id) { return (m_document.*m_ops.primaryImage)(id); }
-MatchStatus CDetailsDataPage::ObjectMatchStatus(const CObjectID& id) { return (m_document.*m_ops.matchStatus)(id); }
-QList<CObjectID> CDetailsDataPage::MatchedImages(const CObjectID& id) { return (m_document.*m_ops.matchedImages)(id); }
-void CDetailsDataPage::RemoveObject(const CObjectID& id) { (m_document.*m_ops.remove)(id); }
-
-CObjectID CDetailsDataPage::MatchObjectOf(const CObjectID& entry)
-{
-    return (m_document.*m_ops.isMatchedTo)(entry) ? (m_document.*m_ops.matchOf)(entry) : CObjectID();
-}
-
-void CDetailsDataPage::MatchWith(const CObjectID& entry, const CObjectID& id) { (m_document.*m_ops.matchWith)(entry, id); }
-
-QString CDetailsDataPage::ObjectName(const CObjectID& id)
-{
-    return m_ops.name ? AsQString((m_document.*m_ops.name)(id)) : QString();
-}
-
-void CDetailsDataPage::RenameObject(const CObjectID& id, const QString& name)
-{
-    if (m_ops.rename)
-        (m_document.*m_ops.rename)(id, name.toStdU16String());
-}
-
-std::set<CStringW> CDetailsDataPage::ObjectTags(const CObjectID& id)
-{
-    return m_ops.tags ? (m_document.*m_ops.tags)(id) : std::set<CStringW>();
-}
-
-void CDetailsDataPage::SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags)
-{
-    if (m_ops.setTags)
-        (m_document.*m_ops.setTags)(id, tags);
-}
+// The kind's scope and deletes
+// ---------------------------
 
 bool CDetailsDataPage::SupportsColumnKind(int kind) const
 {
     if (kind == ColumnTags)
-        return m_ops.tags != nullptr;
+        return m_peopleKind != PeopleObjectKind::Subject;
     return kind != ColumnLabel && kind != ColumnSortOrder;
 }
 
@@ -402,11 +360,11 @@ QList<CObjectID> CDetailsDataPage::ScopeIds()
 {
     switch (m_scope) {
     case ScopeAll:
-        return (m_document.*m_ops.all)();
+        return m_document.GetIds(m_peopleKind);
     case ScopeUnfiled:
-        return (m_document.*m_ops.unfiled)();
+        return m_document.GetIdsWithoutFolder(m_peopleKind);
     case ScopeFolder:
-        return (m_document.*m_ops.inFolder)(m_scopeFolder);
+        return m_document.GetIdsInFolder(m_peopleKind, m_scopeFolder);
     default:
         return {};
     }
@@ -420,11 +378,11 @@ QString CDetailsDataPage::DeleteQuestion(int scope) const
         case ScopeUnfiled:
             return QStringLiteral("Are you sure you want to delete these %1?");
         case ScopeFolder:
-            return m_ops.removeFromFolder ? QStringLiteral("Are you sure you want to remove these %1 from the folder?")
-                                          : QString();
+            return InFolders() ? QStringLiteral("Are you sure you want to remove these %1 from the folder?")
+                               : QString();
         case ScopeFamily:
-            return m_ops.removeFromFamily ? QStringLiteral("Are you sure you want to remove these %1 from the family?")
-                                          : QString();
+            return InFamilies() ? QStringLiteral("Are you sure you want to remove these %1 from the family?")
+                                : QString();
         default:
             return QString();
         }
@@ -440,17 +398,12 @@ void CDetailsDataPage::DeleteInScope(const QList<CObjectID>& ids)
         RemoveWhileBusy(ids);
         break;
     case ScopeFolder:
-        if (!m_ops.removeFromFolder)
-            break;
-        for (const CObjectID& id : ids) {
-            (m_document.*m_ops.removeFromFolder)(id, m_scopeFolder);
-            if (m_ops.removeRelationship)
-                (m_document.*m_ops.removeRelationship)(id, m_scopeFolder);
-        }
+        for (const CObjectID& id : ids)
+            m_document.RemoveFromFolder(m_peopleKind, id, m_scopeFolder);
         break;
     case ScopeFamily:
-        if (m_ops.removeFromFamily)
-            WhileBusy(ids, [&](const CObjectID& id) { (m_document.*m_ops.removeFromFamily)(m_scopeFamily, id); });
+        if (InFamilies())
+            WhileBusy(ids, [&](const CObjectID& id) { m_document.RemoveFamilyItem(m_scopeFamily, id); });
         break;
     default:
         break;
@@ -477,7 +430,7 @@ void CDetailsDataPage::WhileBusy(const QList<CObjectID>& ids, const std::functio
 
 void CDetailsDataPage::RemoveWhileBusy(const QList<CObjectID>& ids)
 {
-    WhileBusy(ids, [&](const CObjectID& id) { RemoveObject(id); });
+    WhileBusy(ids, [&](const CObjectID& id) { m_document.Remove(m_peopleKind, id); });
 }
 
 // Columns
@@ -539,7 +492,7 @@ void CDetailsDataPage::RebuildColumns()
 {
     RedrawOff off(*m_table);
     m_table->SetColumnFlags(0, kColumnNoHeaderSort);
-    m_fields = DocumentFields();
+    m_fields = m_document.GetDetailFields(m_peopleKind);
     int position = 1;
     if (HasNameColumn()) {
         PlaceColumn(DetailsColumnKeys::Name, QStringLiteral("Name"), false, false, GVT_TEXT, 1);
@@ -735,7 +688,7 @@ void CDetailsDataPage::FillFieldCells(int row)
     const CObjectID id = RowId(row);
     if (id.IsEmpty())
         return;
-    const CDetailsValues values = ObjectValues(id);
+    const CDetailsValues values = m_document.GetDetailValues(m_peopleKind, id);
     for (int column = 1; column < m_table->GetColumnCount(); ++column) {
         if (!IsFieldColumn(column))
             continue;
@@ -766,21 +719,21 @@ void CDetailsDataPage::FillCell(int row, const QString& key)
     const COrderObject object = OrderObject(id);
     using namespace DetailsColumnKeys;
     if (key == Name) {
-        m_table->SetItemText(row, column, ObjectName(id));
+        m_table->SetItemText(row, column, AsQString(m_document.GetName(m_peopleKind, id)));
     } else if (key == Folder) {
-        const CObjectID folder = ObjectFolder(id);
+        const CObjectID folder = m_document.GetHomeFolder(m_peopleKind, id);
         m_table->SetItemText(row, column, folder.IsEmpty() ? QString() : AsQString(m_document.GetFolderName(folder)));
         m_table->SetItemImage(row, column, FolderMarker(id));
     } else if (key == Image) {
-        const CObjectID image = PrimaryImage(id);
+        const CObjectID image = m_document.GetPrimaryImage(m_peopleKind, id);
         m_table->SetItemText(row, column,
                              image.IsEmpty() ? QString() : QFileInfo(AsQString(m_document.GetImageFileName(image, true))).fileName());
         QFont font = m_table->GetFont();
         font.setUnderline(m_document.IsObjectRetouchPending(object));
         m_table->SetItemFont(row, column, font);
-        m_table->SetItemImage(row, column, ImageMarker(ObjectMatchStatus(id)));
+        m_table->SetItemImage(row, column, ImageMarker(m_document.GetMatchStatus(m_peopleKind, id)));
     } else if (key == Key) {
-        m_table->SetItemText(row, column, AsQString(ObjectKey(id)));
+        m_table->SetItemText(row, column, AsQString(m_document.GetKey(m_peopleKind, id)));
     } else if (key == Order) {
         m_table->SetItemText(row, column, AsQString(m_document.GetOrdersSummary(object, u"*")));
     } else if (key == CostPaid) {
@@ -800,9 +753,9 @@ void CDetailsDataPage::FillCell(int row, const QString& key)
     } else if (key == Fulfill) {
         m_table->SetItemText(row, column, AsQString(m_document.GetOrderItemsSummary(object, {}, {2})));
     } else if (key == Tags) {
-        m_table->SetItemText(row, column, TagsToText(ObjectTags(id)));
+        m_table->SetItemText(row, column, TagsToText(m_document.GetTags(m_peopleKind, id)));
     } else if (key == CreatedAt || key == CreatedBy) {
-        const CreatedStamp created = ObjectCreated(id);
+        const CreatedStamp created = m_document.GetCreated(m_peopleKind, id);
         const bool stamped = created.CreatedAt.isValid();
         if (key == CreatedBy) {
             m_table->SetItemText(row, column, stamped ? created.CreatedBy : QString());
@@ -843,7 +796,7 @@ int CDetailsDataPage::FolderMarker(const CObjectID& id)
 {
     if (m_scope != ScopeFolder)
         return -1;
-    return ObjectFolder(id) == m_scopeFolder ? 0 : -1;
+    return m_document.GetHomeFolder(m_peopleKind, id) == m_scopeFolder ? 0 : -1;
 }
 
 // Events
@@ -908,19 +861,19 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                 return;
             for (const CObjectID& id : GetSelectedIds()) {
                 m_table->EndEditing();
-                (m_document.*m_ops.setValueFromText)(id, details->text);
+                m_document.SetValueFromText(m_peopleKind, id, details->text);
             }
         } else if (OnKindEvent(event)) {
         } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {
-            const CObjectID id = MatchObjectOf(matched->key);
+            const CObjectID id = m_document.GetMatchOf(m_peopleKind, matched->key);
             if (const int row = FindRow(id); row >= 0)
                 FillCell(row, DetailsColumnKeys::Image);
         } else if (auto* unmatching = EventCast<UnmatchingWithEvent>(event)) {
-            m_unmatched = MatchObjectOf(unmatching->key);
+            m_unmatched = m_document.GetMatchOf(m_peopleKind, unmatching->key);
         } else if (auto* changed = EventCast<MatchChangedEvent>(event)) {
             const CObjectID id = !m_unmatched.IsEmpty() ? m_unmatched
                                  : m_matchMoving        ? CObjectID()
-                                                        : MatchObjectOf(changed->key);
+                                                        : m_document.GetMatchOf(m_peopleKind, changed->key);
             m_unmatched = CObjectID();
             if (const int row = FindRow(id); row >= 0)
                 FillCell(row, DetailsColumnKeys::Image);

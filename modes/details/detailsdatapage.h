@@ -17,6 +17,7 @@
 #include "document/people/objectssort.h"
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
+#include "document/store/peopleobjectkind.h"
 #include "foundation/event.h"
 #include "modes/common/panecommands.h"
 
@@ -32,59 +33,20 @@ class DetailsFromImagesManager;
 struct DetailsExportOutcome;
 class QMimeData;
 
-// The document operations of one kind of object that the pages do alike, and the ids of the
-// list commands every kind's page carries; the kinds without names or tags leave those empty.
+// What differs between the kinds' pages beyond their document operations, which take the
+// kind: the ids of the list commands every kind's page carries, the word the delete
+// questions name the objects by, and the maker of objects for the unmatched images.
 struct CDetailsKindOps {
-    CDetailsFields (CTheDocument::*fields)();
-    CDetailsValues (CTheDocument::*values)(const CObjectID&);
-    void (CTheDocument::*setValues)(const CObjectID&, const CDetailsValues&);
-    VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
-    void (CTheDocument::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
-    CStringW (CTheDocument::*key)(const CObjectID&);
-    void (CTheDocument::*setKey)(const CObjectID&, const CStringW&);
-    CObjectID (CTheDocument::*folder)(const CObjectID&);
-    CObjectID (CTheDocument::*primaryImage)(const CObjectID&);
-    MatchStatus (CTheDocument::*matchStatus)(const CObjectID&);
-    QList<CObjectID> (CTheDocument::*matchedImages)(const CObjectID&);
-    void (CTheDocument::*remove)(const CObjectID&);
-    bool (CTheDocument::*isMatchedTo)(const CObjectID&);
-    CObjectID (CTheDocument::*matchOf)(const CObjectID&);
-    void (CTheDocument::*matchWith)(const CObjectID&, const CObjectID&);
-    QList<CObjectID> (CTheDocument::*all)();
-    // What the populate dialog's "folder only" means for the folder it chose.
-    QList<CObjectID> (CTheDocument::*inFolder)(const CObjectID&);
-    void (CTheDocument::*populateFields)(const QList<CObjectID>&);
-    void (CTheDocument::*changeFieldCase)(const QList<CObjectID>&);
-    // Writes the objects' text file; makes objects for the unmatched images, in a folder.
-    bool (CTheDocument::*exportList)(const QString& path, const QList<CObjectID>&, DetailsExportOutcome*);
-    void (DetailsFromImagesManager::*createFromImages)(const CObjectID& folder, const QList<CObjectID>& images);
     int exportCommand;
     int fromImagesCommand;
     int populateCommand;
     int fieldCaseCommand;
-    // The objects as the delete questions name them.
     const char* plural;
-    // The objects of the "unfiled" scope.
-    QList<CObjectID> (CTheDocument::*unfiled)();
-    CreatedStamp (*created)(CTheDocument&, const CObjectID&);
-    // Applies a scanned details text.
-    void (CTheDocument::*setValueFromText)(const CObjectID&, const CStringW&);
-    // The ids in the kind's list order, or by the grid's sort keys where given.
-    QList<CObjectID> (*sort)(CTheDocument&, const QList<CObjectID>&, const CObjectsSort* gridSort);
-    // What deleting in a folder's or family's scope takes away: the object from the folder
-    // (and a subject's relation to it), the subject from the family; null where the scope
-    // deletes nothing but rows.
-    void (CTheDocument::*removeFromFolder)(const CObjectID&, const CObjectID& folder);
-    void (CTheDocument::*removeRelationship)(const CObjectID&, const CObjectID& folder);
-    void (CTheDocument::*removeFromFamily)(const CObjectID& family, const CObjectID&);
-    CStringW (CTheDocument::*name)(const CObjectID&) = nullptr;
-    void (CTheDocument::*rename)(const CObjectID&, const CStringW&) = nullptr;
-    std::set<CStringW> (CTheDocument::*tags)(const CObjectID&) = nullptr;
-    void (CTheDocument::*setTags)(const CObjectID&, const std::set<CStringW>&) = nullptr;
+    // Makes objects for the unmatched images, in a folder.
+    void (DetailsFromImagesManager::*createFromImages)(const CObjectID& folder, const QList<CObjectID>& images);
 };
 
-// The operations of a kind by its COrderObject kind: Folder, Subject or Family.
-const CDetailsKindOps& DetailsKindOps(int kind);
+const CDetailsKindOps& DetailsKindOps(PeopleObjectKind kind);
 
 class CDetailsDataPage : public QWidget, public CActive, public EventSink {
     Q_OBJECT
@@ -157,41 +119,24 @@ public:
     void Refresh();
 
 protected:
-    // The kind's document operations.
     // The objects of the scope: the kind's lists for all and unfiled, the objects in the
     // scope's folder; none in a family's scope.
     virtual QList<CObjectID> ScopeIds();
-    CDetailsFields DocumentFields();
-    CDetailsValues ObjectValues(const CObjectID& id);
-    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field);
-    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value);
-    CStringW ObjectKey(const CObjectID& id);
-    CObjectID ObjectFolder(const CObjectID& id);
-    CObjectID PrimaryImage(const CObjectID& id);
-    MatchStatus ObjectMatchStatus(const CObjectID& id);
-    CreatedStamp ObjectCreated(const CObjectID& id) { return m_ops.created(m_document, id); }
-    QList<CObjectID> MatchedImages(const CObjectID& id);
-    void RemoveObject(const CObjectID& id);
-    // The page's object a match entry is matched to; empty when it is matched to another kind.
-    CObjectID MatchObjectOf(const CObjectID& entry);
-    void SetObjectKey(const CObjectID& id, const CStringW& key);
     // The object made by typing into the new-entry row.
     virtual CObjectID CreateObject(const QString& name) = 0;
     // A copy of the object in its own place, without name, label or key.
     virtual CObjectID DuplicateObject(const CObjectID& id) = 0;
-    // Matches the entry with the object.
-    void MatchWith(const CObjectID& entry, const CObjectID& id);
     // Whether the page shows a column of the kind: tags where the kind has them; the label and
     // family order columns are the subjects page's own.
     virtual bool SupportsColumnKind(int kind) const;
     virtual bool HasNameColumn() const { return true; }
-    QString ObjectName(const CObjectID& id);
-    void RenameObject(const CObjectID& id, const QString& name);
-    std::set<CStringW> ObjectTags(const CObjectID& id);
-    void SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags);
     // The marker of the folder cell in the current scope; -1 for none.
     virtual int FolderMarker(const CObjectID& id);
     virtual QString FolderHeading() const { return QStringLiteral("Folder"); }
+    // Whether a delete in a folder's scope takes the objects out of the folder (subjects and
+    // families; folders stay), in a family's scope out of the family (subjects).
+    bool InFolders() const { return m_peopleKind != PeopleObjectKind::Folder; }
+    bool InFamilies() const { return m_peopleKind == PeopleObjectKind::Subject; }
     // The question before a delete in the scope; none where the rows only leave the grid.
     QString DeleteQuestion(int scope) const;
     // Whether the scope shows the new-entry row.
@@ -219,10 +164,6 @@ protected:
     // of the kind's ops: export, from images, populate, field case); none for another.
     virtual std::optional<bool> UpdateKindCommand(int id);
     virtual bool RunKindCommand(int id);
-    QList<CObjectID> SortIds(const QList<CObjectID>& ids, const CObjectsSort* gridSort)
-    {
-        return m_ops.sort(m_document, ids, gridSort);
-    }
 
     // Helpers of the kinds.
     CTheDocument& Document() { return m_document; }
@@ -270,7 +211,10 @@ protected:
     CObjectsSort GridSort() const;
 
     CTheDocument& m_document;
+    // The COrderObject kind, as the settings, dialogs and order events take it, and the same
+    // kind as the document's operations take it.
     const int m_kind;
+    const PeopleObjectKind m_peopleKind;
     const CDetailsKindOps& m_ops;
     bool m_doubleEntry = false;
 
@@ -292,6 +236,8 @@ private:
         bool m_previous;
     };
 
+    // Every object of the kind in its list order.
+    QList<CObjectID> AllInListOrder();
     // The page's own commands with their enabling.
     PaneCommands PageCommands();
     // The populate dialog, then the kind's field filled in the objects it chose.

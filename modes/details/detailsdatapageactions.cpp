@@ -153,10 +153,10 @@ void CDetailsDataPage::OnEndEdit(int row, int column)
     const QString key = KeyOf(column);
     const COrderObject object = OrderObject(id);
     if (key == DetailsColumnKeys::Name) {
-        RenameObject(id, m_table->GetItemText(row, column));
+        m_document.Rename(m_peopleKind, id, m_table->GetItemText(row, column).toStdU16String());
         FillCell(row, key);
     } else if (key == DetailsColumnKeys::Tags) {
-        SetObjectTags(id, TagsFromText(m_table->GetItemText(row, column)));
+        m_document.SetTags(m_peopleKind, id, TagsFromText(m_table->GetItemText(row, column)));
     } else if (key == DetailsColumnKeys::CostPaid) {
         m_document.SetObjectHasPaid(object, m_table->GetItemValue(row, column).toBool(), kDefaultOrderSet);
     } else if (key == DetailsColumnKeys::Comment) {
@@ -190,7 +190,7 @@ void CDetailsDataPage::WriteCell(int row, int column)
 
 void CDetailsDataPage::WriteFieldValue(int, int, const CObjectID& id, const CObjectID& field, const VARIANT& value)
 {
-    SetObjectValue(id, field, value);
+    m_document.SetDetailValue(m_peopleKind, id, field, value);
 }
 
 // Commands
@@ -206,6 +206,11 @@ bool CDetailsDataPage::RunKindCommand(int)
     return false;
 }
 
+QList<CObjectID> CDetailsDataPage::AllInListOrder()
+{
+    return m_document.SortIds(m_peopleKind, m_document.GetIds(m_peopleKind), nullptr);
+}
+
 void CDetailsDataPage::Populate()
 {
     CDetailsPopulateDlg dialog(m_document, m_kind, GetScopeFolder(), this);
@@ -214,10 +219,10 @@ void CDetailsDataPage::Populate()
     WaitCursor busy;
     const PopulateSettings settings = GetPopulateSettings(m_kind);
     const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
-                                    : settings.FolderOnly ? (m_document.*m_ops.inFolder)(dialog.GetFolder())
-                                                          : (m_document.*m_ops.all)();
+                                    : settings.FolderOnly ? m_document.GetIdsInFolder(m_peopleKind, dialog.GetFolder())
+                                                          : m_document.GetIds(m_peopleKind);
     const CObjectsSort sort = GridSort();
-    (m_document.*m_ops.populateFields)(SortIds(chosen, &sort));
+    m_document.PopulateFields(m_peopleKind, m_document.SortIds(m_peopleKind, chosen, &sort));
 }
 
 bool CDetailsDataPage::GridHasFocus() const
@@ -238,7 +243,7 @@ PaneCommands CDetailsDataPage::PageCommands()
     std::vector<CommandHandler> rows = {
         // The list commands of the page's kind.
         CommandHandler{m_ops.exportCommand, "&Export text file ...",
-                       [this] { RunExport(SortIds((m_document.*m_ops.all)(), nullptr)); }, open}
+                       [this] { RunExport(AllInListOrder()); }, open}
             .Button("Export text file")
             .Picture(":/icons/24/file_export"),
         {m_ops.fromImagesCommand, "Create for &unmatched images ...", [this] { RunCreateFromImages(); },
@@ -248,7 +253,7 @@ PaneCommands CDetailsDataPage::PageCommands()
          [this] {
              CDetailsChangeCaseDlg dialog(m_document, m_kind, this);
              if (dialog.exec() == QDialog::Accepted)
-                 (m_document.*m_ops.changeFieldCase)(SortIds((m_document.*m_ops.all)(), nullptr));
+                 m_document.ChangeFieldCase(m_peopleKind, AllInListOrder());
          },
          open},
         {DetailsCommand::Columns, "Columns ...",
@@ -286,7 +291,7 @@ PaneCommands CDetailsDataPage::PageCommands()
          [this] {
              const QList<CObjectID> ids = GetSelectedIds();
              if (ids.size() == 1)
-                 QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
+                 QApplication::clipboard()->setText(AsQString(m_document.GetKey(m_peopleKind, ids.first())));
          },
          [this] { return GetSelectedIds().size() == 1; }},
         SharedLook({ImagesCommand::MarkRetouching, [this] { ToggleRetouch(); },
@@ -401,7 +406,7 @@ void CDetailsDataPage::DeleteWithImages()
     m_busy = true;
     try {
         for (const CObjectID& id : ids) {
-            for (const CObjectID& image : MatchedImages(id)) {
+            for (const CObjectID& image : m_document.GetMatchedImages(m_peopleKind, id)) {
                 const CObjectID entry = m_document.GetImageMatchEntry(image);
                 if (!entry.IsEmpty()) {
                     m_document.RemoveMatchObject(entry);
@@ -409,7 +414,7 @@ void CDetailsDataPage::DeleteWithImages()
                 }
                 m_document.RemoveImage(image);
             }
-            RemoveObject(id);
+            m_document.Remove(m_peopleKind, id);
         }
     } catch (...) {
         m_busy = false;
@@ -429,12 +434,14 @@ void CDetailsDataPage::Duplicate(bool withImages)
     QList<CObjectID> copies;
     for (const CObjectID& id : ids) {
         // Taken before the copy exists, so that the copy's own images cannot be mistaken for it.
-        const CObjectID primary = withImages && ObjectMatchStatus(id).HasPrimary ? PrimaryImage(id) : CObjectID();
+        const CObjectID primary = withImages && m_document.GetMatchStatus(m_peopleKind, id).HasPrimary
+                                      ? m_document.GetPrimaryImage(m_peopleKind, id)
+                                      : CObjectID();
         const CObjectID copy = DuplicateObject(id);
         copies << copy;
         if (!withImages)
             continue;
-        for (const CObjectID& image : MatchedImages(id)) {
+        for (const CObjectID& image : m_document.GetMatchedImages(m_peopleKind, id)) {
             const CObjectID imageCopy = m_document.DuplicateImage(image, false);
             if (imageCopy.IsEmpty())
                 continue;
@@ -442,7 +449,7 @@ void CDetailsDataPage::Duplicate(bool withImages)
             if (entry.IsEmpty())
                 continue;
             m_document.RemoveMatchObject(entry);
-            MatchWith(entry, copy);
+            m_document.MatchWith(m_peopleKind, entry, copy);
             if (image == primary)
                 m_document.SetMatchPrimary(entry, true);
             for (const CStringW& pose : m_document.GetImagePoses(image))
@@ -490,8 +497,8 @@ void CDetailsDataPage::SetKeys()
     WaitCursor busy;
     for (int row = 1; row < m_table->GetRowCount(false); ++row) {
         const CObjectID id = RowId(row);
-        if (!id.IsEmpty() && ObjectKey(id).empty())
-            SetObjectKey(id, MakeRandomKey());
+        if (!id.IsEmpty() && m_document.GetKey(m_peopleKind, id).empty())
+            m_document.SetKey(m_peopleKind, id, MakeRandomKey());
     }
 }
 
@@ -528,7 +535,7 @@ void CDetailsDataPage::RunExport(const QList<CObjectID>& ids)
             bool enabled;
             ~Enable() { window->setEnabled(enabled); }
         } enable{main, wasEnabled};
-        written = (m_document.*m_ops.exportList)(path, ids, &outcome);
+        written = m_document.ExportDetails(m_peopleKind, path, ids, &outcome);
     }
     SayDetailsExportOutcome(m_kind, path, written, outcome);
 }

@@ -25,16 +25,6 @@ namespace {
 
 const QString kDoubleEntryQuestion = QStringLiteral("Previous value was '%1'. Replace with '%2'?");
 
-// The ids in the kind's list order, or by the grid's sort keys where given.
-template <class Sort, QList<CObjectID> (CTheDocument::*sortIds)(const CObjectIDSet&, const Sort&, CObjectsComparer*)>
-QList<CObjectID> SortedBy(CTheDocument& document, const QList<CObjectID>& ids, const CObjectsSort* gridSort)
-{
-    Sort sort;
-    if (gridSort)
-        static_cast<CObjectsSort&>(sort) = *gridSort;
-    return (document.*sortIds)(CObjectIDSet(ids), sort, nullptr);
-}
-
 // The events of one kind's list, in this order: added, changed, removed, renamed, home
 // folder set, added to and removed from a further folder, a bulk change begun and ended, the
 // kind's fields changed; void for an event the kind does not have.
@@ -74,136 +64,21 @@ using CFolderListEvents = CListEvents<AddFolderEvent, ChangeFolderEvent, RemoveF
                                       void, void, FolderMultipleBeginEvent, FolderMultipleEndEvent,
                                       DetailFoldersFieldsChangedEvent>;
 
-// In the order of CDetailsKindOps.
-const CDetailsKindOps kItemOps{
-    &CTheDocument::GetItemDetailFields,
-    &CTheDocument::GetItemDetailValues,
-    &CTheDocument::SetItemDetailValues,
-    &CTheDocument::GetItemDetailValue,
-    &CTheDocument::SetItemDetailValue,
-    &CTheDocument::GetItemKey,
-    &CTheDocument::SetItemKey,
-    &CTheDocument::GetItemFolder,
-    &CTheDocument::GetItemPrimaryImage,
-    &CTheDocument::GetItemMatchStatus,
-    &CTheDocument::GetItemMatchedImages,
-    &CTheDocument::RemoveItem,
-    &CTheDocument::IsMatchedToItem,
-    &CTheDocument::GetMatchItem,
-    &CTheDocument::MatchWithItem,
-    &CTheDocument::GetItems,
-    &CTheDocument::GetFolderItems,
-    &CTheDocument::PopulateItemFields,
-    &CTheDocument::ChangeItemFieldCase,
-    &CTheDocument::ExportItems,
-    &DetailsFromImagesManager::CreateItemsFromImages,
-    DetailsCommand::ExportSubjects,
-    DetailsCommand::SubjectsFromImages,
-    DetailsCommand::PopulateSubjectsField,
-    DetailsCommand::SubjectsFieldCase,
-    "subjects",
-    &CTheDocument::GetItemsWithoutFolder,
-    [](CTheDocument& document, const CObjectID& id) { return document.GetItemRecord(id).Created; },
-    &CTheDocument::SetItemValueFromText,
-    &SortedBy<CItemsSort, &CTheDocument::SortItems>,
-    &CTheDocument::RemoveItemFromFolder,
-    &CTheDocument::RemoveItemRelationship,
-    &CTheDocument::RemoveFamilyItem,
-};
-const CDetailsKindOps kFamilyOps{
-    &CTheDocument::GetFamilyDetailFields,
-    &CTheDocument::GetFamilyDetailValues,
-    &CTheDocument::SetFamilyDetailValues,
-    &CTheDocument::GetFamilyDetailValue,
-    &CTheDocument::SetFamilyDetailValue,
-    &CTheDocument::GetFamilyKey,
-    &CTheDocument::SetFamilyKey,
-    &CTheDocument::GetFamilyFolder,
-    &CTheDocument::GetFamilyPrimaryImage,
-    &CTheDocument::GetFamilyMatchStatus,
-    &CTheDocument::GetFamilyMatchedImages,
-    &CTheDocument::RemoveFamily,
-    &CTheDocument::IsMatchedToFamily,
-    &CTheDocument::GetMatchFamily,
-    &CTheDocument::MatchWithFamily,
-    &CTheDocument::GetFamilies,
-    &CTheDocument::GetFamiliesWithFolder,
-    &CTheDocument::PopulateFamilyFields,
-    &CTheDocument::ChangeFamilyFieldCase,
-    &CTheDocument::ExportFamilies,
-    &DetailsFromImagesManager::CreateFamiliesFromImages,
-    DetailsCommand::ExportFamilies,
-    DetailsCommand::FamiliesFromImages,
-    DetailsCommand::PopulateFamiliesField,
-    DetailsCommand::FamiliesFieldCase,
-    "families",
-    &CTheDocument::GetFamiliesWithoutFolder,
-    [](CTheDocument& document, const CObjectID& id) { return document.GetFamilyRecord(id).Created; },
-    &CTheDocument::SetFamilyValueFromText,
-    &SortedBy<CFamiliesSort, &CTheDocument::SortFamilies>,
-    &CTheDocument::RemoveFamilyFromFolder,
-    nullptr,
-    nullptr,
-    &CTheDocument::GetFamilyName,
-    &CTheDocument::RenameFamily,
-    &CTheDocument::GetFamilyTags,
-    &CTheDocument::SetFamilyTags,
-};
-const CDetailsKindOps kFolderOps{
-    &CTheDocument::GetFolderDetailFields,
-    &CTheDocument::GetFolderDetailValues,
-    &CTheDocument::SetFolderDetailValues,
-    &CTheDocument::GetFolderDetailValue,
-    &CTheDocument::SetFolderDetailValue,
-    &CTheDocument::GetFolderKey,
-    &CTheDocument::SetFolderKey,
-    &CTheDocument::GetParentFolder,
-    &CTheDocument::GetFolderPrimaryImage,
-    &CTheDocument::GetFolderMatchStatus,
-    &CTheDocument::GetFolderMatchedImages,
-    &CTheDocument::RemoveFolder,
-    &CTheDocument::IsMatchedToFolder,
-    &CTheDocument::GetMatchFolder,
-    &CTheDocument::MatchWithFolder,
-    &CTheDocument::GetFolders,
-    &CTheDocument::GetChildFolders,
-    &CTheDocument::PopulateFolderFields,
-    &CTheDocument::ChangeFolderFieldCase,
-    &CTheDocument::ExportFolders,
-    &DetailsFromImagesManager::CreateFoldersFromImages,
-    DetailsCommand::ExportFolders,
-    DetailsCommand::FoldersFromImages,
-    DetailsCommand::PopulateFoldersField,
-    DetailsCommand::FoldersFieldCase,
-    "folders",
-    &CTheDocument::GetTopFolders,
-    [](CTheDocument& document, const CObjectID& id) { return document.GetFolderRecord(id).Created; },
-    &CTheDocument::SetFolderValueFromText,
-    // Folders keep their own order.
-    [](CTheDocument& document, const QList<CObjectID>& ids, const CObjectsSort*) {
-        return document.SortFolders(CObjectIDSet(ids));
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    &CTheDocument::GetFolderName,
-    &CTheDocument::RenameFolder,
-    &CTheDocument::GetFolderTags,
-    &CTheDocument::SetFolderTags,
-};
+const CDetailsKindOps kItemOps{DetailsCommand::ExportSubjects, DetailsCommand::SubjectsFromImages,
+                               DetailsCommand::PopulateSubjectsField, DetailsCommand::SubjectsFieldCase, "subjects",
+                               &DetailsFromImagesManager::CreateItemsFromImages};
+const CDetailsKindOps kFamilyOps{DetailsCommand::ExportFamilies, DetailsCommand::FamiliesFromImages,
+                                 DetailsCommand::PopulateFamiliesField, DetailsCommand::FamiliesFieldCase, "families",
+                                 &DetailsFromImagesManager::CreateFamiliesFromImages};
+const CDetailsKindOps kFolderOps{DetailsCommand::ExportFolders, DetailsCommand::FoldersFromImages,
+                                 DetailsCommand::PopulateFoldersField, DetailsCommand::FoldersFieldCase, "folders",
+                                 &DetailsFromImagesManager::CreateFoldersFromImages};
 
 } // namespace
 
-const CDetailsKindOps& DetailsKindOps(int kind)
+const CDetailsKindOps& DetailsKindOps(PeopleObjectKind kind)
 {
-    switch (kind) {
-    case COrderObject::Folder:
-        return kFolderOps;
-    case COrderObject::Family:
-        return kFamilyOps;
-    default:
-        return kItemOps;
-    }
+    return OfKind<const CDetailsKindOps&>(kind, kItemOps, kFamilyOps, kFolderOps);
 }
 
 template <class Events>
@@ -211,7 +86,7 @@ bool CDetailsDataPage::OnListEvent(Event& event)
 {
     using Link = PeopleFolderLinkEvent;
     if (auto* added = AsEvent<typename Events::Added, PeopleObjectEvent>(event)) {
-        const CObjectID home = ObjectFolder(added->id);
+        const CObjectID home = m_document.GetHomeFolder(m_peopleKind, added->id);
         if (!IsBusy() && (m_scope == ScopeAll || (m_scope == ScopeUnfiled && home.IsEmpty()) ||
                           (m_scope == ScopeFolder && home == m_scopeFolder)))
             AddRowIfAbsent(added->id);
@@ -367,10 +242,10 @@ void CDetailsDataItemsPage::WriteFieldValue(int row, int column, const CObjectID
                                             const VARIANT& value)
 {
     if (!m_doubleEntry) {
-        m_document.SetItemDetailValue(id, field, value);
+        m_document.SetDetailValue(m_peopleKind, id, field, value);
         return;
     }
-    const VARIANT storedValue = m_document.GetItemDetailValue(id, field);
+    const VARIANT storedValue = m_document.GetDetailValue(m_peopleKind, id, field);
     const QString stored = VariantToDisplayText(storedValue);
     const QString typed = VariantToDisplayText(ConvertDetailValue(value, Fields().GetById(field).Type));
     const QString typedText = typed.isEmpty() ? VariantToDisplayText(value) : typed;
@@ -381,7 +256,7 @@ void CDetailsDataItemsPage::WriteFieldValue(int row, int column, const CObjectID
             return;
         }
         if (answer == IDYES)
-            m_document.SetItemDetailValue(id, field, value);
+            m_document.SetDetailValue(m_peopleKind, id, field, value);
         else
             Grid().SetItemText(row, column, stored);
     }

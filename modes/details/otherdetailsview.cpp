@@ -151,12 +151,12 @@ void COtherDetailsView::Show(Shown shown, const CObjectID& id)
 {
     m_shown = shown;
     m_id = id;
-    m_ops = shown == ShowsFolder   ? &DetailsKindOps(COrderObject::Folder)
-            : shown == ShowsFamily ? &DetailsKindOps(COrderObject::Family)
-                                   : nullptr;
-    if (m_ops) {
-        m_fields = (m_document.*m_ops->fields)();
-        Fill((m_document.*m_ops->key)(id), (m_document.*m_ops->tags)(id), (m_document.*m_ops->values)(id));
+    m_kind = shown == ShowsFolder   ? std::optional(PeopleObjectKind::Folder)
+             : shown == ShowsFamily ? std::optional(PeopleObjectKind::Family)
+                                    : std::nullopt;
+    if (m_kind) {
+        m_fields = m_document.GetDetailFields(*m_kind);
+        Fill(m_document.GetKey(*m_kind, id), m_document.GetTags(*m_kind, id), m_document.GetDetailValues(*m_kind, id));
     } else if (shown == ShowsJob) {
         m_fields = m_document.GetFileDetailFields();
         Fill(m_document.GetJobKey(), m_document.GetJobTags(), m_document.GetJobDetailValues());
@@ -294,16 +294,16 @@ void COtherDetailsView::OnEndEdit(int row, int column)
 void COtherDetailsView::WriteTags(int row)
 {
     const std::set<CStringW> tags = TagsFromText(GetItemText(row, ValueColumn));
-    if (m_ops)
-        (m_document.*m_ops->setTags)(m_id, tags);
+    if (m_kind)
+        m_document.SetTags(*m_kind, m_id, tags);
     else if (m_shown == ShowsJob)
         m_document.SetJobTags(tags);
 }
 
 CDetailsValues COtherDetailsView::ShownValues()
 {
-    if (m_ops)
-        return (m_document.*m_ops->values)(m_id);
+    if (m_kind)
+        return m_document.GetDetailValues(*m_kind, m_id);
     return m_shown == ShowsJob ? m_document.GetJobDetailValues() : CDetailsValues();
 }
 
@@ -316,8 +316,8 @@ void COtherDetailsView::WriteValue(int row, const VARIANT& value)
         values.RemoveValue(field);
     else
         values.SetValue(field, value);
-    if (m_ops)
-        (m_document.*m_ops->setValues)(m_id, values);
+    if (m_kind)
+        m_document.SetDetailValues(*m_kind, m_id, values);
     else if (m_shown == ShowsJob)
         m_document.SetJobDetailValues(values);
 }

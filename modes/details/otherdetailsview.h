@@ -10,12 +10,13 @@
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "foundation/event.h"
+#include "document/store/peopleobjectkind.h"
 #include "foundation/objectid.h"
 
+#include <optional>
 #include <set>
 
 class CTheDocument;
-struct CDetailsKindOps;
 
 class COtherDetailsView : public CGridCtrl, public EventSink {
 public:
@@ -60,7 +61,8 @@ private:
     CTheDocument& m_document;
     Shown m_shown = ShowsNothing;
     // The folder's or family's operations and id; none for the job.
-    const CDetailsKindOps* m_ops = nullptr;
+    // The kind of the folder or family shown; none for the job or nothing.
+    std::optional<PeopleObjectKind> m_kind;
     CObjectID m_id;
     CDetailsFields m_fields;
     int m_keyRow = -1;

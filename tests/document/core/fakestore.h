@@ -52,7 +52,9 @@ QString Describe(const T& value)
 {
     if constexpr (std::is_same_v<T, bool>)
         return value ? QStringLiteral("true") : QStringLiteral("false");
-    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+    else if constexpr (std::is_enum_v<T>)
+        return QString::number(static_cast<std::underlying_type_t<T>>(value));
+    else if constexpr (std::is_arithmetic_v<T>)
         return QString::number(value);
     else if constexpr (std::is_same_v<T, CStringW>)
         return QString::fromStdU16String(value);
@@ -106,13 +108,72 @@ public:
     void EmitFileClosed() { emit fileClosed(); }
     void EmitIcmChanged() { emit icmChanged(); }
 
-    // The operations the interface leaves to the stores.
+    // The operations the interface leaves to the stores; those by kind below.
+#define STORE_KIND_OP(kind, ret, name, params, args)
 #define STORE_OP(kind, ret, name, params, args)                                              \
     STORE_OP_IF(kind, ABSTRACT, ret name params override {                                   \
         RecordCall(#name) args;                                                              \
         return Reply<ret>(#name);                                                            \
     })
 #include "document/store/ops/all.def"
+#undef STORE_KIND_OP
+
+    // The operations by kind answer as the operation of the kind, by whose name the tests
+    // set answers and read calls.
+    using Store = CTheDocumentImpl;
+    QList<CObjectID> GetIds(PeopleObjectKind kind) override
+    {
+        return (this->*OfKind(kind, &Store::GetItems, &Store::GetFamilies, &Store::GetFolders))();
+    }
+    bool ObjectExists(PeopleObjectKind kind, const CObjectID& id) override
+    {
+        return (this->*OfKind(kind, &Store::ItemExists, &Store::FamilyExists, &Store::FolderExists))(id);
+    }
+    CStringA GetGid(PeopleObjectKind kind, const CObjectID& id) override
+    {
+        return (this->*OfKind(kind, &Store::GetItemGID, &Store::GetFamilyGID, &Store::GetFolderGID))(id);
+    }
+    CObjectID FindByGid(PeopleObjectKind kind, const CStringA& gid) override
+    {
+        return (this->*OfKind(kind, &Store::FindItemByGID, &Store::FindFamilyByGID, &Store::FindFolderByGID))(gid);
+    }
+    CStringW GetKey(PeopleObjectKind kind, const CObjectID& id) override
+    {
+        return (this->*OfKind(kind, &Store::GetItemKey, &Store::GetFamilyKey, &Store::GetFolderKey))(id);
+    }
+    CStringW RenewKey(PeopleObjectKind kind, const CObjectID& id) override
+    {
+        return (this->*OfKind(kind, &Store::RenewItemKey, &Store::RenewFamilyKey, &Store::RenewFolderKey))(id);
+    }
+    void SetKey(PeopleObjectKind kind, const CObjectID& id, const CStringW& key) override
+    {
+        (this->*OfKind(kind, &Store::SetItemKey, &Store::SetFamilyKey, &Store::SetFolderKey))(id, key);
+    }
+    CObjectID FindByKey(PeopleObjectKind kind, const CStringW& key) override
+    {
+        return (this->*OfKind(kind, &Store::FindItemByKey, &Store::FindFamilyByKey, &Store::FindFolderByKey))(key);
+    }
+    CDetailsValues GetDetailValues(PeopleObjectKind kind, const CObjectID& id) override
+    {
+        return (this->*OfKind(kind, &Store::GetItemDetailValues, &Store::GetFamilyDetailValues,
+                              &Store::GetFolderDetailValues))(id);
+    }
+    VARIANT GetDetailValue(PeopleObjectKind kind, const CObjectID& id, const CObjectID& field) override
+    {
+        return (this->*OfKind(kind, &Store::GetItemDetailValue, &Store::GetFamilyDetailValue,
+                              &Store::GetFolderDetailValue))(id, field);
+    }
+    void SetDetailValues(PeopleObjectKind kind, const CObjectID& id, const CDetailsValues& values) override
+    {
+        (this->*OfKind(kind, &Store::SetItemDetailValues, &Store::SetFamilyDetailValues,
+                       &Store::SetFolderDetailValues))(id, values);
+    }
+    void SetDetailValue(PeopleObjectKind kind, const CObjectID& id, const CObjectID& field,
+                        const VARIANT& value) override
+    {
+        (this->*OfKind(kind, &Store::SetItemDetailValue, &Store::SetFamilyDetailValue,
+                       &Store::SetFolderDetailValue))(id, field, value);
+    }
 
 protected:
     template <class... A>
@@ -168,13 +229,16 @@ class RecordingStore : public BareStore {
 public:
     using BareStore::BareStore;
 
-    // The operations the interface gives a body, replaced too.
+    // The operations the interface gives a body, replaced too, but those by kind, which
+    // answer through the operations of each kind.
+#define STORE_KIND_OP(kind, ret, name, params, args)
 #define STORE_OP(kind, ret, name, params, args)                                              \
     STORE_OP_UNLESS(kind, ABSTRACT, ret name params override {                               \
         RecordCall(#name) args;                                                              \
         return Reply<ret>(#name);                                                            \
     })
 #include "document/store/ops/all.def"
+#undef STORE_KIND_OP
 };
 
 // The stores the document builds for the two kinds in tests.

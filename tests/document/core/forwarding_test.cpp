@@ -235,10 +235,13 @@ protected:
 TEST_F(ForwardingTest, EveryStoreOperationReachesTheStoreWithItsArgumentsAndAnswer)
 {
     // Each operation the document forwards as it is, from the operation tables.
+    // (Those by kind answer through the operation of each kind: the test below.)
+#define STORE_KIND_OP(kind, ret, name, params, args)
 #define STORE_OP(kind, ret, name, params, args)                                              \
     STORE_OP_IF(kind, FORWARD,                                                               \
                 ExpectForwardOf(#name, static_cast<ret(CTheDocument::*) params>(&CTheDocument::name));)
 #include "document/store/ops/all.def"
+#undef STORE_KIND_OP
 
     // The document's own members that do more, and reach the store once all the same.
     ExpectForward("CloseFile", &CTheDocument::CloseFile);
@@ -299,3 +302,30 @@ TEST_F(ForwardingTest, DetailFieldAccessorsReadTheStoresSetupAndSetThroughItsSet
 }
 
 } // namespace
+
+TEST_F(ForwardingTest, OperationsByKindReachTheStoreOperationOfTheKind)
+{
+    const CObjectID id(u"x7");
+    const CObjectID field(u"f2");
+    const struct {
+        PeopleObjectKind kind;
+        QStringList calls;
+    } cases[] = {
+        {PeopleObjectKind::Subject,
+         {"GetItemKey", "GetItemFolder", "GetItemDetailValue", "GetItemMatchStatus", "RemoveItemFromFolder",
+          "RemoveItemRelationship"}},
+        {PeopleObjectKind::Family,
+         {"GetFamilyKey", "GetFamilyFolder", "GetFamilyDetailValue", "GetFamilyMatchStatus", "RemoveFamilyFromFolder"}},
+        {PeopleObjectKind::Folder, {"GetFolderKey", "GetParentFolder", "GetFolderDetailValue", "GetFolderMatchStatus"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        m_store.calls.clear();
+        m_document.GetKey(c.kind, id);
+        m_document.GetHomeFolder(c.kind, id);
+        m_document.GetDetailValue(c.kind, id, field);
+        m_document.GetMatchStatus(c.kind, id);
+        m_document.RemoveFromFolder(c.kind, id, field);
+        EXPECT_EQ(m_store.CallNames(), c.calls);
+    }
+}

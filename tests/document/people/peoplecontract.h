@@ -783,6 +783,46 @@ TYPED_TEST_P(PeopleContract, ObjectDisplayNamesFollowTheKindOfTheReference)
     EXPECT_TRUE(QString::fromStdU16String(cases[2].name).contains(QStringLiteral("Smith")));
 }
 
+TYPED_TEST_P(PeopleContract, OperationsByKindAnswerAsTheKindsOwn)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID top = store.AddFolder(CObjectID(), W("School"), CDetailsValues());
+    const CObjectID folder = store.AddFolder(top, W("Class 5"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(folder, W("Ann"), CDetailsValues());
+    const CObjectID family = store.AddFamily(CObjectID(), folder, W("Jones"), CDetailsValues());
+    const struct {
+        PeopleObjectKind kind;
+        CObjectID id;
+        CObjectID field;
+        CStringW key;
+        CObjectID home;
+        CStringW name;
+    } cases[] = {
+        {PeopleObjectKind::Subject, item, this->FieldId("grade"), store.GetItemKey(item), folder, CStringW()},
+        {PeopleObjectKind::Family, family, this->FieldId("phone"), store.GetFamilyKey(family), folder, W("Jones")},
+        {PeopleObjectKind::Folder, folder, this->FieldId("room"), store.GetFolderKey(folder), top, W("Class 5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_TRUE(store.ObjectExists(c.kind, c.id));
+        EXPECT_EQ(store.GetKey(c.kind, c.id), c.key);
+        EXPECT_EQ(store.FindByKey(c.kind, c.key), c.id);
+        EXPECT_EQ(store.GetHomeFolder(c.kind, c.id), c.home);
+        EXPECT_EQ(Texts(store.GetIdsInFolder(c.kind, c.home)), QStringList({Q(c.id)}));
+        EXPECT_TRUE(store.GetIdsWithoutFolder(c.kind).isEmpty() == (c.kind != PeopleObjectKind::Folder));
+        EXPECT_EQ(store.GetName(c.kind, c.id), c.name);
+        store.SetDetailValue(c.kind, c.id, c.field, Text("7"));
+        EXPECT_EQ(VariantToQString(store.GetDetailValue(c.kind, c.id, c.field)), QStringLiteral("7"));
+        EXPECT_EQ(VariantToQString(store.GetDetailValues(c.kind, c.id).GetValue(c.field)), QStringLiteral("7"));
+    }
+    EXPECT_EQ(VariantToQString(store.GetItemDetailValue(item, this->FieldId("grade"))), QStringLiteral("7"));
+    EXPECT_EQ(VariantToQString(store.GetFamilyDetailValue(family, this->FieldId("phone"))), QStringLiteral("7"));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(folder, this->FieldId("room"))), QStringLiteral("7"));
+
+    store.Remove(PeopleObjectKind::Subject, item);
+    EXPECT_FALSE(store.ItemExists(item));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndIsFoundByKeyAndGid,
                             CanMoveFolderRefusesItselfItsSubtreeAndItsCurrentParent,
                             MoveFolderSendsMoveWithBothParentsAndRefusesItsOwnSubtree,
@@ -803,6 +843,7 @@ REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndI
                             FamiliesAreFoundByIdentifyingTextWithoutCase,
                             ObjectsWithoutMatchesAreUnphotographedWithoutImages,
                             UnphotographedItemsSelectsByFoldersAndSubjectsAndExclusionsWin,
-                            ObjectDisplayNamesFollowTheKindOfTheReference);
+                            ObjectDisplayNamesFollowTheKindOfTheReference,
+                            OperationsByKindAnswerAsTheKindsOwn);
 
 } // namespace peopletest
