@@ -57,6 +57,26 @@ QImage PageImage(const QString& file, int page, const QString& folder)
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+// The job's subjects printed as proofs of the portrait plate, a page each, on letter paper
+// into the PDF file.
+PrintRunResult PrintProofs(SheetJob& job, const QString& file)
+{
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate());
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    choice.Arrangement.Landscape = false;
+    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    PrinterRecord letter;
+    letter.paperId = QPageSize::Letter;
+    ConfigurePrinter(printer, letter, 1, false);
+    return PrintPages(printer, sheet, nullptr, true);
+}
+
 struct Subject {
     const char* name;
     const char* code;
@@ -75,24 +95,9 @@ TEST_P(SheetPdf, EveryMatchedSubjectGetsAPageWithItsPictureNameAndBarcode)
     SheetJob job(GetParam());
     for (int n = 1; n <= 3; ++n)
         job.AddSubject(QString::fromLatin1(subjects[n - 1].name), QString::fromLatin1(subjects[n - 1].code), n);
-    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
-                   NameHoleCodePlate());
-    SheetDesignChoice choice;
-    choice.PlateDesign = CObjectID(u"portrait");
-    choice.Arrangement.Units = UNITS_INCH;
-    choice.Arrangement.Landscape = false;
-    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
-    ASSERT_EQ(sheet.GetPageCount(), 3);
-
     QTemporaryDir out;
     const QString file = QDir(out.path()).filePath(QStringLiteral("subjects.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    PrinterRecord letter;
-    letter.paperId = QPageSize::Letter;
-    ConfigurePrinter(printer, letter, 1, false);
-    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    const PrintRunResult result = PrintProofs(job, file);
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     ASSERT_EQ(result.pagesPrinted, 3);
     EXPECT_TRUE(result.refusedBarcodes.isEmpty());
@@ -123,24 +128,9 @@ TEST_P(SheetPdf, PicturesInTheirOwnColourSpacesPrintInSrgb)
         job.AddSubject(QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(SpaceName(spaces[n - 1]))),
                        QStringLiteral("S-%1").arg(n), n, CObjectID(),
                        QSize(300, 400), PatchIn(spaces[n - 1], QSize(300, 400)));
-    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
-                   NameHoleCodePlate());
-    SheetDesignChoice choice;
-    choice.PlateDesign = CObjectID(u"portrait");
-    choice.Arrangement.Units = UNITS_INCH;
-    choice.Arrangement.Landscape = false;
-    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
-    ASSERT_EQ(sheet.GetPageCount(), 3);
-
     QTemporaryDir out;
     const QString file = QDir(out.path()).filePath(QStringLiteral("patches.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    PrinterRecord letter;
-    letter.paperId = QPageSize::Letter;
-    ConfigurePrinter(printer, letter, 1, false);
-    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    const PrintRunResult result = PrintProofs(job, file);
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     ASSERT_EQ(result.pagesPrinted, 3);
     for (int page = 1; page <= 3; ++page) {
@@ -177,24 +167,9 @@ TEST_P(SheetPdf, WithColourManagementOnAPictureOfItsOwnProfilePrintsInSrgb)
     for (int n = 1; n <= 2; ++n)
         job.AddSubject(QStringLiteral("%1 Patch").arg(n), QStringLiteral("S-%1").arg(n), n, CObjectID(),
                        QSize(300, 400), pictures[n - 1].pixels);
-    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
-                   NameHoleCodePlate());
-    SheetDesignChoice choice;
-    choice.PlateDesign = CObjectID(u"portrait");
-    choice.Arrangement.Units = UNITS_INCH;
-    choice.Arrangement.Landscape = false;
-    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
-    ASSERT_EQ(sheet.GetPageCount(), 2);
-
     QTemporaryDir out;
     const QString file = QDir(out.path()).filePath(QStringLiteral("managed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    PrinterRecord letter;
-    letter.paperId = QPageSize::Letter;
-    ConfigurePrinter(printer, letter, 1, false);
-    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    const PrintRunResult result = PrintProofs(job, file);
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     ASSERT_EQ(result.pagesPrinted, 2);
 

@@ -104,6 +104,19 @@ protected:
         });
     }
 
+    // The holder holds the setting's row, and a moment later the server ends the tested
+    // session, while its statement waits for that row.
+    std::thread HoldTheRowAndEndTheSessionSoon()
+    {
+        m_holder->Begin();
+        m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
+        const unsigned long session = m_c->GetThreadId();
+        return std::thread([this, session] {
+            std::this_thread::sleep_for(1500ms);
+            m_db->Exec("KILL CONNECTION " + std::to_string(session));
+        });
+    }
+
     QString Cell(const CStringA& sql)
     {
         const QList<QStringList> rows = sqltest::QueryRows(m_db->Admin(), sql);
@@ -191,13 +204,7 @@ TEST_F(StatementWaitTest, CancelEndsTheWaitingStatementOnTheServerAndTheUserHear
 TEST_F(StatementWaitTest, AWriteWhoseSessionEndedUnderItIsReadBackAndTheUserHearsWhatTheDatabaseHolds)
 {
     ScriptedWait wait;
-    m_holder->Begin();
-    m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
-    const unsigned long session = m_c->GetThreadId();
-    std::thread killer([this, session] {
-        std::this_thread::sleep_for(1500ms);
-        m_db->Exec("KILL CONNECTION " + std::to_string(session));
-    });
+    std::thread killer = HoldTheRowAndEndTheSessionSoon();
     const auto readBack = [](sql::Server& connection) {
         const std::unique_ptr<sql::Result> rows =
             connection.Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation'");
@@ -244,13 +251,8 @@ class StatementWaitKnownOutcome : public StatementWaitTest, public ::testing::Wi
 TEST_P(StatementWaitKnownOutcome, LeavesANewSessionFreeAndSaysNothingUnknown)
 {
     ScriptedWait wait;
-    m_holder->Begin();
-    m_holder->Query("SELECT IntegerValue FROM Settings WHERE KeyName = 'Rotation' FOR UPDATE");
     const unsigned long session = m_c->GetThreadId();
-    std::thread killer([this, session] {
-        std::this_thread::sleep_for(1500ms);
-        m_db->Exec("KILL CONNECTION " + std::to_string(session));
-    });
+    std::thread killer = HoldTheRowAndEndTheSessionSoon();
     try {
         if (GetParam().inTransaction)
             m_c->Begin();
