@@ -89,16 +89,22 @@ QString ValueWords(const CDetailsField& field, const VARIANT& value);
 // Writes one value of the field over the value shown, in a transaction of its own: the
 // stored value read (readStored, with its rows locked), checked as above, and written
 // (write) unless it is stored already. Answers the value to show; refused holds the
-// refusal of the last run.
+// refusal of the last run. Where the commit's answer is cut, readBackOn reads the value the
+// database holds on a session that answers, for the user to hear.
 template <class ReadStored, class Write>
 VARIANT WriteCheckedDetailValue(sql::Server& connection, const CDetailsField& field, const VARIANT& shown,
                                 const VARIANT& yours, std::vector<ChangedElsewhere>& refused, ReadStored readStored,
-                                Write write)
+                                Write write, std::function<VARIANT(sql::Server&)> readBackOn = {})
 {
     VARIANT checked;
     // A refusal of the write names the value the user gave.
-    const sql::WritingScope writing(
-        QStringLiteral("the value %1 of \"%2\"").arg(ValueWords(field, yours), field.Name));
+    sql::ReadBack readBack;
+    if (readBackOn)
+        readBack = [field, readBackOn = std::move(readBackOn)](sql::Server& answering) {
+            return QStringLiteral("%1 for \"%2\"").arg(ValueWords(field, readBackOn(answering)), field.Name);
+        };
+    const sql::WritingScope writing(QStringLiteral("the value %1 of \"%2\"").arg(ValueWords(field, yours), field.Name),
+                                    std::move(readBack));
     sql::InTransaction(connection, [&] {
         refused.clear();
         const VARIANT stored = readStored();

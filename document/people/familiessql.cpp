@@ -165,10 +165,20 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
 
 // What the keyed operations see of families
 
+namespace {
+
+CFamilyRecord ReadFamilyRecordOn(sql::Server& connection, const CDetailsFields& fields, const CObjectID& family)
+{
+    return ReadKindRecordOn(connection, kFamilyText, kSelectRecord, fields, family, ReadFamilyRow);
+}
+
+} // namespace
+
 KindView<CFamilyRecord> CPeopleSql::FamilyView()
 {
     return {kFamilyText, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
-            &CPeopleSql::FamilyValuesChanged, &CPeopleSql::ReadStoredFamilyRecord};
+            &CPeopleSql::FamilyValuesChanged, &CPeopleSql::ReadStoredFamilyRecord,
+            &ReadFamilyRecordOn};
 }
 
 CFamilyRecord CPeopleSql::ReadStoredFamilyRecord(const CObjectID& family)

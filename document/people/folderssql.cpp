@@ -168,10 +168,20 @@ QList<CObjectID> CPeopleSql::GetTopFolders()
 
 // What the keyed operations see of folders
 
+namespace {
+
+CFolderRecord ReadFolderRecordOn(sql::Server& connection, const CDetailsFields& fields, const CObjectID& folder)
+{
+    return ReadKindRecordOn(connection, kFolderText, kSelectRecord, fields, folder, ReadFolderRow);
+}
+
+} // namespace
+
 KindView<CFolderRecord> CPeopleSql::FolderView()
 {
     return {kFolderText, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
-            &CPeopleSql::FolderValuesChanged, &CPeopleSql::ReadStoredFolderRecord};
+            &CPeopleSql::FolderValuesChanged, &CPeopleSql::ReadStoredFolderRecord,
+            &ReadFolderRecordOn};
 }
 
 CFolderRecord CPeopleSql::ReadStoredFolderRecord(const CObjectID& folder)

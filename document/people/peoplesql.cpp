@@ -178,11 +178,16 @@ void CPeopleSql::SetDetailValue(Kind kind, const CObjectID& id, const CObjectID&
             return;
         const CDetailsField& definition = fields.GetById(field);
         std::vector<ChangedElsewhere> refused;
+        // The read-back may come once the job is closed: it holds what it reads by value.
+        const auto storedOn = view.storedOn;
         const VARIANT checked = WriteCheckedDetailValue(
             m_context.Connection(), definition, shown, value, refused,
             [&] { return (this->*view.stored)(id).Values.GetValue(field); },
             [&](const VARIANT& write) {
                 WriteDetailValue(m_context, view.text, view.cache.fieldStatements, definition, id, write);
+            },
+            [storedOn, fields, id, field](sql::Server& answering) {
+                return storedOn(answering, fields, id).Values.GetValue(field);
             });
         NoteDetailValue((this->*view.record)(id).Values, field, checked);
         (this->*view.valuesChanged)(id);

@@ -91,6 +91,9 @@ struct KindView {
     void (CPeopleSql::*valuesChanged)(const CObjectID&);
     // The record as stored now, its rows locked until the transaction ends.
     Record (CPeopleSql::*stored)(const CObjectID&);
+    // The record as stored, read on a session other than the store's (a write's read-back
+    // once its own session was cut).
+    Record (*storedOn)(sql::Server&, const CDetailsFields&, const CObjectID&);
 };
 
 // The cache of the open job: a new one when there is none or it was filled for another job.
@@ -359,6 +362,31 @@ Record ReadKindRecord(CSqlStoreContext& context, const KindText& kind, const sql
     return ReadOneRecord<Record>(
         context, kind, held, select, fields, id, [&](sql::Result& row, Record& record) { readRow(row, split, record); },
         locked);
+}
+
+// The object's record as the database holds it, read on the connection given rather than
+// through the store's statements: a write whose answer was cut is read back so, on a session
+// that answers, when the store and its session may be gone.
+template <class Record>
+Record ReadKindRecordOn(sql::Server& connection, const KindText& kind, const sql::Statement& selectRecord,
+                        const CDetailsFields& fields, const CObjectID& id,
+                        void (*readRow)(sql::Result&, const CFieldStorageSplit&, Record&))
+{
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    Record record;
+    record.Id = id;
+    const CStringA select = RecordSelect(connection, selectRecord, kind.kind, split);
+    std::unique_ptr<sql::Result> row = sql::RunOnceForRows(connection, sql::Statement(select.c_str()), {sql::IdValue(id)});
+    if (!row || !row->Next())
+        return record;
+    readRow(*row, split, record);
+    sql::Drain(row.get());
+    row.reset();
+    const std::unique_ptr<sql::Result> extras = sql::RunOnceForRows(connection, kind.selectExtras, {sql::IdValue(id)});
+    while (extras && extras->Next())
+        ReadDetailExtraRow(*extras, 0, fields, record.Values);
+    return record;
 }
 
 // Deletes the object's order items and its row in one transaction; the database drops what

@@ -404,10 +404,20 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
 
 // What the keyed operations see of subjects
 
+namespace {
+
+CSubjectRecord ReadSubjectRecordOn(sql::Server& connection, const CDetailsFields& fields, const CObjectID& item)
+{
+    return ReadKindRecordOn(connection, kSubjectText, kSelectRecord, fields, item, ReadSubjectRow);
+}
+
+} // namespace
+
 KindView<CSubjectRecord> CPeopleSql::SubjectView()
 {
     return {kSubjectText, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
-            &CPeopleSql::ItemValuesChanged, &CPeopleSql::ReadStoredItemRecord};
+            &CPeopleSql::ItemValuesChanged, &CPeopleSql::ReadStoredItemRecord,
+            &ReadSubjectRecordOn};
 }
 
 CSubjectRecord CPeopleSql::ReadStoredItemRecord(const CObjectID& item)

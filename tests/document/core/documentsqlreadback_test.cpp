@@ -3,6 +3,8 @@
 // the job closes; read back on a session that answers, the user hears what the database holds.
 
 #include "document/core/documentsql.h"
+#include "document/details/details.h"
+#include "platform/variant.h"
 #include "sql/mysql.h"
 #include "sqljobfixture.h"
 
@@ -95,3 +97,70 @@ TEST_F(ReadBackTest, AnImagesRotationWhoseSessionEndedUnderItIsReadBackAndTheJob
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Single("SELECT Rotate FROM Images WHERE ImageID=" + image), "0");
 }
+
+// A subject's detail value whose commit waits behind a backup's commit lock when the server
+// ends its session: whether it was saved is not known, so nothing is sent again; read back on
+// a session that answers, the user hears what the database holds. A field kept in a column of
+// the details table and one kept in a row of its own alike.
+struct DetailField {
+    const char* name;
+    const char* field;
+    DetailFieldScope scope;
+};
+
+class DetailReadBackTest : public ReadBackTest, public ::testing::WithParamInterface<DetailField> {};
+
+TEST_P(DetailReadBackTest, ASubjectsValueWhoseCommitWasCutIsReadBack)
+{
+    const DetailField& kind = GetParam();
+    const std::string name = kind.field;
+    m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (3,'" + name + "',0)");
+    if (kind.scope == DetailScopeAllJobs)
+        sqljobtest::AddSiteDetailColumn(*m_db, "SubjectDetails", QString::fromLatin1(kind.field));
+    const std::string fieldId = Single("SELECT FieldID FROM Fields WHERE Name='" + name + "'");
+    const CObjectID field(QString::fromStdString(fieldId));
+    CDetailsSetup setup;
+    setup.ItemFields.Add(
+        CDetailsField(field, QString::fromLatin1(kind.field), DetailTypeText, DetailSpecialNone, kind.scope));
+    UseFieldSetup(setup);
+    std::unique_ptr<CTheDocument> document = MakeDocument();
+    CStringW path = u"SQL:Values";
+    ASSERT_TRUE(document->NewFile(&path, 0, nullptr, false));
+    CTheDocumentImpl& store = document->Impl();
+    const CObjectID subject = store.AddItemWithValues(CObjectID(), u"Ann", CDetailsValues());
+    store.SetItemDetailValue(subject, field, VariantFromQString(QStringLiteral("Annie")));
+
+    m_holder->Query("BACKUP STAGE START");
+    m_holder->Query("BACKUP STAGE BLOCK_COMMIT");
+    EndSessionSoon();
+    std::optional<sql::MySql::Error> cut;
+    try {
+        store.SetItemDetailValue(subject, field, VariantFromQString(QStringLiteral("Anna")));
+    } catch (const sql::MySql::Error& error) {
+        cut = error;
+    }
+    m_killer.join();
+    m_holder->Query("BACKUP STAGE END");
+    ASSERT_TRUE(cut) << "the change went through as if its commit were answered";
+    EXPECT_TRUE(cut->IsOutcomeUnknown()) << cut->what();
+    const std::shared_ptr<sql::MySql> answering = m_db->Connect();
+    ASSERT_TRUE(cut->ReadBackOn(*answering));
+    const QString words = cut->UserText();
+    const QString quoted = QStringLiteral("\"%1\"").arg(QString::fromLatin1(kind.field));
+    EXPECT_TRUE(words.contains(QStringLiteral("Whether the value \"Anna\" of %1").arg(quoted))) << words.toStdString();
+    EXPECT_TRUE(words.endsWith(QStringLiteral("The database now holds \"Annie\" for %1.").arg(quoted)))
+        << words.toStdString();
+    const std::string stored =
+        kind.scope == DetailScopeAllJobs
+            ? Single("SELECT " + name + " FROM SubjectDetails")
+            : Single("SELECT TextValue FROM SubjectExtras WHERE FieldID=" + fieldId);
+    EXPECT_EQ(stored, "Annie");
+}
+
+const DetailField kDetailFields[] = {
+    {"InAColumn", "Nick", DetailScopeAllJobs},
+    {"InARowOfItsOwn", "Note", DetailScopeJob},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, DetailReadBackTest, ::testing::ValuesIn(kDetailFields),
+                         [](const auto& info) { return std::string(info.param.name); });
