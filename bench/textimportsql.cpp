@@ -47,7 +47,6 @@
 #include <sstream>
 #include <string>
 
-#include <mysql.h>
 #include <unistd.h>
 
 namespace {

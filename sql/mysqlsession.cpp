@@ -31,12 +31,6 @@ bool IsLostConnectionNumber(unsigned number)
         || number == kConnectionKilled || number == 4031 /* client interaction timeout */;
 }
 
-bool IsReadText(const CStringA& sql)
-{
-    const QByteArray verb = QByteArray::fromStdString(sql).trimmed().left(6).toUpper();
-    return verb == "SELECT" || verb.startsWith("SHOW");
-}
-
 bool IsUnreachableNumber(unsigned number)
 {
     return number == CR_CONNECTION_ERROR || number == CR_CONN_HOST_ERROR || number == CR_UNKNOWN_HOST;
@@ -138,9 +132,9 @@ void MySql::Session::NoteFailure(unsigned number)
 
 bool MySql::Session::StakesOutcome(const CStringA& sql) const
 {
-    if (IsReadText(sql))
+    if (IsReadStatement(sql))
         return false;
-    return QByteArray::fromStdString(sql).trimmed().left(6).toUpper() == "COMMIT" || !InTransaction();
+    return StatementVerb(sql) == "COMMIT" || !InTransaction();
 }
 
 bool MySql::Session::InTransaction() const

@@ -71,8 +71,6 @@ const MariaDbClient& MariaDb();
 constexpr unsigned kConnectionKilled = 1927;
 // Errors after which the session is gone: the server or the network dropped it.
 bool IsLostConnectionNumber(unsigned number);
-// Whether the statement only reads (a failed one changed nothing).
-bool IsReadText(const CStringA& sql);
 // Errors the client library answers when it cannot reach the server at all.
 bool IsUnreachableNumber(unsigned number);
 

@@ -7,7 +7,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cctype>
+
 namespace sql {
+
+namespace {
+
+constexpr const char* kSpaces = " \t\r\n\f\v";
+
+} // namespace
 
 ServerError::ServerError(const char* server, int number, const CStringA& text, const CStringA& cause)
     : m_number(number), m_message(std::string(server) + " Error (" + std::to_string(number) + "): " + text)
@@ -15,12 +23,25 @@ ServerError::ServerError(const char* server, int number, const CStringA& text, c
     if (!cause.empty())
         m_message += "; Cause: " + cause;
     // A failed read changed nothing, and saying a change was lost would mislead.
-    const QByteArray statement = QByteArray::fromStdString(cause).trimmed();
-    const QByteArray prefix("Statement \"");
-    if (statement.startsWith(prefix)) {
-        const QByteArray verb = statement.mid(prefix.size()).trimmed().left(6).toUpper();
-        m_read = verb == "SELECT" || verb.startsWith("SHOW");
-    }
+    constexpr std::string_view prefix = "Statement \"";
+    const std::size_t at = cause.find_first_not_of(kSpaces);
+    if (at != std::string::npos && std::string_view(cause).substr(at, prefix.size()) == prefix)
+        m_read = IsReadStatement(std::string_view(cause).substr(at + prefix.size()));
+}
+
+std::string StatementVerb(std::string_view sql)
+{
+    const std::size_t at = sql.find_first_not_of(kSpaces);
+    std::string verb(at == std::string_view::npos ? std::string_view() : sql.substr(at, 6));
+    for (char& c : verb)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return verb;
+}
+
+bool IsReadStatement(std::string_view sql)
+{
+    const std::string verb = StatementVerb(sql);
+    return verb == "SELECT" || verb.rfind("SHOW", 0) == 0;
 }
 
 QString ServerError::UserText() const

@@ -14,9 +14,16 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sql {
+
+// The statement's first word in upper case, at most six letters ("SELECT", "SHOW",
+// "COMMIT"), read without a copy of the statement: it is asked of every statement run.
+std::string StatementVerb(std::string_view sql);
+// Whether the statement only reads (a failed one changed nothing).
+bool IsReadStatement(std::string_view sql);
 
 class PreparedStmt;
 class Result;

@@ -43,7 +43,7 @@ std::unique_ptr<PreparedStmt> Prepare(Server& connection, const Statement& state
 
 void RunOnce(Server& connection, const Statement& statement, const Params& values)
 {
-    Execute(*Prepare(connection, statement), statement, values);
+    RunOnceForRows(connection, statement, values);
 }
 
 std::unique_ptr<Result> RunOnceForRows(Server& connection, const Statement& statement, const Params& values)

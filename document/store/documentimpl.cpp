@@ -267,6 +267,16 @@ decltype(auto) CallOfKind(CTheDocumentImpl& store, PeopleObjectKind kind, Member
     return (store.*OfKind(kind, subject, family, folder))(std::forward<Args>(args)...);
 }
 
+// The families' or the folders' member called; a subject has none: its answer is empty and
+// nothing is done.
+template <class R, class Member, class... Args>
+R CallOfGroupKind(CTheDocumentImpl& store, PeopleObjectKind kind, Member family, Member folder, Args&&... args)
+{
+    if (kind == PeopleObjectKind::Subject)
+        return R();
+    return (store.*OfKind(kind, family, family, folder))(std::forward<Args>(args)...);
+}
+
 using Store = CTheDocumentImpl;
 
 } // namespace
@@ -307,33 +317,22 @@ void CTheDocumentImpl::RemoveFromFolder(PeopleObjectKind kind, const CObjectID& 
 
 CStringW CTheDocumentImpl::GetName(PeopleObjectKind kind, const CObjectID& id)
 {
-    using Read = CStringW (CTheDocumentImpl::*)(const CObjectID&);
-    const Read read = OfKind<Read>(kind, nullptr, &CTheDocumentImpl::GetFamilyName, &CTheDocumentImpl::GetFolderName);
-    return read ? (this->*read)(id) : CStringW();
+    return CallOfGroupKind<CStringW>(*this, kind, &Store::GetFamilyName, &Store::GetFolderName, id);
 }
 
 void CTheDocumentImpl::Rename(PeopleObjectKind kind, const CObjectID& id, const CStringW& name)
 {
-    using Write = void (CTheDocumentImpl::*)(const CObjectID&, const CStringW&);
-    const Write write = OfKind<Write>(kind, nullptr, &CTheDocumentImpl::RenameFamily, &CTheDocumentImpl::RenameFolder);
-    if (write)
-        (this->*write)(id, name);
+    CallOfGroupKind<void>(*this, kind, &Store::RenameFamily, &Store::RenameFolder, id, name);
 }
 
 std::set<CStringW> CTheDocumentImpl::GetTags(PeopleObjectKind kind, const CObjectID& id)
 {
-    using Read = std::set<CStringW> (CTheDocumentImpl::*)(const CObjectID&);
-    const Read read = OfKind<Read>(kind, nullptr, &CTheDocumentImpl::GetFamilyTags, &CTheDocumentImpl::GetFolderTags);
-    return read ? (this->*read)(id) : std::set<CStringW>();
+    return CallOfGroupKind<std::set<CStringW>>(*this, kind, &Store::GetFamilyTags, &Store::GetFolderTags, id);
 }
 
 void CTheDocumentImpl::SetTags(PeopleObjectKind kind, const CObjectID& id, const std::set<CStringW>& tags)
 {
-    using Write = void (CTheDocumentImpl::*)(const CObjectID&, const std::set<CStringW>&);
-    const Write write =
-        OfKind<Write>(kind, nullptr, &CTheDocumentImpl::SetFamilyTags, &CTheDocumentImpl::SetFolderTags);
-    if (write)
-        (this->*write)(id, tags);
+    CallOfGroupKind<void>(*this, kind, &Store::SetFamilyTags, &Store::SetFolderTags, id, tags);
 }
 
 CObjectID CTheDocumentImpl::GetPrimaryImage(PeopleObjectKind kind, const CObjectID& id)

@@ -130,3 +130,27 @@ TEST(HeldStatement, IsPreparedAgainOnlyForAnotherTextOrANewSession)
                                                       "UPDATE t SET `a`=?,`b`=? WHERE id=? #3",
                                                       "UPDATE t SET `a`=?,`b`=? WHERE id=? #3"}));
 }
+
+// Whether a failed statement changed nothing, and whether a write's outcome is at stake,
+// are told by its first word, whatever spaces and case it is written in.
+TEST(StatementVerb, IsTheFirstWordInUpperCase)
+{
+    const struct {
+        const char* sql;
+        const char* verb;
+        bool read;
+    } cases[] = {
+        {"SELECT 1", "SELECT", true},
+        {" \n\tselect Name FROM Jobs", "SELECT", true},
+        {"show tables", "SHOW T", true},
+        {"Commit", "COMMIT", false},
+        {"UPDATE Jobs SET IsActive=0", "UPDATE", false},
+        {"  ", "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(sql::StatementVerb(c.sql), c.verb);
+        EXPECT_EQ(sql::IsReadStatement(c.sql), c.read);
+    }
+}
